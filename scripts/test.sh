@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the private test database, runs every
+# test, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   scripts/test.sh            both configurations
+#   KYV_TEST_CONFIGS=main scripts/test.sh     only the plain one (or: asan)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+CONFIGS="${KYV_TEST_CONFIGS:-main asan}"
+JOBS="$(nproc)"
+
+bash scripts/setup-deps.sh || exit 1
+
+build() { # name, extra cmake args...
+  local dir="$ROOT/build/$1"; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || return 1
+  cmake --build "$dir" -j "$JOBS" || return 1
+}
+
+export KYV_DB_INSTANCE=test
+bash scripts/db.sh start || exit 1
+trap 'bash scripts/db.sh stop >/dev/null' EXIT
+# shellcheck disable=SC1090
+. "$(bash scripts/db.sh env)"
+export QT_QPA_PLATFORM=offscreen
+
+status=0
+for config in $CONFIGS; do
+  echo "=== $config ==="
+  case "$config" in
+    main) build main -DKYV_WERROR=ON ;;
+    asan) build asan -DKYV_SANITIZE=ON -DKYV_BENCH=OFF ;;
+    *) echo "unknown configuration $config"; false ;;
+  esac || { status=1; continue; }
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    ctest --test-dir "build/$config" --output-on-failure -j "$JOBS" || status=1
+done
+exit $status
