@@ -90,15 +90,15 @@ void IniFile::gravar(const QStringList& linhas) const
 {
     QSaveFile arquivo(caminho_);
     if (!arquivo.open(QIODevice::WriteOnly)) {
-        throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(caminho_, arquivo.errorString()));
+        throw ErroArquivo(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho_, arquivo.errorString()));
     }
     arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const QString& linha : linhas)
         arquivo.write(linha.toUtf8() + "\r\n");
     if (!arquivo.commit()) {
-        throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(caminho_, arquivo.errorString()));
+        throw ErroArquivo(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho_, arquivo.errorString()));
     }
 }
 

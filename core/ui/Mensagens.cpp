@@ -10,10 +10,14 @@ namespace {
 QMessageBox::StandardButton botao(Resposta r)
 {
     switch (r) {
-    case Resposta::Sim: return QMessageBox::Yes;
-    case Resposta::Nao: return QMessageBox::No;
-    case Resposta::Cancelar: return QMessageBox::Cancel;
-    case Resposta::Ok: return QMessageBox::Ok;
+    case Resposta::Sim:
+        return QMessageBox::Yes;
+    case Resposta::Nao:
+        return QMessageBox::No;
+    case Resposta::Cancelar:
+        return QMessageBox::Cancel;
+    case Resposta::Ok:
+        return QMessageBox::Ok;
     }
     return QMessageBox::Ok;
 }
@@ -27,10 +31,18 @@ public:
         box.setWindowTitle(caixa.titulo.isEmpty() ? QApplication::applicationName() : caixa.titulo);
         box.setText(caixa.texto);
         switch (caixa.tipo) {
-        case Tipo::Informacao: box.setIcon(QMessageBox::Information); break;
-        case Tipo::Aviso: box.setIcon(QMessageBox::Warning); break;
-        case Tipo::Erro: box.setIcon(QMessageBox::Critical); break;
-        case Tipo::Pergunta: box.setIcon(QMessageBox::Question); break;
+        case Tipo::Informacao:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Tipo::Aviso:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Tipo::Erro:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Tipo::Pergunta:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
         if (caixa.tipo == Tipo::Pergunta) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No |
@@ -41,10 +53,14 @@ public:
         box.setDefaultButton(botao(caixa.padrao));
         box.exec();
         switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Yes: return Resposta::Sim;
-        case QMessageBox::No: return Resposta::Nao;
-        case QMessageBox::Cancel: return Resposta::Cancelar;
-        default: return caixa.tipo == Tipo::Pergunta ? Resposta::Cancelar : Resposta::Ok;
+        case QMessageBox::Yes:
+            return Resposta::Sim;
+        case QMessageBox::No:
+            return Resposta::Nao;
+        case QMessageBox::Cancel:
+            return Resposta::Cancelar;
+        default:
+            return caixa.tipo == Tipo::Pergunta ? Resposta::Cancelar : Resposta::Ok;
         }
     }
 };
@@ -76,8 +92,8 @@ void erro(const QString& texto, const QString& titulo)
 
 bool pergunta(const QString& texto, const QString& titulo, bool padraoSim)
 {
-    return atual->mostrar({Tipo::Pergunta, titulo, texto, false, padraoSim ? Resposta::Sim : Resposta::Nao}) ==
-           Resposta::Sim;
+    return atual->mostrar({Tipo::Pergunta, titulo, texto, false,
+                           padraoSim ? Resposta::Sim : Resposta::Nao}) == Resposta::Sim;
 }
 
 Resposta perguntaComCancelar(const QString& texto, const QString& titulo, Resposta padrao)

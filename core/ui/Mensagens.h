@@ -8,8 +8,20 @@ class QWidget;
 // records every box and answers from a script.
 namespace Mensagens {
 
-enum class Tipo { Informacao, Aviso, Erro, Pergunta };
-enum class Resposta { Sim, Nao, Cancelar, Ok };
+enum class Tipo
+{
+    Informacao,
+    Aviso,
+    Erro,
+    Pergunta
+};
+enum class Resposta
+{
+    Sim,
+    Nao,
+    Cancelar,
+    Ok
+};
 
 struct Caixa
 {

@@ -139,8 +139,9 @@ QString VersaoExeCurta()
 QString DataPorExtenso(const QDate& data)
 {
     static const char* const dias[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
-    static const char* const meses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    static const char* const meses[] = {"Janeiro",  "Fevereiro", "Março",    "Abril",
+                                        "Maio",     "Junho",     "Julho",    "Agosto",
+                                        "Setembro", "Outubro",   "Novembro", "Dezembro"};
     const int diaSemana = data.dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
     return QStringLiteral("%1, %2 de %3 de %4")
         .arg(QString::fromUtf8(dias[diaSemana]))

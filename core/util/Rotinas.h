@@ -20,7 +20,8 @@ namespace Rotinas {
 QString ApenasDigitos(const QString& texto);
 // First `tamanho` characters, then `preenchimento` added on the right or the left
 // until the length is reached (an empty fill counts as one blank).
-QString CompletaTexto(const QString& texto, int tamanho, bool aDireita, const QString& preenchimento = QStringLiteral(" "));
+QString CompletaTexto(const QString& texto, int tamanho, bool aDireita,
+                      const QString& preenchimento = QStringLiteral(" "));
 // Every occurrence, compared without regard to case, replaced; the search starts again
 // from the beginning after each replacement.
 QString SubstituiTexto(const QString& busca, const QString& substituto, const QString& texto);

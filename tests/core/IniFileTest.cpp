@@ -84,8 +84,9 @@ TEST_F(IniFileTest, GravarMantemORestoDoArquivo)
     ini.gravarTexto(QStringLiteral("dados"), QStringLiteral("HOSTNAME"), QStringLiteral("b"));
     ini.gravarInteiro(QStringLiteral("DADOS"), QStringLiteral("PORTA"), 3309);
     ini.gravarBooleano(QStringLiteral("CONFIG"), QStringLiteral("debug"), true);
-    EXPECT_EQ(conteudo(), QByteArray("; comentario\r\n[DADOS]\r\nHOSTNAME=b\r\ndatabase=kyv\r\nPORTA=3309\r\n\r\n"
-                                     "[OUTRA]\r\nchave=valor\r\n\r\n[CONFIG]\r\ndebug=1\r\n"));
+    EXPECT_EQ(conteudo(),
+              QByteArray("; comentario\r\n[DADOS]\r\nHOSTNAME=b\r\ndatabase=kyv\r\nPORTA=3309\r\n\r\n"
+                         "[OUTRA]\r\nchave=valor\r\n\r\n[CONFIG]\r\ndebug=1\r\n"));
     EXPECT_EQ(std::filesystem::status(caminho.toStdString()).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(ini.lerInteiro(QStringLiteral("dados"), QStringLiteral("porta"), 0), 3309);

@@ -1,8 +1,8 @@
+#include "core/util/Rotinas.h"
 #include "core/settings/ChavesIni.h"
 #include "core/util/Base64.h"
 #include "core/util/Erros.h"
 #include "core/util/LowLevel.h"
-#include "core/util/Rotinas.h"
 #include "core/util/Validacoes.h"
 
 #include <QTemporaryDir>
@@ -87,9 +87,16 @@ TEST(Validacoes, PisComAChaveValidaPis)
         const char* texto;
         bool valido;
     } casos[] = {
-        {"12054697534", true}, {"120.54697.53-4", true}, {"012054697534", false}, {"12054697535", false},
-        {"00000000000", false}, {"1205469753", false},   {"", false},             {"17012345673", true},
-        {"12345678900", true},  {"120546975341234567890", false},
+        {"12054697534", true},
+        {"120.54697.53-4", true},
+        {"012054697534", false},
+        {"12054697535", false},
+        {"00000000000", false},
+        {"1205469753", false},
+        {"", false},
+        {"17012345673", true},
+        {"12345678900", true},
+        {"120546975341234567890", false},
     };
     QTemporaryDir pasta;
     IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
@@ -102,12 +109,14 @@ TEST(Validacoes, PisComAChaveValidaPis)
 
 TEST(Rotinas, TextosECodigos)
 {
-    EXPECT_EQ(CompletaTexto(QStringLiteral("87"), 20, false, QStringLiteral("0")), QStringLiteral("00000000000000000087"));
+    EXPECT_EQ(CompletaTexto(QStringLiteral("87"), 20, false, QStringLiteral("0")),
+              QStringLiteral("00000000000000000087"));
     EXPECT_EQ(CompletaTexto(QStringLiteral("abc"), 5, true), QStringLiteral("abc  "));
     EXPECT_EQ(CompletaTexto(QStringLiteral("abcdef"), 3, true), QStringLiteral("abc"));
     EXPECT_EQ(CompletaTexto(QStringLiteral("a"), 4, true, QString()), QStringLiteral("a   "));
     EXPECT_EQ(CompletaTexto(QStringLiteral("a"), 4, true, QStringLiteral("xy")), QStringLiteral("axyxy"));
-    EXPECT_EQ(SubstituiTexto(QStringLiteral("ab"), QStringLiteral("a"), QStringLiteral("aabb")), QStringLiteral("aa"));
+    EXPECT_EQ(SubstituiTexto(QStringLiteral("ab"), QStringLiteral("a"), QStringLiteral("aabb")),
+              QStringLiteral("aa"));
     EXPECT_EQ(SubstituiTexto(QStringLiteral("with (nolock)"), QString(),
                              QStringLiteral("select * from tb WITH (NOLOCK) where")),
               QStringLiteral("select * from tb  where"));
@@ -131,7 +140,8 @@ TEST(Rotinas, ExtraiTag)
 {
     EXPECT_EQ(ExtraiTag(QStringLiteral("<html><NumRep>00004000</numrep></html>"), QStringLiteral("NUMREP")),
               QStringLiteral("00004000"));
-    EXPECT_EQ(ExtraiTag(QStringLiteral("<a>x</a><b>Valor</B>"), QStringLiteral("b")), QStringLiteral("Valor"));
+    EXPECT_EQ(ExtraiTag(QStringLiteral("<a>x</a><b>Valor</B>"), QStringLiteral("b")),
+              QStringLiteral("Valor"));
     EXPECT_EQ(ExtraiTag(QStringLiteral("<b>sem fim"), QStringLiteral("b")), QString());
     EXPECT_EQ(ExtraiTag(QStringLiteral("</b>antes<b>"), QStringLiteral("b")), QString());
     EXPECT_EQ(ExtraiTag(QStringLiteral("sem inicio</b>"), QStringLiteral("b")), QString());

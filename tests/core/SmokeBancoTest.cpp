@@ -8,7 +8,8 @@ class SmokeBanco : public TesteComBanco
 
 TEST_F(SmokeBanco, CriaTabelaGravaELeEmUtf8)
 {
-    banco().executar(QStringLiteral("create table tbteste (id int auto_increment primary key, nome varchar(40))"));
+    banco().executar(
+        QStringLiteral("create table tbteste (id int auto_increment primary key, nome varchar(40))"));
     QSqlQuery q(conexao());
     ASSERT_TRUE(q.prepare(QStringLiteral("insert into tbteste (nome) values (:nome)")));
     q.bindValue(QStringLiteral(":nome"), QStringLiteral("Conceição"));

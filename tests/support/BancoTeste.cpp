@@ -23,8 +23,8 @@ QSqlDatabase abrir(const ServidorTeste& s, const QString& nomeConexao, const QSt
     db.setPassword(s.senha);
     db.setDatabaseName(banco);
     if (!db.open()) {
-        ADD_FAILURE() << "cannot connect to the test MariaDB at " << s.host.toStdString() << ":" << s.porta << ": "
-                      << db.lastError().text().toStdString();
+        ADD_FAILURE() << "cannot connect to the test MariaDB at " << s.host.toStdString() << ":" << s.porta
+                      << ": " << db.lastError().text().toStdString();
     }
     return db;
 }
@@ -60,8 +60,10 @@ BancoTeste::BancoTeste(const QString& prefixo) : servidor_(ServidorTeste::doAmbi
     {
         QSqlDatabase servidor = abrir(servidor_, admin, QString());
         QSqlQuery q(servidor);
-        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(nome_)))
-            ADD_FAILURE() << "CREATE DATABASE " << nome_.toStdString() << ": " << q.lastError().text().toStdString();
+        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
+                        .arg(nome_)))
+            ADD_FAILURE() << "CREATE DATABASE " << nome_.toStdString() << ": "
+                          << q.lastError().text().toStdString();
     }
     QSqlDatabase::removeDatabase(admin);
     abrir(servidor_, nomeConexao_, nome_);
@@ -73,7 +75,8 @@ BancoTeste::~BancoTeste()
         QSqlDatabase db = QSqlDatabase::database(nomeConexao_, false);
         QSqlQuery q(db);
         if (db.isOpen() && !q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nome_)))
-            ADD_FAILURE() << "DROP DATABASE " << nome_.toStdString() << ": " << q.lastError().text().toStdString();
+            ADD_FAILURE() << "DROP DATABASE " << nome_.toStdString() << ": "
+                          << q.lastError().text().toStdString();
         db.close();
     }
     QSqlDatabase::removeDatabase(nomeConexao_);

@@ -5,10 +5,14 @@
 const char* nomeTipo(Mensagens::Tipo tipo)
 {
     switch (tipo) {
-    case Mensagens::Tipo::Informacao: return "informacao";
-    case Mensagens::Tipo::Aviso: return "aviso";
-    case Mensagens::Tipo::Erro: return "erro";
-    case Mensagens::Tipo::Pergunta: return "pergunta";
+    case Mensagens::Tipo::Informacao:
+        return "informacao";
+    case Mensagens::Tipo::Aviso:
+        return "aviso";
+    case Mensagens::Tipo::Erro:
+        return "erro";
+    case Mensagens::Tipo::Pergunta:
+        return "pergunta";
     }
     return "?";
 }
@@ -22,8 +26,8 @@ MensagensRoteirizadas::~MensagensRoteirizadas()
 {
     Mensagens::definirApresentador(nullptr);
     for (const Esperada& e : roteiro_)
-        ADD_FAILURE() << "message box expected but not shown: " << nomeTipo(e.tipo) << " \"" << e.texto.toStdString()
-                      << "\"";
+        ADD_FAILURE() << "message box expected but not shown: " << nomeTipo(e.tipo) << " \""
+                      << e.texto.toStdString() << "\"";
 }
 
 MensagensRoteirizadas& MensagensRoteirizadas::espera(Mensagens::Tipo tipo, const QString& texto,

@@ -9,8 +9,7 @@
 // the test when none appears within `limiteMs`.
 void aoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs = 5000);
 
-template <class Janela>
-void aoAbrirModal(std::function<void(Janela*)> acao, int limiteMs = 5000)
+template <class Janela> void aoAbrirModal(std::function<void(Janela*)> acao, int limiteMs = 5000)
 {
     aoAbrirModal(
         [acao](QWidget* w) {
