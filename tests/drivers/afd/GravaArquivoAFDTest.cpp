@@ -1,0 +1,302 @@
+#include "drivers/afd/GravaArquivoAFD.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QDateTime GravadoEm(QDate(2024, 4, 2), QTime(15, 47, 33));
+const EmpregadorAFD Empregador{QStringLiteral("J"), QStringLiteral("12345678000199"), QStringLiteral("98765"),
+                               QStringLiteral("CONSTRUÇÕES ÁGUA BOA LTDA"), QStringLiteral("123")};
+
+// Record lines as two clocks store them: every record type, Latin-1 bytes, a type 7
+// (and 6 in 671), and a line whose type is not a digit.
+const QList<QByteArray> Linhas1510{
+    "0000000012010320240800112345678000199000000098765CONSTRU\xc7\xd5"
+    "ES \xc1GUA BOA LTDA",
+    "0000000023100320240759012345678901",
+    "0000000033100320240800012345678901",
+    "0000000043100320240801012345678902",
+    "0000000054100320240900100320240905",
+    "0000000065110320241000I012345678903JO\xc3O DA SILVA",
+    "000000007711032024110001",
+    "000000008X200320241000012345678901",
+    "0000000093310320241800012345678901",
+    "0000000103010420240700012345678901",
+};
+const QList<QByteArray> Linhas671{
+    "00000000122024-03-01T08:00:00-030011234567800019900000000000000CONSTRU\xc7\xd5"
+    "ES \xc1GUA BOA LTDA",
+    "00000000232024-03-10T07:59:00-0300012345678901A1B2",
+    "00000000332024-03-10T08:00:00-0300012345678901C3D4",
+    "00000000432024-03-10T08:01:00-0300012345678902E5F6",
+    "00000000542024-03-10T09:00:00-03002024-03-10T09:05:00-0300012345678901",
+    "00000000652024-03-11T10:00:00-0300I012345678903JO\xc3O DA SILVA",
+    "00000000762024-03-11T11:00:00-030001",
+    "00000000872024-03-11T11:05:00-03000012345678901",
+    "000000009X2024-03-20T10:00:00-0300012345678901",
+    "00000001032024-03-31T18:00:00-03000123456789010A0B",
+};
+
+QByteArray Le(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+bool Grava(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::WriteOnly) && arquivo.write(conteudo) == conteudo.size();
+}
+
+QStringList Conteudo(const QString& pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QList<QByteArray> Linhas(const QByteArray& arquivo)
+{
+    QList<QByteArray> linhas = arquivo.split('\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+} // namespace
+
+TEST(AlinhaCampo, CortaOInicioEPreencheAteALargura)
+{
+    struct Caso
+    {
+        QString texto;
+        bool aDireita;
+        int tamanho;
+        QString preenchimento;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"123", false, 5, "0", "00123"},
+        {"12345678", false, 4, "0", "5678"}, // a long value loses its beginning
+        {"ABC", true, 5, " ", "ABC  "},
+        {"", false, 3, "0", "000"},
+        {"AB", true, 4, "", "AB  "},    // no fill text: blanks
+        {"X", false, 4, "ab", "ababX"}, // a longer fill stops once the width is reached
+        {"ÇÃO", true, 4, " ", "ÇÃO "},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(AlinhaCampo(c.texto, c.aDireita, c.tamanho, c.preenchimento), c.esperado)
+            << c.texto.toStdString();
+}
+
+TEST(GravaArquivoAFD, ArquivosDeReferencia)
+{
+    const FiltroAFD posterior = FiltroAFD::PosteriorA(QDateTime(QDate(2024, 3, 10), QTime(8, 0, 45)));
+    const FiltroAFD periodo = FiltroAFD::Periodo(QDate(2024, 3, 10), QDate(2024, 3, 31));
+    struct Caso
+    {
+        const char* arquivo;
+        LayoutAFD layout;
+        FiltroAFD filtro;
+        QList<QByteArray> linhas;
+    };
+    const Caso casos[] = {
+        {"afd1510-nenhum.txt", LayoutAFD::Portaria1510, FiltroAFD::Nenhum(), Linhas1510},
+        {"afd1510-posterior.txt", LayoutAFD::Portaria1510, posterior, Linhas1510},
+        {"afd1510-periodo.txt", LayoutAFD::Portaria1510, periodo, Linhas1510},
+        {"afd1510-vazio.txt", LayoutAFD::Portaria1510, FiltroAFD::Nenhum(), {}},
+        {"afd671-nenhum.txt", LayoutAFD::Portaria671, FiltroAFD::Nenhum(), Linhas671},
+        {"afd671-posterior.txt", LayoutAFD::Portaria671, posterior, Linhas671},
+        {"afd671-periodo.txt", LayoutAFD::Portaria671, periodo, Linhas671},
+        {"afd671-vazio.txt", LayoutAFD::Portaria671, FiltroAFD::Nenhum(), {}},
+        {"afd671sf-nenhum.txt", LayoutAFD::Portaria671Superfacil, FiltroAFD::Nenhum(), Linhas671},
+        {"afd671sf-posterior.txt", LayoutAFD::Portaria671Superfacil, posterior, Linhas671},
+        {"afd671sf-periodo.txt", LayoutAFD::Portaria671Superfacil, periodo, Linhas671},
+        {"afd671sf-vazio.txt", LayoutAFD::Portaria671Superfacil, FiltroAFD::Nenhum(), {}},
+    };
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const QString destino = pasta.filePath(QString::fromLatin1(c.arquivo));
+        ASSERT_TRUE(Grava(destino, QByteArray(4096, 'x'))); // an older, longer file is replaced
+        const ResultadoAFD resultado =
+            GravaArquivoAFD(destino, c.layout, Empregador, c.linhas, c.filtro, GravadoEm);
+        ASSERT_TRUE(resultado.sucesso) << resultado.mensagem.toStdString();
+        const QByteArray esperado = Le(QStringLiteral(KYV_AFD_GOLDEN "/") + QString::fromLatin1(c.arquivo));
+        ASSERT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(Le(destino), esperado);
+    }
+    EXPECT_EQ(Conteudo(pasta.path()).size(), std::size(casos)); // no work file left behind
+}
+
+TEST(GravaArquivoAFD, CamposDoCabecalho)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    const QList<QByteArray> linhas{"0000000013010320240800012345678901"};
+
+    // Short values are filled to their widths.
+    EmpregadorAFD curto{QStringLiteral("F"), QStringLiteral("12345678901"), QString(), QStringLiteral("ABCD"),
+                        QStringLiteral("123")};
+    ASSERT_TRUE(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria1510, curto, linhas, FiltroAFD::Nenhum(), GravadoEm)
+            .sucesso);
+    QByteArray cabecalho = Linhas(Le(destino)).first();
+    EXPECT_EQ(cabecalho.size(), 233); // 232 and the CR
+    EXPECT_EQ(cabecalho.mid(10, 1), "2");
+    EXPECT_EQ(cabecalho.mid(11, 14), "00012345678901");
+    EXPECT_EQ(cabecalho.mid(25, 12), "000000000000");
+    EXPECT_EQ(cabecalho.mid(37, 4), "ABCD");
+    EXPECT_EQ(cabecalho.mid(41, 146), QByteArray(146, ' '));
+    EXPECT_EQ(cabecalho.mid(187, 14), QByteArray(14, '0'));
+    EXPECT_EQ(cabecalho.mid(201, 3), "123");
+    EXPECT_EQ(cabecalho.mid(204, 16), "0103202401032024");
+
+    // Long values keep their ends; a name outside Latin-1 still takes one byte a character.
+    const QString nome = QStringLiteral("INÍCIO CORTADO ") + QString(150, u'N') + QStringLiteral("€");
+    EmpregadorAFD longo{QStringLiteral("J"), QStringLiteral("9912345678000199"),
+                        QStringLiteral("12345678901234"), nome, QStringLiteral("123456789012345678")};
+    ASSERT_TRUE(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria671, longo, {}, FiltroAFD::Nenhum(), GravadoEm).sucesso);
+    cabecalho = Linhas(Le(destino)).first();
+    EXPECT_EQ(cabecalho.size(), 303);
+    EXPECT_EQ(cabecalho.mid(10, 1), "1");
+    EXPECT_EQ(cabecalho.mid(11, 14), "12345678000199");
+    EXPECT_EQ(cabecalho.mid(25, 14), QByteArray(14, '0')); // the CEI has no place in 671
+    EXPECT_EQ(cabecalho.mid(39, 150), QByteArray(149, 'N') + "?");
+    EXPECT_EQ(cabecalho.mid(189, 17), "23456789012345678");
+}
+
+TEST(GravaArquivoAFD, FiltroQueNadaDeixaPassarDaCabecalhoComDatasEmBranco)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    const FiltroAFD depois = FiltroAFD::PosteriorA(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+    ASSERT_TRUE(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, Linhas671, depois, GravadoEm).sucesso);
+    const QList<QByteArray> linhas = Linhas(Le(destino));
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].size(), 303);
+    EXPECT_EQ(linhas[0].mid(206, 20), QByteArray(20, ' '));
+    EXPECT_EQ(linhas[1], "9999999990000000000000000000000000000000000009\r");
+}
+
+TEST(GravaArquivoAFD, MuitasLinhasAtravessamOsBlocosDeGravacao)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    QList<QByteArray> linhas;
+    QByteArray corpo;
+    for (int nsr = 1; nsr <= 60000; ++nsr) {
+        const QByteArray linha = QByteArray::number(nsr).rightJustified(9, '0') + (nsr % 3 ? "3" : "4") +
+                                 "150320240800" + QByteArray::number(nsr).rightJustified(12, '0');
+        linhas << linha;
+        corpo += linha + "\r\n";
+    }
+    ASSERT_TRUE(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas, FiltroAFD::Nenhum(), GravadoEm)
+            .sucesso);
+    const QByteArray arquivo = Le(destino);
+    const qsizetype cabecalho = 232 + 2;
+    EXPECT_EQ(arquivo.mid(cabecalho, corpo.size()), corpo);
+    EXPECT_EQ(arquivo.mid(cabecalho + corpo.size()), "9999999990000000000000400000000200000000000009\r\n");
+}
+
+TEST(GravaArquivoAFD, FiltroInvalidoEhErroENadaMuda)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    ASSERT_TRUE(Grava(destino, "antigo"));
+    for (const FiltroAFD& filtro :
+         {FiltroAFD::PosteriorA(QDateTime()), FiltroAFD::Periodo(QDate(2024, 2, 30), QDate(2024, 3, 1))}) {
+        const ResultadoAFD resultado =
+            GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, Linhas1510, filtro, GravadoEm);
+        EXPECT_FALSE(resultado.sucesso);
+        EXPECT_FALSE(resultado.mensagem.isEmpty());
+    }
+    EXPECT_EQ(Le(destino), "antigo");
+    EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
+}
+
+TEST(GravaArquivoAFD, DestinoQueNaoPodeSerCriadoEhErroSemArquivo)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_TRUE(Grava(pasta.filePath(QStringLiteral("arquivo")), "x"));
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("pasta")));
+    const QStringList destinos{
+        pasta.filePath(QStringLiteral("falta/AFD.TXT")),   // folder that does not exist
+        pasta.filePath(QStringLiteral("arquivo/AFD.TXT")), // "folder" that is a file
+        pasta.filePath(QStringLiteral("pasta")),           // target that is a folder
+    };
+    for (const QString& destino : destinos) {
+        const ResultadoAFD resultado = GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador,
+                                                       Linhas1510, FiltroAFD::Nenhum(), GravadoEm);
+        EXPECT_FALSE(resultado.sucesso) << destino.toStdString();
+        EXPECT_TRUE(resultado.mensagem.contains(destino)) << resultado.mensagem.toStdString();
+    }
+    EXPECT_EQ(Conteudo(pasta.path()), (QStringList{QStringLiteral("arquivo"), QStringLiteral("pasta")}));
+    EXPECT_TRUE(Conteudo(pasta.filePath(QStringLiteral("pasta"))).isEmpty());
+}
+
+// Lets the process write files of at most `limite` bytes while it lives.
+class LimiteDeArquivo
+{
+public:
+    explicit LimiteDeArquivo(rlim_t limite)
+    {
+        anterior_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &original_);
+        rlimit novo = original_;
+        novo.rlim_cur = limite;
+        ativo_ = setrlimit(RLIMIT_FSIZE, &novo) == 0;
+    }
+    ~LimiteDeArquivo()
+    {
+        setrlimit(RLIMIT_FSIZE, &original_);
+        std::signal(SIGXFSZ, anterior_);
+    }
+    bool ativo() const { return ativo_; }
+
+private:
+    rlimit original_{};
+    void (*anterior_)(int) = nullptr;
+    bool ativo_ = false;
+};
+
+TEST(GravaArquivoAFD, FalhaAoGravarDeixaOArquivoAnteriorInteiro)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    QList<QByteArray> linhas;
+    for (int i = 0; i < 5000; ++i)
+        linhas << Linhas1510[1];
+    for (const rlim_t limite : {rlim_t(0), rlim_t(4096)}) { // at the first write; in the middle of the file
+        const QByteArray anterior = "ANTERIOR " + QByteArray::number(quint64(limite));
+        ASSERT_TRUE(Grava(destino, anterior));
+        ResultadoAFD resultado;
+        {
+            LimiteDeArquivo limiteDeArquivo(limite);
+            ASSERT_TRUE(limiteDeArquivo.ativo());
+            resultado = GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas,
+                                        FiltroAFD::Nenhum(), GravadoEm);
+        }
+        EXPECT_FALSE(resultado.sucesso);
+        EXPECT_TRUE(
+            resultado.mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo AFD ") + destino))
+            << resultado.mensagem.toStdString();
+        EXPECT_EQ(Le(destino), anterior);
+        EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
+    }
+}
