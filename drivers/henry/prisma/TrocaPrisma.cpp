@@ -1,0 +1,214 @@
+#include "drivers/henry/prisma/TrocaPrisma.h"
+
+#include "core/util/Erros.h"
+#include "drivers/henry/prisma/LogPrisma.h"
+#include "drivers/henry/prisma/RedacaoPrisma.h"
+#include "drivers/henry/prisma/TextosPrisma.h"
+
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Prisma;
+
+TrocaPrisma::Tempos& TrocaPrisma::TemposPadrao()
+{
+    static Tempos padrao;
+    return padrao;
+}
+
+TrocaPrisma::TrocaPrisma(QObject* parent)
+    : QObject(parent), tempos_(TemposPadrao()), textoSemTabela_(SemRespostaDoEquipamento),
+      socket_(new QTcpSocket(this)), timer_(new QTimer(this))
+{
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TrocaPrisma::aoEsgotar);
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        if (fase_ == Fase::Conectando)
+            termina(Fim::Conectado);
+    });
+    connect(socket_, &QTcpSocket::readyRead, this, &TrocaPrisma::aoLer);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &TrocaPrisma::aoErro);
+}
+
+TrocaPrisma::~TrocaPrisma()
+{
+    socket_->disconnect(this);
+    socket_->abort();
+}
+
+bool TrocaPrisma::Conecta(const QString& host, int porta)
+{
+    if (laco_)
+        return false;
+    Desconecta();
+    codigo_ = 0;
+    texto_.clear();
+    encerrada_ = false;
+    envio_.clear();
+    recepcao_.clear();
+    resposta_.clear();
+    if (host.trimmed().isEmpty() || porta < 1 || porta > 65535) {
+        Falha(QStringLiteral("Não foi possível conectar ao equipamento."));
+        return false;
+    }
+    fase_ = Fase::Conectando;
+    fim_ = Fim::Nenhum;
+    timer_->start(tempos_.conexaoMs);
+    socket_->connectToHost(host.trimmed(), static_cast<quint16>(porta));
+    const Fim fim = aguarda();
+    timer_->stop();
+    fase_ = Fase::Livre;
+    if (fim == Fim::Conectado)
+        return true;
+    if (fim == Fim::Esgotado) {
+        socket_->abort();
+        Falha(QStringLiteral("Ocorreu um erro ao conectar"));
+    }
+    return false;
+}
+
+std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
+{
+    if (encerrada_ || laco_)
+        return std::nullopt;
+    try {
+        envio_ = MontaPacote(payload);
+    } catch (const ErroSistema& e) {
+        Falha(e.mensagem());
+        return std::nullopt;
+    }
+    socket_->readAll(); // bytes left over from an earlier reply are no answer to this request
+    recepcao_.clear();
+    resposta_.clear();
+    pacoteInvalido_ = false;
+    envios_ = 0;
+    fase_ = Fase::AguardandoResposta;
+    fim_ = Fim::Nenhum;
+    if (escreve())
+        timer_->start(tempos_.respostaMs);
+    const Fim fim = aguarda();
+    timer_->stop();
+    fase_ = Fase::Livre;
+    if (fim != Fim::Resposta)
+        return std::nullopt;
+    return LeResposta(resposta_, digitosCodigo_);
+}
+
+void TrocaPrisma::MensagemRetorno(int codigo)
+{
+    timer_->stop();
+    if (codigo == 0)
+        texto_.clear();
+    else if (codigo != -1)
+        texto_ = TextoCodigo(codigo).isEmpty() ? textoSemTabela_ : TextoCodigo(codigo);
+    codigo_ = codigo;
+    encerrada_ = true;
+    termina(Fim::Encerrada);
+}
+
+void TrocaPrisma::Falha(const QString& texto)
+{
+    LogPrisma::GravaLog(texto);
+    texto_ = texto;
+    MensagemRetorno(-1);
+}
+
+void TrocaPrisma::Desconecta()
+{
+    socket_->abort();
+}
+
+TrocaPrisma::Fim TrocaPrisma::aguarda()
+{
+    if (fim_ != Fim::Nenhum)
+        return fim_;
+    QEventLoop laco;
+    laco_ = &laco;
+    laco.exec(QEventLoop::ExcludeUserInputEvents);
+    laco_ = nullptr;
+    return fim_;
+}
+
+void TrocaPrisma::termina(Fim fim)
+{
+    if (fim_ != Fim::Nenhum)
+        return;
+    fim_ = fim;
+    if (laco_)
+        laco_->quit();
+}
+
+bool TrocaPrisma::escreve()
+{
+    if (socket_->state() != QAbstractSocket::ConnectedState || socket_->write(envio_) != envio_.size()) {
+        Falha(QStringLiteral("Ocorreu um erro ao enviar dados"));
+        return false;
+    }
+    ++envios_;
+    emit progressoPacote(envio_.size(), envio_.size());
+    LogPrisma::GravaLog(QStringLiteral(">>> ") + HexaParaLog(envio_));
+    return true;
+}
+
+void TrocaPrisma::aoLer()
+{
+    const QByteArray chegou = socket_->readAll();
+    if (fase_ != Fase::AguardandoResposta || pacoteInvalido_)
+        return;
+    emit comunicando();
+    recepcao_ += chegou;
+    const LeituraPacote leitura = LePacote(recepcao_);
+    if (leitura.tamanho > 0)
+        emit progressoPacote(qMin(recepcao_.size(), leitura.tamanho), leitura.tamanho);
+    if (leitura.estado == EstadoPacote::Completo) {
+        timer_->stop();
+        LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
+        resposta_ = leitura.payload;
+        termina(Fim::Resposta);
+    } else if (leitura.estado == EstadoPacote::Invalido) {
+        // Not an answer: the reply timer goes on and the request is sent again.
+        pacoteInvalido_ = true;
+        LogPrisma::GravaLog(QStringLiteral("PACOTE INVÁLIDO (%1): ").arg(leitura.motivo) +
+                            HexaParaLog(recepcao_));
+    }
+}
+
+void TrocaPrisma::aoEsgotar()
+{
+    if (fase_ == Fase::Conectando) {
+        termina(Fim::Esgotado);
+        return;
+    }
+    if (fase_ != Fase::AguardandoResposta || fim_ != Fim::Nenhum)
+        return;
+    LogPrisma::GravaRecebidos(recepcao_);
+    LogPrisma::GravaLog(QStringLiteral("TIMEOUT RECEPÇÃO:  %1").arg(envios_));
+    if (envios_ >= tempos_.envios) {
+        Falha(QStringLiteral("TIMEOUT - Sem resposta"));
+        return;
+    }
+    LogPrisma::GravaLog(QStringLiteral("..."));
+    emit tentativa(envios_);
+    socket_->readAll();
+    recepcao_.clear();
+    pacoteInvalido_ = false;
+    if (escreve())
+        timer_->start(tempos_.respostaMs);
+}
+
+void TrocaPrisma::aoErro(QAbstractSocket::SocketError erro)
+{
+    LogPrisma::GravaLog(QStringLiteral("ERRO DE SOCKET: ") + socket_->errorString());
+    if (fase_ == Fase::Livre || fim_ != Fim::Nenhum)
+        return; // noticed by the next write
+    QString texto = QStringLiteral("Ocorreu um erro ao ");
+    if (erro == QAbstractSocket::UnknownSocketError)
+        texto = QStringLiteral("FALHA GERAL DE COMUNICAÇÃO {erro desconhecido}");
+    else if (fase_ == Fase::Conectando)
+        texto += QStringLiteral("conectar");
+    else
+        texto += QStringLiteral("receber dados");
+    timer_->stop();
+    Falha(texto);
+}

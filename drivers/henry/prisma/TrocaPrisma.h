@@ -1,0 +1,109 @@
+#pragma once
+
+#include "drivers/henry/prisma/PacotePrisma.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+
+#include <optional>
+
+class QEventLoop;
+class QTcpSocket;
+class QTimer;
+
+// The client side of the Prisma-family exchange over TCP, with a synchronous API: each
+// call runs a local event loop (user input excluded) until the step ends. A request is
+// written in one write; its reply must arrive whole within the reply time-out, else the
+// same frame is sent again, up to the number of sends. A frame with a wrong length,
+// ETX or checksum is no answer. An exchange ends with a result code and text
+// (`MensagemRetorno`): 0 success, a clock code, or -1 for a local failure (no
+// connection, a socket error, no reply).
+class TrocaPrisma : public QObject
+{
+    Q_OBJECT
+public:
+    struct Tempos
+    {
+        int respostaMs = 10000; // reply time-out of one send
+        int envios = 5;         // sends of one request before "TIMEOUT - Sem resposta"
+        int conexaoMs = 15000;  // bound of a connection attempt
+    };
+    // Timings of the exchanges created from now on.
+    static Tempos& TemposPadrao();
+
+    explicit TrocaPrisma(QObject* parent = nullptr);
+    ~TrocaPrisma() override;
+
+    const Tempos& tempos() const { return tempos_; }
+    void defineTempos(const Tempos& tempos) { tempos_ = tempos; }
+    // Digits of the result code in replies: 2, or 3 for Superfacil clocks.
+    void defineDigitosCodigo(int digitos) { digitosCodigo_ = digitos; }
+    // `TextoRetorno` of a clock code that has no text in the table.
+    void defineTextoSemTabela(const QString& texto) { textoSemTabela_ = texto; }
+
+    // Starts a new exchange (no code, text or bytes are left from the last one) and
+    // connects. False when the exchange has ended: -1 and the failure's text.
+    bool Conecta(const QString& host, int porta);
+    // Sends one request and waits for its reply. Nothing when the exchange has ended
+    // (no reply after the last send, a socket error) or had already ended.
+    std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload);
+    // Ends the exchange with a code: its text from the table, empty for 0; -1 keeps the
+    // text of the local failure.
+    void MensagemRetorno(int codigo);
+    // Ends the exchange with -1 and the text.
+    void Falha(const QString& texto);
+    void Desconecta();
+
+    bool encerrada() const { return encerrada_; }
+    int CodigoRetorno() const { return codigo_; }
+    const QString& TextoRetorno() const { return texto_; }
+    const QByteArray& PacoteEnvio() const { return envio_; }
+    const QByteArray& PacoteRecepcao() const { return recepcao_; }
+
+signals:
+    void comunicando();
+    // Bytes of the frame being sent or received.
+    void progressoPacote(qsizetype posicao, qsizetype maximo);
+    // A request is about to be sent again (1 for the first resend).
+    void tentativa(int numero);
+
+private:
+    enum class Fase
+    {
+        Livre,
+        Conectando,
+        AguardandoResposta
+    };
+    enum class Fim
+    {
+        Nenhum,
+        Conectado,
+        Resposta,
+        Esgotado,
+        Encerrada
+    };
+
+    Fim aguarda();
+    void termina(Fim fim);
+    bool escreve();
+    void aoLer();
+    void aoEsgotar();
+    void aoErro(QAbstractSocket::SocketError erro);
+
+    Tempos tempos_;
+    int digitosCodigo_ = 2;
+    QString textoSemTabela_;
+    QTcpSocket* socket_;
+    QTimer* timer_;
+    QEventLoop* laco_ = nullptr;
+    Fase fase_ = Fase::Livre;
+    Fim fim_ = Fim::Nenhum;
+    int envios_ = 0;
+    bool pacoteInvalido_ = false;
+    bool encerrada_ = false;
+    int codigo_ = 0;
+    QString texto_;
+    QByteArray envio_;
+    QByteArray recepcao_;
+    QByteArray resposta_;
+};

@@ -1,0 +1,304 @@
+#include "drivers/henry/prisma/TrocaPrisma.h"
+#include "core/Globais.h"
+#include "drivers/henry/prisma/TextosPrisma.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Falha = RelogioPrismaFake::Falha;
+
+namespace {
+
+const QString Local = QStringLiteral("127.0.0.1");
+
+QByteArray modeloCom03(char semente)
+{
+    QByteArray modelo(384, '\x03');
+    for (int i = 0; i < modelo.size(); i += 5)
+        modelo[i] = static_cast<char>(semente + i);
+    return modelo;
+}
+
+class TrocaPrismaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        salvos_ = TrocaPrisma::TemposPadrao();
+        TrocaPrisma::TemposPadrao() = {40, 5, 2000};
+    }
+    void TearDown() override { TrocaPrisma::TemposPadrao() = salvos_; }
+
+    // A new exchange connected to the fake clock.
+    void conecta(TrocaPrisma& troca)
+    {
+        ASSERT_TRUE(troca.Conecta(Local, relogio.porta())) << troca.TextoRetorno().toStdString();
+    }
+
+    RelogioPrismaFake relogio;
+
+private:
+    TrocaPrisma::Tempos salvos_;
+};
+
+} // namespace
+
+TEST_F(TrocaPrismaTest, RespostaNormal)
+{
+    TrocaPrisma troca;
+    conecta(troca);
+    const auto resposta = troca.Envia("0+RH+0");
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->comando, QByteArray("RH"));
+    EXPECT_EQ(resposta->codigo, 0);
+    EXPECT_EQ(resposta->dados, QByteArray("01/02/24 10:20:30]00/00/00]00/00/00"));
+    EXPECT_FALSE(troca.encerrada());
+
+    ASSERT_EQ(relogio.requisicoes().size(), 1);
+    EXPECT_EQ(relogio.requisicoes()[0].pacote, QByteArray::fromHex("020600302B52482B301C03"));
+    EXPECT_TRUE(relogio.requisicoes()[0].checksumOk);
+
+    troca.MensagemRetorno(*resposta->codigo);
+    EXPECT_TRUE(troca.encerrada());
+    EXPECT_EQ(troca.CodigoRetorno(), 0);
+    EXPECT_EQ(troca.TextoRetorno(), QString());
+}
+
+TEST_F(TrocaPrismaTest, RespostaEmPedacosComETXNosDados)
+{
+    TrocaPrisma::TemposPadrao().respostaMs = 5000; // the pieces are the point here, not the time
+    const QString matricula = QStringLiteral("00000000000000000042");
+    relogio.memoria.colaboradores.append(
+        {QStringLiteral("012345678901"), QStringLiteral("ANA"), true, matricula, {}});
+    relogio.memoria.digitais.insert(matricula, {modeloCom03(1), modeloCom03(9)});
+    const QByteArray esperado =
+        "D]" + matricula.toLatin1() + "}2}0{" + modeloCom03(1) + "1{" + modeloCom03(9);
+
+    for (const Falha falha : {Falha::Dividida, Falha::ByteAByte}) {
+        relogio.falhaSempre(falha);
+        TrocaPrisma troca;
+        QSignalSpy progresso(&troca, &TrocaPrisma::progressoPacote);
+        conecta(troca);
+        const auto resposta = troca.Envia("0+RD+00+D]" + matricula.toLatin1());
+        ASSERT_TRUE(resposta) << troca.TextoRetorno().toStdString();
+        EXPECT_EQ(resposta->dados, esperado);
+        ASSERT_GE(progresso.size(), 3) << "the reply came in one piece";
+        EXPECT_EQ(progresso.last().at(0).value<qsizetype>(), esperado.size() + 9 + 5);
+    }
+    EXPECT_EQ(relogio.requisicoes().size(), 2); // no resend
+}
+
+TEST_F(TrocaPrismaTest, RelogioMudoRecebeCincoEnviosETimeout)
+{
+    relogio.falhaSempre(Falha::Silencio);
+    TrocaPrisma troca;
+    QSignalSpy tentativas(&troca, &TrocaPrisma::tentativa);
+    conecta(troca);
+    EXPECT_FALSE(troca.Envia("0+RH+0"));
+    EXPECT_TRUE(troca.encerrada());
+    EXPECT_EQ(troca.CodigoRetorno(), -1);
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
+
+    ASSERT_EQ(relogio.requisicoes().size(), 5);
+    for (const auto& r : relogio.requisicoes())
+        EXPECT_EQ(r.pacote, relogio.requisicoes()[0].pacote);
+    ASSERT_EQ(tentativas.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tentativas[i].at(0).toInt(), i + 1);
+
+    // The exchange has ended: nothing more is sent.
+    EXPECT_FALSE(troca.Envia("0+RE+0"));
+    EXPECT_EQ(relogio.requisicoes().size(), 5);
+}
+
+TEST_F(TrocaPrismaTest, NumeroDeEnviosAjustavel)
+{
+    relogio.falhaSempre(Falha::Silencio);
+    TrocaPrisma troca;
+    troca.defineTempos({20, 1, 2000});
+    conecta(troca);
+    EXPECT_FALSE(troca.Envia("0+RH+0"));
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
+    EXPECT_EQ(relogio.requisicoes().size(), 1);
+}
+
+TEST_F(TrocaPrismaTest, RespostaInvalidaNaoValeERequisicaoReenviada)
+{
+    for (const Falha falha : {Falha::ChecksumErrado, Falha::LixoAntes}) {
+        RelogioPrismaFake outro;
+        outro.falhaNaRequisicao(1, falha);
+        TrocaPrisma troca;
+        ASSERT_TRUE(troca.Conecta(Local, outro.porta()));
+        const auto resposta = troca.Envia("0+RH+0");
+        ASSERT_TRUE(resposta) << static_cast<int>(falha);
+        EXPECT_EQ(resposta->codigo, 0);
+        EXPECT_EQ(outro.requisicoes().size(), 2);
+    }
+}
+
+TEST_F(TrocaPrismaTest, FalhasDeConexao)
+{
+    QTcpServer fechado;
+    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
+    const int portaFechada = fechado.serverPort();
+    fechado.close();
+
+    struct Caso
+    {
+        QString host;
+        int porta;
+        const char* texto;
+    } casos[] = {
+        {Local, portaFechada, "Ocorreu um erro ao conectar"},
+        {QString(), 3000, "Não foi possível conectar ao equipamento."},
+        {Local, 0, "Não foi possível conectar ao equipamento."},
+        {Local, 70000, "Não foi possível conectar ao equipamento."},
+    };
+    for (const Caso& c : casos) {
+        TrocaPrisma troca;
+        EXPECT_FALSE(troca.Conecta(c.host, c.porta));
+        EXPECT_TRUE(troca.encerrada());
+        EXPECT_EQ(troca.CodigoRetorno(), -1);
+        EXPECT_EQ(troca.TextoRetorno(), QString::fromUtf8(c.texto));
+        EXPECT_FALSE(troca.Envia("0+RH+0"));
+    }
+}
+
+TEST_F(TrocaPrismaTest, ConexaoFechadaPeloRelogio)
+{
+    relogio.falhaSempre(Falha::FechaConexao);
+    TrocaPrisma troca;
+    conecta(troca);
+    EXPECT_FALSE(troca.Envia("0+RH+0"));
+    EXPECT_EQ(troca.CodigoRetorno(), -1);
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("Ocorreu um erro ao receber dados"));
+    EXPECT_EQ(relogio.requisicoes().size(), 1);
+}
+
+TEST_F(TrocaPrismaTest, CodigoDeErroNaEnesimaRequisicao)
+{
+    relogio.falhaNaRequisicao(2, Falha::CodigoErro, 22);
+    TrocaPrisma troca;
+    conecta(troca);
+    const auto primeira = troca.Envia("0+RH+0");
+    ASSERT_TRUE(primeira);
+    EXPECT_EQ(primeira->codigo, 0);
+    const auto segunda = troca.Envia("0+RH+0");
+    ASSERT_TRUE(segunda);
+    EXPECT_EQ(segunda->codigo, 22);
+    troca.MensagemRetorno(*segunda->codigo);
+    EXPECT_EQ(troca.CodigoRetorno(), 22);
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("Usuário não cadastrado"));
+}
+
+TEST_F(TrocaPrismaTest, CadaTrocaComecaLimpa)
+{
+    relogio.falhaNaRequisicao(1, Falha::Silencio);
+    relogio.falhaNaRequisicao(2, Falha::Silencio);
+    relogio.falhaNaRequisicao(3, Falha::Silencio);
+    relogio.falhaNaRequisicao(4, Falha::Silencio);
+    relogio.falhaNaRequisicao(5, Falha::Silencio);
+    TrocaPrisma troca;
+    conecta(troca);
+    EXPECT_FALSE(troca.Envia("0+RH+0"));
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
+
+    // The next exchange has its own five sends and leaves no code or text behind.
+    relogio.falhaNaRequisicao(6, Falha::Silencio);
+    conecta(troca);
+    EXPECT_EQ(troca.CodigoRetorno(), 0);
+    EXPECT_EQ(troca.TextoRetorno(), QString());
+    EXPECT_TRUE(troca.PacoteRecepcao().isEmpty());
+    const auto resposta = troca.Envia("0+RH+0");
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(relogio.requisicoes().size(), 7);
+    troca.MensagemRetorno(0);
+    EXPECT_EQ(troca.CodigoRetorno(), 0);
+}
+
+TEST_F(TrocaPrismaTest, TextosDoFimDaTroca)
+{
+    struct Caso
+    {
+        int codigo;
+        QString semTabela;
+        const char* texto;
+    } casos[] = {
+        {0, Prisma::SemRespostaDoEquipamento, ""},
+        {13, Prisma::SemRespostaDoEquipamento, "Erro de checksum"},
+        {57, Prisma::SemRespostaDoEquipamento, "Reservado (57)"},
+        {123, Prisma::SemRespostaDoEquipamento, "Não houve resposta do equipamento."},
+        {130, QString(), ""},
+        {22, QString(), "Usuário não cadastrado"},
+    };
+    for (const Caso& c : casos) {
+        TrocaPrisma troca;
+        troca.defineTextoSemTabela(c.semTabela);
+        troca.MensagemRetorno(c.codigo);
+        EXPECT_EQ(troca.CodigoRetorno(), c.codigo);
+        EXPECT_EQ(troca.TextoRetorno(), QString::fromUtf8(c.texto)) << c.codigo;
+    }
+    TrocaPrisma troca;
+    troca.Falha(QStringLiteral("Ocorreu um erro ao enviar dados"));
+    EXPECT_EQ(troca.CodigoRetorno(), -1);
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("Ocorreu um erro ao enviar dados"));
+}
+
+TEST_F(TrocaPrismaTest, RespostaComTresDigitos)
+{
+    relogio.protocolo.digitosCodigo = 3;
+    relogio.falhaNaRequisicao(2, Falha::CodigoErro, 130);
+    TrocaPrisma troca;
+    troca.defineDigitosCodigo(3);
+    conecta(troca);
+    const auto resposta = troca.Envia("0+RH+0");
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->codigo, 0);
+    EXPECT_EQ(resposta->dados, QByteArray("01/02/24 10:20:30]00/00/00]00/00/00"));
+    EXPECT_EQ(troca.Envia("0+RH+0")->codigo, 130);
+}
+
+TEST_F(TrocaPrismaTest, LogDeDepuracaoSemSegredos)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString pastaAntes = Globais::PastaSistema;
+    Globais::PastaSistema = pasta.path() + u'/';
+    Globais::ModoDebug = true;
+
+    const QByteArray modelo = QByteArray(384, 'Q');
+    const QByteArray matricula = "00000000000000000007";
+    relogio.memoria.colaboradores.append({"098765432109", QStringLiteral("BETO"), true, matricula, {}});
+    relogio.memoria.defineConfiguracao(QStringLiteral("SENHA_MENU"), QStringLiteral("918273"));
+    TrocaPrisma troca;
+    conecta(troca);
+    EXPECT_TRUE(troca.Envia("0+EU+00+1+I[098765432109[BETO[1[1[" + matricula));
+    EXPECT_TRUE(troca.Envia("0+ED+00+D]" + matricula + "}1}0{" + modelo));
+    EXPECT_TRUE(troca.Envia("0+RD+00+D]" + matricula));
+    EXPECT_TRUE(troca.Envia("0+RU+00+1]0"));
+    EXPECT_TRUE(troca.Envia("4+EC+00+SENHA_MENU[918273]VOLUME[5]"));
+    EXPECT_TRUE(troca.Envia("0+RC+00+SENHA_MENU]VOLUME"));
+    relogio.falhaSempre(Falha::Silencio);
+    EXPECT_FALSE(troca.Envia("0+RD+00+D]" + matricula));
+    Globais::ModoDebug = false;
+    Globais::PastaSistema = pastaAntes;
+
+    QFile log(pasta.filePath(QStringLiteral("log1.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray texto = log.readAll();
+    EXPECT_TRUE(texto.contains(">>> 02 ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("<<< ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("<384 bytes omitidos>"));
+    EXPECT_TRUE(texto.contains("TIMEOUT RECEPÇÃO:  5"));
+    EXPECT_TRUE(texto.contains("VOLUME[5]"));
+    EXPECT_FALSE(texto.contains("098765432109"));
+    EXPECT_FALSE(texto.contains("QQQQ"));
+    EXPECT_FALSE(texto.contains("51 51 51"));
+    EXPECT_FALSE(texto.contains("918273"));
+    EXPECT_FALSE(texto.contains("39 31 38 32 37 33"));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("log.err"))));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tests/fakes/prisma/MemoriaPrisma.h"
+#include "tests/fakes/prisma/ProtocoloPrismaFake.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A Prisma-family clock on a loopback TCP port: answers each request from its memory,
+// fails on demand and keeps every request it received.
+class RelogioPrismaFake : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Falha
+    {
+        Silencio,       // no reply
+        ChecksumErrado, // the reply's checksum byte is wrong
+        Dividida,       // the reply goes in three pieces, a millisecond apart
+        ByteAByte,      // the reply goes one byte per write
+        FechaConexao,   // the connection is closed instead of replying
+        CodigoErro,     // the reply carries the given result code and no data
+        LixoAntes,      // two bytes that cannot start a frame go before the reply
+    };
+
+    struct Requisicao
+    {
+        QByteArray pacote;
+        QByteArray payload;
+        QByteArray comando;
+        bool checksumOk = false;
+    };
+
+    explicit RelogioPrismaFake(QObject* parent = nullptr);
+    ~RelogioPrismaFake() override;
+
+    quint16 porta() const { return servidor_.serverPort(); }
+    MemoriaPrisma memoria;
+    ProtocoloPrismaFake protocolo{memoria};
+
+    // `numero` counts every request received, from 1.
+    void falhaNaRequisicao(int numero, Falha falha, int codigo = 0);
+    void falhaSempre(Falha falha, int codigo = 0);
+    void limpaFalhas();
+
+    const QList<Requisicao>& requisicoes() const { return requisicoes_; }
+    QList<QByteArray> comandos() const;
+    int conexoes() const { return conexoes_; }
+
+private:
+    struct Roteiro
+    {
+        Falha falha;
+        int codigo;
+    };
+
+    void aceita();
+    void le(QTcpSocket* socket);
+    void responde(QTcpSocket* socket, const Requisicao& requisicao, const Roteiro* roteiro);
+    void escreveAos(QTcpSocket* socket, const QByteArray& bytes, qsizetype pedaco, int intervaloMs);
+
+    QTcpServer servidor_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QHash<int, Roteiro> falhas_;
+    std::optional<Roteiro> falhaSempre_;
+    QList<Requisicao> requisicoes_;
+    int conexoes_ = 0;
+};
