@@ -1,0 +1,117 @@
+#include "core/ui/pesquisa/SqlPesquisa.h"
+
+#include "core/Globais.h"
+#include "core/util/Erros.h"
+
+#include <QRegularExpression>
+
+namespace SqlPesquisa {
+
+namespace {
+
+bool identificador(const QString& nome)
+{
+    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return padrao.match(nome).hasMatch();
+}
+
+void exigirIdentificador(const QString& nome, bool qualificado = false)
+{
+    const QStringList partes = nome.split(u'.');
+    bool valido = partes.size() <= (qualificado ? 2 : 1);
+    for (const QString& parte : partes)
+        valido = valido && identificador(parte);
+    if (!valido)
+        throw ErroSistema(QStringLiteral("Nome inválido na pesquisa: \"%1\"").arg(nome));
+}
+
+int numeroLimite(const QString& limite)
+{
+    bool ok = false;
+    const int n = limite.toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+void validar(const ConsultaPesquisa& c)
+{
+    if (c.campos.isEmpty() || c.campos.size() > 6 || c.colunas < 1 || c.colunas > c.campos.size())
+        throw ErroSistema(
+            QStringLiteral("Pesquisa em %1: de 1 a 6 campos, ao menos um por coluna exibida").arg(c.tabela));
+    exigirIdentificador(c.tabela);
+    for (const QString& campo : c.campos)
+        exigirIdentificador(campo, true);
+    if (!c.tabelaJoin.isEmpty())
+        exigirIdentificador(c.tabelaJoin);
+    if (!c.campoJoin.isEmpty())
+        exigirIdentificador(c.campoJoin);
+}
+
+QString textoDeBusca(const QString& digitado)
+{
+    QString texto = digitado;
+    texto.remove(u'"');
+    texto.remove(u'\'');
+    return texto;
+}
+
+QString padraoLike(const QString& texto, bool incremental, int tipoBanco)
+{
+    QString escapado;
+    for (const QChar c : texto) {
+        if (c == u'%' || c == u'_' || c == u'\\' || (c == u'[' && tipoBanco == TiposBanco::SqlServer))
+            escapado += u'\\';
+        escapado += c;
+    }
+    return (incremental ? QStringLiteral("%") : QString()) + escapado + u'%';
+}
+
+QString proximoLimite(const QString& atual, const QString& textoCaixa)
+{
+    bool ok = false;
+    const int n = textoCaixa.toInt(&ok);
+    if (!ok)
+        return {};
+    return n > 0 ? textoCaixa : atual;
+}
+
+ComandoPesquisa montar(const ConsultaPesquisa& c, const QString& digitado, bool incremental, int ordem,
+                       const QString& limite, int tipoBanco)
+{
+    validar(c);
+    const int linhas = numeroLimite(limite);
+    const bool comJoin = !c.tabelaJoin.isEmpty() && !c.campoJoin.isEmpty();
+
+    QString l1 = QStringLiteral("SELECT distinct ");
+    if (tipoBanco == TiposBanco::SqlServer && linhas > 0)
+        l1 += QStringLiteral(" TOP ") + QString::number(linhas);
+    l1 += u' ';
+    QStringList selecionados;
+    for (const QString& campo : c.campos) {
+        const bool doJoin = !c.campoJoin.isEmpty() && campo.toUpper() == c.campoJoin.toUpper();
+        selecionados << (doJoin ? c.tabela + u'.' + campo : campo);
+    }
+    l1 += selecionados.join(u',') + QStringLiteral(" FROM ") + c.tabela;
+    if (comJoin)
+        l1 += QStringLiteral(" INNER JOIN %1 ON %1.%2 = %3.%2").arg(c.tabelaJoin, c.campoJoin, c.tabela);
+
+    // MySQL escapes with "\" by default; the other engines are told so.
+    const QString like = QStringLiteral(" LIKE :") + QString::fromUtf8(Parametro) +
+                         (tipoBanco == TiposBanco::MySQL ? QString() : QStringLiteral(" ESCAPE '\\'"));
+    QStringList condicoes;
+    for (int i = 0; i < c.colunas; ++i)
+        condicoes << c.tabela + u'.' + c.campos[i] + like;
+    l1 += QStringLiteral(" WHERE (") + condicoes.join(QStringLiteral(" OR ")) + u')';
+    if (!c.filtro.isEmpty())
+        l1 += QStringLiteral(" and ") + c.filtro;
+
+    const int indiceOrdem = ordem >= 0 && ordem < c.colunas ? ordem : 0;
+    QString l2 = QStringLiteral("order by ") + c.campos[indiceOrdem] + u' ';
+    if (tipoBanco == TiposBanco::MySQL && linhas > 0)
+        l2 += QStringLiteral(" limit ") + QString::number(linhas);
+
+    return {l1 + u'\n' + l2, padraoLike(textoDeBusca(digitado), incremental, tipoBanco)};
+}
+
+} // namespace SqlPesquisa
