@@ -41,6 +41,17 @@ inline constexpr ChaveTexto Protocolo{"DADOS", "protocolo", "ado"};
 inline constexpr ChaveTexto UsuarioTarv{"DADOS", "usuariotarv", ""};
 inline constexpr ChaveTexto SenhaTarv{"DADOS", "senhatarv", ""};
 inline constexpr ChaveTexto DatabaseTarv{"DADOS", "databasetarv", "tarvelonport"};
+// Installation settings kept out of the program (plain text): the administrator
+// password of the built-in connection, the first-run dialog's default administrator
+// password per engine, the initial password of the operator ADMINISTRADOR, and the
+// ODBC drivers of SQL Server and Oracle.
+inline constexpr ChaveTexto SenhaAdminConexao{"DADOS", "senhaadminconexao", ""};
+inline constexpr ChaveTexto SenhaAdminMySQL{"DADOS", "senhaadminmysql", ""};
+inline constexpr ChaveTexto SenhaAdminSqlServer{"DADOS", "senhaadminsqlserver", ""};
+inline constexpr ChaveTexto SenhaAdminOracle{"DADOS", "senhaadminoracle", ""};
+inline constexpr ChaveTexto SenhaInicialAdministrador{"DADOS", "senhainicialadmin", ""};
+inline constexpr ChaveTexto DriverOdbcSqlServer{"DADOS", "driverodbc", "FreeTDS"};
+inline constexpr ChaveTexto DriverOdbcOracle{"DADOS", "driverodbcoracle", "Oracle"};
 
 // [CONFIG]
 inline constexpr ChaveBooleano Debug{"CONFIG", "debug", false};

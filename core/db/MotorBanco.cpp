@@ -1,0 +1,243 @@
+#include "core/db/MotorBanco.h"
+
+#include "core/Globais.h"
+#include "core/util/Erros.h"
+
+#include <QRegularExpression>
+
+bool IdentificadorSeguro(const QString& nome)
+{
+    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return padrao.match(nome).hasMatch();
+}
+
+void ExigeIdentificadorSeguro(const QString& nome)
+{
+    if (!IdentificadorSeguro(nome))
+        throw ErroSistema(
+            QStringLiteral("Nome inválido para o banco de dados: \"%1\" (use letras, dígitos e _)")
+                .arg(nome));
+}
+
+QString MotorBanco::sqlCriaBanco(const QString& nome) const
+{
+    return QStringLiteral("create database ") + citaIdentificador(nome);
+}
+
+QString MotorBanco::sqlAdicionaColuna(const QString& tabela, const QString& definicao) const
+{
+    return QStringLiteral("alter table %1 add %2").arg(tabela, definicao);
+}
+
+QString MotorBanco::sqlRemoveProcedimento(const QString& nome) const
+{
+    return QStringLiteral("drop procedure ") + nome;
+}
+
+static bool temCodigo(const QSqlError& erro, const QStringList& codigos)
+{
+    // ODBC joins the codes of several diagnostic records with ";".
+    const QStringList doErro = erro.nativeErrorCode().split(u';', Qt::SkipEmptyParts);
+    for (const QString& codigo : doErro) {
+        if (codigos.contains(codigo.trimmed(), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool MotorBanco::jaFeito(const QSqlError& erro) const
+{
+    return temCodigo(erro, codigosJaFeito());
+}
+
+bool MotorBanco::tabelaInexistente(const QSqlError& erro) const
+{
+    return temCodigo(erro, codigosTabelaInexistente());
+}
+
+namespace {
+
+QString entreChaves(const QString& valor)
+{
+    return u'{' + QString(valor).replace(u'}', QStringLiteral("}}")) + u'}';
+}
+
+// An ODBC attribute value, in braces when it holds a character that would end it.
+QString valorOdbc(const QString& valor)
+{
+    static const QRegularExpression especial(QStringLiteral("[;{}=\\[\\]()',?*!@]|^\\s|\\s$"));
+    return valor.contains(especial) ? entreChaves(valor) : valor;
+}
+
+QString parOdbc(const QString& atributo, const QString& valor)
+{
+    return atributo + u'=' + valorOdbc(valor) + u';';
+}
+
+class MotorMySQL : public MotorBanco
+{
+public:
+    int tipo() const override { return TiposBanco::MySQL; }
+    QString driverQt() const override { return QStringLiteral("QMYSQL"); }
+
+    void aplica(QSqlDatabase& db, const ParametrosConexao& p) const override
+    {
+        // Like the Windows client, "localhost" means TCP on the given port, not the
+        // default Unix socket.
+        db.setHostName(p.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("127.0.0.1")
+                           : p.host);
+        db.setPort(p.porta > 0 ? p.porta : -1);
+        db.setDatabaseName(p.banco);
+        db.setUserName(p.usuario);
+        db.setPassword(p.senha);
+    }
+
+    QString sqlExisteBanco() const override
+    {
+        return QStringLiteral(
+            "select schema_name from information_schema.schemata where schema_name = :nome");
+    }
+    QString sqlCriaBanco(const QString& nome) const override
+    {
+        return MotorBanco::sqlCriaBanco(nome) + QStringLiteral(" character set utf8mb4");
+    }
+    QString sqlAlteraColuna(const QString& tabela, const QString& definicao) const override
+    {
+        return QStringLiteral("alter table %1 modify %2").arg(tabela, definicao);
+    }
+    QString citaIdentificador(const QString& nome) const override
+    {
+        ExigeIdentificadorSeguro(nome);
+        return u'`' + nome + u'`';
+    }
+
+protected:
+    // Table exists, duplicate column, procedure exists, procedure does not exist.
+    QStringList codigosJaFeito() const override
+    {
+        return {QStringLiteral("1050"), QStringLiteral("1060"), QStringLiteral("1304"),
+                QStringLiteral("1305")};
+    }
+    QStringList codigosTabelaInexistente() const override { return {QStringLiteral("1146")}; }
+};
+
+// Both ODBC engines put everything in the connection string, so that a value with
+// ";" cannot add attributes (Qt appends user and password unquoted).
+class MotorOdbc : public MotorBanco
+{
+public:
+    QString driverQt() const override { return QStringLiteral("QODBC"); }
+    void aplica(QSqlDatabase& db, const ParametrosConexao& p) const override
+    {
+        db.setHostName(p.host);
+        db.setPort(p.porta > 0 ? p.porta : -1);
+        db.setDatabaseName(textoConexao(p));
+        db.setUserName({});
+        db.setPassword({});
+    }
+
+protected:
+    static QString credenciais(const ParametrosConexao& p)
+    {
+        return parOdbc(QStringLiteral("UID"), p.usuario) + parOdbc(QStringLiteral("PWD"), p.senha);
+    }
+};
+
+class MotorSqlServer : public MotorOdbc
+{
+public:
+    int tipo() const override { return TiposBanco::SqlServer; }
+    QString sufixoNoLock() const override { return QStringLiteral(" with (nolock) "); }
+
+    QString textoConexao(const ParametrosConexao& p) const override
+    {
+        QString texto = QStringLiteral("DRIVER=") + entreChaves(p.driverOdbc) + u';' +
+                        parOdbc(QStringLiteral("SERVER"), p.host);
+        if (p.porta > 0)
+            texto += parOdbc(QStringLiteral("PORT"), QString::number(p.porta));
+        if (!p.banco.isEmpty())
+            texto += parOdbc(QStringLiteral("DATABASE"), p.banco);
+        return texto + credenciais(p);
+    }
+
+    QString sqlExisteBanco() const override
+    {
+        return QStringLiteral("select name from master.dbo.sysdatabases where name = :nome");
+    }
+    QString sqlAlteraColuna(const QString& tabela, const QString& definicao) const override
+    {
+        return QStringLiteral("alter table %1 alter column %2").arg(tabela, definicao);
+    }
+    QString citaIdentificador(const QString& nome) const override
+    {
+        ExigeIdentificadorSeguro(nome);
+        return u'[' + nome + u']';
+    }
+
+protected:
+    // Object exists, duplicate column, cannot drop (does not exist), and their SQLSTATEs.
+    QStringList codigosJaFeito() const override
+    {
+        return {QStringLiteral("2714"), QStringLiteral("2705"), QStringLiteral("3701"),
+                QStringLiteral("42S01"), QStringLiteral("42S21")};
+    }
+    QStringList codigosTabelaInexistente() const override
+    {
+        return {QStringLiteral("208"), QStringLiteral("42S02")};
+    }
+};
+
+class MotorOracle : public MotorOdbc
+{
+public:
+    int tipo() const override { return TiposBanco::Oracle; }
+
+    // The database is a TNS name, or a service reached at host and port.
+    QString textoConexao(const ParametrosConexao& p) const override
+    {
+        const QString destino =
+            p.porta > 0 ? QStringLiteral("%1:%2/%3").arg(p.host).arg(p.porta).arg(p.banco) : p.banco;
+        return QStringLiteral("DRIVER=") + entreChaves(p.driverOdbc) + u';' +
+               parOdbc(QStringLiteral("DBQ"), destino) + credenciais(p);
+    }
+
+    bool criaBancos() const override { return false; }
+    QString sqlExisteBanco() const override { return {}; }
+    QString sqlCriaBanco(const QString&) const override
+    {
+        throw ErroSistema(QStringLiteral("O banco de dados Oracle não é criado pelo sistema"));
+    }
+    QString sqlAlteraColuna(const QString& tabela, const QString& definicao) const override
+    {
+        return QStringLiteral("alter table %1 modify (%2)").arg(tabela, definicao);
+    }
+    QString citaIdentificador(const QString& nome) const override
+    {
+        ExigeIdentificadorSeguro(nome);
+        return u'"' + nome + u'"';
+    }
+
+protected:
+    QStringList codigosJaFeito() const override { return {}; }
+    QStringList codigosTabelaInexistente() const override { return {QStringLiteral("942")}; }
+};
+
+} // namespace
+
+const MotorBanco* MotorBanco::para(int tipoBanco)
+{
+    static const MotorMySQL mysql;
+    static const MotorSqlServer sqlServer;
+    static const MotorOracle oracle;
+    switch (tipoBanco) {
+    case TiposBanco::MySQL:
+        return &mysql;
+    case TiposBanco::SqlServer:
+        return &sqlServer;
+    case TiposBanco::Oracle:
+        return &oracle;
+    default:
+        return nullptr;
+    }
+}

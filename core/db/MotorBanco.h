@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// Where and as whom a connection goes; `banco` is the database (empty: the server).
+struct ParametrosConexao
+{
+    int tipoBanco = 0;
+    QString host;
+    int porta = 0; // 0: the driver's default
+    QString banco;
+    QString usuario;
+    QString senha;
+    QString driverOdbc; // SQL Server and Oracle: the ODBC driver's name
+};
+
+// What differs between the engines: Qt driver, connection set-up, the SQL Server
+// lock hint, database and column statements and the errors that mean "already
+// done". One instance per engine; `para` gives nullptr for an unknown engine code.
+class MotorBanco
+{
+public:
+    static const MotorBanco* para(int tipoBanco);
+    virtual ~MotorBanco() = default;
+
+    virtual int tipo() const = 0;
+    virtual QString driverQt() const = 0;
+    // " with (nolock) " on SQL Server, empty elsewhere.
+    virtual QString sufixoNoLock() const { return {}; }
+    // Puts host, port, database and credentials on a connection of driverQt().
+    virtual void aplica(QSqlDatabase& db, const ParametrosConexao& parametros) const = 0;
+    // The ODBC connection string (SQL Server, Oracle); empty for MySQL.
+    virtual QString textoConexao(const ParametrosConexao&) const { return {}; }
+
+    // Databases are looked for and created on MySQL and SQL Server only.
+    virtual bool criaBancos() const { return true; }
+    // Select that gives a row when a database named :nome exists.
+    virtual QString sqlExisteBanco() const = 0;
+    // Throws ErroSistema when the name is not a plain identifier.
+    virtual QString sqlCriaBanco(const QString& nome) const;
+
+    virtual QString sqlAdicionaColuna(const QString& tabela, const QString& definicao) const;
+    virtual QString sqlAlteraColuna(const QString& tabela, const QString& definicao) const = 0;
+    virtual QString sqlRemoveProcedimento(const QString& nome) const;
+
+    // The table, column or procedure is already there, or already gone.
+    bool jaFeito(const QSqlError& erro) const;
+    // The statement named a table that does not exist.
+    bool tabelaInexistente(const QSqlError& erro) const;
+
+    // `nome` quoted as an identifier; throws ErroSistema unless it matches
+    // ^[A-Za-z0-9_]{1,64}$.
+    virtual QString citaIdentificador(const QString& nome) const = 0;
+
+protected:
+    virtual QStringList codigosJaFeito() const = 0;
+    virtual QStringList codigosTabelaInexistente() const = 0;
+};
+
+// True for a name that may be spliced into SQL as an identifier.
+bool IdentificadorSeguro(const QString& nome);
+// Throws ErroSistema naming the identifier when it is not safe.
+void ExigeIdentificadorSeguro(const QString& nome);

@@ -1,0 +1,37 @@
+#include "core/db/ServicosBanco.h"
+
+#include "core/db/ErroBanco.h"
+#include "core/db/MotorBanco.h"
+#include "core/util/Rotinas.h"
+
+#include <QSqlQuery>
+
+QString RemoveNoLock(const QString& sql, int tipoBanco)
+{
+    if (tipoBanco == TiposBanco::SqlServer)
+        return sql;
+    return Rotinas::SubstituiTexto(QStringLiteral("with (nolock)"), QString(), sql);
+}
+
+int MaiorCodigo(const QSqlDatabase& db, const QString& coluna, const QString& tabela)
+{
+    ExigeIdentificadorSeguro(coluna);
+    ExigeIdentificadorSeguro(tabela);
+    QSqlQuery q(db);
+    const QString sql =
+        QStringLiteral("select max(%1) as maximo from %2 ").arg(coluna, tabela) + Globais::SufixoNoLock;
+    if (!q.exec(sql))
+        throw ErroBanco(q.lastError(), QStringLiteral("maior código de %1.%2").arg(tabela, coluna));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool ExecutaSQL(QSqlQuery& query, const QString& sql)
+{
+    query.finish();
+    if (!query.exec(sql))
+        throw ErroBanco(query.lastError());
+    if (sql.left(6).toLower() == QLatin1String("select"))
+        return true;
+    query.finish();
+    return false;
+}

@@ -1,0 +1,173 @@
+#include "core/schema/AtualizaVersaoBanco.h"
+
+#include "core/Globais.h"
+#include "core/db/ErroBanco.h"
+#include "core/db/MotorBanco.h"
+#include "core/schema/Esquema.h"
+#include "core/schema/Procedimentos.h"
+#include "core/util/Erros.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlQuery>
+
+namespace {
+
+struct Acao
+{
+    enum Tipo
+    {
+        AdicionaColuna,
+        AlteraColuna,
+        CriaTabela,
+        RemoveProcedimento,
+        CriaProcedimento
+    } tipo;
+    QString tabela; // or the procedure
+    QString coluna = {};
+};
+
+struct Passo
+{
+    int numero;
+    QList<Acao> acoes;
+};
+
+Acao coluna(const char* tabela, const char* nome)
+{
+    return {Acao::AdicionaColuna, QString::fromLatin1(tabela), QString::fromLatin1(nome)};
+}
+Acao altera(const char* tabela, const char* nome)
+{
+    return {Acao::AlteraColuna, QString::fromLatin1(tabela), QString::fromLatin1(nome)};
+}
+Acao tabela(const char* nome)
+{
+    return {Acao::CriaTabela, QString::fromLatin1(nome)};
+}
+Acao removeProcedimento(const QString& nome)
+{
+    return {Acao::RemoveProcedimento, nome};
+}
+Acao criaProcedimento(const QString& nome)
+{
+    return {Acao::CriaProcedimento, nome};
+}
+
+const QList<Passo>& passos()
+{
+    using namespace Procedimentos;
+    static const QList<Passo> lista = {
+        {2, {coluna("tbcolabrep", "acaobiometria")}},
+        {3, {removeProcedimento(RecebeColab), criaProcedimento(RecebeColab)}},
+        {4, {coluna("tbcolabrep", "reenviar")}},
+        {5, {coluna("tbcoletor", "qtdrecibo"), coluna("tbcoletor", "qtdreciboatual")}},
+        {6, {coluna("tbcoletor", "loginhexa"), coluna("tbcoletor", "senhahexa"), tabela("tbconfighexa")}},
+        {7, {removeProcedimento(SincronizaKyv), criaProcedimento(SincronizaKyv)}},
+        {8,
+         {coluna("tbcolabrep", "numenvio"), coluna("tbcolabrep", "reenviar"),
+          coluna("tbcolabrep", "acaobiometria")}},
+        {9, {criaProcedimento(RecebeColab)}},
+        {10, {removeProcedimento(RecebeColab), criaProcedimento(RecebeColab)}},
+        {11, {altera("tbconfighexa", "modelo")}},
+        {12, {coluna("tbcolabcoletor", "receberbiometria")}},
+        {13, {coluna("tbcolaborador", "proximidades")}},
+        {14, {coluna("tbconfighexa", "versao_produto")}},
+        {15, {altera("tbpermisso", "senha")}}, // room for the password hash
+    };
+    return lista;
+}
+
+// The statement of an action on the engine; empty when it has none there.
+QString sqlDaAcao(const Acao& acao, const MotorBanco& motor)
+{
+    const int tipo = motor.tipo();
+    switch (acao.tipo) {
+    case Acao::AdicionaColuna:
+        return motor.sqlAdicionaColuna(acao.tabela,
+                                       Esquema::tabela(acao.tabela).coluna(acao.coluna).definicao(tipo));
+    case Acao::AlteraColuna:
+        return motor.sqlAlteraColuna(acao.tabela,
+                                     Esquema::tabela(acao.tabela).coluna(acao.coluna).definicao(tipo));
+    case Acao::CriaTabela:
+        return Esquema::tabela(acao.tabela).sqlCriacao(tipo);
+    case Acao::RemoveProcedimento:
+        return motor.sqlRemoveProcedimento(acao.tabela);
+    case Acao::CriaProcedimento:
+        return Procedimentos::TextoCriacao(acao.tabela, tipo);
+    }
+    return {};
+}
+
+class Versao
+{
+public:
+    Versao(const QSqlDatabase& db, const MotorBanco& motor) : db_(db)
+    {
+        QSqlQuery q(db_);
+        if (q.exec(QStringLiteral("select numeroversao from tbversao"))) {
+            while (q.next()) {
+                temLinha_ = true;
+                numero_ = std::max(numero_, q.value(0).toInt());
+            }
+            return;
+        }
+        if (!motor.tabelaInexistente(q.lastError()))
+            throw ErroBanco(q.lastError(), QStringLiteral("Leitura da versão do banco de dados"));
+        if (!q.exec(Esquema::tabela(QStringLiteral("tbversao")).sqlCriacao(motor.tipo())))
+            throw ErroBanco(q.lastError(), QStringLiteral("Criação da tabela de versão"));
+        grava(1);
+    }
+
+    int numero() const { return numero_; }
+
+    void grava(int numero)
+    {
+        QSqlQuery q(db_);
+        q.prepare(temLinha_
+                      ? QStringLiteral("update tbversao set numeroversao = :numero, dataatualizacao = :data "
+                                       "where numeroversao = :anterior")
+                      : QStringLiteral("insert into tbversao (numeroversao, dataatualizacao) "
+                                       "values (:numero, :data)"));
+        q.bindValue(QStringLiteral(":numero"), numero);
+        q.bindValue(QStringLiteral(":data"), QDateTime::currentDateTime());
+        if (temLinha_)
+            q.bindValue(QStringLiteral(":anterior"), numero_);
+        if (!q.exec())
+            throw ErroBanco(q.lastError(),
+                            QStringLiteral("Gravação da versão %1 do banco de dados").arg(numero));
+        temLinha_ = true;
+        numero_ = numero;
+    }
+
+private:
+    QSqlDatabase db_;
+    bool temLinha_ = false;
+    int numero_ = 0;
+};
+
+} // namespace
+
+int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
+{
+    const MotorBanco* motor = MotorBanco::para(tipoBanco);
+    if (!motor || tipoBanco == TiposBanco::Oracle)
+        throw ErroSistema(QStringLiteral("Este tipo de banco de dados não é atualizado pelo sistema"));
+    Versao versao(db, *motor);
+    for (const Passo& passo : passos()) {
+        if (passo.numero <= versao.numero() || passo.numero > ateVersao)
+            continue;
+        for (const Acao& acao : passo.acoes) {
+            const QString sql = sqlDaAcao(acao, *motor);
+            if (sql.isEmpty())
+                continue;
+            QSqlQuery q(db);
+            if (!q.exec(sql) && !motor->jaFeito(q.lastError()))
+                throw ErroBanco(
+                    q.lastError(),
+                    QStringLiteral("Atualização do banco de dados para a versão %1").arg(passo.numero));
+        }
+        versao.grava(passo.numero);
+    }
+    return versao.numero();
+}

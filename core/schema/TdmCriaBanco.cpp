@@ -1,0 +1,84 @@
+#include "core/schema/TdmCriaBanco.h"
+
+#include "core/Globais.h"
+#include "core/db/ErroBanco.h"
+#include "core/schema/Esquema.h"
+#include "core/schema/Procedimentos.h"
+#include "core/util/SenhaHash.h"
+
+#include <QSqlQuery>
+
+TdmCriaBanco::TdmCriaBanco(QSqlDatabase db, int tipoBanco, QString senhaInicialAdministrador)
+    : db_(std::move(db)), tipoBanco_(tipoBanco),
+      senhaInicialAdministrador_(std::move(senhaInicialAdministrador))
+{
+}
+
+void TdmCriaBanco::executa(const QString& sql, const QString& passo)
+{
+    QSqlQuery q(db_);
+    if (!q.exec(sql))
+        throw ErroBanco(q.lastError(), passo);
+}
+
+void TdmCriaBanco::criaProcedimento(const QString& nome)
+{
+    executa(Procedimentos::TextoCriacao(nome, tipoBanco_), QStringLiteral("Criação de ") + nome);
+}
+
+int TdmCriaBanco::insereGrupo(const QString& descricao, const QString& flag)
+{
+    const QStringList& colunas = Esquema::ColunasDePermissao();
+    const QStringList valores(colunas.size(), u'\'' + flag + u'\'');
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("insert into tbgrupousuario (descricao, %1) values (:descricao, %2)")
+                  .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    q.bindValue(QStringLiteral(":descricao"), descricao);
+    if (!q.exec())
+        throw ErroBanco(q.lastError(), QStringLiteral("Grupo de usuários ") + descricao);
+    return q.lastInsertId().toInt();
+}
+
+void TdmCriaBanco::CriaBanco()
+{
+    if (tipoBanco_ == TiposBanco::MySQL || tipoBanco_ == TiposBanco::SqlServer) {
+        for (const QString& sql : Esquema::ScriptCriacao(tipoBanco_))
+            executa(sql, QStringLiteral("Script de criação do banco"));
+        if (tipoBanco_ == TiposBanco::SqlServer)
+            criaProcedimento(Procedimentos::Backup);
+        criaProcedimento(Procedimentos::RecebeColab);
+        criaProcedimento(Procedimentos::RecebeColabREP);
+    }
+
+    const int idAdministracao = insereGrupo(QStringLiteral("ADMINISTRAÇÃO"), QStringLiteral("S"));
+    insereGrupo(QStringLiteral("OPERAÇÃO"), QStringLiteral("N"));
+
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("insert into tbpermisso (login, senha, usuario, pontogeral, idgrupousuario) "
+                             "values (:login, :senha, :usuario, :pontogeral, :idgrupousuario)"));
+    q.bindValue(QStringLiteral(":login"), QStringLiteral("ADMINISTRADOR"));
+    q.bindValue(QStringLiteral(":senha"), SenhaHash::Gera(senhaInicialAdministrador_));
+    q.bindValue(QStringLiteral(":usuario"), QStringLiteral("ADMINISTRADOR"));
+    q.bindValue(QStringLiteral(":pontogeral"), QStringLiteral("S"));
+    q.bindValue(QStringLiteral(":idgrupousuario"), idAdministracao);
+    if (!q.exec())
+        throw ErroBanco(q.lastError(), QStringLiteral("Usuário ADMINISTRADOR"));
+
+    q.prepare(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei, localtrabalho, "
+                             "codigoempresa) values (:razaosocial, :tipopessoafj, :cpfcnpj, :cei, "
+                             ":localtrabalho, :codigoempresa)"));
+    q.bindValue(QStringLiteral(":razaosocial"), QStringLiteral("EMPRESA INICIAL"));
+    q.bindValue(QStringLiteral(":tipopessoafj"), QStringLiteral("J"));
+    q.bindValue(QStringLiteral(":cpfcnpj"), QStringLiteral("0000000000000"));
+    q.bindValue(QStringLiteral(":cei"), QStringLiteral(""));
+    q.bindValue(QStringLiteral(":localtrabalho"), QStringLiteral("LOCAL DE TRABALHO, CIDADE"));
+    q.bindValue(QStringLiteral(":codigoempresa"), QStringLiteral(""));
+    if (!q.exec())
+        throw ErroBanco(q.lastError(), QStringLiteral("Empresa inicial"));
+
+    if (tipoBanco_ == TiposBanco::MySQL) {
+        // The HR product's databases need not exist yet: a failure here changes nothing.
+        QSqlQuery sp(db_);
+        sp.exec(Procedimentos::TextoCriacao(Procedimentos::SincronizaKyv, tipoBanco_));
+    }
+}

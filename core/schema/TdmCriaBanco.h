@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Fills a new, empty database of the engine: the creation script, the stored
+// procedures and the default rows. Created for one job and dropped after it.
+class TdmCriaBanco
+{
+public:
+    // `senhaInicialAdministrador` is stored hashed in the row of ADMINISTRADOR.
+    TdmCriaBanco(QSqlDatabase db, int tipoBanco, QString senhaInicialAdministrador);
+
+    // Throws ErroBanco naming the failed statement; only spSincronizaKyv may fail
+    // without effect.
+    void CriaBanco();
+
+private:
+    void executa(const QString& sql, const QString& passo);
+    void criaProcedimento(const QString& nome);
+    // `flag` ("S" or "N") in every permission column; gives the new group's key.
+    int insereGrupo(const QString& descricao, const QString& flag);
+
+    QSqlDatabase db_;
+    int tipoBanco_;
+    QString senhaInicialAdministrador_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+
+// Table name -> its primary key and columns as text, from the expected MySQL schema
+// and from a database's information_schema.
+QMap<QString, QString> EsquemaEsperado();
+QMap<QString, QString> EsquemaDoBanco(const QSqlDatabase& db);
+// One expectation per table, so that a difference names its table.
+void ComparaEsquemas(const QMap<QString, QString>& esperado, const QMap<QString, QString>& obtido);
