@@ -192,10 +192,8 @@ ProtocoloPrismaFake::Resposta ProtocoloPrismaFake::leColaborador(const QByteArra
     if (posicao >= memoria_.colaboradores.size())
         return {22, {}};
     const ColaboradorFake& c = memoria_.colaboradores[posicao];
-    QString linha = QStringLiteral("1+%1[%2[%3[%4[%5")
-                        .arg(c.pis, c.nome, c.biometria ? QStringLiteral("1") : QStringLiteral("0"))
-                        .arg(c.referencias.size() + 1)
-                        .arg(c.matricula);
+    QString linha = QStringLiteral("1+") + c.pis + u'[' + c.nome + u'[' + (c.biometria ? u'1' : u'0') + u'[' +
+                    QString::number(c.referencias.size() + 1) + u'[' + c.matricula;
     for (const QString& referencia : c.referencias)
         linha += u'}' + referencia;
     return {0, linha.toLatin1()};
