@@ -72,7 +72,7 @@ QString endereco(const SComConfig& conexao)
 struct Kernel7xSimulado::Dispositivo
 {
     SComConfig conexao;
-    RelogioSimulado* relogio = nullptr;
+    Relogio7xSimulado* relogio = nullptr;
     quint64 registro = 0; // tells a later registration of the same index apart
     bool desativado = false;
     bool baixando = false;
@@ -107,17 +107,17 @@ Kernel7xSimulado::Kernel7xSimulado(QObject* pai) : Kernel7x(pai) {}
 
 Kernel7xSimulado::~Kernel7xSimulado() = default;
 
-RelogioSimulado& Kernel7xSimulado::relogio(const SComConfig& conexao)
+Relogio7xSimulado& Kernel7xSimulado::relogio(const SComConfig& conexao)
 {
-    std::unique_ptr<RelogioSimulado>& relogio = relogios_[endereco(conexao)];
+    std::unique_ptr<Relogio7xSimulado>& relogio = relogios_[endereco(conexao)];
     if (!relogio) {
         const QString numeroRep = QStringLiteral("7%1").arg(relogios_.size(), 16, 10, QLatin1Char('0'));
-        relogio = std::make_unique<RelogioSimulado>(numeroRep);
+        relogio = std::make_unique<Relogio7xSimulado>(numeroRep);
     }
     return *relogio;
 }
 
-RelogioSimulado* Kernel7xSimulado::relogio(int indice)
+Relogio7xSimulado* Kernel7xSimulado::relogio(int indice)
 {
     const auto it = dispositivos_.find(indice);
     return it == dispositivos_.end() ? nullptr : it->second->relogio;
@@ -164,18 +164,18 @@ bool Kernel7xSimulado::responde(const Dispositivo& dispositivo, bool exigeVeloci
 }
 
 Kernel7xSimulado::Dispositivo* Kernel7xSimulado::verifica(const char* operacao, int indice,
-                                                          bool alcancaRelogio, Falha& falha,
+                                                          bool alcancaRelogio, Falha7x& falha,
                                                           bool exigeVelocidade)
 {
     chamadas_.append(QStringLiteral("%1(%2)").arg(QLatin1String(operacao)).arg(indice));
     const auto it = dispositivos_.find(indice);
     if (it == dispositivos_.end()) {
-        falha = Falha::Inacessivel;
+        falha = Falha7x::Inacessivel;
         return nullptr;
     }
     Dispositivo& dispositivo = *it->second;
     if (alcancaRelogio && !responde(dispositivo, exigeVelocidade))
-        falha = Falha::Inacessivel;
+        falha = Falha7x::Inacessivel;
     else
         falha = dispositivo.relogio->consomeFalha(QLatin1String(operacao), alcancaRelogio);
     return &dispositivo;
@@ -183,16 +183,16 @@ Kernel7xSimulado::Dispositivo* Kernel7xSimulado::verifica(const char* operacao, 
 
 Kernel7xSimulado::Dispositivo* Kernel7xSimulado::troca(const char* operacao, int indice)
 {
-    Falha falha = Falha::Nenhuma;
+    Falha7x falha = Falha7x::Nenhuma;
     Dispositivo* dispositivo = verifica(operacao, indice, true, falha);
-    return falha == Falha::Nenhuma ? dispositivo : nullptr;
+    return falha == Falha7x::Nenhuma ? dispositivo : nullptr;
 }
 
 Kernel7xSimulado::Dispositivo* Kernel7xSimulado::local(const char* operacao, int indice)
 {
-    Falha falha = Falha::Nenhuma;
+    Falha7x falha = Falha7x::Nenhuma;
     Dispositivo* dispositivo = verifica(operacao, indice, false, falha);
-    return falha == Falha::Nenhuma ? dispositivo : nullptr;
+    return falha == Falha7x::Nenhuma ? dispositivo : nullptr;
 }
 
 template <class T, class Fila>
@@ -207,12 +207,12 @@ bool Kernel7xSimulado::adiciona(const char* operacao, int indice, Fila fila, con
 template <class Fila, class Lista>
 bool Kernel7xSimulado::envia(const char* operacao, int indice, Fila fila, Lista lista)
 {
-    Falha falha = Falha::Nenhuma;
+    Falha7x falha = Falha7x::Nenhuma;
     Dispositivo* dispositivo = verifica(operacao, indice, true, falha);
     if (!dispositivo)
         return false;
     auto itens = std::exchange(dispositivo->*fila, {});
-    if (falha != Falha::Nenhuma)
+    if (falha != Falha7x::Nenhuma)
         return false;
     dispositivo->relogio->*lista = std::move(itens);
     return true;
@@ -224,6 +224,15 @@ bool Kernel7xSimulado::recebe(const char* operacao, int indice, Leitura leitura,
     Dispositivo* dispositivo = troca(operacao, indice);
     if (dispositivo)
         (dispositivo->*leitura).inicia(dispositivo->relogio->*lista);
+    return dispositivo != nullptr;
+}
+
+template <class T>
+bool Kernel7xSimulado::leValor(const char* operacao, int indice, T Relogio7xSimulado::*valor, T& saida)
+{
+    Dispositivo* dispositivo = troca(operacao, indice);
+    if (dispositivo)
+        saida = dispositivo->relogio->*valor;
     return dispositivo != nullptr;
 }
 
@@ -245,8 +254,8 @@ bool Kernel7xSimulado::RegistraEquipamento(const SComConfig& conexao, int& indic
     chamadas_.append(QStringLiteral("RegistraEquipamento()"));
     if (conexao.tipoConexao < SComConfig::Serial232 || conexao.tipoConexao > SComConfig::Serial485)
         return false;
-    RelogioSimulado& alvo = relogio(conexao);
-    if (alvo.consomeFalha(QStringLiteral("RegistraEquipamento"), false) != Falha::Nenhuma)
+    Relogio7xSimulado& alvo = relogio(conexao);
+    if (alvo.consomeFalha(QStringLiteral("RegistraEquipamento"), false) != Falha7x::Nenhuma)
         return false;
     int livre = 0;
     while (dispositivos_.count(livre) != 0)
@@ -286,9 +295,9 @@ bool Kernel7xSimulado::LeQtdeRegistros(int indice, int& quantidade)
 
 bool Kernel7xSimulado::DetectaVelocidade(int indice, int& velocidade)
 {
-    Falha falha = Falha::Nenhuma;
+    Falha7x falha = Falha7x::Nenhuma;
     Dispositivo* dispositivo = verifica("DetectaVelocidade", indice, true, falha, false);
-    if (falha != Falha::Nenhuma || !serial(dispositivo->conexao))
+    if (falha != Falha7x::Nenhuma || !serial(dispositivo->conexao))
         return false;
     const int doRelogio = dispositivo->relogio->velocidade;
     velocidade = doRelogio != 0 ? doRelogio : dispositivo->conexao.serial.velocidade;
@@ -320,7 +329,7 @@ bool Kernel7xSimulado::RecebePacote(int indice)
     Dispositivo* dispositivo = troca("RecebePacote", indice);
     if (!dispositivo)
         return false;
-    const RelogioSimulado& relogio = *dispositivo->relogio;
+    const Relogio7xSimulado& relogio = *dispositivo->relogio;
     dispositivo->pacote.inicia(relogio.pendentes.first(
         std::min<qsizetype>(std::max(1, relogio.tamanhoPacote), relogio.pendentes.size())));
     return !dispositivo->pacote.itens.isEmpty();
@@ -336,7 +345,7 @@ bool Kernel7xSimulado::ApagaPacote(int indice)
     Dispositivo* dispositivo = troca("ApagaPacote", indice);
     if (!dispositivo || dispositivo->pacote.itens.isEmpty())
         return false;
-    RelogioSimulado& relogio = *dispositivo->relogio;
+    Relogio7xSimulado& relogio = *dispositivo->relogio;
     const qsizetype lidos = std::min(dispositivo->pacote.itens.size(), relogio.pendentes.size());
     relogio.coletados.append(relogio.pendentes.first(lidos));
     relogio.pendentes.remove(0, lidos);
@@ -349,7 +358,7 @@ bool Kernel7xSimulado::RecuperaRegistros(int indice)
     Dispositivo* dispositivo = troca("RecuperaRegistros", indice);
     if (!dispositivo)
         return false;
-    RelogioSimulado& relogio = *dispositivo->relogio;
+    Relogio7xSimulado& relogio = *dispositivo->relogio;
     relogio.pendentes = std::exchange(relogio.coletados, {}) + relogio.pendentes;
     return true;
 }
@@ -369,15 +378,15 @@ bool Kernel7xSimulado::RecebeAFDPorData(int indice, const QString& caminho, cons
 bool Kernel7xSimulado::iniciaDownload(const char* operacao, int indice, const QString& caminho,
                                       const std::optional<QDateTime>& desde)
 {
-    Falha falha = Falha::Nenhuma;
+    Falha7x falha = Falha7x::Nenhuma;
     Dispositivo* dispositivo = verifica(operacao, indice, true, falha);
-    if (falha == Falha::Inacessivel || dispositivo->baixando || caminho.trimmed().isEmpty())
+    if (falha == Falha7x::Inacessivel || dispositivo->baixando || caminho.trimmed().isEmpty())
         return false;
     auto download = std::make_shared<Download>();
     download->indice = indice;
     download->registro = dispositivo->registro;
     download->caminho = caminho;
-    download->recusado = falha == Falha::Recusa;
+    download->recusado = falha == Falha7x::Recusa;
     if (!download->recusado)
         download->linhas = dispositivo->relogio->arquivoAfd(desde, horaDoRelogio(*dispositivo));
     download->blocos =
@@ -462,7 +471,7 @@ bool Kernel7xSimulado::EnviaColaborador(int indice, const SUsuarioEquipamento& c
 bool Kernel7xSimulado::RecebeColaboradores(int indice)
 {
     return recebe("RecebeColaboradores", indice, &Dispositivo::colaboradores,
-                  &RelogioSimulado::colaboradores);
+                  &Relogio7xSimulado::colaboradores);
 }
 
 bool Kernel7xSimulado::LeProximoColaborador(int indice, SUsuarioEquipamento& colaborador)
@@ -489,8 +498,8 @@ bool Kernel7xSimulado::ExisteDigital(int indice, const QString& id)
     if (!dispositivo || !digital7x::Dono(id, dono))
         return false;
     const int dedo = id.size() == 21 ? id.back().digitValue() : -1;
-    const QList<DigitalRelogio>& digitais = dispositivo->relogio->digitais;
-    return std::any_of(digitais.cbegin(), digitais.cend(), [&](const DigitalRelogio& digital) {
+    const QList<DigitalRelogio7x>& digitais = dispositivo->relogio->digitais;
+    return std::any_of(digitais.cbegin(), digitais.cend(), [&](const DigitalRelogio7x& digital) {
         return digital.dono == dono && (dedo < 0 || digital.dedo == dedo);
     });
 }
@@ -529,12 +538,12 @@ bool Kernel7xSimulado::RecebeUsuariosBio(int indice)
     Dispositivo* dispositivo = troca("RecebeUsuariosBio", indice);
     if (!dispositivo)
         return false;
-    QList<DigitalRelogio> digitais = dispositivo->relogio->digitais;
-    std::sort(digitais.begin(), digitais.end(), [](const DigitalRelogio& a, const DigitalRelogio& b) {
+    QList<DigitalRelogio7x> digitais = dispositivo->relogio->digitais;
+    std::sort(digitais.begin(), digitais.end(), [](const DigitalRelogio7x& a, const DigitalRelogio7x& b) {
         return std::tie(a.dono, a.dedo) < std::tie(b.dono, b.dedo);
     });
     QList<SUsuarioBioEx> usuarios;
-    for (const DigitalRelogio& digital : std::as_const(digitais))
+    for (const DigitalRelogio7x& digital : std::as_const(digitais))
         usuarios.append({QString::number(digital.dono), digital.dedo, digital.numero});
     dispositivo->usuariosBio.inicia(usuarios);
     return true;
@@ -550,7 +559,7 @@ bool Kernel7xSimulado::RecebeDigital(int indice, int numeroDigital, QByteArray& 
     Dispositivo* dispositivo = troca("RecebeDigital", indice);
     if (!dispositivo)
         return false;
-    for (const DigitalRelogio& guardada : std::as_const(dispositivo->relogio->digitais)) {
+    for (const DigitalRelogio7x& guardada : std::as_const(dispositivo->relogio->digitais)) {
         if (guardada.numero == numeroDigital) {
             digital = digital7x::Monta(guardada.dono, guardada.corpo);
             return true;
@@ -575,7 +584,7 @@ bool Kernel7xSimulado::EnviaDataHoraVerao(int indice, const SDataHora& dataHora)
         (dataHora.horarioVerao &&
          !(dataHora.inicioVerao.isValid() && dataHora.inicioVerao < dataHora.fimVerao)))
         return false;
-    RelogioSimulado& relogio = *dispositivo->relogio;
+    Relogio7xSimulado& relogio = *dispositivo->relogio;
     relogio.acertaHora(dataHora.dataHora, agora());
     relogio.horarioVerao = dataHora.horarioVerao;
     relogio.inicioVerao = dataHora.inicioVerao;
@@ -588,7 +597,7 @@ bool Kernel7xSimulado::RecebeDataHora(int indice, SDataHora& dataHora)
     Dispositivo* dispositivo = troca("RecebeDataHora", indice);
     if (!dispositivo)
         return false;
-    const RelogioSimulado& relogio = *dispositivo->relogio;
+    const Relogio7xSimulado& relogio = *dispositivo->relogio;
     dataHora = {horaDoRelogio(*dispositivo), relogio.horarioVerao, relogio.inicioVerao, relogio.fimVerao};
     return true;
 }
@@ -624,18 +633,12 @@ bool Kernel7xSimulado::EnviaConfiguracoes(int indice, const SConfiguracao& confi
 
 bool Kernel7xSimulado::RecebeConfiguracoes(int indice, SConfiguracao& configuracao)
 {
-    Dispositivo* dispositivo = troca("RecebeConfiguracoes", indice);
-    if (dispositivo)
-        configuracao = dispositivo->relogio->configuracao;
-    return dispositivo != nullptr;
+    return leValor("RecebeConfiguracoes", indice, &Relogio7xSimulado::configuracao, configuracao);
 }
 
 bool Kernel7xSimulado::RecebeConfigBiometria(int indice, SConfigBiometria& biometria)
 {
-    Dispositivo* dispositivo = troca("RecebeConfigBiometria", indice);
-    if (dispositivo)
-        biometria = dispositivo->relogio->biometria;
-    return dispositivo != nullptr;
+    return leValor("RecebeConfigBiometria", indice, &Relogio7xSimulado::biometria, biometria);
 }
 
 bool Kernel7xSimulado::EnviaFormatacao(int indice, const SFormatacao& formatacao)
@@ -646,10 +649,7 @@ bool Kernel7xSimulado::EnviaFormatacao(int indice, const SFormatacao& formatacao
 
 bool Kernel7xSimulado::RecebeFormatacao(int indice, SFormatacao& formatacao)
 {
-    Dispositivo* dispositivo = troca("RecebeFormatacao", indice);
-    if (dispositivo)
-        formatacao = dispositivo->relogio->formatacao;
-    return dispositivo != nullptr;
+    return leValor("RecebeFormatacao", indice, &Relogio7xSimulado::formatacao, formatacao);
 }
 
 bool Kernel7xSimulado::AdicionaAcionamento(int indice, const SAcionamento& acionamento)
@@ -660,12 +660,13 @@ bool Kernel7xSimulado::AdicionaAcionamento(int indice, const SAcionamento& acion
 
 bool Kernel7xSimulado::EnviaAcionamentos(int indice)
 {
-    return envia("EnviaAcionamentos", indice, &Dispositivo::filaAcionamentos, &RelogioSimulado::acionamentos);
+    return envia("EnviaAcionamentos", indice, &Dispositivo::filaAcionamentos,
+                 &Relogio7xSimulado::acionamentos);
 }
 
 bool Kernel7xSimulado::RecebeAcionamentos(int indice)
 {
-    return recebe("RecebeAcionamentos", indice, &Dispositivo::acionamentos, &RelogioSimulado::acionamentos);
+    return recebe("RecebeAcionamentos", indice, &Dispositivo::acionamentos, &Relogio7xSimulado::acionamentos);
 }
 
 bool Kernel7xSimulado::LeProximoAcionamento(int indice, SAcionamento& acionamento)
@@ -683,10 +684,7 @@ bool Kernel7xSimulado::EnviaMsgPadrao(int indice, const SMsgPadrao& mensagens)
 
 bool Kernel7xSimulado::RecebeMsgPadrao(int indice, SMsgPadrao& mensagens)
 {
-    Dispositivo* dispositivo = troca("RecebeMsgPadrao", indice);
-    if (dispositivo)
-        mensagens = dispositivo->relogio->msgPadrao;
-    return dispositivo != nullptr;
+    return leValor("RecebeMsgPadrao", indice, &Relogio7xSimulado::msgPadrao, mensagens);
 }
 
 bool Kernel7xSimulado::AdicionaMsgEspecifica(int indice, const SMsgEspecifica& mensagem)
@@ -697,7 +695,7 @@ bool Kernel7xSimulado::AdicionaMsgEspecifica(int indice, const SMsgEspecifica& m
 bool Kernel7xSimulado::EnviaMsgEspecificas(int indice)
 {
     return envia("EnviaMsgEspecificas", indice, &Dispositivo::filaMsgEspecificas,
-                 &RelogioSimulado::msgEspecificas);
+                 &Relogio7xSimulado::msgEspecificas);
 }
 
 bool Kernel7xSimulado::AdicionaFeriado(int indice, const QDate& dia)
@@ -707,12 +705,12 @@ bool Kernel7xSimulado::AdicionaFeriado(int indice, const QDate& dia)
 
 bool Kernel7xSimulado::EnviaFeriados(int indice)
 {
-    return envia("EnviaFeriados", indice, &Dispositivo::filaFeriados, &RelogioSimulado::feriados);
+    return envia("EnviaFeriados", indice, &Dispositivo::filaFeriados, &Relogio7xSimulado::feriados);
 }
 
 bool Kernel7xSimulado::RecebeFeriados(int indice)
 {
-    return recebe("RecebeFeriados", indice, &Dispositivo::feriados, &RelogioSimulado::feriados);
+    return recebe("RecebeFeriados", indice, &Dispositivo::feriados, &Relogio7xSimulado::feriados);
 }
 
 bool Kernel7xSimulado::LeProximoFeriado(int indice, QDate& dia)
@@ -727,12 +725,12 @@ bool Kernel7xSimulado::AdicionaItemAcesso(int indice, const SItemAcesso& item)
 
 bool Kernel7xSimulado::EnviaListaAcesso(int indice)
 {
-    return envia("EnviaListaAcesso", indice, &Dispositivo::filaItensAcesso, &RelogioSimulado::listaAcesso);
+    return envia("EnviaListaAcesso", indice, &Dispositivo::filaItensAcesso, &Relogio7xSimulado::listaAcesso);
 }
 
 bool Kernel7xSimulado::RecebeListaAcesso(int indice)
 {
-    return recebe("RecebeListaAcesso", indice, &Dispositivo::itensAcesso, &RelogioSimulado::listaAcesso);
+    return recebe("RecebeListaAcesso", indice, &Dispositivo::itensAcesso, &Relogio7xSimulado::listaAcesso);
 }
 
 bool Kernel7xSimulado::LeProximoItemAcesso(int indice, SItemAcesso& item)

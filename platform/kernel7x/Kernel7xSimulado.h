@@ -1,10 +1,11 @@
 #pragma once
 
 #include "platform/kernel7x/Kernel7x.h"
-#include "platform/kernel7x/RelogioSimulado.h"
+#include "platform/kernel7x/Relogio7xSimulado.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,7 +15,7 @@
 // (one clock per address, so a link registered again finds the same clock). A device
 // index is the lowest one free. A link without address or port, a USB link after
 // DesativaUSB and a serial link at another speed than the clock's do not answer.
-// Failures on demand come from the clock (RelogioSimulado::defineFalha); a refused AFD
+// Failures on demand come from the clock (Relogio7xSimulado::defineFalha); a refused AFD
 // download starts and ends with a false OnColetaEventos.
 class Kernel7xSimulado final : public Kernel7x
 {
@@ -31,9 +32,9 @@ public:
     void defineLinhasPorBloco(int linhas) { linhasPorBloco_ = std::max(1, linhas); }
 
     // The clock a link reaches, made on first use.
-    RelogioSimulado& relogio(const SComConfig& conexao);
+    Relogio7xSimulado& relogio(const SComConfig& conexao);
     // The clock of a registered device; nullptr when the index is not registered.
-    RelogioSimulado* relogio(int indice);
+    Relogio7xSimulado* relogio(int indice);
     // A punch at the clock's time delivered on line: raises OnRegistro.
     bool marcaOnline(int indice, const QString& matricula);
     // The clock reports punches waiting for collection: raises OnExistOff.
@@ -107,7 +108,7 @@ private:
     bool responde(const Dispositivo& dispositivo, bool exigeVelocidade) const;
     // Records the call and finds the device; `falha` tells whether the call must fail.
     // A call that reaches the clock fails when the link does not answer.
-    Dispositivo* verifica(const char* operacao, int indice, bool alcancaRelogio, Falha& falha,
+    Dispositivo* verifica(const char* operacao, int indice, bool alcancaRelogio, Falha7x& falha,
                           bool exigeVelocidade = true);
     Dispositivo* troca(const char* operacao, int indice); // nullptr when the call fails
     Dispositivo* local(const char* operacao, int indice); // a call kept in the component
@@ -119,6 +120,7 @@ private:
     template <class Fila, class Lista> bool envia(const char* operacao, int indice, Fila fila, Lista lista);
     template <class Leitura, class Lista>
     bool recebe(const char* operacao, int indice, Leitura leitura, Lista lista);
+    template <class T> bool leValor(const char* operacao, int indice, T Relogio7xSimulado::*valor, T& saida);
     template <class T, class Leitura>
     bool leProximo(const char* operacao, int indice, Leitura leitura, T& item);
 
@@ -131,7 +133,7 @@ private:
     QString versao_ = QStringLiteral("7.2.0.47");
     std::function<QDateTime()> fonteHora_ = [] { return QDateTime::currentDateTime(); };
     int linhasPorBloco_ = 200;
-    std::map<QString, std::unique_ptr<RelogioSimulado>> relogios_;
+    std::map<QString, std::unique_ptr<Relogio7xSimulado>> relogios_;
     std::map<int, std::unique_ptr<Dispositivo>> dispositivos_;
     quint64 ultimoRegistro_ = 0;
     std::optional<DigitalPendente> digitalPendente_;

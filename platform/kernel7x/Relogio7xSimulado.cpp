@@ -1,6 +1,8 @@
-#include "platform/kernel7x/RelogioSimulado.h"
+#include "platform/kernel7x/Relogio7xSimulado.h"
 
 #include "core/util/Rotinas.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,7 +46,7 @@ char tipoIdentificador(const SEmpregador& empregador)
 
 } // namespace
 
-RelogioSimulado::RelogioSimulado(const QString& numeroRep) : numeroRep(numeroRep)
+Relogio7xSimulado::Relogio7xSimulado(const QString& numeroRep) : numeroRep(numeroRep)
 {
     configuracao.versao = QStringLiteral("1.0.3.11");
     configuracao.placa = 3;
@@ -54,44 +56,44 @@ RelogioSimulado::RelogioSimulado(const QString& numeroRep) : numeroRep(numeroRep
     formatacao.posicoes = {512, 632, 672, 752, 1852, 1892, 2092, 3492};
 }
 
-void RelogioSimulado::defineFalha(Falha falha, const QString& operacao, int vezes)
+void Relogio7xSimulado::defineFalha(Falha7x falha, const QString& operacao, int vezes)
 {
-    if (falha == Falha::Nenhuma || vezes == 0)
+    if (falha == Falha7x::Nenhuma || vezes == 0)
         falhas_.remove(operacao);
     else
         falhas_.insert(operacao, {falha, vezes});
 }
 
-Falha RelogioSimulado::consomeFalha(const QString& operacao, bool alcancaRelogio)
+Falha7x Relogio7xSimulado::consomeFalha(const QString& operacao, bool alcancaRelogio)
 {
     auto regra = falhas_.find(operacao);
     if (regra == falhas_.end() && alcancaRelogio)
         regra = falhas_.find(QString());
     if (regra == falhas_.end())
-        return Falha::Nenhuma;
-    const Falha falha = regra->falha;
+        return Falha7x::Nenhuma;
+    const Falha7x falha = regra->falha;
     if (regra->vezes > 0 && --regra->vezes == 0)
         falhas_.erase(regra);
     return falha;
 }
 
-QDateTime RelogioSimulado::agora(const QDateTime& sistema) const
+QDateTime Relogio7xSimulado::agora(const QDateTime& sistema) const
 {
     return sistema.addMSecs(desvioMs_);
 }
 
-void RelogioSimulado::acertaHora(const QDateTime& novaHora, const QDateTime& sistema)
+void Relogio7xSimulado::acertaHora(const QDateTime& novaHora, const QDateTime& sistema)
 {
     afd.append(proximoNsr() + '4' + dataHora1510(agora(sistema)) + dataHora1510(novaHora));
     desvioMs_ = sistema.msecsTo(novaHora);
 }
 
-void RelogioSimulado::marca(const QString& matricula, const QDateTime& quando)
+void Relogio7xSimulado::marca(const QString& matricula, const QDateTime& quando)
 {
     pendentes.append(marcaOnline(matricula, quando));
 }
 
-SRegistro RelogioSimulado::marcaOnline(const QString& matricula, const QDateTime& quando)
+SRegistro Relogio7xSimulado::marcaOnline(const QString& matricula, const QDateTime& quando)
 {
     afd.append(proximoNsr() + '3' + dataHora1510(quando) + numero(pisDe(matricula), 12));
     SRegistro registro;
@@ -102,7 +104,7 @@ SRegistro RelogioSimulado::marcaOnline(const QString& matricula, const QDateTime
     return registro;
 }
 
-bool RelogioSimulado::gravaEmpregador(const SEmpregador& novo, const QDateTime& quando)
+bool Relogio7xSimulado::gravaEmpregador(const SEmpregador& novo, const QDateTime& quando)
 {
     if ((novo.tipo != '1' && novo.tipo != '2') || Rotinas::ApenasDigitos(novo.cpfcnpj).isEmpty() ||
         novo.razaosocial.trimmed().isEmpty())
@@ -114,7 +116,7 @@ bool RelogioSimulado::gravaEmpregador(const SEmpregador& novo, const QDateTime& 
     return true;
 }
 
-bool RelogioSimulado::gravaColaborador(const SUsuarioEquipamento& colaborador, const QDateTime& quando)
+bool Relogio7xSimulado::gravaColaborador(const SUsuarioEquipamento& colaborador, const QDateTime& quando)
 {
     static const char operacoes[] = {'I', 'A', 'E'};
     const QString pis = Rotinas::ApenasDigitos(colaborador.pis);
@@ -135,11 +137,11 @@ bool RelogioSimulado::gravaColaborador(const SUsuarioEquipamento& colaborador, c
     return true;
 }
 
-bool RelogioSimulado::gravaDigital(quint32 dono, std::optional<int> dedo, const QByteArray& corpo)
+bool Relogio7xSimulado::gravaDigital(quint32 dono, std::optional<int> dedo, const QByteArray& corpo)
 {
     auto ocupado = [&](int d) {
         return std::any_of(digitais.cbegin(), digitais.cend(),
-                           [&](const DigitalRelogio& t) { return t.dono == dono && t.dedo == d; });
+                           [&](const DigitalRelogio7x& t) { return t.dono == dono && t.dedo == d; });
     };
     if (!dedo) {
         for (int d = 0; d < 10 && !dedo; ++d) {
@@ -149,17 +151,17 @@ bool RelogioSimulado::gravaDigital(quint32 dono, std::optional<int> dedo, const 
         if (!dedo)
             return false;
     }
-    digitais.removeIf([&](const DigitalRelogio& t) { return t.dono == dono && t.dedo == *dedo; });
+    digitais.removeIf([&](const DigitalRelogio7x& t) { return t.dono == dono && t.dedo == *dedo; });
     digitais.append({dono, *dedo, ++ultimoNumeroDigital_, corpo});
     return true;
 }
 
-int RelogioSimulado::excluiDigitais(quint32 dono)
+int Relogio7xSimulado::excluiDigitais(quint32 dono)
 {
-    return int(digitais.removeIf([&](const DigitalRelogio& t) { return t.dono == dono; }));
+    return int(digitais.removeIf([&](const DigitalRelogio7x& t) { return t.dono == dono; }));
 }
 
-bool RelogioSimulado::gravaFormatacao(const SFormatacao& nova)
+bool Relogio7xSimulado::gravaFormatacao(const SFormatacao& nova)
 {
     const quint16 registros = nova.posicoes[SFormatacao::Registros];
     if (!pendentes.isEmpty() || registros < 512)
@@ -178,8 +180,8 @@ bool RelogioSimulado::gravaFormatacao(const SFormatacao& nova)
     return true;
 }
 
-QList<QByteArray> RelogioSimulado::arquivoAfd(const std::optional<QDateTime>& desde,
-                                              const QDateTime& geracao) const
+QList<QByteArray> Relogio7xSimulado::arquivoAfd(const std::optional<QDateTime>& desde,
+                                                const QDateTime& geracao) const
 {
     QList<QByteArray> registros;
     std::array<int, 4> contagem{}; // records of types 2 to 5
@@ -207,12 +209,12 @@ QList<QByteArray> RelogioSimulado::arquivoAfd(const std::optional<QDateTime>& de
     return arquivo;
 }
 
-QByteArray RelogioSimulado::proximoNsr() const
+QByteArray Relogio7xSimulado::proximoNsr() const
 {
     return QByteArray::number(afd.size() + 1).rightJustified(9, '0');
 }
 
-QString RelogioSimulado::pisDe(const QString& matricula) const
+QString Relogio7xSimulado::pisDe(const QString& matricula) const
 {
     for (const SUsuarioEquipamento& colaborador : colaboradores) {
         if (Rotinas::ComparaCodigos(colaborador.codigos.section(u';', 0, 0), matricula))
@@ -221,7 +223,7 @@ QString RelogioSimulado::pisDe(const QString& matricula) const
     return matricula;
 }
 
-qsizetype RelogioSimulado::posicaoColaborador(const QString& pis) const
+qsizetype Relogio7xSimulado::posicaoColaborador(const QString& pis) const
 {
     for (qsizetype i = 0; i < colaboradores.size(); ++i) {
         if (Rotinas::ApenasDigitos(colaboradores[i].pis) == pis)

@@ -10,7 +10,7 @@
 #include <optional>
 
 // How a simulated clock fails on demand.
-enum class Falha
+enum class Falha7x
 {
     Nenhuma,
     Inacessivel, // the link does not answer
@@ -18,7 +18,7 @@ enum class Falha
 };
 
 // A template held by a simulated clock.
-struct DigitalRelogio
+struct DigitalRelogio7x
 {
     quint32 dono = 0;
     int dedo = 0;
@@ -29,17 +29,17 @@ struct DigitalRelogio
 // The memory of one simulated 7X clock. Tests seed and inspect its members directly.
 // Every punch, employer, employee and time change is also written to the clock's AFD
 // (Portaria 1510 layout) with the next NSR, as a REP does.
-class RelogioSimulado
+class Relogio7xSimulado
 {
 public:
-    explicit RelogioSimulado(const QString& numeroRep);
+    explicit Relogio7xSimulado(const QString& numeroRep);
 
     // `operacao` empty: every exchange with the clock fails; else only that operation
     // (also an operation that does not reach the clock, such as queueing). `vezes` -1
     // keeps the failure; n > 0 fails the next n calls.
-    void defineFalha(Falha falha, const QString& operacao = {}, int vezes = -1);
+    void defineFalha(Falha7x falha, const QString& operacao = {}, int vezes = -1);
     // The failure due for one call, counted as used.
-    Falha consomeFalha(const QString& operacao, bool alcancaRelogio);
+    Falha7x consomeFalha(const QString& operacao, bool alcancaRelogio);
 
     // Clock time, kept as a distance from the computer's time.
     QDateTime agora(const QDateTime& sistema) const;
@@ -65,7 +65,7 @@ public:
     SFormatacao formatacao;
     std::optional<SEmpregador> empregador;
     QList<SUsuarioEquipamento> colaboradores; // by PIS
-    QList<DigitalRelogio> digitais;
+    QList<DigitalRelogio7x> digitais;
     QList<QDate> feriados;
     QList<SAcionamento> acionamentos;
     QList<SItemAcesso> listaAcesso;
@@ -83,7 +83,7 @@ public:
 private:
     struct RegraFalha
     {
-        Falha falha = Falha::Nenhuma;
+        Falha7x falha = Falha7x::Nenhuma;
         int vezes = -1;
     };
 

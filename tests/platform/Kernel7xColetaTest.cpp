@@ -42,7 +42,7 @@ protected:
     Kernel7xSimulado kernel;
     QDateTime agora{QDate(2024, 5, 20), QTime(17, 45)};
     int indice = -1;
-    RelogioSimulado* relogio = nullptr;
+    Relogio7xSimulado* relogio = nullptr;
 };
 
 TEST_F(Kernel7xColetaTest, DownloadDoAfdTerminaComOnColetaEventos)
@@ -108,12 +108,12 @@ TEST_F(Kernel7xColetaTest, DownloadQueFalha)
 {
     QSignalSpy fim(&kernel, &Kernel7x::OnColetaEventos);
 
-    relogio->defineFalha(Falha::Inacessivel, QStringLiteral("RecebeAFD"));
+    relogio->defineFalha(Falha7x::Inacessivel, QStringLiteral("RecebeAFD"));
     EXPECT_FALSE(kernel.RecebeAFD(indice, caminho())); // cannot start: no event
     EXPECT_FALSE(kernel.RecebeAFD(indice, QStringLiteral("  ")));
     EXPECT_FALSE(kernel.RecebeAFD(indice + 1, caminho()));
 
-    relogio->defineFalha(Falha::Recusa, QStringLiteral("RecebeAFD"), 1);
+    relogio->defineFalha(Falha7x::Recusa, QStringLiteral("RecebeAFD"), 1);
     ASSERT_TRUE(kernel.RecebeAFD(indice, caminho()));
     ASSERT_TRUE(fim.wait(5000));
     EXPECT_FALSE(fim.at(0).at(1).toBool());
@@ -136,7 +136,7 @@ TEST_F(Kernel7xColetaTest, DownloadQueFalha)
 TEST_F(Kernel7xColetaTest, FalhasSobDemanda)
 {
     // Refused a number of times, then answered.
-    relogio->defineFalha(Falha::Recusa, QStringLiteral("EnviaBip"), 2);
+    relogio->defineFalha(Falha7x::Recusa, QStringLiteral("EnviaBip"), 2);
     EXPECT_FALSE(kernel.EnviaBip(indice, 0));
     EXPECT_FALSE(kernel.EnviaBip(indice, 1));
     EXPECT_TRUE(kernel.EnviaBip(indice, 1));
@@ -145,18 +145,18 @@ TEST_F(Kernel7xColetaTest, FalhasSobDemanda)
 
     // A clock that does not answer fails every exchange; queueing stays in the component,
     // and the send that fails still consumes the queue.
-    relogio->defineFalha(Falha::Inacessivel);
+    relogio->defineFalha(Falha7x::Inacessivel);
     int quantidade = 0;
     EXPECT_FALSE(kernel.LeQtdeRegistros(indice, quantidade));
     EXPECT_FALSE(kernel.RecebeColaboradores(indice));
     EXPECT_TRUE(kernel.AdicionaFeriado(indice, QDate(2024, 12, 25)));
     EXPECT_FALSE(kernel.EnviaFeriados(indice));
-    relogio->defineFalha(Falha::Nenhuma);
+    relogio->defineFalha(Falha7x::Nenhuma);
     EXPECT_TRUE(kernel.EnviaFeriados(indice));
     EXPECT_TRUE(relogio->feriados.isEmpty());
 
     // An operation that stays in the component fails only when named.
-    relogio->defineFalha(Falha::Recusa, QStringLiteral("AdicionaFeriado"));
+    relogio->defineFalha(Falha7x::Recusa, QStringLiteral("AdicionaFeriado"));
     EXPECT_FALSE(kernel.AdicionaFeriado(indice, QDate(2024, 12, 25)));
     EXPECT_TRUE(kernel.EnviaFeriados(indice));
 
@@ -164,7 +164,7 @@ TEST_F(Kernel7xColetaTest, FalhasSobDemanda)
     SComConfig conexao;
     conexao.tipoConexao = SComConfig::TcpIp;
     conexao.tcpip = {QStringLiteral("10.0.0.2"), 3000};
-    kernel.relogio(conexao).defineFalha(Falha::Recusa, QStringLiteral("RegistraEquipamento"), 1);
+    kernel.relogio(conexao).defineFalha(Falha7x::Recusa, QStringLiteral("RegistraEquipamento"), 1);
     int outro = -1;
     EXPECT_FALSE(kernel.RegistraEquipamento(conexao, outro));
     EXPECT_TRUE(kernel.RegistraEquipamento(conexao, outro));

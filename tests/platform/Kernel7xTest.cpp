@@ -143,7 +143,7 @@ TEST_F(Kernel7xTest, VelocidadeDetectadaEDefinidaReataALigacaoSerial)
 TEST_F(Kernel7xTest, PacotesSaoLidosApagadosERecuperados)
 {
     const int indice = registra(tcp("10.0.0.1"));
-    RelogioSimulado& relogio = *kernel.relogio(indice);
+    Relogio7xSimulado& relogio = *kernel.relogio(indice);
     for (int i = 0; i < 250; ++i)
         relogio.marca(QString::number(1000 + i), agora.addSecs(60 * i));
     SRegistro registro;
