@@ -148,26 +148,36 @@ private:
 
 } // namespace
 
+QStringList InstrucoesDoPasso(int numero, int tipoBanco)
+{
+    const MotorBanco* motor = MotorBanco::para(tipoBanco);
+    QStringList instrucoes;
+    for (const Passo& passo : passos()) {
+        if (passo.numero != numero || !motor)
+            continue;
+        for (const Acao& acao : passo.acoes) {
+            const QString sql = sqlDaAcao(acao, *motor);
+            if (!sql.isEmpty())
+                instrucoes << sql;
+        }
+    }
+    return instrucoes;
+}
+
 int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
 {
     const MotorBanco* motor = MotorBanco::para(tipoBanco);
     if (!motor || tipoBanco == TiposBanco::Oracle)
         throw ErroSistema(QStringLiteral("Este tipo de banco de dados não é atualizado pelo sistema"));
     Versao versao(db, *motor);
-    for (const Passo& passo : passos()) {
-        if (passo.numero <= versao.numero() || passo.numero > ateVersao)
-            continue;
-        for (const Acao& acao : passo.acoes) {
-            const QString sql = sqlDaAcao(acao, *motor);
-            if (sql.isEmpty())
-                continue;
+    for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
+        for (const QString& sql : InstrucoesDoPasso(numero, tipoBanco)) {
             QSqlQuery q(db);
             if (!q.exec(sql) && !motor->jaFeito(q.lastError()))
-                throw ErroBanco(
-                    q.lastError(),
-                    QStringLiteral("Atualização do banco de dados para a versão %1").arg(passo.numero));
+                throw ErroBanco(q.lastError(),
+                                QStringLiteral("Atualização do banco de dados para a versão %1").arg(numero));
         }
-        versao.grava(passo.numero);
+        versao.grava(numero);
     }
     return versao.numero();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QStringList>
 
 inline constexpr int UltimaVersaoBanco = 15;
 
@@ -10,3 +11,6 @@ inline constexpr int UltimaVersaoBanco = 15;
 // over; any other failure throws ErroBanco with the step, and the version stays at
 // the last step completed. Returns the version reached.
 int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao = UltimaVersaoBanco);
+
+// The statements of one upgrade step on an engine (none for a number without a step).
+QStringList InstrucoesDoPasso(int numero, int tipoBanco);

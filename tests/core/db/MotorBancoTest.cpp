@@ -1,0 +1,193 @@
+#include "core/db/MotorBanco.h"
+#include "core/Globais.h"
+#include "core/db/ConexaoBD.h"
+#include "core/db/ServicosBanco.h"
+#include "core/settings/ChavesIni.h"
+#include "core/util/Erros.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(RemoveNoLock, TiraADicaSoForaDoSqlServerEEmQualquerCaixa)
+{
+    struct Caso
+    {
+        const char* sql;
+        const char* semDica;
+    };
+    const Caso casos[] = {
+        {"select * from tbcoletor with (nolock) where idcoletor = :p",
+         "select * from tbcoletor  where idcoletor = :p"},
+        {"select * from tbcoletor WITH (NOLOCK) c", "select * from tbcoletor  c"},
+        {"select a from tba with (nolock), tbb With (NoLock)", "select a from tba , tbb "},
+        {"select * from tbcoletor with(nolock)", "select * from tbcoletor with(nolock)"},
+        {"select * from tbcoletor", "select * from tbcoletor"},
+    };
+    for (const Caso& c : casos) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(RemoveNoLock(sql, TiposBanco::MySQL), QString::fromUtf8(c.semDica)) << c.sql;
+        EXPECT_EQ(RemoveNoLock(sql, TiposBanco::Oracle), QString::fromUtf8(c.semDica)) << c.sql;
+        EXPECT_EQ(RemoveNoLock(sql, TiposBanco::SqlServer), sql) << c.sql;
+    }
+}
+
+TEST(MotorBanco, SufixoNoLockEDriverPorMotor)
+{
+    EXPECT_EQ(MotorBanco::para(TiposBanco::MySQL)->sufixoNoLock(), QString());
+    EXPECT_EQ(MotorBanco::para(TiposBanco::SqlServer)->sufixoNoLock(), QStringLiteral(" with (nolock) "));
+    EXPECT_EQ(MotorBanco::para(TiposBanco::Oracle)->sufixoNoLock(), QString());
+    EXPECT_EQ(MotorBanco::para(TiposBanco::MySQL)->driverQt(), QStringLiteral("QMYSQL"));
+    EXPECT_EQ(MotorBanco::para(TiposBanco::SqlServer)->driverQt(), QStringLiteral("QODBC"));
+    EXPECT_EQ(MotorBanco::para(TiposBanco::Oracle)->driverQt(), QStringLiteral("QODBC"));
+    EXPECT_EQ(MotorBanco::para(3), nullptr);
+    EXPECT_EQ(MotorBanco::para(-1), nullptr);
+}
+
+TEST(MotorBanco, NomesDeBancoSoComoIdentificadorCitado)
+{
+    const MotorBanco* mysql = MotorBanco::para(TiposBanco::MySQL);
+    const MotorBanco* sqlServer = MotorBanco::para(TiposBanco::SqlServer);
+    EXPECT_EQ(mysql->sqlCriaBanco(QStringLiteral("kyv_2")),
+              QStringLiteral("create database `kyv_2` character set utf8mb4"));
+    EXPECT_EQ(sqlServer->sqlCriaBanco(QStringLiteral("kyv")), QStringLiteral("create database [kyv]"));
+    for (const char* nome : {"", "kyv`; drop database x", "kyv]", "ky v", "banco-1", "ção",
+                             "a2345678901234567890123456789012345678901234567890123456789012345"}) {
+        EXPECT_THROW(mysql->sqlCriaBanco(QString::fromUtf8(nome)), ErroSistema) << nome;
+        EXPECT_THROW(sqlServer->sqlCriaBanco(QString::fromUtf8(nome)), ErroSistema) << nome;
+    }
+    EXPECT_THROW(MotorBanco::para(TiposBanco::Oracle)->sqlCriaBanco(QStringLiteral("kyv")), ErroSistema);
+    EXPECT_TRUE(mysql->sqlExisteBanco().contains(QStringLiteral(":nome")));
+    EXPECT_TRUE(sqlServer->sqlExisteBanco().contains(QStringLiteral(":nome")));
+}
+
+TEST(MotorBanco, InstrucoesDeColunaPorMotor)
+{
+    const QString definicao = QStringLiteral("modelo varchar(20) NULL");
+    EXPECT_EQ(MotorBanco::para(TiposBanco::MySQL)->sqlAlteraColuna(QStringLiteral("tbconfighexa"), definicao),
+              QStringLiteral("alter table tbconfighexa modify modelo varchar(20) NULL"));
+    EXPECT_EQ(
+        MotorBanco::para(TiposBanco::SqlServer)->sqlAlteraColuna(QStringLiteral("tbconfighexa"), definicao),
+        QStringLiteral("alter table tbconfighexa alter column modelo varchar(20) NULL"));
+    EXPECT_EQ(MotorBanco::para(TiposBanco::SqlServer)
+                  ->sqlAdicionaColuna(QStringLiteral("tbcolabrep"), QStringLiteral("numenvio int NULL")),
+              QStringLiteral("alter table tbcolabrep add numenvio int NULL"));
+}
+
+TEST(MotorBanco, SoOsErrosDeJaFeitoSaoReconhecidos)
+{
+    auto erro = [](const char* codigo) {
+        return QSqlError(QString(), QStringLiteral("texto"), QSqlError::StatementError,
+                         QString::fromLatin1(codigo));
+    };
+    const MotorBanco* mysql = MotorBanco::para(TiposBanco::MySQL);
+    const MotorBanco* sqlServer = MotorBanco::para(TiposBanco::SqlServer);
+    for (const char* codigo : {"1050", "1060", "1304", "1305"})
+        EXPECT_TRUE(mysql->jaFeito(erro(codigo))) << codigo;
+    for (const char* codigo : {"1146", "1064", "2006", "1054", ""})
+        EXPECT_FALSE(mysql->jaFeito(erro(codigo))) << codigo;
+    EXPECT_TRUE(mysql->tabelaInexistente(erro("1146")));
+    EXPECT_FALSE(mysql->tabelaInexistente(erro("2013")));
+    for (const char* codigo : {"2714", "2705", "3701", "42S01", "42S21", "01000;2714"})
+        EXPECT_TRUE(sqlServer->jaFeito(erro(codigo))) << codigo;
+    for (const char* codigo : {"208", "42S02", "08001", "1050"})
+        EXPECT_FALSE(sqlServer->jaFeito(erro(codigo))) << codigo;
+    EXPECT_TRUE(sqlServer->tabelaInexistente(erro("42S02")));
+}
+
+TEST(MotorBanco, TextoDeConexaoOdbcNaoDeixaUmValorAcrescentarAtributos)
+{
+    ParametrosConexao p;
+    p.tipoBanco = TiposBanco::SqlServer;
+    p.host = QStringLiteral("servidor");
+    p.porta = 1433;
+    p.banco = QStringLiteral("kyv");
+    p.usuario = QStringLiteral("sa");
+    p.senha = QStringLiteral("a;DATABASE=master}");
+    p.driverOdbc = QStringLiteral("FreeTDS");
+    EXPECT_EQ(MotorBanco::para(TiposBanco::SqlServer)->textoConexao(p),
+              QStringLiteral("DRIVER={FreeTDS};SERVER=servidor;PORT=1433;DATABASE=kyv;UID=sa;"
+                             "PWD={a;DATABASE=master}}};"));
+    p.porta = 0;
+    p.banco.clear();
+    p.senha = QStringLiteral("simples");
+    EXPECT_EQ(MotorBanco::para(TiposBanco::SqlServer)->textoConexao(p),
+              QStringLiteral("DRIVER={FreeTDS};SERVER=servidor;UID=sa;PWD=simples;"));
+
+    p.tipoBanco = TiposBanco::Oracle;
+    p.driverOdbc = QStringLiteral("Oracle 21");
+    p.banco = QStringLiteral("localhost");
+    EXPECT_EQ(MotorBanco::para(TiposBanco::Oracle)->textoConexao(p),
+              QStringLiteral("DRIVER={Oracle 21};DBQ=localhost;UID=sa;PWD=simples;"));
+    p.porta = 1521;
+    p.banco = QStringLiteral("XE");
+    EXPECT_EQ(MotorBanco::para(TiposBanco::Oracle)->textoConexao(p),
+              QStringLiteral("DRIVER={Oracle 21};DBQ=servidor:1521/XE;UID=sa;PWD=simples;"));
+    EXPECT_EQ(MotorBanco::para(TiposBanco::MySQL)->textoConexao(p), QString());
+}
+
+class ConexaoParaLogin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta_.isValid());
+        Globais::HostBanco = QStringLiteral("servidor");
+        Globais::NomeBanco = QStringLiteral("kyvbase");
+        Globais::PortaBanco = 3309;
+        gravar(ini_, Chaves::Database, QStringLiteral("basemssql"));
+        gravarCredenciais(ini_, {QStringLiteral("operador"), QStringLiteral("segredo")});
+        gravar(ini_, Chaves::SenhaAdminConexao, QStringLiteral("raiz"));
+    }
+    void TearDown() override
+    {
+        Globais::TipoBanco = TiposBanco::MySQL;
+        Globais::SufixoNoLock.clear();
+    }
+
+    QTemporaryDir pasta_;
+    IniFile ini_{pasta_.filePath(QStringLiteral("sistema.ini"))};
+};
+
+TEST_F(ConexaoParaLogin, CadaMotorTomaSeusValoresEORootDoMySqlMantemAConexao)
+{
+    ConexaoBD conexao(QStringLiteral("teste_login"));
+    conexao.configura(ParametrosEmbutidos(ini_));
+    EXPECT_EQ(conexao.banco().driverName(), QStringLiteral("QMYSQL"));
+    EXPECT_EQ(conexao.banco().hostName(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(conexao.banco().port(), 3310);
+    EXPECT_EQ(conexao.banco().databaseName(), QStringLiteral("kyv"));
+    EXPECT_EQ(conexao.banco().userName(), QStringLiteral("root"));
+    EXPECT_EQ(conexao.banco().password(), QStringLiteral("raiz"));
+
+    Globais::TipoBanco = TiposBanco::MySQL;
+    Globais::SufixoNoLock = QStringLiteral("x");
+    conexao.ConfiguraParaLogin(QStringLiteral("ROOT"), ini_);
+    EXPECT_EQ(conexao.banco().databaseName(), QStringLiteral("kyv"));
+    EXPECT_EQ(Globais::SufixoNoLock, QStringLiteral("x"));
+
+    conexao.ConfiguraParaLogin(QStringLiteral("ADMINISTRADOR"), ini_);
+    EXPECT_EQ(Globais::SufixoNoLock, QString());
+    EXPECT_EQ(conexao.banco().hostName(), QStringLiteral("servidor"));
+    EXPECT_EQ(conexao.banco().port(), 3309);
+    EXPECT_EQ(conexao.banco().databaseName(), QStringLiteral("kyvbase"));
+    EXPECT_EQ(conexao.banco().userName(), QStringLiteral("operador"));
+    EXPECT_EQ(conexao.banco().password(), QStringLiteral("segredo"));
+
+    Globais::TipoBanco = TiposBanco::SqlServer;
+    conexao.ConfiguraParaLogin(QStringLiteral("root"), ini_);
+    EXPECT_EQ(Globais::SufixoNoLock, QStringLiteral(" with (nolock) "));
+    EXPECT_EQ(conexao.banco().driverName(), QStringLiteral("QODBC"));
+    EXPECT_EQ(conexao.parametros().banco, QStringLiteral("basemssql"));
+    EXPECT_EQ(conexao.parametros().driverOdbc, QStringLiteral("FreeTDS"));
+
+    Globais::TipoBanco = TiposBanco::Oracle;
+    conexao.ConfiguraParaLogin(QStringLiteral("ADMINISTRADOR"), ini_);
+    EXPECT_EQ(Globais::SufixoNoLock, QString());
+    EXPECT_EQ(conexao.parametros().tipoBanco, TiposBanco::Oracle);
+    EXPECT_EQ(conexao.parametros().driverOdbc, QStringLiteral("Oracle"));
+
+    Globais::TipoBanco = 7;
+    conexao.ConfiguraParaLogin(QStringLiteral("ADMINISTRADOR"), ini_);
+    EXPECT_EQ(conexao.parametros().tipoBanco, TiposBanco::Oracle);
+    EXPECT_FALSE(ParametrosLogin(7, ini_).has_value());
+}

@@ -1,0 +1,130 @@
+#include "core/schema/AtualizaVersaoBanco.h"
+#include "core/Globais.h"
+#include "core/db/ErroBanco.h"
+#include "core/schema/TdmCriaBanco.h"
+#include "tests/core/schema/EsquemaEsperado.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// A database as the creation scripts leave it, before any upgrade step.
+void criaSemAtualizar(const QSqlDatabase& db)
+{
+    TdmCriaBanco(db, TiposBanco::MySQL, SenhaAdministradorTeste).CriaBanco();
+}
+
+QString tipoDaColuna(const QSqlDatabase& db, const QString& tabela, const QString& coluna)
+{
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("select column_type from information_schema.columns where table_schema = database() "
+                       "and table_name = :tabela and column_name = :coluna"));
+    q.bindValue(QStringLiteral(":tabela"), tabela);
+    q.bindValue(QStringLiteral(":coluna"), coluna);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList versoes(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("select numeroversao from tbversao")));
+    QStringList lista;
+    while (q.next())
+        lista << q.value(0).toString();
+    return lista;
+}
+
+} // namespace
+
+TEST(AtualizaVersaoBanco, DaVersao6AteAUltimaPassoAPasso)
+{
+    BancoTeste banco(QStringLiteral("versao6"));
+    criaSemAtualizar(banco.conexao());
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 6), 6);
+    EXPECT_EQ(versoes(banco.conexao()), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbconfighexa"), QStringLiteral("modelo")),
+              QStringLiteral("varchar(1)"));
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbcoletor"), QStringLiteral("senhahexa")),
+              QStringLiteral("varchar(20)"));
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbcolabrep"), QStringLiteral("reenviar")),
+              QStringLiteral("varchar(1)"));
+    for (const auto& [tabela, coluna] : {std::pair{"tbcolabrep", "numenvio"},
+                                         {"tbcolabcoletor", "receberbiometria"},
+                                         {"tbcolaborador", "proximidades"},
+                                         {"tbconfighexa", "versao_produto"}})
+        EXPECT_EQ(tipoDaColuna(banco.conexao(), QString::fromLatin1(tabela), QString::fromLatin1(coluna)),
+                  QString())
+            << tabela << "." << coluna;
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbpermisso"), QStringLiteral("senha")),
+              QStringLiteral("varchar(128)"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(versoes(banco.conexao()), QStringList{QString::number(UltimaVersaoBanco)});
+    ComparaEsquemas(EsquemaEsperado(), EsquemaDoBanco(banco.conexao()));
+}
+
+TEST(AtualizaVersaoBanco, TbversaoVaziaContaComoZeroEOBancoAtualNaoMuda)
+{
+    BancoTeste banco(QStringLiteral("versao0"));
+    criaSemAtualizar(banco.conexao());
+    banco.executar(
+        QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
+                       "primary key (numeroversao))"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(versoes(banco.conexao()), QStringList{QString::number(UltimaVersaoBanco)});
+    ComparaEsquemas(EsquemaEsperado(), EsquemaDoBanco(banco.conexao()));
+
+    banco.executar(QStringLiteral("update tbversao set dataatualizacao = '2001-02-03 04:05:06'"));
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    QSqlQuery q(banco.conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select dataatualizacao from tbversao")) && q.next());
+    EXPECT_EQ(q.value(0).toDateTime(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+}
+
+TEST(AtualizaVersaoBanco, PassosJaFeitosSaoIgnoradosEOutroErroParaSemSubirAVersao)
+{
+    BancoTeste banco(QStringLiteral("versaoerro"));
+    criaSemAtualizar(banco.conexao());
+    // Columns of later steps that an older program already added.
+    banco.executar(
+        QStringLiteral("alter table tbcolabrep add acaobiometria varchar(20), add reenviar varchar(1)"));
+    banco.executar(QStringLiteral("alter table tbcolaborador add proximidadeS varchar(20)"));
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 13), 13);
+
+    banco.executar(QStringLiteral("drop table tbconfighexa"));
+    try {
+        AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL);
+        ADD_FAILURE() << "the upgrade must stop at step 14";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("versão 14"))) << e.mensagem().toStdString();
+        EXPECT_EQ(e.codigo(), QStringLiteral("1146"));
+    }
+    EXPECT_EQ(versoes(banco.conexao()), QStringList{QStringLiteral("13")});
+}
+
+TEST(AtualizaVersaoBanco, SenhaEstreitaDeUmBancoAntigoEAlargada)
+{
+    BancoTeste banco(QStringLiteral("versaosenha"));
+    criaSemAtualizar(banco.conexao());
+    banco.executar(QStringLiteral("update tbpermisso set senha = 'clara'"));
+    banco.executar(QStringLiteral("alter table tbpermisso modify senha varchar(20)"));
+    banco.executar(
+        QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
+                       "primary key (numeroversao))"));
+    banco.executar(QStringLiteral("insert into tbversao values (14, now())"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbpermisso"), QStringLiteral("senha")),
+              QStringLiteral("varchar(128)"));
+    QSqlQuery q(banco.conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select senha from tbpermisso")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("clara"));
+}
