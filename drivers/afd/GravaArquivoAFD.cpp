@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -181,6 +182,55 @@ QByteArray Trailer(const std::array<qint64, 4>& contagem)
     return trailer + "9" + FimDeLinha;
 }
 
+// Gathers the file into large blocks, so the file sees few, large writes.
+class Bloco
+{
+public:
+    explicit Bloco(QIODevice& saida)
+        : saida_(saida), dados_(std::make_unique_for_overwrite<char[]>(TamanhoBloco))
+    {
+    }
+
+    bool acrescenta(const char* bytes, qsizetype tamanho)
+    {
+        if (usado_ + tamanho > TamanhoBloco) {
+            if (!despeja())
+                return false;
+            if (tamanho > TamanhoBloco)
+                return saida_.write(bytes, tamanho) == tamanho;
+        }
+        std::memcpy(dados_.get() + usado_, bytes, size_t(tamanho));
+        usado_ += tamanho;
+        return true;
+    }
+
+    // The line and its CR LF.
+    bool acrescentaLinha(const QByteArray& linha)
+    {
+        const qsizetype tamanho = linha.size();
+        if (usado_ + tamanho + 2 > TamanhoBloco)
+            return acrescenta(linha.constData(), tamanho) && acrescenta(FimDeLinha, 2);
+        char* destino = dados_.get() + usado_;
+        std::memcpy(destino, linha.constData(), size_t(tamanho));
+        destino[tamanho] = '\r';
+        destino[tamanho + 1] = '\n';
+        usado_ += tamanho + 2;
+        return true;
+    }
+
+    bool despeja()
+    {
+        const bool gravou = usado_ == 0 || saida_.write(dados_.get(), usado_) == usado_;
+        usado_ = 0;
+        return gravou;
+    }
+
+private:
+    QIODevice& saida_;
+    std::unique_ptr<char[]> dados_;
+    qsizetype usado_ = 0;
+};
+
 ResultadoAFD Falha(const QString& modelo, const QString& arquivo, const QString& motivo)
 {
     return {false, modelo.arg(arquivo, motivo)};
@@ -212,17 +262,13 @@ ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const Emp
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Falha(criar, arquivo, saida.errorString());
 
-    QByteArray bloco;
-    bloco.reserve(TamanhoBloco + 1024);
-    const auto despeja = [&saida, &bloco] {
-        const bool gravou = saida.write(bloco) == bloco.size();
-        bloco.resize(0);
-        return gravou;
-    };
-    bloco += Cabecalho(layout, empregador, algumaLinha ? &*primeira : nullptr,
-                       algumaLinha ? &*(fim - 1) : nullptr, selecao.posicoes().data, gravadoEm);
+    Bloco bloco(saida);
+    const QByteArray cabecalho =
+        Cabecalho(layout, empregador, algumaLinha ? &*primeira : nullptr, algumaLinha ? &*(fim - 1) : nullptr,
+                  selecao.posicoes().data, gravadoEm);
+    bool gravou = bloco.acrescenta(cabecalho.constData(), cabecalho.size());
     std::array<qint64, 4> contagem{};
-    for (auto it = primeira; it != fim; ++it) {
+    for (auto it = primeira; gravou && it != fim; ++it) {
         if (!selecao.passa(*it))
             continue;
         if (TipoLegivel(*it)) {
@@ -230,12 +276,11 @@ ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const Emp
             if (tipo >= 2 && tipo <= 5)
                 ++contagem[size_t(tipo - 2)];
         }
-        bloco.append(*it).append(FimDeLinha, 2);
-        if (bloco.size() >= TamanhoBloco && !despeja())
-            return Falha(gravar, arquivo, saida.errorString());
+        gravou = bloco.acrescentaLinha(*it);
     }
-    bloco += Trailer(contagem);
-    if (!despeja() || !saida.commit())
+    const QByteArray trailer = Trailer(contagem);
+    if (!gravou || !bloco.acrescenta(trailer.constData(), trailer.size()) || !bloco.despeja() ||
+        !saida.commit())
         return Falha(gravar, arquivo, saida.errorString());
     return {};
 }
