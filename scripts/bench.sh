@@ -10,5 +10,5 @@ bash scripts/db.sh start >/dev/null
 trap 'bash scripts/db.sh stop >/dev/null' EXIT
 . "$(bash scripts/db.sh env)"
 for b in build/bench/bench/bench_*; do
-  [ -x "$b" ] && "$b" "$@"
+  if [ -f "$b" ] && [ -x "$b" ]; then "$b" "$@"; fi
 done
