@@ -1,6 +1,7 @@
 #include "drivers/henry/prisma/TrocaPrisma.h"
 #include "core/Globais.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
+#include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 
 #include <QFile>
@@ -26,13 +27,6 @@ QByteArray modeloCom03(char semente)
 class TrocaPrismaTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        salvos_ = TrocaPrisma::TemposPadrao();
-        TrocaPrisma::TemposPadrao() = {40, 5, 2000};
-    }
-    void TearDown() override { TrocaPrisma::TemposPadrao() = salvos_; }
-
     // A new exchange connected to the fake clock.
     void conecta(TrocaPrisma& troca)
     {
@@ -42,7 +36,7 @@ protected:
     RelogioPrismaFake relogio;
 
 private:
-    TrocaPrisma::Tempos salvos_;
+    TemposCurtos tempos_;
 };
 
 } // namespace
@@ -119,7 +113,7 @@ TEST_F(TrocaPrismaTest, NumeroDeEnviosAjustavel)
 {
     relogio.falhaSempre(Falha::Silencio);
     TrocaPrisma troca;
-    troca.defineTempos({20, 1, 2000});
+    troca.defineTempos({100, 1, 5000});
     conecta(troca);
     EXPECT_FALSE(troca.Envia("0+RH+0"));
     EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));

@@ -1,0 +1,102 @@
+#include "drivers/henry/prisma/TfmPrisma.h"
+
+#include "core/Globais.h"
+#include "drivers/henry/prisma/ComandoSimplesPrisma.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfmPrisma::TfmPrisma(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      lbStatus_(new QLabel(QStringLiteral("Comunicando..."), this)), pbPacote_(new QProgressBar(this)),
+      pbItens_(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("fmPrisma"));
+    setWindowTitle(QStringLiteral("Comunicação com prisma"));
+    setFixedSize(331, 63);
+
+    auto* figura = new QLabel(this);
+    figura->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32));
+    lbStatus_->setObjectName(QStringLiteral("lbStatus"));
+    QFont negrito = lbStatus_->font();
+    negrito.setBold(true);
+    lbStatus_->setFont(negrito);
+    pbPacote_->setObjectName(QStringLiteral("pbPacote"));
+    pbItens_->setObjectName(QStringLiteral("pbItens"));
+    for (QProgressBar* barra : {pbPacote_, pbItens_}) {
+        barra->setTextVisible(false);
+        barra->setMaximumHeight(10);
+        barra->setValue(0);
+    }
+    auto* direita = new QVBoxLayout;
+    direita->addWidget(lbStatus_);
+    direita->addWidget(pbPacote_);
+    direita->addWidget(pbItens_);
+    auto* painel = new QHBoxLayout(this);
+    painel->setContentsMargins(6, 4, 6, 4);
+    painel->addWidget(figura);
+    painel->addLayout(direita, 1);
+
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+
+    connect(&troca_, &TrocaPrisma::comunicando, this,
+            [this] { lbStatus_->setText(QStringLiteral("Comunicando...")); });
+    connect(&troca_, &TrocaPrisma::tentativa, this,
+            [this](int numero) { lbStatus_->setText(QStringLiteral("Tentativa %1").arg(numero)); });
+    connect(&troca_, &TrocaPrisma::progressoPacote, this, [this](qsizetype posicao, qsizetype maximo) {
+        pbPacote_->setMaximum(static_cast<int>(maximo));
+        pbPacote_->setValue(static_cast<int>(posicao));
+    });
+}
+
+void TfmPrisma::AbreComunicacao(const QString& host, int porta, const QString& comando)
+{
+    host_ = host;
+    porta_ = porta;
+    comandoAtual_ = comando.left(2);
+    parametroComando_ = comando.mid(2);
+}
+
+int TfmPrisma::exec()
+{
+    podeFechar_ = false;
+    QTimer::singleShot(0, this, &TfmPrisma::executa);
+    return QDialog::exec();
+}
+
+void TfmPrisma::executa()
+{
+    lbStatus_->setText(QStringLiteral("Comunicando..."));
+    mmStatus_.clear();
+    if (troca_.Conecta(host_, porta_)) {
+        if (ComandoSimples(comandoAtual_))
+            ExecutaComandoSimples(troca_, comandoAtual_, Globais::DadosComando, mmStatus_);
+        else
+            troca_.Falha(QStringLiteral("Comando não suportado pelo driver: %1").arg(comandoAtual_));
+    }
+    troca_.Desconecta();
+    podeFechar_ = true;
+    done(troca_.CodigoRetorno() == 0 ? Accepted : Rejected);
+}
+
+void TfmPrisma::closeEvent(QCloseEvent* evento)
+{
+    if (!podeFechar_)
+        evento->ignore();
+    else
+        QDialog::closeEvent(evento);
+}
+
+void TfmPrisma::reject()
+{
+    if (podeFechar_)
+        QDialog::reject();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "drivers/henry/prisma/TrocaPrisma.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QProgressBar;
+
+// The Prisma driver window: runs one exchange with a Prisma clock while it is shown
+// modally. The caller sets Globais::DadosComando where the command carries data,
+// calls AbreComunicacao, runs exec() (Accepted exactly when the exchange ended with
+// code 0) and reads CodigoRetorno, TextoRetorno and mmStatus; it may then prepare and
+// run another exchange on the same window, which starts clean.
+class TfmPrisma : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmPrisma(QWidget* parent = nullptr);
+
+    // The command's first two letters become ComandoAtual and the rest
+    // ParametroComando ("RQD": RQ with "D").
+    void AbreComunicacao(const QString& host, int porta, const QString& comando);
+
+    int CodigoRetorno() const { return troca_.CodigoRetorno(); }
+    const QString& TextoRetorno() const { return troca_.TextoRetorno(); }
+    const QString& ComandoAtual() const { return comandoAtual_; }
+    const QString& ParametroComando() const { return parametroComando_; }
+    const QStringList& mmStatus() const { return mmStatus_; }
+    bool PodeFechar() const { return podeFechar_; }
+    TrocaPrisma& troca() { return troca_; }
+
+    int exec() override;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void reject() override;
+
+private:
+    void executa();
+
+    TrocaPrisma troca_;
+    QString host_;
+    int porta_ = 0;
+    QString comandoAtual_;
+    QString parametroComando_;
+    QStringList mmStatus_;
+    bool podeFechar_ = false;
+    QLabel* lbStatus_;
+    QProgressBar* pbPacote_;
+    QProgressBar* pbItens_;
+};
