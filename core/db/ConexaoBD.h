@@ -9,6 +9,10 @@
 
 class IniFile;
 
+// Shown, followed by the driver's text, when the server cannot be reached.
+inline const QString MensagemFalhaConexao =
+    QStringLiteral("Não foi possível conectar ao servidor. \rMensagem: ");
+
 // The data module's database connection: one named Qt connection whose driver
 // follows the engine of its settings. Removed from Qt when the object goes.
 class ConexaoBD
