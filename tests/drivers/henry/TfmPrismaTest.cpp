@@ -2,11 +2,11 @@
 #include "core/Globais.h"
 #include "drivers/henry/prisma/ComandoSimplesPrisma.h"
 #include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Modal.h"
 
 #include <QLabel>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using Falha = RelogioPrismaFake::Falha;
@@ -84,10 +84,7 @@ TEST_F(TfmPrismaTest, DuasTrocasSeguidasNaoCarregamNada)
 
 TEST_F(TfmPrismaTest, FalhasLocaisTerminamComMenosUm)
 {
-    QTcpServer fechado;
-    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
-    const int portaFechada = fechado.serverPort();
-    fechado.close();
+    const int portaFechada = PortaSemServidor();
 
     TfmPrisma janela;
     janela.AbreComunicacao(Local, portaFechada, QStringLiteral("RH"));

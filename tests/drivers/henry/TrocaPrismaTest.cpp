@@ -2,11 +2,11 @@
 #include "core/Globais.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -136,10 +136,7 @@ TEST_F(TrocaPrismaTest, RespostaInvalidaNaoValeERequisicaoReenviada)
 
 TEST_F(TrocaPrismaTest, FalhasDeConexao)
 {
-    QTcpServer fechado;
-    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
-    const int portaFechada = fechado.serverPort();
-    fechado.close();
+    const int portaFechada = PortaSemServidor();
 
     struct Caso
     {

@@ -47,19 +47,31 @@ QList<QByteArray> RelogioPrismaFake::comandos() const
     return lista;
 }
 
+void RelogioPrismaFake::conectaA(const QString& host, quint16 porta)
+{
+    auto* socket = new QTcpSocket(this);
+    atende(socket);
+    socket->connectToHost(host, porta);
+}
+
 void RelogioPrismaFake::aceita()
 {
     while (QTcpSocket* socket = servidor_.nextPendingConnection()) {
-        ++conexoes_;
         socket->setParent(this);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        buffers_.insert(socket, {});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { le(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            buffers_.remove(socket);
-            socket->deleteLater();
-        });
+        atende(socket);
     }
+}
+
+void RelogioPrismaFake::atende(QTcpSocket* socket)
+{
+    ++conexoes_;
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    buffers_.insert(socket, {});
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { le(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        buffers_.remove(socket);
+        socket->deleteLater();
+    });
 }
 
 void RelogioPrismaFake::le(QTcpSocket* socket)

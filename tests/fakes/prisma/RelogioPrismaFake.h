@@ -10,7 +10,8 @@
 class QTcpSocket;
 
 // A Prisma-family clock on a loopback TCP port: answers each request from its memory,
-// fails on demand and keeps every request it received.
+// fails on demand and keeps every request it received. In client mode (`conectaA`) it
+// calls a server and answers the requests that come over that connection.
 class RelogioPrismaFake : public QObject
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     ~RelogioPrismaFake() override;
 
     quint16 porta() const { return servidor_.serverPort(); }
+    // Connects to a server, as a Superfacil clock in client mode does.
+    void conectaA(const QString& host, quint16 porta);
     MemoriaPrisma memoria;
     ProtocoloPrismaFake protocolo{memoria};
 
@@ -58,6 +61,7 @@ private:
     };
 
     void aceita();
+    void atende(QTcpSocket* socket);
     void le(QTcpSocket* socket);
     void responde(QTcpSocket* socket, const Requisicao& requisicao, const Roteiro* roteiro);
     void escreveAos(QTcpSocket* socket, const QByteArray& bytes, qsizetype pedaco, int intervaloMs);
