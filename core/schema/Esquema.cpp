@@ -10,44 +10,32 @@ Coluna::Coluna(QString nome, QString tipoMySql) : nome_(std::move(nome)), tipo_(
 
 Coluna Coluna::naoNulo() const
 {
-    Coluna c = *this;
-    c.naoNulo_ = true;
-    return c;
+    return com(&Coluna::naoNulo_, true);
 }
 
 Coluna Coluna::autoNumero() const
 {
-    Coluna c = *this;
-    c.autoNumero_ = true;
-    return c;
+    return com(&Coluna::autoNumero_, true);
 }
 
 Coluna Coluna::semIdentidadeSqlServer() const
 {
-    Coluna c = *this;
-    c.identidadeSqlServer_ = false;
-    return c;
+    return com(&Coluna::identidadeSqlServer_, false);
 }
 
 Coluna Coluna::nuloSqlServer() const
 {
-    Coluna c = *this;
-    c.naoNuloSqlServer_ = false;
-    return c;
+    return com(&Coluna::naoNuloSqlServer_, std::optional<bool>(false));
 }
 
 Coluna Coluna::naoNuloSqlServer() const
 {
-    Coluna c = *this;
-    c.naoNuloSqlServer_ = true;
-    return c;
+    return com(&Coluna::naoNuloSqlServer_, std::optional<bool>(true));
 }
 
 Coluna Coluna::sqlServer(const QString& tipo) const
 {
-    Coluna c = *this;
-    c.tipoSqlServer_ = tipo;
-    return c;
+    return com(&Coluna::tipoSqlServer_, tipo);
 }
 
 Coluna Coluna::soSqlServer(const QString& tipo) const
@@ -59,16 +47,12 @@ Coluna Coluna::soSqlServer(const QString& tipo) const
 
 Coluna Coluna::passo(int numero) const
 {
-    Coluna c = *this;
-    c.passo_ = numero;
-    return c;
+    return com(&Coluna::passo_, numero);
 }
 
 Coluna Coluna::criadaComo(const QString& tipo) const
 {
-    Coluna c = *this;
-    c.tipoCriacao_ = tipo;
-    return c;
+    return com(&Coluna::tipoCriacao_, tipo);
 }
 
 bool Coluna::existeEm(int tipoBanco) const
@@ -109,23 +93,17 @@ Tabela::Tabela(QString nome, QStringList chave, QList<Coluna> colunas)
 
 Tabela Tabela::criadaNoPasso(int numero) const
 {
-    Tabela t = *this;
-    t.passo_ = numero;
-    return t;
+    return com(&Tabela::passo_, numero);
 }
 
 Tabela Tabela::soMySql() const
 {
-    Tabela t = *this;
-    t.soMySql_ = true;
-    return t;
+    return com(&Tabela::soMySql_, true);
 }
 
 Tabela Tabela::chaveSqlServer(const QStringList& chave) const
 {
-    Tabela t = *this;
-    t.chaveSqlServer_ = chave;
-    return t;
+    return com(&Tabela::chaveSqlServer_, std::optional<QStringList>(chave));
 }
 
 bool Tabela::existeEm(int tipoBanco) const

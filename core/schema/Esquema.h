@@ -36,6 +36,13 @@ public:
     QString definicao(int tipoBanco, bool naCriacaoDaTabela = false) const;
 
 private:
+    template <class T> Coluna com(T Coluna::*campo, T valor) const
+    {
+        Coluna c = *this;
+        c.*campo = std::move(valor);
+        return c;
+    }
+
     QString nome_;
     QString tipo_;
     QString tipoSqlServer_;
@@ -66,6 +73,13 @@ public:
     QString sqlCriacao(int tipoBanco) const;
 
 private:
+    template <class T> Tabela com(T Tabela::*campo, T valor) const
+    {
+        Tabela t = *this;
+        t.*campo = std::move(valor);
+        return t;
+    }
+
     QString nome_;
     QStringList chave_;
     std::optional<QStringList> chaveSqlServer_;

@@ -88,32 +88,28 @@ TfConfigSistema::TfConfigSistema(const IniFile& ini, QWidget* pai) : QDialog(pai
 
 void TfConfigSistema::cbbancoChange(int indice)
 {
+    struct Padrao
+    {
+        const char* host;
+        const char* base;
+        const char* usuario;
+        ChaveTexto senha;
+        const char* porta;
+    };
+    static const Padrao padroes[] = {
+        {"localhost", "kyv", "root", Chaves::SenhaAdminMySQL, "3309"},
+        {"localhost", "kyv", "sa", Chaves::SenhaAdminSqlServer, "0"},
+        {"localhost", "localhost", "kyv", Chaves::SenhaAdminOracle, "0"},
+    };
     Ed_Porta->setEnabled(indice == TiposBanco::MySQL);
-    switch (indice) {
-    case TiposBanco::MySQL:
-        edhost->setText(QStringLiteral("localhost"));
-        edbase->setText(QStringLiteral("kyv"));
-        edusuario->setText(QStringLiteral("root"));
-        edSenha->setText(ler(ini_, Chaves::SenhaAdminMySQL));
-        Ed_Porta->setText(QStringLiteral("3309"));
-        break;
-    case TiposBanco::SqlServer:
-        edhost->setText(QStringLiteral("localhost"));
-        edbase->setText(QStringLiteral("kyv"));
-        edusuario->setText(QStringLiteral("sa"));
-        edSenha->setText(ler(ini_, Chaves::SenhaAdminSqlServer));
-        Ed_Porta->setText(QStringLiteral("0"));
-        break;
-    case TiposBanco::Oracle:
-        edhost->setText(QStringLiteral("localhost"));
-        edbase->setText(QStringLiteral("localhost"));
-        edusuario->setText(QStringLiteral("kyv"));
-        edSenha->setText(ler(ini_, Chaves::SenhaAdminOracle));
-        Ed_Porta->setText(QStringLiteral("0"));
-        break;
-    default:
-        break;
-    }
+    if (indice < 0 || indice >= int(std::size(padroes)))
+        return;
+    const Padrao& p = padroes[indice];
+    edhost->setText(QString::fromLatin1(p.host));
+    edbase->setText(QString::fromLatin1(p.base));
+    edusuario->setText(QString::fromLatin1(p.usuario));
+    edSenha->setText(ler(ini_, p.senha));
+    Ed_Porta->setText(QString::fromLatin1(p.porta));
 }
 
 void TfConfigSistema::BitBtn1Click()

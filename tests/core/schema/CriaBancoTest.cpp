@@ -7,24 +7,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-QStringList linhas(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QStringList resultado;
-    while (q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.record().count(); ++i)
-            campos << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-        resultado << campos.join(u'|');
-    }
-    return resultado;
-}
-
-} // namespace
-
 class BancoNovo : public TesteComEsquema
 {
 };
@@ -38,64 +20,72 @@ TEST_F(BancoNovo, TabelasColunasTiposEChavesComoNoEsquema)
 
 TEST_F(BancoNovo, UnicaChaveEstrangeiraNenhumIndiceAlemDasChavesENenhumValorPadrao)
 {
-    EXPECT_EQ(linhas(conexao(),
-                     QStringLiteral("select table_name, column_name, referenced_table_name, "
-                                    "referenced_column_name from information_schema.key_column_usage "
-                                    "where table_schema = database() and referenced_table_name is not null")),
+    EXPECT_EQ(LinhasDaConsulta(
+                  conexao(),
+                  QStringLiteral("select table_name, column_name, referenced_table_name, "
+                                 "referenced_column_name from information_schema.key_column_usage "
+                                 "where table_schema = database() and referenced_table_name is not null")),
               QStringList{QStringLiteral("tbdigitais|idcolaborador|tbcolaborador|idcolaborador")});
     // InnoDB backs the foreign key with an index of its own.
+    EXPECT_EQ(LinhasDaConsulta(
+                  conexao(),
+                  QStringLiteral("select distinct table_name, index_name from information_schema.statistics "
+                                 "where table_schema = database() and index_name <> 'PRIMARY'")),
+              QStringList{QStringLiteral("tbdigitais|fk_tbdigitais_tbcolaborador")});
     EXPECT_EQ(
-        linhas(conexao(),
-               QStringLiteral("select distinct table_name, index_name from information_schema.statistics "
-                              "where table_schema = database() and index_name <> 'PRIMARY'")),
-        QStringList{QStringLiteral("tbdigitais|fk_tbdigitais_tbcolaborador")});
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from information_schema.columns where "
-                                               "table_schema = database() and column_default is not null "
-                                               "and column_default <> 'NULL'")),
-              QStringList{QStringLiteral("0")});
+        LinhasDaConsulta(conexao(), QStringLiteral("select count(*) from information_schema.columns where "
+                                                   "table_schema = database() and column_default is not null "
+                                                   "and column_default <> 'NULL'")),
+        QStringList{QStringLiteral("0")});
 }
 
 TEST_F(BancoNovo, ProcedimentosLinhasPadraoEUltimaVersao)
 {
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select routine_name from information_schema.routines "
-                                               "where routine_schema = database() order by routine_name")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select routine_name from information_schema.routines "
+                                              "where routine_schema = database() order by routine_name")),
               (QStringList{QStringLiteral("spRecebeColab"), QStringLiteral("spRecebeColabREP"),
                            QStringLiteral("spSincronizaKyv")}));
 
     const QString somaS =
         QStringLiteral("(%1 = 'S')").arg(Esquema::ColunasDePermissao().join(QStringLiteral(" = 'S') + (")));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select idgrupousuario, descricao, %1 from tbgrupousuario "
-                                               "order by idgrupousuario")
-                                    .arg(somaS)),
-              (QStringList{QStringLiteral("1|ADMINISTRAÇÃO|37"), QStringLiteral("2|OPERAÇÃO|0")}));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from tbgrupousuario where concat(%1) not in "
-                                               "(repeat('S', 37), repeat('N', 37))")
-                                    .arg(Esquema::ColunasDePermissao().join(QStringLiteral(", ")))),
+    EXPECT_EQ(
+        LinhasDaConsulta(conexao(), QStringLiteral("select idgrupousuario, descricao, %1 from tbgrupousuario "
+                                                   "order by idgrupousuario")
+                                        .arg(somaS)),
+        (QStringList{QStringLiteral("1|ADMINISTRAÇÃO|37"), QStringLiteral("2|OPERAÇÃO|0")}));
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select count(*) from tbgrupousuario where concat(%1) not in "
+                                              "(repeat('S', 37), repeat('N', 37))")
+                                   .arg(Esquema::ColunasDePermissao().join(QStringLiteral(", ")))),
               QStringList{QStringLiteral("0")});
 
     EXPECT_EQ(
-        linhas(conexao(), QStringLiteral("select login, usuario, pontogeral, idgrupousuario, filtrarelogios, "
-                                         "tipousuario from tbpermisso")),
+        LinhasDaConsulta(conexao(),
+                         QStringLiteral("select login, usuario, pontogeral, idgrupousuario, filtrarelogios, "
+                                        "tipousuario from tbpermisso")),
         QStringList{QStringLiteral("ADMINISTRADOR|ADMINISTRADOR|S|1|NULL|NULL")});
     QSqlQuery q(conexao());
     ASSERT_TRUE(q.exec(QStringLiteral("select senha from tbpermisso")) && q.next());
     EXPECT_TRUE(SenhaHash::EhHash(q.value(0).toString()));
     EXPECT_TRUE(SenhaHash::Confere(SenhaAdministradorTeste, q.value(0).toString()));
 
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select idempresa, razaosocial, tipopessoafj, cpfcnpj, cei, "
-                                               "localtrabalho, codigoempresa from tbempresa")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select idempresa, razaosocial, tipopessoafj, cpfcnpj, cei, "
+                                              "localtrabalho, codigoempresa from tbempresa")),
               QStringList{QStringLiteral("1|EMPRESA INICIAL|J|0000000000000||LOCAL DE TRABALHO, CIDADE|")});
+    EXPECT_EQ(LinhasDaConsulta(
+                  conexao(), QStringLiteral("select saidaestilo, saidaduracao, saidalinha1, saidalinha2, "
+                                            "padraoestilo, padraolinha1, padraolinha2, entradaestilo, "
+                                            "entradaduracao, entradalinha1, entradalinha2 from tbmsgpadrao")),
+              QStringList{QStringLiteral("1|1|||1|||1|1||")});
+    EXPECT_EQ(LinhasDaConsulta(
+                  conexao(), QStringLiteral("select dtimekyvrelogio, dtimetarvelonkyv, dtimeconectividade, "
+                                            "idempresa, hveraoini, hveraofim, hverao from tbagendamonitora")),
+              QStringList{QStringLiteral("10|10|10|1|NULL|NULL|NULL")});
     EXPECT_EQ(
-        linhas(conexao(), QStringLiteral("select saidaestilo, saidaduracao, saidalinha1, saidalinha2, "
-                                         "padraoestilo, padraolinha1, padraolinha2, entradaestilo, "
-                                         "entradaduracao, entradalinha1, entradalinha2 from tbmsgpadrao")),
-        QStringList{QStringLiteral("1|1|||1|||1|1||")});
-    EXPECT_EQ(
-        linhas(conexao(), QStringLiteral("select dtimekyvrelogio, dtimetarvelonkyv, dtimeconectividade, "
-                                         "idempresa, hveraoini, hveraofim, hverao from tbagendamonitora")),
-        QStringList{QStringLiteral("10|10|10|1|NULL|NULL|NULL")});
-    EXPECT_EQ(
-        linhas(conexao(), QStringLiteral("select numeroversao, dataatualizacao is not null from tbversao")),
+        LinhasDaConsulta(conexao(),
+                         QStringLiteral("select numeroversao, dataatualizacao is not null from tbversao")),
         QStringList{QStringLiteral("15|1")});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -648,4 +649,18 @@ void ComparaEsquemas(const QMap<QString, QString>& esperado, const QMap<QString,
     EXPECT_EQ(esperado.keys(), obtido.keys());
     for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
         EXPECT_EQ(it.value().toStdString(), obtido.value(it.key()).toStdString()) << it.key().toStdString();
+}
+
+QStringList LinhasDaConsulta(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QStringList resultado;
+    while (q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.record().count(); ++i)
+            campos << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        resultado << campos.join(u'|');
+    }
+    return resultado;
 }

@@ -1,28 +1,11 @@
 #include "core/schema/Procedimentos.h"
+#include "tests/core/schema/EsquemaEsperado.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-namespace {
-
-QStringList linhas(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QStringList resultado;
-    while (q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.record().count(); ++i)
-            campos << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-        resultado << campos.join(u'|');
-    }
-    return resultado;
-}
-
-} // namespace
 
 class ProcedimentosMySql : public TesteComEsquema
 {
@@ -43,16 +26,18 @@ TEST_F(ProcedimentosMySql, RecebeColabREPTocaSoOsPisDaLista)
                        "('012345678901', '99', 'A'), ('099999999999', '00004000000001234', 'A')"));
     banco().executar(
         QStringLiteral("call spRecebeColabREP('00004000000001234', '012345678901;012345678902;')"));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select codigocoletor, pis, demitido from tbcolabrep "
-                                               "order by codigocoletor, pis")),
-              (QStringList{QStringLiteral("00004000000001234|012345678901|N"),
-                           QStringLiteral("00004000000001234|012345678902|NULL"),
-                           QStringLiteral("00004000000001234|099999999999|A"),
-                           QStringLiteral("99|012345678901|A")}));
+    EXPECT_EQ(
+        LinhasDaConsulta(conexao(), QStringLiteral("select codigocoletor, pis, demitido from tbcolabrep "
+                                                   "order by codigocoletor, pis")),
+        (QStringList{QStringLiteral("00004000000001234|012345678901|N"),
+                     QStringLiteral("00004000000001234|012345678902|NULL"),
+                     QStringLiteral("00004000000001234|099999999999|A"),
+                     QStringLiteral("99|012345678901|A")}));
 
     banco().executar(QStringLiteral("call spRecebeColabREP('7', ';;')"));
     banco().executar(QStringLiteral("call spRecebeColabREP('7', '')"));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from tbcolabrep where codigocoletor = '7'")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select count(*) from tbcolabrep where codigocoletor = '7'")),
               QStringList{QStringLiteral("0")});
 }
 
@@ -69,12 +54,14 @@ TEST_F(ProcedimentosMySql, RecebeColabAtualizaOColaboradorDaEmpresaEInsereONovo)
     banco().executar(
         QStringLiteral("call spRecebeColab('012345678901', 1, '444', '99', 'NOVO NOME', '5', 'PZ')"));
 
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select idempresa, matricula, nome, pis, codigo, proximidade, "
-                                               "demitido, usadigital from tbcolaborador order by idempresa")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select idempresa, matricula, nome, pis, codigo, proximidade, "
+                                              "demitido, usadigital from tbcolaborador order by idempresa")),
               (QStringList{QStringLiteral("1|00000000000000000007|NOVO NOME|012345678901|444|PZ|NULL|NULL"),
                            QStringLiteral("2|88|OUTRA|012345678901|333|PY|N|S")}));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select codigocoletor, pis, demitido from tbcolabrep")),
-              QStringList{QStringLiteral("5|012345678901|NULL")});
+    EXPECT_EQ(
+        LinhasDaConsulta(conexao(), QStringLiteral("select codigocoletor, pis, demitido from tbcolabrep")),
+        QStringList{QStringLiteral("5|012345678901|NULL")});
 }
 
 // The HR product's central and company databases, with names of their own.
@@ -134,15 +121,16 @@ protected:
 TEST_F(SincronizaKyv, CopiaEmpresasEColaboradoresAtivosUmaVezPorPis)
 {
     banco().executar(QStringLiteral("call spSincronizaKyv('S')"));
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select razaosocial, cpfcnpj, tipopessoafj, localtrabalho from "
+                                              "tbempresa where idempresa > 1 order by idempresa")),
+              (QStringList{QStringLiteral("12345678000195|12345678000195|J|Informar o endereço"),
+                           QStringLiteral("00012345678909|00012345678909|F|Informar o endereço")}));
     EXPECT_EQ(
-        linhas(conexao(), QStringLiteral("select razaosocial, cpfcnpj, tipopessoafj, localtrabalho from "
-                                         "tbempresa where idempresa > 1 order by idempresa")),
-        (QStringList{QStringLiteral("12345678000195|12345678000195|J|Informar o endereço"),
-                     QStringLiteral("00012345678909|00012345678909|F|Informar o endereço")}));
-    EXPECT_EQ(
-        linhas(conexao(), QStringLiteral("select c.matricula, c.nome, c.pis, c.cpf, e.cpfcnpj from "
-                                         "tbcolaborador c left join tbempresa e on e.idempresa = c.idempresa "
-                                         "order by c.nome")),
+        LinhasDaConsulta(conexao(),
+                         QStringLiteral("select c.matricula, c.nome, c.pis, c.cpf, e.cpfcnpj from "
+                                        "tbcolaborador c left join tbempresa e on e.idempresa = c.idempresa "
+                                        "order by c.nome")),
         (QStringList{QStringLiteral("00000000000000070012|ATIVA|012345678901|11122233344|12345678000195"),
                      QStringLiteral("00000000000000000717|DUPLA ANTIGA|000000000044||12345678000195"),
                      QStringLiteral("X|PRESENTE|000000000055|NULL|NULL")}));
@@ -150,11 +138,12 @@ TEST_F(SincronizaKyv, CopiaEmpresasEColaboradoresAtivosUmaVezPorPis)
     // A second run copies nothing again; a value other than "N" or "S" copies no employee.
     banco().executar(QStringLiteral("delete from tbcolaborador where nome = 'ATIVA'"));
     banco().executar(QStringLiteral("call spSincronizaKyv('s')"));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from tbcolaborador")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(), QStringLiteral("select count(*) from tbcolaborador")),
               QStringList{QStringLiteral("2")});
     banco().executar(QStringLiteral("call spSincronizaKyv('N')"));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select matricula from tbcolaborador where nome = 'ATIVA'")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(),
+                               QStringLiteral("select matricula from tbcolaborador where nome = 'ATIVA'")),
               QStringList{QStringLiteral("00000000000000000012")});
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from tbempresa")),
+    EXPECT_EQ(LinhasDaConsulta(conexao(), QStringLiteral("select count(*) from tbempresa")),
               QStringList{QStringLiteral("3")});
 }
