@@ -1,0 +1,29 @@
+#include "drivers/henry/hexa/LogHexa.h"
+
+#include "core/Globais.h"
+
+#include <QDateTime>
+#include <QFile>
+
+LogHexa::LogHexa(QString arquivo, bool comBytes) : arquivo_(std::move(arquivo)), comBytes_(comBytes) {}
+
+void LogHexa::GravaLog(const QString& entrada)
+{
+    if (!Globais::ModoDebug)
+        return;
+    // One line per entry: line breaks inside a text are shown escaped.
+    QString texto = entrada;
+    texto.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    const QDateTime agora = QDateTime::currentDateTime();
+    if (memo_.size() >= MaximoLinhas)
+        memo_.removeFirst();
+    memo_ << agora.toString(QStringLiteral("dd/MM hh:mm:ss,zzz")) + QStringLiteral(" - ") + texto;
+    QFile log(Globais::PastaSistema + arquivo_);
+    if (log.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Text))
+        log.write((agora.toString(QStringLiteral("hh:mm:ss,zzz")) + u' ' + texto + u'\n').toUtf8());
+}
+
+bool LogHexa::logaBytes() const
+{
+    return comBytes_ && Globais::ModoDebug && Globais::ModoDebugCom;
+}
