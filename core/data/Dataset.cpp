@@ -1,7 +1,6 @@
 #include "core/data/Dataset.h"
 
-#include "core/Globais.h"
-#include "core/util/Rotinas.h"
+#include "core/db/ServicosBanco.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -10,9 +9,14 @@
 
 namespace {
 
-QString erroSql(const QString& passo, const QString& nome, const QSqlQuery& q)
+ErroDataset erroSql(const QString& passo, const QString& nome, const QSqlError& erro)
 {
-    return QStringLiteral("%1 (%2): %3").arg(passo, nome, q.lastError().text());
+    return ErroDataset(QStringLiteral("%1 (%2): %3").arg(passo, nome, erro.text()), erro);
+}
+
+ErroDataset erroSql(const QString& passo, const QString& nome, const QSqlQuery& q)
+{
+    return erroSql(passo, nome, q.lastError());
 }
 
 // Adapter showing the rows of a dataset in a grid.
@@ -65,9 +69,7 @@ QSqlDatabase Dataset::conexao() const
 
 QString Dataset::sqlDoMotor(const QString& sql)
 {
-    if (Globais::TipoBanco == TiposBanco::SqlServer)
-        return sql;
-    return Rotinas::SubstituiTexto(QStringLiteral("with (nolock)"), QString(), sql);
+    return RemoveNoLock(sql);
 }
 
 void Dataset::setSql(const QString& sql)
@@ -84,13 +86,18 @@ void Dataset::setTabela(const QString& tabela, const QStringList& chaves)
 
 void Dataset::setParametro(const QString& nome, const QVariant& valor)
 {
-    parametros_.insert(nome.startsWith(u':') ? nome.mid(1) : nome, valor);
+    parametros_.insert((nome.startsWith(u':') ? nome.mid(1) : nome).toLower(), valor);
+}
+
+QVariant Dataset::parametro(const QString& nome) const
+{
+    return parametros_.value((nome.startsWith(u':') ? nome.mid(1) : nome).toLower());
 }
 
 void Dataset::prepararComParametros(QSqlQuery& query, const QString& sql) const
 {
     if (!query.prepare(sql))
-        throw ErroDataset(erroSql(QStringLiteral("Preparar"), objectName(), query));
+        throw erroSql(QStringLiteral("Preparar"), objectName(), query);
     static const QRegularExpression marcador(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
     QSet<QString> vistos;
     for (auto it = marcador.globalMatch(sql); it.hasNext();) {
@@ -98,7 +105,7 @@ void Dataset::prepararComParametros(QSqlQuery& query, const QString& sql) const
         if (vistos.contains(nome))
             continue;
         vistos.insert(nome);
-        query.bindValue(u':' + nome, parametros_.value(nome));
+        query.bindValue(u':' + nome, parametro(nome));
     }
 }
 
@@ -109,7 +116,7 @@ void Dataset::abrir()
     q.setForwardOnly(true);
     prepararComParametros(q, sqlDoMotor(sql_));
     if (!q.exec())
-        throw ErroDataset(erroSql(QStringLiteral("Abrir"), objectName(), q));
+        throw erroSql(QStringLiteral("Abrir"), objectName(), q);
     if (!q.isSelect()) {
         Q_EMIT dadosMudaram();
         return;
@@ -130,7 +137,7 @@ void Dataset::executar()
     QSqlQuery q(conexao());
     prepararComParametros(q, sqlDoMotor(sql_));
     if (!q.exec())
-        throw ErroDataset(erroSql(QStringLiteral("Executar"), objectName(), q));
+        throw erroSql(QStringLiteral("Executar"), objectName(), q);
 }
 
 void Dataset::fechar()
@@ -323,12 +330,18 @@ void Dataset::gravar()
     if (estado_ != Estado::Editando && estado_ != Estado::Inserindo)
         return;
     executarGancho(antesGravar);
-    if (estado_ == Estado::Inserindo) {
-        const QVariant id = executarInsert();
-        if (chaves_.size() == 1 && registroAtual().isNull(chaves_[0]) && id.isValid())
-            registroAtual().setValue(chaves_[0], id);
-    } else if (!alterados_.isEmpty()) {
-        executarUpdate();
+    try {
+        if (estado_ == Estado::Inserindo) {
+            const QVariant id = executarInsert();
+            if (chaves_.size() == 1 && registroAtual().isNull(chaves_[0]) && id.isValid())
+                registroAtual().setValue(chaves_[0], id);
+        } else if (!alterados_.isEmpty()) {
+            executarUpdate();
+        }
+    } catch (const ErroDataset& e) {
+        if (aoErroGravar)
+            aoErroGravar(*this, e);
+        throw;
     }
     alterados_.clear();
     mudarEstado(Estado::Navegando);
@@ -363,12 +376,31 @@ void Dataset::excluir()
     if (estado_ == Estado::Editando)
         cancelar();
     registroAtual();
-    executarGancho(antesExcluir);
-    executarDelete();
+    if (exclusaoEmTransacao) {
+        QSqlDatabase db = conexao();
+        if (!db.transaction())
+            throw erroSql(QStringLiteral("Iniciar transação"), objectName(), db.lastError());
+        try {
+            excluirLinhaAtual();
+            if (!db.commit())
+                throw erroSql(QStringLiteral("Confirmar transação"), objectName(), db.lastError());
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    } else {
+        excluirLinhaAtual();
+    }
     linhas_.removeAt(posicao_);
     posicionar(registros() == 0 ? -1 : qMin(posicao_, registros() - 1));
     Q_EMIT dadosMudaram();
     executarGancho(depoisExcluir);
+}
+
+void Dataset::excluirLinhaAtual()
+{
+    executarGancho(antesExcluir);
+    executarDelete();
 }
 
 QVariant Dataset::executarInsert()
@@ -390,11 +422,11 @@ QVariant Dataset::executarInsert()
                   .arg(tabela_, colunas.join(QStringLiteral(", ")),
                        QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     if (!q.prepare(sql))
-        throw ErroDataset(erroSql(QStringLiteral("Incluir"), objectName(), q));
+        throw erroSql(QStringLiteral("Incluir"), objectName(), q);
     for (const QVariant& v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw ErroDataset(erroSql(QStringLiteral("Incluir"), objectName(), q));
+        throw erroSql(QStringLiteral("Incluir"), objectName(), q);
     return q.lastInsertId();
 }
 
@@ -419,11 +451,11 @@ void Dataset::executarUpdate()
         QStringLiteral("update %1 set %2 where %3")
             .arg(tabela_, atribuicoes.join(QStringLiteral(", ")), condicoes.join(QStringLiteral(" and ")));
     if (!q.prepare(sql))
-        throw ErroDataset(erroSql(QStringLiteral("Gravar"), objectName(), q));
+        throw erroSql(QStringLiteral("Gravar"), objectName(), q);
     for (const QVariant& v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw ErroDataset(erroSql(QStringLiteral("Gravar"), objectName(), q));
+        throw erroSql(QStringLiteral("Gravar"), objectName(), q);
 }
 
 void Dataset::executarDelete()
@@ -435,11 +467,11 @@ void Dataset::executarDelete()
         condicoes << chave + QStringLiteral(" = ?");
     if (!q.prepare(
             QStringLiteral("delete from %1 where %2").arg(tabela_, condicoes.join(QStringLiteral(" and ")))))
-        throw ErroDataset(erroSql(QStringLiteral("Excluir"), objectName(), q));
+        throw erroSql(QStringLiteral("Excluir"), objectName(), q);
     for (const QString& chave : chaves_)
         q.addBindValue(r.value(chave));
     if (!q.exec())
-        throw ErroDataset(erroSql(QStringLiteral("Excluir"), objectName(), q));
+        throw erroSql(QStringLiteral("Excluir"), objectName(), q);
 }
 
 QAbstractTableModel* Dataset::modelo()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
@@ -23,18 +24,22 @@ public:
     const char* what() const noexcept override { return "operação abortada"; }
 };
 
-// A database error of a dataset; the text carries the step and the driver's text.
+// An error of a dataset; the text carries the step and the driver's text. An error
+// the database driver reported also carries the driver's error (erroBanco()).
 class ErroDataset : public std::runtime_error
 {
 public:
-    explicit ErroDataset(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem)
+    explicit ErroDataset(const QString& mensagem, const QSqlError& erroBanco = {})
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), erroBanco_(erroBanco)
     {
     }
     const QString& mensagem() const { return mensagem_; }
+    const QSqlError& erroBanco() const { return erroBanco_; }
+    bool doBanco() const { return erroBanco_.type() != QSqlError::NoError; }
 
 private:
     QString mensagem_;
+    QSqlError erroBanco_;
 };
 
 // The one class behind every shared dataset and query component: SQL text with
@@ -69,8 +74,9 @@ public:
     const QString& tabela() const { return tabela_; }
     bool editavel() const { return !tabela_.isEmpty(); }
 
+    // Parameter names are compared without regard to case; a leading ":" is ignored.
     void setParametro(const QString& nome, const QVariant& valor);
-    QVariant parametro(const QString& nome) const { return parametros_.value(nome); }
+    QVariant parametro(const QString& nome) const;
     void limparParametros() { parametros_.clear(); }
 
     // Select: reads every row; the first becomes current. Anything else: executes it
@@ -123,6 +129,13 @@ public:
     Gancho antesExcluir;
     Gancho depoisExcluir;
     Gancho depoisAbrir;
+    // A database error of a post: the hook may show it and throw OperacaoAbortada;
+    // when it returns, the error goes on to the caller.
+    std::function<void(Dataset&, const ErroDataset&)> aoErroGravar;
+    // antesExcluir and the delete run in one transaction on the dataset's connection:
+    // an abort or an error rolls back what the hook did. The connection must not be
+    // inside a transaction of the caller.
+    bool exclusaoEmTransacao = false;
 
     // Grid adapter; owned by the dataset.
     QAbstractTableModel* modelo();
@@ -147,6 +160,7 @@ private:
     QVariant executarInsert();
     void executarUpdate();
     void executarDelete();
+    void excluirLinhaAtual();
     void prepararComParametros(QSqlQuery& query, const QString& sql) const;
 
     QString conexao_;

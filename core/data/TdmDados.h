@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/db/ConexaoBD.h"
+#include "core/settings/IniFile.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class Dataset;
+class QSqlQuery;
+class QWidget;
+
+// One punch read from a 7X clock, as TdmDados::InsereRegistro stores it.
+struct RegistroKernel
+{
+    int idcoletor = 0;
+    QString matricula;
+    QDateTime datahora;
+    int funcao = 0;
+    QString flag;
+    QString numerorelogio;
+    QString saida;
+    QString masterliberou;
+    QString fonteentrada;
+    QString funcaoliberou;
+    QString acessonegado;
+    QString tiponegado;
+    int idcontrolador = 0;
+    int idsensor = 0;
+    QDateTime datahoracoleta;
+};
+
+// The shared data module: the connection, the settings file and the shared datasets
+// with their record rules, alive for the whole run. Datasets are children of the
+// module, named as their members, on the connection ConexaoBD and closed at first.
+class TdmDados : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `nomeConexao` names the Qt connection of ConexaoBD; the settings file is
+    // PastaSistema + "sistema.ini" (assign ArquivoIni to use another).
+    explicit TdmDados(const QString& nomeConexao = QStringLiteral("ConexaoBD"), QObject* pai = nullptr);
+
+    ::ConexaoBD ConexaoBD;
+    IniFile ArquivoIni;
+
+    QSqlDatabase banco() const { return ConexaoBD.banco(); }
+
+    // Services over the routines of the database layer.
+    // Strips the lock hint from the SQL of every dataset `dono` owns, unless the
+    // engine is SQL Server.
+    void RemoveNoLock(QObject* dono) const;
+    static QString SubstituiTexto(const QString& busca, const QString& substituto, const QString& texto);
+    int MaiorCodigo(const QString& coluna, const QString& tabela) const;
+    bool ExecutaSQL(const QString& sql, QSqlQuery& query) const;
+    int AtualizaVersaoBanco() const;
+    // The first-run dialog on ConexaoBD and ArquivoIni; true when the connection is open.
+    bool ConfiguraSistema(QWidget* pai = nullptr);
+    bool ValidaPIS(const QString& texto) const;
+    static QString ApenasDigitos(const QString& texto);
+    static QString RemoveAcentos(const QString& texto);
+
+    // Stores a 7X punch in tbregistro with the company, department and employee of
+    // its registration number (0 each when unknown). An insert error is shown and
+    // the call returns; an error of the lookup reaches the caller.
+    void InsereRegistro(const RegistroKernel& registro);
+    // Replaces the block `mrp` of the serial REP `idrep` in tbmemoriarep, on a
+    // connection of its own with ConexaoBD's settings. Throws ErroSistema/ErroBanco.
+    void GravaMemoriaREP(const QString& idrep, const QString& mrp, const QString& conteudo);
+    // The audit hook of the register windows: binds the operator, the form and the
+    // message to qyInsereLogSistema and stores nothing (there is no audit table).
+    void GravaLogSistema(const QString& formulario, const QString& mensagem);
+
+
+    Dataset* qySQL = nullptr;
+    Dataset* tbEmpresa = nullptr;
+    Dataset* tbEmpresaREP = nullptr;
+    Dataset* tbcolaborador = nullptr;
+    Dataset* TbBackupAFD = nullptr;
+    Dataset* tbDepto = nullptr;
+    Dataset* tbpermisso = nullptr;
+    Dataset* tbUsuarios = nullptr;
+    Dataset* qyAchaPermisso = nullptr;
+    Dataset* qyAchaLoginPermisso = nullptr;
+    Dataset* tbEmpresaPermisso = nullptr;
+    Dataset* tbGrupoUsuario = nullptr;
+    Dataset* tbColetor = nullptr;
+    Dataset* qyLocalizaColetor = nullptr;
+    Dataset* qyAchaColaborador = nullptr;
+    Dataset* qyAchaColabCPF = nullptr;
+    Dataset* qyAchaColabPis = nullptr;
+    Dataset* qyLocalizaColaboradorPis = nullptr;
+    Dataset* qyAchaEmpresa = nullptr;
+    Dataset* qyListaEmpresas = nullptr;
+    Dataset* tbDigital = nullptr;
+    Dataset* qyAchaDigital = nullptr;
+    Dataset* qyAchaDigitalPrisma = nullptr;
+    Dataset* tbReferencia = nullptr;
+    Dataset* qyCodReferencia = nullptr;
+    Dataset* tbColabREP = nullptr;
+    Dataset* tbColabColetor = nullptr;
+    Dataset* tbColabColetorBloq = nullptr;
+    Dataset* tbMSGespecificas = nullptr;
+    Dataset* tbMSGFuncs = nullptr;
+    Dataset* tbLogColeta = nullptr;
+    Dataset* tbMemoriaREP = nullptr;
+    Dataset* tbAgendamento = nullptr;
+    Dataset* tbAgendaExporta = nullptr;
+    Dataset* tbCCusto = nullptr;
+    Dataset* tbUnidade = nullptr;
+    Dataset* tbFeriado = nullptr;
+    Dataset* tbEscala = nullptr;
+    Dataset* tbGrupoRelogio = nullptr;
+    Dataset* tbGrupoRelogioColetor = nullptr;
+    Dataset* tbDeptoColetor = nullptr;
+    Dataset* tbSelecao = nullptr;
+    Dataset* tbVersao = nullptr;
+    Dataset* qyInsereRegistro = nullptr;
+    Dataset* qyInsereLogSistema = nullptr;
+
+private:
+    void criaDatasets();
+};
+
+// The program's one data module, set by its start-up; nullptr until then.
+inline TdmDados* dmDados = nullptr;
