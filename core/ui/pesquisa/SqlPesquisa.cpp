@@ -1,26 +1,19 @@
 #include "core/ui/pesquisa/SqlPesquisa.h"
 
 #include "core/Globais.h"
+#include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
-
-#include <QRegularExpression>
 
 namespace SqlPesquisa {
 
 namespace {
-
-bool identificador(const QString& nome)
-{
-    static const QRegularExpression padrao(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    return padrao.match(nome).hasMatch();
-}
 
 void exigirIdentificador(const QString& nome, bool qualificado = false)
 {
     const QStringList partes = nome.split(u'.');
     bool valido = partes.size() <= (qualificado ? 2 : 1);
     for (const QString& parte : partes)
-        valido = valido && identificador(parte);
+        valido = valido && IdentificadorSeguro(parte);
     if (!valido)
         throw ErroSistema(QStringLiteral("Nome inválido na pesquisa: \"%1\"").arg(nome));
 }
