@@ -1,6 +1,8 @@
 #include "drivers/henry/prisma/TfmPrisma.h"
 
 #include "core/Globais.h"
+#include "core/data/TdmDados.h"
+#include "core/settings/ChavesIni.h"
 #include "drivers/henry/prisma/ComandoSimplesPrisma.h"
 
 #include <QCloseEvent>
@@ -47,6 +49,8 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 
+    TamanhoLote = dmDados ? ler(dmDados->ArquivoIni, Chaves::NumRegistro) : Chaves::NumRegistro.padrao;
+
     connect(&troca_, &TrocaPrisma::comunicando, this,
             [this] { lbStatus_->setText(QStringLiteral("Comunicando...")); });
     connect(&troca_, &TrocaPrisma::tentativa, this,
@@ -57,12 +61,35 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     });
 }
 
-void TfmPrisma::AbreComunicacao(const QString& host, int porta, const QString& comando)
+void TfmPrisma::AbreComunicacao(const QString& host, int porta, const QString& comando,
+                                const QList<LinhaListaPrisma>& lista)
 {
     host_ = host;
     porta_ = porta;
     comandoAtual_ = comando.left(2);
     parametroComando_ = comando.mid(2);
+    ListaOrigem = lista;
+}
+
+void TfmPrisma::AbreComunicacaoColaborador(const QString& host, int porta, const QString& matricula,
+                                           const QString& operacao)
+{
+    abreParaColaborador(host, porta, QStringLiteral("EU"), matricula, operacao);
+}
+
+void TfmPrisma::AbreComunicacaoDigitais(const QString& host, int porta, const QString& matricula,
+                                        const QString& operacao)
+{
+    abreParaColaborador(host, porta, QStringLiteral("ED"), matricula, operacao);
+}
+
+void TfmPrisma::abreParaColaborador(const QString& host, int porta, const QString& comando,
+                                    const QString& matricula, const QString& operacao)
+{
+    AbreComunicacao(host, porta, comando);
+    ModoColaborador = true;
+    MatriculaColaborador = matricula;
+    OperacaoColaborador = operacao;
 }
 
 int TfmPrisma::exec()
@@ -80,7 +107,11 @@ void TfmPrisma::executa()
         if (ComandoSimples(comandoAtual_))
             ExecutaComandoSimples(troca_, comandoAtual_, Globais::DadosComando, mmStatus_);
         else
-            troca_.Falha(QStringLiteral("Comando não suportado pelo driver: %1").arg(comandoAtual_));
+            ExecutaOperacao(troca_, dmDados, comandoAtual_, parametroComando_, *this, mmStatus_,
+                            [this](int posicao, int maximo) {
+                                pbItens_->setMaximum(maximo);
+                                pbItens_->setValue(posicao);
+                            });
     }
     troca_.Desconecta();
     podeFechar_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/henry/prisma/OperacoesPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
 #include <QDialog>
@@ -12,16 +13,23 @@ class QProgressBar;
 // modally. The caller sets Globais::DadosComando where the command carries data,
 // calls AbreComunicacao, runs exec() (Accepted exactly when the exchange ended with
 // code 0) and reads CodigoRetorno, TextoRetorno and mmStatus; it may then prepare and
-// run another exchange on the same window, which starts clean.
-class TfmPrisma : public QDialog
+// run another exchange on the same window, which starts clean. The operations read
+// the fields of CamposPrisma and the clock on which dmDados->tbColetor stands.
+class TfmPrisma : public QDialog, public CamposPrisma
 {
     Q_OBJECT
 public:
     explicit TfmPrisma(QWidget* parent = nullptr);
 
     // The command's first two letters become ComandoAtual and the rest
-    // ParametroComando ("RQD": RQ with "D").
-    void AbreComunicacao(const QString& host, int porta, const QString& comando);
+    // ParametroComando ("RQD": RQ with "D"); `lista` becomes ListaOrigem.
+    void AbreComunicacao(const QString& host, int porta, const QString& comando,
+                         const QList<LinhaListaPrisma>& lista = {});
+    // "EU" and "ED" for one employee (ModoColaborador).
+    void AbreComunicacaoColaborador(const QString& host, int porta, const QString& matricula,
+                                    const QString& operacao);
+    void AbreComunicacaoDigitais(const QString& host, int porta, const QString& matricula,
+                                 const QString& operacao);
 
     int CodigoRetorno() const { return troca_.CodigoRetorno(); }
     const QString& TextoRetorno() const { return troca_.TextoRetorno(); }
@@ -39,6 +47,8 @@ protected:
 
 private:
     void executa();
+    void abreParaColaborador(const QString& host, int porta, const QString& comando, const QString& matricula,
+                             const QString& operacao);
 
     TrocaPrisma troca_;
     QString host_;

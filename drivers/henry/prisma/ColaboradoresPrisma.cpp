@@ -1,0 +1,129 @@
+#include "drivers/henry/prisma/ColaboradoresPrisma.h"
+
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+#include "core/util/Erros.h"
+#include "drivers/henry/prisma/DadosPrisma.h"
+#include "drivers/henry/prisma/TrocaPrisma.h"
+
+namespace Prisma {
+
+void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
+                              const ColaboradorPrisma& recebido, const QDateTime& agora)
+{
+    const QString pis = recebido.pis.rightJustified(12, u'0');
+    const QString matricula = recebido.matricula.rightJustified(20, u'0');
+    const bool comNome = !recebido.nome.trimmed().isEmpty();
+
+    Dataset& colaborador = *dados.tbcolaborador;
+    Dataset& porPis = Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pis}});
+    if (!porPis.vazio()) {
+        Abre(colaborador, {{"pidcolaborador", porPis.campo(QStringLiteral("idcolaborador"))}});
+        const QString nome = colaborador.texto(QStringLiteral("nome"));
+        if (comNome && !nome.trimmed().isEmpty() && nome.trimmed() != recebido.nome.trimmed()) {
+            colaborador.editar();
+            colaborador.setCampo(QStringLiteral("nome"), recebido.nome);
+            Grava(colaborador, matricula);
+        }
+    } else if (comNome) {
+        Abre(colaborador, {{"pidcolaborador", -1}});
+        colaborador.inserir();
+        colaborador.setCampo(QStringLiteral("matricula"), matricula);
+        colaborador.setCampo(QStringLiteral("idempresa"), idEmpresa);
+        colaborador.setCampo(QStringLiteral("status"), QStringLiteral("BROWSE"));
+        colaborador.setCampo(QStringLiteral("nome"), recebido.nome);
+        colaborador.setCampo(QStringLiteral("pis"), pis);
+        colaborador.setCampo(QStringLiteral("usadigital"),
+                             recebido.biometria ? QStringLiteral("S") : QStringLiteral("N"));
+        Grava(colaborador, matricula);
+    }
+
+    const QString coletor = QString::number(idColetor);
+    Dataset& colabRep = Abre(*dados.tbColabREP, {{"ppis", pis}, {"pcodigocoletor", coletor}});
+    if (colabRep.vazio()) {
+        colabRep.inserir();
+        colabRep.setCampo(QStringLiteral("pis"), pis);
+        colabRep.setCampo(QStringLiteral("codigocoletor"), coletor);
+        colabRep.setCampo(QStringLiteral("datahora"), agora);
+        Grava(colabRep, matricula);
+    }
+
+    Dataset& porMatricula = Abre(*dados.qyAchaColaborador, {{"pmat", matricula}});
+    if (porMatricula.vazio())
+        return;
+    const QVariant idColaborador = porMatricula.campo(QStringLiteral("idcolaborador"));
+    for (const QString& codigo : recebido.referencias) {
+        Dataset& referencia =
+            Abre(*dados.tbReferencia, {{"pidcolaborador", idColaborador}, {"pcodigoref", codigo}});
+        if (!referencia.vazio())
+            continue;
+        referencia.inserir();
+        referencia.setCampo(QStringLiteral("idcolaborador"), idColaborador);
+        referencia.setCampo(QStringLiteral("codigoref"), codigo);
+        Grava(referencia, matricula);
+    }
+}
+
+void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpresa)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        const auto status = Pede(troca, RequisicaoRQ(QStringLiteral("U")));
+        if (!status)
+            return;
+        if (*status->codigo != 0) {
+            troca.MensagemRetorno(*status->codigo);
+            return;
+        }
+        const int quantidade = ValorStatus(status->dados, QStringLiteral("U"));
+        contexto.progresso(0, quantidade);
+        for (int posicao = 0; posicao < quantidade; ++posicao) {
+            const auto resposta = Pede(troca, RequisicaoRU(posicao));
+            if (!resposta)
+                return;
+            if (*resposta->codigo != 0) {
+                troca.MensagemRetorno(*resposta->codigo);
+                return;
+            }
+            const ColaboradorPrisma recebido = LeColaborador(resposta->dados);
+            if (!recebido.pis.isEmpty())
+                GravaColaboradorRecebido(dados, contexto.idColetor, idEmpresa, recebido, contexto.agora());
+            contexto.progresso(posicao + 1, quantidade);
+        }
+        troca.MensagemRetorno(0);
+    });
+}
+
+QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusao,
+                         std::optional<bool> biometria)
+{
+    Dataset& achado = AchaColaborador(dados, matricula);
+    ColaboradorPrisma colaborador;
+    colaborador.operacao = exclusao ? QStringLiteral("E") : QStringLiteral("I");
+    colaborador.pis = achado.texto(QStringLiteral("pis"));
+    colaborador.nome = achado.texto(QStringLiteral("nome"));
+    colaborador.biometria = biometria.value_or(achado.texto(QStringLiteral("usadigital")) == u"S");
+    colaborador.matricula = matricula;
+    Dataset& referencias = Abre(*dados.qyCodReferencia, {{"pmatricula", matricula}});
+    for (int i = 0; i < referencias.registros(); ++i) {
+        referencias.irPara(i);
+        const QString codigo = TextoLivre(referencias.texto(QStringLiteral("codigoref")));
+        if (!codigo.isEmpty())
+            colaborador.referencias.append(codigo);
+    }
+    return DadosColaborador(colaborador);
+}
+
+void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula, bool exclusao,
+                        std::optional<bool> biometria)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        const auto resposta =
+            Pede(troca, RequisicaoEU(MontaColaborador(dados, matricula, exclusao, biometria)));
+        if (resposta)
+            troca.MensagemRetorno(*resposta->codigo);
+    });
+}
+
+} // namespace Prisma

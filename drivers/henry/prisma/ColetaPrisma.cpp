@@ -1,0 +1,95 @@
+#include "drivers/henry/prisma/ColetaPrisma.h"
+
+#include "core/util/Erros.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/henry/prisma/TrocaPrisma.h"
+
+#include <QSet>
+
+namespace Prisma {
+
+namespace {
+
+constexpr int SemEventos = 28;
+
+// The record lines of an RR reply with their NSRs; a line without one is no record.
+QList<RegistroAFD> Registros(const QByteArray& dados, int nsrPedido)
+{
+    QList<RegistroAFD> registros;
+    for (const QByteArray& linha : LeRegistros(dados)) {
+        if (linha.isEmpty())
+            continue;
+        const std::optional<int> nsr = NsrDoRegistro(linha);
+        if (!nsr || *nsr < 1)
+            throw ErroSistema(
+                QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR %1.")
+                    .arg(nsrPedido));
+        registros.append({*nsr, linha});
+    }
+    return registros;
+}
+
+// The NSR after the records received without a gap from `nsr` on.
+int ProximoNsr(const QList<RegistroAFD>& registros, int nsr)
+{
+    QSet<int> recebidos;
+    for (const RegistroAFD& r : registros)
+        recebidos.insert(r.nsr);
+    int proximo = nsr;
+    while (recebidos.contains(proximo))
+        ++proximo;
+    if (proximo == nsr)
+        throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
+    return proximo;
+}
+
+} // namespace
+
+void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        if (tamanhoLote < 1)
+            throw ErroSistema(
+                QStringLiteral("Quantidade de registros por lote inválida: %1 ([COMUNICA] NUMREGISTRO).")
+                    .arg(tamanhoLote));
+        const auto status = Pede(troca, RequisicaoRQ(QStringLiteral("R")));
+        if (!status)
+            return;
+        if (*status->codigo != 0) {
+            troca.MensagemRetorno(*status->codigo);
+            return;
+        }
+        const int quantidade = ValorStatus(status->dados, QStringLiteral("R"));
+
+        GravaRegistrosAFD gravacao(contexto.db, contexto.idColetor);
+        for (int nsr = PrimeiroNsrFaltante(contexto.db, contexto.idColetor); nsr <= quantidade;) {
+            contexto.progresso(nsr - 1, quantidade);
+            const auto lote = Pede(troca, RequisicaoRR(tamanhoLote, nsr));
+            if (!lote)
+                return;
+            if (*lote->codigo == SemEventos)
+                break;
+            if (*lote->codigo != 0) {
+                troca.MensagemRetorno(*lote->codigo);
+                return;
+            }
+            const QList<RegistroAFD> registros = Registros(lote->dados, nsr);
+            const ResultadoGravacaoAFD gravado = gravacao.grava(registros, contexto.agora());
+            if (gravado.codigo != 0)
+                throw ErroSistema(gravado.texto);
+            nsr = ProximoNsr(registros, nsr);
+        }
+        contexto.progresso(quantidade, quantidade);
+
+        const ResultadoAFD arquivo =
+            GravaArquivoAFD(coleta, LayoutAFD::Portaria1510,
+                            LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
+        if (!arquivo.sucesso)
+            throw ErroSistema(arquivo.mensagem);
+        troca.MensagemRetorno(0);
+    });
+}
+
+} // namespace Prisma

@@ -1,0 +1,197 @@
+#include "drivers/henry/prisma/DigitaisPrisma.h"
+
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+#include "core/db/ErroBanco.h"
+#include "drivers/henry/prisma/DadosPrisma.h"
+#include "drivers/henry/prisma/TrocaPrisma.h"
+
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cctype>
+
+namespace Prisma {
+
+namespace {
+
+constexpr int SemDigital = 122;
+const QString FamiliaPrisma = QStringLiteral("PRISMA");
+
+void Executa(QSqlQuery& q, const QString& passo)
+{
+    if (!q.exec())
+        throw ErroBanco(q.lastError(), passo);
+}
+
+bool Hexadecimal(const QByteArray& texto)
+{
+    return std::all_of(texto.cbegin(), texto.cend(), [](char c) { return std::isxdigit(uchar(c)) != 0; });
+}
+
+} // namespace
+
+void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquipamentoPrisma>& lista)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        const auto status = Pede(troca, RequisicaoRQ(QStringLiteral("D")));
+        if (!status)
+            return;
+        if (*status->codigo != 0) {
+            troca.MensagemRetorno(*status->codigo);
+            return;
+        }
+        const int quantidade = ValorStatus(status->dados, QStringLiteral("D"));
+        QSqlQuery atualiza(contexto.db);
+        atualiza.prepare(
+            QStringLiteral("update tbcoletor set qtddigitais = :pqtd where idcoletor = :pidcoletor"));
+        atualiza.bindValue(QStringLiteral(":pqtd"), quantidade);
+        atualiza.bindValue(QStringLiteral(":pidcoletor"), contexto.idColetor);
+        atualiza.exec(); // only informative: a failure does not stop the listing
+
+        contexto.progresso(0, quantidade);
+        QString anterior;
+        int ordinal = 0;
+        for (int listadas = 0; listadas < quantidade;) {
+            const auto pagina = Pede(troca, RequisicaoListaDigitais(listadas));
+            if (!pagina)
+                return;
+            if (*pagina->codigo != 0) {
+                troca.MensagemRetorno(*pagina->codigo);
+                return;
+            }
+            const std::optional<QStringList> matriculas = LeListaDigitais(pagina->dados);
+            if (!matriculas || matriculas->isEmpty())
+                break;
+            for (const QString& matricula : *matriculas) {
+                ordinal = matricula == anterior ? ordinal + 1 : 1;
+                anterior = matricula;
+                const Dataset& achado =
+                    Abre(*dados.qyAchaColaborador, {{"pmat", matricula.rightJustified(20, u'0')}});
+                lista.append(
+                    {achado.vazio() ? QStringLiteral("NÃO CADASTRADO") : achado.texto(QStringLiteral("nome")),
+                     matricula, ordinal,
+                     achado.vazio() || achado.texto(QStringLiteral("usadigital")) != u"S"});
+            }
+            listadas += static_cast<int>(matriculas->size());
+            contexto.progresso(qMin(listadas, quantidade), quantidade);
+        }
+        troca.MensagemRetorno(0);
+    });
+}
+
+void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas)
+{
+    const Dataset& colaborador = AchaColaborador(dados, recebidas.matricula);
+    const QVariant idColaborador = colaborador.campo(QStringLiteral("idcolaborador"));
+    const QString pis = colaborador.texto(QStringLiteral("pis"));
+    QMap<int, QByteArray> porDedo;
+    for (const DigitalPrisma& digital : recebidas.digitais)
+        porDedo.insert(digital.indice + 1, digital.modelo.toHex().toUpper());
+
+    QSqlDatabase db = dados.banco();
+    if (!db.transaction())
+        throw ErroBanco(db.lastError(), QStringLiteral("Iniciando a gravação das digitais"));
+    try {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
+                                 "tipoequipamento = :ptipoequipamento"));
+        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+        q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+        Executa(q, QStringLiteral("Excluindo as digitais do colaborador"));
+        q.prepare(QStringLiteral(
+            "update tbcolaborador set substituirdigital = 'N' where idcolaborador = :pidcolaborador"));
+        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+        Executa(q, QStringLiteral("Gravando o colaborador"));
+        q.prepare(
+            QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
+                           "(:pidcolaborador, :pdedo, :ptipoequipamento, :pdigital)"));
+        for (auto it = porDedo.cbegin(); it != porDedo.cend(); ++it) {
+            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+            q.bindValue(QStringLiteral(":pdedo"), it.key());
+            q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+            q.bindValue(QStringLiteral(":pdigital"), it.value());
+            Executa(q, QStringLiteral("Gravando as digitais do colaborador"));
+        }
+        if (!porDedo.isEmpty()) {
+            q.prepare(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where "
+                                     "codigocoletor <> :pcodigocoletor and pis = :ppis"));
+            q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
+            q.bindValue(QStringLiteral(":ppis"), pis);
+            if (!q.exec())
+                throw ErroSistema(QStringLiteral("Falha ao gravar colabrep. Mensagem : ") +
+                                  q.lastError().text());
+        }
+        if (!db.commit())
+            throw ErroBanco(db.lastError(), QStringLiteral("Confirmando a gravação das digitais"));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        const auto resposta = Pede(troca, RequisicaoDigitais(matricula));
+        if (!resposta)
+            return;
+        if (*resposta->codigo == 0 && resposta->dados.startsWith('D')) {
+            for (const DigitaisColaborador& recebidas : LeDigitais(resposta->dados))
+                GravaDigitaisRecebidas(dados, contexto.idColetor, recebidas);
+        }
+        troca.MensagemRetorno(*resposta->codigo);
+    });
+}
+
+std::optional<QString> MontaDigitais(TdmDados& dados, const QString& matricula)
+{
+    Dataset& armazenadas = Abre(*dados.qyAchaDigitalPrisma, {{"pmat", matricula}});
+    QList<QByteArray> modelos;
+    for (int i = 0; i < armazenadas.registros(); ++i) {
+        armazenadas.irPara(i);
+        if (armazenadas.texto(QStringLiteral("tipoequipamento")) != FamiliaPrisma)
+            continue;
+        const QByteArray hexa = armazenadas.campo(QStringLiteral("digital")).toByteArray();
+        if (hexa.size() != 2 * TamanhoDigital || !Hexadecimal(hexa))
+            throw ErroSistema(QStringLiteral("A digital do dedo %1 do colaborador %2 não tem %3 dígitos "
+                                             "hexadecimais.")
+                                  .arg(armazenadas.texto(QStringLiteral("dedo")), matricula)
+                                  .arg(2 * TamanhoDigital));
+        modelos.append(QByteArray::fromHex(hexa));
+    }
+    if (modelos.isEmpty())
+        return std::nullopt;
+    return DadosDigitais(matricula, modelos);
+}
+
+void EnviaDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        const std::optional<QString> digitais = MontaDigitais(dados, matricula);
+        if (!digitais) {
+            troca.MensagemRetorno(SemDigital);
+            return;
+        }
+        const auto resposta = Pede(troca, RequisicaoED(*digitais));
+        if (resposta)
+            troca.MensagemRetorno(*resposta->codigo);
+    });
+}
+
+void ExcluiDigitais(ContextoPrisma& contexto, const QString& matricula)
+{
+    TrocaPrisma& troca = contexto.troca;
+    Protegido(troca, [&] {
+        const auto resposta = Pede(troca, RequisicaoED(DadosExclusaoDigitais(matricula)));
+        if (resposta)
+            troca.MensagemRetorno(*resposta->codigo);
+    });
+}
+
+} // namespace Prisma

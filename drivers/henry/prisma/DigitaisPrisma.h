@@ -1,0 +1,51 @@
+#pragma once
+
+#include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/henry/prisma/PassoPrisma.h"
+
+#include <QList>
+
+#include <optional>
+
+class TdmDados;
+
+namespace Prisma {
+
+// One row of the template window's list of the templates in a clock.
+struct DigitalEquipamentoPrisma
+{
+    QString nome;            // the employee's name, or "NÃO CADASTRADO"
+    QString matricula;       // as the clock lists it
+    int ordinal = 1;         // of this entry among consecutive entries of the matricula
+    bool semDigital = false; // the employee's usadigital is not "S"
+};
+
+// "RQD": asks the clock for its template count, keeps it in tbcoletor.qtddigitais,
+// then pages through the list of template owners (RD list), appending one row per
+// template to `lista`. A reply with a code other than 0 ends the exchange with it.
+void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquipamentoPrisma>& lista);
+
+// "RD": reads the templates of the employee with this matricula and keeps them as his
+// "PRISMA" templates (RD one; GravaDigitaisRecebidas).
+void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula);
+
+// Replaces, in one transaction, the "PRISMA" templates of the employee of a received
+// record (templates of other families stay): finger = index + 1, the 384 bytes as
+// 768 upper-case hexadecimal characters; his substituirdigital becomes "N"; when a
+// template was stored, his tbcolabrep rows of the other clocks are marked to receive
+// the templates again. Throws ErroSistema (nothing stored) when the employee is not
+// registered or a statement fails.
+void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas);
+
+// The ED data of the employee's "PRISMA" templates; nothing when he has none. Throws
+// ErroSistema when a stored template is not 768 hexadecimal characters or there are
+// more than the frame's one index digit can number.
+std::optional<QString> MontaDigitais(TdmDados& dados, const QString& matricula);
+
+// "ED": sends the employee's templates and ends the exchange with the reply's code;
+// code 122 with nothing sent when he has none.
+void EnviaDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula);
+// "ED" delete: the clock deletes the employee's templates.
+void ExcluiDigitais(ContextoPrisma& contexto, const QString& matricula);
+
+} // namespace Prisma

@@ -1,0 +1,47 @@
+#include "drivers/henry/prisma/PassoPrisma.h"
+
+#include "core/data/Dataset.h"
+#include "core/util/Erros.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/henry/prisma/TrocaPrisma.h"
+
+namespace Prisma {
+
+std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload)
+{
+    std::optional<RespostaPrisma> resposta = troca.Envia(payload);
+    if (resposta && !resposta->codigo) {
+        troca.Falha(RespostaInvalida);
+        return std::nullopt;
+    }
+    return resposta;
+}
+
+int ValorStatus(const QByteArray& dados, const QString& chave)
+{
+    const StatusPrisma status = LeStatus(dados);
+    bool numero = false;
+    const int valor = status.valor.toInt(&numero);
+    if (status.chave != chave || !numero || valor < 0)
+        throw ErroSistema(RespostaInvalida);
+    return valor;
+}
+
+void Protegido(TrocaPrisma& troca, const std::function<void()>& operacao)
+{
+    QString falha;
+    try {
+        operacao();
+        return;
+    } catch (const ErroSistema& e) {
+        falha = e.mensagem();
+    } catch (const ErroDataset& e) {
+        falha = e.mensagem();
+    } catch (const OperacaoAbortada&) {
+        falha = QStringLiteral("Operação cancelada.");
+    }
+    if (!troca.encerrada())
+        troca.Falha(falha);
+}
+
+} // namespace Prisma

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "drivers/henry/prisma/PacotePrisma.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <optional>
+
+class TrocaPrisma;
+
+// What an operation of the Prisma driver works with: a connected exchange, the
+// database and the clock being served (its idcoletor).
+struct ContextoPrisma
+{
+    TrocaPrisma& troca;
+    QSqlDatabase db;
+    int idColetor = 0;
+    // Items of a chain done so far and their total (records, users, templates).
+    std::function<void(int posicao, int maximo)> progresso = [](int, int) {};
+    // The computer's date and time, as stored with what is collected.
+    std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
+};
+
+namespace Prisma {
+
+inline const QString RespostaInvalida = QStringLiteral("Resposta inválida do equipamento.");
+
+// One request of an operation. Nothing when the exchange has ended: no reply, or a
+// reply whose result code is not a number (ended with -1 and RespostaInvalida).
+std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload);
+
+// The value of an RQ reply for `chave`, a whole number from 0 up; throws ErroSistema
+// with RespostaInvalida for another key or value.
+int ValorStatus(const QByteArray& dados, const QString& chave);
+
+// Runs an operation; an ErroSistema, a database error or a refused post raised in it
+// ends the exchange with -1 and its text, unless the exchange has ended already.
+void Protegido(TrocaPrisma& troca, const std::function<void()>& operacao);
+
+} // namespace Prisma

@@ -1,0 +1,197 @@
+#include "drivers/henry/prisma/ColetaPrisma.h"
+#include "core/data/Dataset.h"
+#include "core/settings/ChavesIni.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "tests/drivers/henry/prismaops/OperacoesPrismaTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using Falha = RelogioPrismaFake::Falha;
+
+namespace {
+
+const QDateTime Agora(QDate(2024, 2, 2), QTime(17, 45, 10));
+
+QByteArray Conteudo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+QString Referencia(const char* nome)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .filePath(QStringLiteral("golden/") + QLatin1String(nome));
+}
+
+QByteArray PedidoRR(int lote, int nsr)
+{
+    return "0+RR+00+N]" + QByteArray::number(lote) + ']' + QByteArray::number(nsr);
+}
+
+class ColetaPrismaTest : public OperacoesPrismaTeste
+{
+protected:
+    void SetUp() override
+    {
+        OperacoesPrismaTeste::SetUp();
+        // 21 records: the employer's (type 2), punches (type 3) and a time change (type 4).
+        relogio.memoria.adicionaMarcacoes(21, QStringLiteral("012345678900"));
+        relogio.memoria.registros[1] =
+            "000000001201022024075911234567800019900000000000EMPRESA DE TESTE LTDA";
+        relogio.memoria.registros[21] = "0000000214010220240830010220240829";
+        coleta_.arquivo = pasta.filePath(QStringLiteral("AFD.TXT"));
+        coleta_.empregador = {QStringLiteral("J"), QStringLiteral("12345678000199"), QString(),
+                              QStringLiteral("EMPRESA DE TESTE LTDA"), QStringLiteral("00004004330012345")};
+    }
+
+    // One collection straight through the operation, at a fixed time.
+    int coleta(int lote = 10)
+    {
+        TrocaPrisma troca;
+        if (troca.Conecta(Local, relogio.porta())) {
+            ContextoPrisma contexto{troca, dm->banco(), idColetor};
+            contexto.agora = [] { return Agora; };
+            Prisma::RecebeAFD(contexto, lote, coleta_);
+        }
+        texto_ = troca.TextoRetorno();
+        return troca.CodigoRetorno();
+    }
+
+    QList<QByteArray> armazenadas() const { return LinhasArmazenadas(conexao(), idColetor); }
+    QList<QByteArray> doRelogio(int de, int ate) const
+    {
+        QList<QByteArray> linhas;
+        for (int nsr = de; nsr <= ate; ++nsr)
+            linhas.append(relogio.memoria.registros.value(nsr));
+        return linhas;
+    }
+    bool arquivoGravado() const { return QFile::exists(coleta_.arquivo); }
+
+    ColetaAFD coleta_;
+    QString texto_;
+};
+
+} // namespace
+
+TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferencia)
+{
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(pedidos(),
+              QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11), PedidoRR(10, 21)}));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    EXPECT_EQ(linhas(QStringLiteral("select distinct datahoracoleta from tbafd")),
+              QStringList({Agora.toString(Qt::ISODateWithMs)}));
+    const QByteArray esperado = Conteudo(Referencia("afd-prisma-21.txt"));
+    ASSERT_FALSE(esperado.isEmpty());
+    EXPECT_EQ(Conteudo(coleta_.arquivo), esperado);
+
+    // The next collection asks only for what is new, and the file holds everything.
+    relogio.memoria.adicionaMarcacoes(4, QStringLiteral("012345678900"));
+    const qsizetype antes = relogio.requisicoes().size();
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 22)}));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 25));
+    EXPECT_TRUE(Conteudo(coleta_.arquivo).contains(doRelogio(25, 25).first() + "\r\n999999999"));
+
+    // Nothing new: no batch is asked for and the file is written again.
+    QFile::remove(coleta_.arquivo);
+    const qsizetype depois = relogio.requisicoes().size();
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(pedidos(depois), QList<QByteArray>({"0+RQ+0+R"}));
+    EXPECT_TRUE(arquivoGravado());
+}
+
+TEST_F(ColetaPrismaTest, LoteComErroParaACadeiaEAProximaColetaPreencheOBuraco)
+{
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 42); // the batch from NSR 11
+    EXPECT_EQ(coleta(), 42);
+    EXPECT_EQ(texto_, QStringLiteral("Erro ao ler dados da MRP"));
+    EXPECT_EQ(relogio.requisicoes().size(), 3);
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_FALSE(arquivoGravado());
+
+    const qsizetype antes = relogio.requisicoes().size();
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 11), PedidoRR(10, 21)}));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    EXPECT_TRUE(arquivoGravado());
+}
+
+TEST_F(ColetaPrismaTest, SemEventosTerminaComZeroEGravaOArquivo)
+{
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28);
+    EXPECT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_TRUE(Conteudo(coleta_.arquivo).endsWith("\r\n9999999990000000010000000090000000000000000009\r\n"));
+    EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), 11);
+}
+
+TEST_F(ColetaPrismaTest, RegistroJaArmazenadoEPulado)
+{
+    GravaRegistrosAFD gravacao(conexao(), idColetor);
+    ASSERT_EQ(gravacao.grava({{5, "0000000053JA ARMAZENADO"}}).codigo, 0);
+    // The gap before it is asked for; the batch that brings NSR 5 again keeps the stored line.
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    QList<QByteArray> esperadas = doRelogio(1, 21);
+    esperadas[4] = "0000000053JA ARMAZENADO";
+    EXPECT_EQ(armazenadas(), esperadas);
+}
+
+TEST_F(ColetaPrismaTest, LoteDefeituosoParaSemDeixarBuraco)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(MemoriaPrisma&)> defeito;
+        QString texto; // the start of TextoRetorno
+        int primeiroFaltante;
+    };
+    const Caso casos[] = {
+        {"registro que falta", [](MemoriaPrisma& m) { m.registros.remove(15); },
+         QStringLiteral("O equipamento não enviou o registro de NSR 15."), 15},
+        {"linha longa demais", [](MemoriaPrisma& m) { m.registros[12] += QByteArray(600, 'X'); },
+         QStringLiteral("Gravando os registros do NSR 11 ao 20: "), 11},
+        {"linha sem NSR", [](MemoriaPrisma& m) { m.registros[12] = "00000A0123010220240800"; },
+         QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR 11."), 11},
+    };
+    const MemoriaPrisma original = relogio.memoria;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        relogio.memoria = original;
+        caso.defeito(relogio.memoria);
+        EXPECT_EQ(coleta(), -1);
+        EXPECT_TRUE(texto_.startsWith(caso.texto)) << texto_.toStdString();
+        EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), caso.primeiroFaltante);
+        EXPECT_FALSE(arquivoGravado());
+    }
+}
+
+TEST_F(ColetaPrismaTest, JanelaColetaComOLoteDoArquivoIni)
+{
+    gravar(dm->ArquivoIni, Chaves::NumRegistro, 8);
+    TfmPrisma janela;
+    janela.Coleta = coleta_;
+    EXPECT_EQ(executa(janela, QStringLiteral("RQR")), QDialog::Accepted)
+        << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(8, 1), PedidoRR(8, 9), PedidoRR(8, 17)}));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    EXPECT_TRUE(arquivoGravado());
+    const auto* itens = janela.findChild<QProgressBar*>(QStringLiteral("pbItens"));
+    EXPECT_EQ(itens->maximum(), 21);
+    EXPECT_EQ(itens->value(), 21);
+
+    // Without a clock to stand on, nothing is asked.
+    dm->tbColetor->fechar();
+    const qsizetype antes = relogio.requisicoes().size();
+    EXPECT_EQ(executa(janela, QStringLiteral("RQR")), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), -1);
+    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Nenhum equipamento selecionado."));
+    EXPECT_EQ(relogio.requisicoes().size(), antes);
+}

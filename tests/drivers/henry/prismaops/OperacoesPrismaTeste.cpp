@@ -1,0 +1,73 @@
+#include "tests/drivers/henry/prismaops/OperacoesPrismaTeste.h"
+
+#include "core/Globais.h"
+#include "core/data/Dataset.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+const QString OperacoesPrismaTeste::Local = QStringLiteral("127.0.0.1");
+
+void OperacoesPrismaTeste::SetUp()
+{
+    for (const char* tabela :
+         {"tbafd", "tbdigitais", "tbcolabrep", "tbreferencia", "tbcolaborador", "tbcoletor"})
+        banco().executar(QStringLiteral("delete from ") + QString::fromUtf8(tabela));
+    Globais::IdEmpresaAtual = 1;
+    Globais::DadosComando.clear();
+
+    dm = std::make_unique<TdmDados>(QStringLiteral("ConexaoBD_prismaops"));
+    dm->ArquivoIni = IniFile(pasta.filePath(QStringLiteral("sistema.ini")));
+    const ServidorTeste& s = banco().servidor();
+    ParametrosConexao p;
+    p.tipoBanco = TiposBanco::MySQL;
+    p.host = s.host;
+    p.porta = s.porta;
+    p.banco = banco().nome();
+    p.usuario = s.usuario;
+    p.senha = s.senha;
+    dm->ConexaoBD.configura(p);
+    ASSERT_TRUE(dm->ConexaoBD.abre()) << dm->ConexaoBD.ultimoErro().toStdString();
+    dmDados = dm.get();
+
+    QSqlQuery q(dm->banco());
+    q.prepare(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                             "('PRISMA TESTE', 'PRISMA', :pip, :pporta)"));
+    q.bindValue(QStringLiteral(":pip"), Local);
+    q.bindValue(QStringLiteral(":pporta"), QString::number(relogio.porta()));
+    ASSERT_TRUE(q.exec());
+    idColetor = q.lastInsertId().toInt();
+    dm->tbColetor->setParametro(QStringLiteral("pidcoletor"), idColetor);
+    dm->tbColetor->abrir();
+}
+
+void OperacoesPrismaTeste::TearDown()
+{
+    dmDados = nullptr;
+    dm.reset();
+    Globais::DadosComando.clear();
+}
+
+int OperacoesPrismaTeste::executa(TfmPrisma& janela, const QString& comando)
+{
+    janela.AbreComunicacao(Local, relogio.porta(), comando, janela.ListaOrigem);
+    return janela.exec();
+}
+
+QStringList OperacoesPrismaTeste::linhas(const QString& sql) const
+{
+    QSqlQuery q(conexao());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    QStringList resultado;
+    while (q.next())
+        resultado << q.value(0).toString();
+    return resultado;
+}
+
+QList<QByteArray> OperacoesPrismaTeste::pedidos(qsizetype primeira) const
+{
+    QList<QByteArray> payloads;
+    for (const RelogioPrismaFake::Requisicao& r : relogio.requisicoes().mid(primeira))
+        payloads.append(r.payload);
+    return payloads;
+}
