@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -70,4 +71,18 @@ QList<QByteArray> OperacoesPrismaTeste::pedidos(qsizetype primeira) const
     for (const RelogioPrismaFake::Requisicao& r : relogio.requisicoes().mid(primeira))
         payloads.append(r.payload);
     return payloads;
+}
+
+int OperacoesPrismaTeste::insereColaborador(const QString& matricula, const QString& nome, const QString& pis,
+                                            const QString& usaDigital)
+{
+    QSqlQuery q(conexao());
+    q.prepare(QStringLiteral("insert into tbcolaborador (matricula, nome, pis, usadigital, idempresa) values "
+                             "(:pmatricula, :pnome, :ppis, :pusadigital, 1)"));
+    q.bindValue(QStringLiteral(":pmatricula"), matricula);
+    q.bindValue(QStringLiteral(":pnome"), nome);
+    q.bindValue(QStringLiteral(":ppis"), pis);
+    q.bindValue(QStringLiteral(":pusadigital"), usaDigital);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.lastInsertId().toInt();
 }

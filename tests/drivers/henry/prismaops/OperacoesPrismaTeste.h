@@ -24,6 +24,9 @@ protected:
     int executa(TfmPrisma& janela, const QString& comando);
     // The first column of every row of `sql`, as text.
     QStringList linhas(const QString& sql) const;
+    // A tbcolaborador row written straight to the table; its key.
+    int insereColaborador(const QString& matricula, const QString& nome, const QString& pis,
+                          const QString& usaDigital = QStringLiteral("S"));
     // The payloads the clock received, from the `primeira` (counted from 0) on.
     QList<QByteArray> pedidos(qsizetype primeira = 0) const;
 
