@@ -67,11 +67,6 @@ QSqlDatabase Dataset::conexao() const
     return conexao_.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(conexao_);
 }
 
-QString Dataset::sqlDoMotor(const QString& sql)
-{
-    return RemoveNoLock(sql);
-}
-
 void Dataset::setSql(const QString& sql)
 {
     fechar();
@@ -114,7 +109,7 @@ void Dataset::abrir()
     fechar();
     QSqlQuery q(conexao());
     q.setForwardOnly(true);
-    prepararComParametros(q, sqlDoMotor(sql_));
+    prepararComParametros(q, RemoveNoLock(sql_));
     if (!q.exec())
         throw erroSql(QStringLiteral("Abrir"), objectName(), q);
     if (!q.isSelect()) {
@@ -135,7 +130,7 @@ void Dataset::executar()
 {
     fechar();
     QSqlQuery q(conexao());
-    prepararComParametros(q, sqlDoMotor(sql_));
+    prepararComParametros(q, RemoveNoLock(sql_));
     if (!q.exec())
         throw erroSql(QStringLiteral("Executar"), objectName(), q);
 }

@@ -141,9 +141,6 @@ public:
     QAbstractTableModel* modelo();
     QVariant valorEm(int linha, int coluna) const;
 
-    // The SQL text as it is sent to the engine in use.
-    static QString sqlDoMotor(const QString& sql);
-
 Q_SIGNALS:
     void registroMudou();
     void estadoMudou(Dataset::Estado estado);
