@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/data/RegrasRegistro.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
 #include "core/schema/AtualizaVersaoBanco.h"
@@ -278,7 +279,12 @@ TdmDados::TdmDados(const QString& nomeConexao, QObject* pai)
 {
     setObjectName(QStringLiteral("dmDados"));
     criaDatasets();
+    regrasColaborador_ = std::make_unique<RegrasColaborador>(*this);
+    InstalaRegrasEmpresa(*this);
+    InstalaRegrasCadastros(*this);
 }
+
+TdmDados::~TdmDados() = default;
 
 void TdmDados::criaDatasets()
 {

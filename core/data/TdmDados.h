@@ -7,9 +7,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class Dataset;
 class QSqlQuery;
 class QWidget;
+class RegrasColaborador;
 
 // One punch read from a 7X clock, as TdmDados::InsereRegistro stores it.
 struct RegistroKernel
@@ -42,6 +45,7 @@ public:
     // `nomeConexao` names the Qt connection of ConexaoBD; the settings file is
     // PastaSistema + "sistema.ini" (assign ArquivoIni to use another).
     explicit TdmDados(const QString& nomeConexao = QStringLiteral("ConexaoBD"), QObject* pai = nullptr);
+    ~TdmDados() override;
 
     ::ConexaoBD ConexaoBD;
     IniFile ArquivoIni;
@@ -73,6 +77,8 @@ public:
     // message to qyInsereLogSistema and stores nothing (there is no audit table).
     void GravaLogSistema(const QString& formulario, const QString& mensagem);
 
+    // The employee rules' values of the edit in progress.
+    const RegrasColaborador& regrasColaborador() const { return *regrasColaborador_; }
 
     Dataset* qySQL = nullptr;
     Dataset* tbEmpresa = nullptr;
@@ -122,6 +128,8 @@ public:
 
 private:
     void criaDatasets();
+
+    std::unique_ptr<RegrasColaborador> regrasColaborador_;
 };
 
 // The program's one data module, set by its start-up; nullptr until then.
