@@ -1,5 +1,7 @@
 #include "tests/support/BancoTeste.h"
 
+#include "core/Globais.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -90,6 +92,18 @@ QSqlDatabase BancoTeste::conexao() const
 QSqlDatabase BancoTeste::novaConexao(const QString& nomeConexao) const
 {
     return abrir(servidor_, nomeConexao, nome_);
+}
+
+ParametrosConexao BancoTeste::parametros() const
+{
+    ParametrosConexao p;
+    p.tipoBanco = TiposBanco::MySQL;
+    p.host = servidor_.host;
+    p.porta = servidor_.porta;
+    p.banco = nome_;
+    p.usuario = servidor_.usuario;
+    p.senha = servidor_.senha;
+    return p;
 }
 
 void BancoTeste::executar(const QString& sql) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/MotorBanco.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@ public:
     // Another connection to the same database, named `nomeConexao`; the caller
     // removes it with QSqlDatabase::removeDatabase.
     QSqlDatabase novaConexao(const QString& nomeConexao) const;
+    // Settings of a MySQL connection to this database (for a ConexaoBD of the test's own).
+    ParametrosConexao parametros() const;
     // Runs SQL on the database; fails the test when it fails.
     void executar(const QString& sql) const;
 

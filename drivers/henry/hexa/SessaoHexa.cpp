@@ -68,7 +68,7 @@ SessaoHexa::~SessaoHexa()
 
 void SessaoHexa::ConfiguraConexao(const QString& host, int porta, const QString& login, const QString& senha)
 {
-    if (host != host_ || porta != porta_)
+    if (host.trimmed() != host_ || porta != porta_)
         Fecha();
     host_ = host.trimmed();
     porta_ = porta;
@@ -124,15 +124,21 @@ bool SessaoHexa::conecta()
     return true;
 }
 
+std::optional<Hexa::RespostaHexa> SessaoHexa::trocaDeLogin(const QByteArray& texto, const char* comando)
+{
+    std::optional<RespostaHexa> resposta = troca(texto, false);
+    if (resposta && resposta->comando != comando) {
+        Falha(-1, QStringLiteral("Falha na comunicação. Favor tentar novamente"));
+        resposta.reset();
+    }
+    return resposta;
+}
+
 bool SessaoHexa::autentica()
 {
-    const std::optional<RespostaHexa> chave = troca(PedidoChave, false);
+    const std::optional<RespostaHexa> chave = trocaDeLogin(PedidoChave, "RA");
     if (!chave)
         return false;
-    if (chave->comando != "RA") {
-        Falha(-1, QStringLiteral("Falha na comunicação. Favor tentar novamente"));
-        return false;
-    }
     QByteArray pedidoLogin;
     try {
         pedidoLogin = textoDeAutenticacao(chave->dados);
@@ -141,13 +147,9 @@ bool SessaoHexa::autentica()
         Falha(9, e.mensagem());
         return false;
     }
-    const std::optional<RespostaHexa> login = troca(pedidoLogin, false);
+    const std::optional<RespostaHexa> login = trocaDeLogin(pedidoLogin, "EA");
     if (!login)
         return false;
-    if (login->comando != "EA") {
-        Falha(-1, QStringLiteral("Falha na comunicação. Favor tentar novamente"));
-        return false;
-    }
     log_.GravaLog(QStringLiteral("Tratando envio da autenticacao"));
     if (login->codigo != 0) {
         log_.GravaLog(QStringLiteral("Falha na autenticação. Retorno: %1").arg(login->codigo));
@@ -156,7 +158,7 @@ bool SessaoHexa::autentica()
     }
     log_.GravaLog(QStringLiteral("Autenticado!"));
     emit status(QStringLiteral("Autenticado"));
-    pausa(tempos_.pausaLoginMs);
+    Pausa(tempos_.pausaLoginMs);
     emit status(QStringLiteral("Comunicando..."));
     autenticado_ = true;
     return true;
@@ -319,7 +321,7 @@ void SessaoHexa::termina(Fim fim)
         laco_->quit();
 }
 
-void SessaoHexa::pausa(int ms)
+void SessaoHexa::Pausa(int ms)
 {
     if (ms <= 0)
         return;

@@ -74,6 +74,9 @@ public:
     const QString& TextoRetorno() const { return texto_; }
     LogHexa& log() { return log_; }
 
+    // Waits while window messages other than user input run.
+    static void Pausa(int ms);
+
 signals:
     // "Conectando...", "Autenticando...", "Autenticado", "Comunicando...", "Tentativa n".
     void status(const QString& texto);
@@ -96,6 +99,8 @@ private:
 
     bool conecta();
     bool autentica();
+    // A plain login request whose reply must carry `comando`.
+    std::optional<Hexa::RespostaHexa> trocaDeLogin(const QByteArray& texto, const char* comando);
     QByteArray textoDeAutenticacao(const QByteArray& dadosRA);
     // Sends the text, plain or encrypted (under a new IV at every resend), and waits for a reply.
     std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada);
@@ -103,7 +108,6 @@ private:
     void encerra(int codigo);
     Fim aguarda();
     void termina(Fim fim);
-    void pausa(int ms);
     void aoLer();
     void aoEsgotar();
     void aoErro(QAbstractSocket::SocketError erro);

@@ -2,11 +2,11 @@
 #include "core/Globais.h"
 #include "drivers/henry/hexa/LogHexa.h"
 #include "drivers/henry/hexa/RespostaHexa.h"
+#include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 
 #include <QFile>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -187,11 +187,7 @@ TEST_F(SessaoHexaTest, RespostasQueNaoSePodemLer)
 
 TEST_F(SessaoHexaTest, ConexaoRecusada)
 {
-    QTcpServer fechado;
-    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
-    const quint16 porta = fechado.serverPort();
-    fechado.close();
-    sessao.ConfiguraConexao(QStringLiteral("127.0.0.1"), porta, QStringLiteral("rep"),
+    sessao.ConfiguraConexao(QStringLiteral("127.0.0.1"), PortaSemServidor(), QStringLiteral("rep"),
                             QStringLiteral("1234"));
     EXPECT_FALSE(sessao.Inicia());
     EXPECT_EQ(sessao.CodigoRetorno(), -1);

@@ -1,0 +1,349 @@
+#include "drivers/henry/hexa/DriverHexa.h"
+
+#include "core/Globais.h"
+#include "core/db/ErroBanco.h"
+#include "core/settings/ChavesIni.h"
+#include "core/util/Erros.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/henry/hexa/ComandosHexa.h"
+#include "drivers/henry/hexa/RedacaoHexa.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+using namespace Hexa;
+
+namespace {
+
+const QString PrefixoImpressao = QStringLiteral("SHA256:");
+
+QSqlQuery consulta(const QSqlDatabase& banco, const QString& sql, int idColetor, const QString& passo,
+                   const QString& chave = {})
+{
+    QSqlQuery q(banco);
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
+    if (!chave.isNull())
+        q.bindValue(QStringLiteral(":pchave"), chave);
+    if (!q.exec())
+        throw ErroBanco(q.lastError(), passo);
+    return q;
+}
+
+} // namespace
+
+DriverHexa::DriverHexa(PerfilHexa perfil, QObject* parent)
+    : QObject(parent), perfil_(std::move(perfil)), log_(perfil_.arquivoLog, perfil_.logaBytes), sessao_(log_),
+      registrosPorLote_(perfil_.registrosPorLotePadrao)
+{
+    if (perfil_.respostaFixaMs)
+        sessao_.tempos().respostaMs = *perfil_.respostaFixaMs;
+    sessao_.defineVerificaChave([this](const ChavePublica& chave) { return verificaChave(chave); });
+    connect(&sessao_, &SessaoHexa::status, this, &DriverHexa::status);
+}
+
+void DriverHexa::LeSistemaIni(const IniFile& ini)
+{
+    if (!perfil_.respostaFixaMs) {
+        const int resposta = ler(ini, Chaves::TimeoutRecepcao);
+        sessao_.tempos().respostaMs = resposta > 0 ? resposta : Chaves::TimeoutRecepcao.padrao;
+    }
+    setRegistrosPorLote(ini.lerInteiro(QString::fromLatin1(Chaves::NumRegistroHexa.secao),
+                                       QString::fromLatin1(Chaves::NumRegistroHexa.chave),
+                                       perfil_.registrosPorLotePadrao));
+}
+
+void DriverHexa::ConfiguraConexao(const QString& host, int porta, const QString& login, const QString& senha)
+{
+    sessao_.ConfiguraConexao(host, porta, login, senha);
+}
+
+void DriverHexa::DefineColetor(int idColetor, const QSqlDatabase& banco)
+{
+    idColetor_ = idColetor;
+    banco_ = banco;
+}
+
+void DriverHexa::setRegistrosPorLote(int registros)
+{
+    // A batch of none would ask for the same NSR for ever.
+    registrosPorLote_ = registros > 0 ? registros : perfil_.registrosPorLotePadrao;
+}
+
+void DriverHexa::Executa()
+{
+    mmRetorno_.clear();
+    pendentes_.clear();
+    const QString dados = Globais::DadosComando;
+    if (dados.isEmpty()) {
+        sessao_.Falha(-1, QStringLiteral("Não foi definido o comando!"));
+    } else if (sessao_.Inicia()) {
+        std::optional<QString> pedido = dados;
+        while (pedido) {
+            Globais::DadosComando = *pedido;
+            if (std::any_of(pedido->cbegin(), pedido->cend(), [](QChar c) { return c.unicode() > 0xFF; })) {
+                sessao_.Falha(-1, QStringLiteral("O comando contém caracteres que não podem ser enviados ao "
+                                                 "equipamento."));
+                break;
+            }
+            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1());
+            if (!resposta)
+                break;
+            try {
+                pedido = trata(*resposta);
+            } catch (const ErroSistema& e) {
+                log_.GravaLog(QStringLiteral("FALHA AO TRATAR BUFFER DE ENTRADA: ") + e.mensagem());
+                sessao_.Falha(9, e.mensagem());
+                pedido.reset();
+            }
+        }
+    }
+    encerraPasso();
+}
+
+void DriverHexa::encerraPasso()
+{
+    emit progresso(0, 0);
+    if (!perfil_.fechaAposFalha || sessao_.CodigoRetorno() == 0)
+        return;
+    sessao_.Fecha();
+    SessaoHexa::Pausa(perfil_.pausaAposFalhaMs);
+}
+
+DriverHexa::Proximo DriverHexa::termina(int codigo)
+{
+    sessao_.MensagemRetorno(codigo);
+    return std::nullopt;
+}
+
+QString DriverHexa::dadosParaLog(const RespostaHexa& r) const
+{
+    return RespostaParaLog(r.texto, r.inicioDados);
+}
+
+DriverHexa::Proximo DriverHexa::trata(const RespostaHexa& r)
+{
+    log_.GravaLog(QStringLiteral("Vou verificar comando: ") + QString::fromLatin1(r.comando));
+    const QByteArray& c = r.comando;
+    if (c == "EC" || c == "EE" || c == "EH" || c == "RO")
+        return termina(r.codigo);
+    if (c == "ED")
+        return trataListaRetorno(r, QStringLiteral("Retorno enviadigitais: "));
+    if (c == "EU")
+        return trataListaRetorno(r, QStringLiteral("Retorno enviausuario: "));
+    if (c == "RH" || c == "RE")
+        return trataListaRetorno(r, QStringLiteral("Retorno: "));
+    if (c == "RC")
+        return trataConfiguracoes(r);
+    if (c == "RQ")
+        return trataStatus(r);
+    if (c == "RR")
+        return trataRegistros(r);
+    if (c == "RU")
+        return trataUsuarios(r);
+    if (c == "RD")
+        return trataDigitais(r);
+    sessao_.Falha(-1, QStringLiteral("Falha na comunicação. Favor tentar novamente"));
+    return std::nullopt;
+}
+
+DriverHexa::Proximo DriverHexa::trataListaRetorno(const RespostaHexa& r, const QString& prefixo)
+{
+    log_.GravaLog(prefixo + dadosParaLog(r));
+    mmRetorno_ = LeListaRetorno(r.dados);
+    return termina(r.codigo);
+}
+
+DriverHexa::Proximo DriverHexa::trataConfiguracoes(const RespostaHexa& r)
+{
+    log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    mmRetorno_ = LeConfiguracoes(r.dados);
+    return termina(r.codigo);
+}
+
+DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
+{
+    log_.GravaLog(QStringLiteral("Retorno RecebeStatus: ") + dadosParaLog(r));
+    mmRetorno_.clear();
+    if (r.codigo != 0)
+        return termina(r.codigo);
+    if (tipoComando_ == u"D") {
+        if (Aparado(r.dados) == "D]0")
+            return termina(r.codigo);
+        totalDigitais_ = LeContagem(r.dados);
+        itensLista_ = 0;
+        if (totalDigitais_ <= 0)
+            return termina(r.codigo);
+        tipoComando_ = QStringLiteral("L");
+        return RequisicaoDonosDigitais(itensLista_);
+    }
+    if (tipoComando_ == u"U") {
+        totalUsuarios_ = LeContagem(r.dados);
+        usuariosLidos_ = 0;
+        emit progresso(0, qMax(totalUsuarios_, 0));
+        if (totalUsuarios_ <= 0)
+            return termina(r.codigo);
+        return RequisicaoUsuarios(usuariosLidos_);
+    }
+    if (tipoComando_ == u"R") {
+        exigeColetor();
+        ultimoNsr_ = LeContagem(r.dados);
+        proximoNsr_ = PrimeiroNsrFaltante(banco_, idColetor_);
+        inicioColeta_ = proximoNsr_;
+        emit progresso(0, qMax(ultimoNsr_ - proximoNsr_ + 1, 0));
+        if (ultimoNsr_ < proximoNsr_)
+            return concluiColeta();
+        return proximoLote();
+    }
+    return termina(r.codigo);
+}
+
+DriverHexa::Proximo DriverHexa::proximoLote()
+{
+    loteNsr_ = proximoNsr_;
+    loteQuantidade_ = qMin(registrosPorLote_, ultimoNsr_ - proximoNsr_ + 1);
+    return RequisicaoRegistros(loteQuantidade_, loteNsr_);
+}
+
+DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
+{
+    log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    if (r.codigo != 0)
+        return termina(r.codigo);
+    QSet<int> recebidos;
+    for (const QByteArray& linha : LeRegistros(r.dados)) {
+        const std::optional<int> nsr = NsrDoRegistro(linha);
+        if (!nsr)
+            throw ErroSistema(
+                QStringLiteral("O equipamento enviou um registro sem NSR no lote do NSR %1.").arg(loteNsr_));
+        recebidos.insert(*nsr);
+        pendentes_.append({*nsr, linha});
+    }
+    // A record left out would leave a gap that no later collection asks for.
+    for (int nsr = loteNsr_; nsr < loteNsr_ + loteQuantidade_; ++nsr) {
+        if (!recebidos.contains(nsr))
+            throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
+    }
+    if (pendentes_.size() >= LinhasPorGravacao)
+        gravaPendentes();
+    emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
+    proximoNsr_ += registrosPorLote_;
+    emit progresso(qMin(proximoNsr_, ultimoNsr_ + 1) - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
+    if (ultimoNsr_ < proximoNsr_)
+        return concluiColeta();
+    return proximoLote();
+}
+
+void DriverHexa::gravaPendentes()
+{
+    if (pendentes_.isEmpty())
+        return;
+    const ResultadoGravacaoAFD gravacao = GravaRegistrosAFD(banco_, idColetor_).grava(pendentes_, agora_());
+    if (gravacao.codigo != 0)
+        throw ErroSistema(gravacao.texto);
+    pendentes_.clear();
+}
+
+DriverHexa::Proximo DriverHexa::concluiColeta()
+{
+    gravaPendentes();
+    if (!coleta_) {
+        sessao_.Falha(-1, QStringLiteral("A janela de coleta não informou o arquivo AFD."));
+        return std::nullopt;
+    }
+    const LayoutAFD layout = perfil_.layoutPorVersao && versaoProduto().startsWith(u'3')
+                                 ? LayoutAFD::Portaria671
+                                 : LayoutAFD::Portaria1510;
+    const ResultadoAFD arquivo =
+        GravaArquivoAFD(*coleta_, layout, LinhasArmazenadas(banco_, idColetor_), agora_());
+    if (!arquivo.sucesso) {
+        sessao_.Falha(-1, arquivo.mensagem);
+        return std::nullopt;
+    }
+    return termina(0);
+}
+
+DriverHexa::Proximo DriverHexa::trataUsuarios(const RespostaHexa& r)
+{
+    log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    if (r.codigo != 0)
+        return termina(r.codigo);
+    const Pagina pagina = LeUsuarios(r.dados);
+    mmRetorno_ << pagina.linhas;
+    usuariosLidos_ += pagina.avanco;
+    emit progresso(qMin(usuariosLidos_, totalUsuarios_), totalUsuarios_);
+    emit status(QStringLiteral("Faltam %1").arg(totalUsuarios_ - usuariosLidos_));
+    if (usuariosLidos_ < totalUsuarios_)
+        return RequisicaoUsuarios(usuariosLidos_);
+    return termina(0);
+}
+
+DriverHexa::Proximo DriverHexa::trataDigitais(const RespostaHexa& r)
+{
+    log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    const bool porDedo = perfil_.leDigitaisPorDedo;
+    if (tipoComando_ == u"L") {
+        if (r.codigo != 0)
+            return termina(r.codigo);
+        const Pagina pagina = LeDonosDigitais(r.dados);
+        if (pagina.vazia)
+            return termina(r.codigo);
+        mmRetorno_ << pagina.linhas;
+        itensLista_ += pagina.avanco;
+        // A clock that never sends its empty page would keep the chain going for ever.
+        if (itensLista_ > totalDigitais_ + 50)
+            throw ErroSistema(QStringLiteral("O equipamento listou mais digitais do que informou (%1).")
+                                  .arg(totalDigitais_));
+        return RequisicaoDonosDigitais(itensLista_);
+    }
+    if (r.codigo == 0 && tipoComando_ == u"D")
+        mmRetorno_ = LeDigitais(r.dados);
+    else if (r.codigo == 0 && porDedo && tipoComando_ == u"T")
+        mmRetorno_ = QStringList{LeDigitalPorDedo(r.dados)};
+    else if (porDedo && tipoComando_ == u"Q")
+        mmRetorno_ = LeQuantidadeDedos(r.dados);
+    return termina(r.codigo);
+}
+
+void DriverHexa::exigeColetor() const
+{
+    if (idColetor_ <= 0 || !banco_.isOpen())
+        throw ErroSistema(QStringLiteral("O equipamento não foi identificado no banco de dados."));
+}
+
+QString DriverHexa::versaoProduto() const
+{
+    QSqlQuery q = consulta(
+        banco_, QStringLiteral("select versao_produto from tbconfighexa where idcoletor = :pidcoletor"),
+        idColetor_, QStringLiteral("Lendo a versão do equipamento"));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+std::optional<QString> DriverHexa::verificaChave(const ChavePublica& chave)
+{
+    exigeColetor();
+    const QString impressao = chave.impressaoDigital();
+    QSqlQuery q = consulta(
+        banco_, QStringLiteral("select chave_publica from tbconfighexa where idcoletor = :pidcoletor"),
+        idColetor_, QStringLiteral("Lendo a chave pública registrada"));
+    const bool temLinha = q.next();
+    const QString registrada = temLinha ? q.value(0).toString().trimmed() : QString();
+    if (registrada == impressao)
+        return std::nullopt;
+    if (registrada.startsWith(PrefixoImpressao))
+        return QStringLiteral(
+            "A chave pública do equipamento não é a registrada para ele. Se o equipamento foi "
+            "substituído, limpe a chave pública nas configurações do equipamento e tente "
+            "novamente.");
+    consulta(
+        banco_,
+        temLinha
+            ? QStringLiteral("update tbconfighexa set chave_publica = :pchave where idcoletor = :pidcoletor")
+            : QStringLiteral(
+                  "insert into tbconfighexa (idcoletor, chave_publica) values (:pidcoletor, :pchave)"),
+        idColetor_, QStringLiteral("Registrando a chave pública do equipamento"), impressao);
+    log_.GravaLog(QStringLiteral("Chave pública registrada: ") + impressao);
+    return std::nullopt;
+}

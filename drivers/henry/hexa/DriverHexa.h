@@ -1,0 +1,130 @@
+#pragma once
+
+#include "drivers/afd/ColetaAFD.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/henry/hexa/LogHexa.h"
+#include "drivers/henry/hexa/SessaoHexa.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class IniFile;
+
+// What sets the drivers of the Hexa family apart (Hexa, SF Advance, Morvenza).
+struct PerfilHexa
+{
+    QString titulo = QStringLiteral("Comunicação com REP Hexa");
+    QString arquivoLog = QStringLiteral("loghexa.txt");
+    bool logaBytes = true;             // byte by byte log of what arrives, with [CONFIG] debugcom
+    int registrosPorLotePadrao = 10;   // without [COMUNICA] NUMREGISTROHEXA
+    std::optional<int> respostaFixaMs; // a reply interval of its own; [COMUNICA] timeoutrecepcao is not read
+    bool fechaAposFalha = false;       // a step that ends with a code other than 0 closes the connection
+    int pausaAposFalhaMs = 1000;       // and then waits this long
+    bool leDigitaisPorDedo = true;     // RD with the letters T and Q
+    bool layoutPorVersao = true; // AFD in the 671 layout when tbconfighexa.versao_produto starts with "3"
+};
+
+// The operations of a Hexa-family clock over its secure session. A step runs the
+// request in Globais::DadosComando (a whole request text, "01+RH+00") and the chain
+// that its reply starts, read as TipoComando says ("R" collection, "U" users, "D"
+// template owners or one employee's templates, "T" one per-finger template, "Q" the
+// number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
+// reply lines are in mmRetorno. A collection stores the new records in tbafd from the
+// first missing NSR on, in batches of RegistrosPorLote, and writes the AFD file the
+// collection window asked for. The connection and the login outlive the step.
+class DriverHexa : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DriverHexa(PerfilHexa perfil = {}, QObject* parent = nullptr);
+
+    const PerfilHexa& perfil() const { return perfil_; }
+    SessaoHexa& sessao() { return sessao_; }
+    LogHexa& log() { return log_; }
+    const LogHexa& log() const { return log_; }
+
+    // [COMUNICA] timeoutrecepcao (unless the profile fixes the interval) and
+    // NUMREGISTROHEXA; a value below 1 keeps the default.
+    void LeSistemaIni(const IniFile& ini);
+    void ConfiguraConexao(const QString& host, int porta, const QString& login, const QString& senha);
+    // The clock served (its tbcoletor.idcoletor) and the connection of its rows. Its
+    // public key is pinned in tbconfighexa.chave_publica on first use.
+    void DefineColetor(int idColetor, const QSqlDatabase& banco);
+    int IdColetor() const { return idColetor_; }
+    // What the AFD collection window hands over for the file of a collection.
+    void DefineColeta(const ColetaAFD& coleta) { coleta_ = coleta; }
+    // The clock of the collection time and of the AFD header (tests fix it).
+    void defineRelogio(std::function<QDateTime()> agora) { agora_ = std::move(agora); }
+
+    int RegistrosPorLote() const { return registrosPorLote_; }
+    void setRegistrosPorLote(int registros);
+    const QString& TipoComando() const { return tipoComando_; }
+    void setTipoComando(const QString& letra) { tipoComando_ = letra; }
+
+    // One step.
+    void Executa();
+
+    int CodigoRetorno() const { return sessao_.CodigoRetorno(); }
+    const QString& TextoRetorno() const { return sessao_.TextoRetorno(); }
+    const QStringList& mmRetorno() const { return mmRetorno_; }
+    int UsuariosLidos() const { return usuariosLidos_; }
+    int TotalUsuarios() const { return totalUsuarios_; }
+    int ItensLista() const { return itensLista_; }
+    int TotalDigitais() const { return totalDigitais_; }
+    int ProximoNSR() const { return proximoNsr_; }
+    int UltimoNSR() const { return ultimoNsr_; }
+
+    // Lines a collection gathers before it stores them.
+    static constexpr int LinhasPorGravacao = 20;
+
+signals:
+    void status(const QString& texto);
+    // The items of a chain (records, users); a maximum of 0 hides the bar.
+    void progresso(int posicao, int maximo);
+
+private:
+    using Proximo = std::optional<QString>; // the next request of a chain
+
+    Proximo trata(const Hexa::RespostaHexa& r);
+    Proximo termina(int codigo);
+    Proximo trataListaRetorno(const Hexa::RespostaHexa& r, const QString& prefixo);
+    Proximo trataConfiguracoes(const Hexa::RespostaHexa& r);
+    Proximo trataStatus(const Hexa::RespostaHexa& r);
+    Proximo trataRegistros(const Hexa::RespostaHexa& r);
+    Proximo trataUsuarios(const Hexa::RespostaHexa& r);
+    Proximo trataDigitais(const Hexa::RespostaHexa& r);
+    Proximo proximoLote();
+    Proximo concluiColeta();
+    void gravaPendentes();
+    void exigeColetor() const;
+    QString versaoProduto() const;
+    std::optional<QString> verificaChave(const Hexa::ChavePublica& chave);
+    QString dadosParaLog(const Hexa::RespostaHexa& r) const;
+    void encerraPasso();
+
+    PerfilHexa perfil_;
+    LogHexa log_;
+    SessaoHexa sessao_;
+    int idColetor_ = 0;
+    QSqlDatabase banco_;
+    std::optional<ColetaAFD> coleta_;
+    std::function<QDateTime()> agora_ = [] { return QDateTime::currentDateTime(); };
+    int registrosPorLote_;
+    QString tipoComando_;
+    QStringList mmRetorno_;
+    int usuariosLidos_ = 0;
+    int totalUsuarios_ = 0;
+    int itensLista_ = 0;
+    int totalDigitais_ = 0;
+    int proximoNsr_ = 0;
+    int ultimoNsr_ = 0;
+    int inicioColeta_ = 0;   // first NSR the collection asked for
+    int loteNsr_ = 0;        // first NSR asked by the RR request in flight
+    int loteQuantidade_ = 0; // and how many
+    QList<RegistroAFD> pendentes_;
+};

@@ -1,0 +1,149 @@
+#include "drivers/henry/hexa/TfHexa.h"
+#include "core/Globais.h"
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+#include "drivers/henry/hexa/ComandosHexa.h"
+#include "tests/fakes/hexa/RelogioHexaFake.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A fake Hexa clock, a data module on the suite's database standing on the clock's
+// tbcoletor row, and a sistema.ini of the test's own.
+class TfHexaTest : public TesteComEsquema
+{
+protected:
+    void SetUp() override
+    {
+        SessaoHexa::TemposPadrao() = {300, 5, 2000, 1000, 0};
+        Globais::DadosComando.clear();
+        ASSERT_TRUE(pasta.isValid());
+        defineIni(QStringLiteral("300"), QStringLiteral("7"));
+
+        dm = std::make_unique<TdmDados>(QStringLiteral("ConexaoBD_hexa"));
+        dm->ArquivoIni = IniFile(pasta.filePath(QStringLiteral("sistema.ini")));
+        dm->ConexaoBD.configura(banco().parametros());
+        ASSERT_TRUE(dm->ConexaoBD.abre()) << dm->ConexaoBD.ultimoErro().toStdString();
+        dmDados = dm.get();
+
+        QSqlQuery q(dm->banco());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                                  "('HEXA TESTE', 'HEXA', '127.0.0.1', '%1')")
+                       .arg(relogio.porta())));
+        idColetor = q.lastInsertId().toInt();
+        dm->tbColetor->setParametro(QStringLiteral("pidcoletor"), idColetor);
+        dm->tbColetor->abrir();
+    }
+
+    void TearDown() override
+    {
+        dmDados = nullptr;
+        dm.reset();
+        Globais::DadosComando.clear();
+        SessaoHexa::TemposPadrao() = {};
+    }
+
+    void defineIni(const QString& timeout, const QString& registros)
+    {
+        QFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[COMUNICA]\ntimeoutrecepcao=%1\nNUMREGISTROHEXA=%2\n")
+                      .arg(timeout, registros)
+                      .toUtf8());
+    }
+
+    int executa(TfHexa& janela, const QString& pedido, const QString& tipo = {})
+    {
+        Globais::DadosComando = pedido;
+        if (!tipo.isEmpty())
+            janela.setTipoComando(tipo);
+        janela.ConfiguraConexao(QStringLiteral("127.0.0.1"), relogio.porta(), QStringLiteral("rep"),
+                                QStringLiteral("1234"));
+        return janela.exec();
+    }
+
+    QTemporaryDir pasta;
+    RelogioHexaFake relogio;
+    std::unique_ptr<TdmDados> dm;
+    int idColetor = 0;
+};
+
+} // namespace
+
+TEST_F(TfHexaTest, MostradaDeNovoUsaAMesmaConexao)
+{
+    TfHexa janela;
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Comunicação com REP Hexa"));
+    ASSERT_EQ(executa(janela, Hexa::RequisicaoLeDataHora()), QDialog::Accepted)
+        << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(janela.CodigoRetorno(), 0);
+    EXPECT_EQ(janela.mmRetorno(), (QStringList{"01/02/24 10:20:30", "00/00/00", "00/00/00"}));
+
+    ASSERT_EQ(executa(janela, Hexa::RequisicaoDataHora(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)))),
+              QDialog::Accepted);
+    EXPECT_EQ(relogio.memoria.dataHora, QStringLiteral("06/05/24 07:08:09"));
+    EXPECT_EQ(relogio.conexoes(), 1);
+    EXPECT_EQ(relogio.comandos().count("RA"), 1);
+
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("select chave_publica from tbconfighexa where idcoletor = %1").arg(idColetor)));
+    ASSERT_TRUE(q.next()) << "the key of the clock dmDados->tbColetor stands on is pinned";
+    EXPECT_TRUE(q.value(0).toString().startsWith(QStringLiteral("SHA256:")));
+}
+
+TEST_F(TfHexaTest, PassoQueFalhaTerminaComCancel)
+{
+    relogio.senha = QStringLiteral("outra");
+    TfHexa janela;
+    EXPECT_EQ(executa(janela, Hexa::RequisicaoLeDataHora()), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), 4);
+    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Não está autorizado para este comando"));
+}
+
+TEST_F(TfHexaTest, ColetaNoEquipamentoDoConjuntoCompartilhadoEmLotesDoSistemaIni)
+{
+    relogio.memoria.adicionaMarcacoes(12);
+    TfHexa janela;
+    janela.DefineColeta({pasta.filePath(QStringLiteral("afd.txt")), false, {}, {}});
+    ASSERT_EQ(executa(janela, Hexa::RequisicaoStatus(u'R'), QStringLiteral("R")), QDialog::Accepted)
+        << janela.TextoRetorno().toStdString();
+    QList<QByteArray> lotes;
+    for (const auto& r : relogio.requisicoes()) {
+        if (r.comando == "RR")
+            lotes << r.texto;
+    }
+    EXPECT_EQ(lotes, (QList<QByteArray>{"01+RR+00+N+7]1", "01+RR+00+N+5]8"}));
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(idColetor)));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 12);
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("afd.txt"))));
+}
+
+TEST_F(TfHexaTest, ValoresDoSistemaIni)
+{
+    struct Caso
+    {
+        QString timeout;
+        QString registros;
+        int respostaMs;
+        int porLote;
+    };
+    for (const Caso& caso :
+         {Caso{"250", "7", 250, 7}, Caso{"0", "-3", 5000, 10}, Caso{"abc", "", 5000, 10}}) {
+        defineIni(caso.timeout, caso.registros);
+        TfHexa janela;
+        EXPECT_EQ(janela.driver().sessao().tempos().respostaMs, caso.respostaMs)
+            << caso.timeout.toStdString();
+        EXPECT_EQ(janela.driver().RegistrosPorLote(), caso.porLote) << caso.registros.toStdString();
+    }
+}
