@@ -1,21 +1,26 @@
-#include "core/util/Rotinas.h"
+#include "core/app/TfmMain.h"
+#include "core/inicio/Inicializacao.h"
+#include "core/inicio/InstanciaUnica.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kyv"));
-    QApplication::setApplicationVersion(Rotinas::VersaoExe());
+    QApplication::setApplicationName(TituloAplicacao);
 
-    QMainWindow janela;
-    janela.setWindowTitle(QStringLiteral("kyv %1").arg(Rotinas::VersaoExeCurta()));
-    auto* rotulo = new QLabel(Rotinas::DataPorExtenso(), &janela);
-    rotulo->setAlignment(Qt::AlignCenter);
-    janela.setCentralWidget(rotulo);
-    janela.resize(800, 600);
-    janela.show();
-    return app.exec();
+    InstanciaUnica instancia(TituloAplicacao);
+    if (!instancia.adquire())
+        return 0;
+
+    Inicializacao inicio([] { return std::make_unique<TfmMain>(); });
+    switch (inicio.Executa(QCoreApplication::applicationFilePath())) {
+    case Inicializacao::Resultado::Executando:
+        instancia.defineJanela(inicio.janela());
+        return app.exec();
+    case Inicializacao::Resultado::Encerrado:
+        return 0;
+    default:
+        return 1;
+    }
 }

@@ -34,6 +34,14 @@ struct RegistroKernel
     QDateTime datahoracoleta;
 };
 
+// How the login of the start-up ended.
+enum class ResultadoLogin
+{
+    Conectado,          // connection open, operator values set
+    Cancelado,          // first-run dialog or login cancelled: the run ends
+    TentativasExcedidas // third wrong password: the process ends at once
+};
+
 // The shared data module: the connection, the settings file and the shared datasets
 // with their record rules, alive for the whole run. Datasets are children of the
 // module, named as their members, on the connection ConexaoBD and closed at first.
@@ -62,6 +70,17 @@ public:
     int AtualizaVersaoBanco() const;
     // The first-run dialog on ConexaoBD and ArquivoIni; true when the connection is open.
     bool ConfiguraSistema(QWidget* pai = nullptr);
+    // The first-run dialog when HostBanco or NomeBanco is empty, then the login
+    // dialog until the operator is accepted, cancels, or types a wrong login or
+    // password for the third time; failed connections are shown and not counted.
+    // Sets the operator values; ConexaoBD stays open only on Conectado. Errors of
+    // the first run and of the query on tbpermisso reach the caller.
+    ResultadoLogin ConectaBanco(QWidget* pai = nullptr);
+    // Looks for the HR product's central database ([CONFIG] NOMEBANCOTARVELON)
+    // unless the engine is Oracle; true when it exists. A found database is logged
+    // and left alone (the import is not part of this program yet); a failed look-up
+    // is logged and never ends the program.
+    bool IntegraTarvelon();
     bool ValidaPIS(const QString& texto) const;
     static QString ApenasDigitos(const QString& texto);
     static QString RemoveAcentos(const QString& texto);

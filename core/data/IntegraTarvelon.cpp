@@ -1,0 +1,30 @@
+#include "core/data/TdmDados.h"
+
+#include "core/Globais.h"
+#include "core/settings/ChavesIni.h"
+
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcIntegra, "kyv.integra")
+
+bool TdmDados::IntegraTarvelon()
+{
+    const MotorBanco* motor = MotorBanco::para(Globais::TipoBanco);
+    if (!motor || !motor->criaBancos()) // Oracle: no database to look for
+        return false;
+    const QString nome = ler(ArquivoIni, Chaves::NomeBancoTarvelon);
+    QSqlQuery q(banco());
+    q.prepare(motor->sqlExisteBanco());
+    q.bindValue(QStringLiteral(":nome"), nome);
+    if (!q.exec()) {
+        // The exchange never ends the program.
+        qCWarning(lcIntegra) << "procura do banco do Tarvelon RH:" << q.lastError().text();
+        return false;
+    }
+    if (!q.next())
+        return false;
+    qCInfo(lcIntegra) << "banco do Tarvelon RH encontrado:" << nome << "- importação não disponível";
+    return true;
+}
