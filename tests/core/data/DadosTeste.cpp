@@ -16,15 +16,7 @@ void DadosTeste::SetUp()
 
     dm = std::make_unique<TdmDados>(QStringLiteral("ConexaoBD_teste"));
     dm->ArquivoIni = IniFile(pasta.filePath(QStringLiteral("sistema.ini")));
-    const ServidorTeste& s = banco().servidor();
-    ParametrosConexao p;
-    p.tipoBanco = TiposBanco::MySQL;
-    p.host = s.host;
-    p.porta = s.porta;
-    p.banco = banco().nome();
-    p.usuario = s.usuario;
-    p.senha = s.senha;
-    dm->ConexaoBD.configura(p);
+    dm->ConexaoBD.configura(banco().parametros());
     ASSERT_TRUE(dm->ConexaoBD.abre()) << dm->ConexaoBD.ultimoErro().toStdString();
 }
 
