@@ -44,6 +44,45 @@ int ProximoNsr(const QList<RegistroAFD>& registros, int nsr)
     return proximo;
 }
 
+// The records received and not stored yet. They go to tbafd a thousand or so at a
+// time (one round trip to the database for many batches of the clock), at the end
+// of the chain, and also when the chain stops early, so that what was received is
+// kept whatever the failure.
+class Pendentes
+{
+public:
+    explicit Pendentes(ContextoPrisma& contexto)
+        : contexto_(contexto), gravacao_(contexto.db, contexto.idColetor)
+    {
+    }
+    ~Pendentes()
+    {
+        if (!registros_.isEmpty())
+            (void)gravacao_.grava(registros_, contexto_.agora());
+    }
+    void recebe(const QList<RegistroAFD>& registros)
+    {
+        registros_ += registros;
+        if (registros_.size() >= RegistrosPorGravacao)
+            grava();
+    }
+    // Throws ErroSistema when they cannot be stored.
+    void grava()
+    {
+        const ResultadoGravacaoAFD gravado = gravacao_.grava(registros_, contexto_.agora());
+        registros_.clear();
+        if (gravado.codigo != 0)
+            throw ErroSistema(gravado.texto);
+    }
+
+private:
+    static constexpr int RegistrosPorGravacao = 1000;
+
+    ContextoPrisma& contexto_;
+    GravaRegistrosAFD gravacao_;
+    QList<RegistroAFD> registros_;
+};
+
 } // namespace
 
 void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta)
@@ -63,23 +102,24 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         }
         const int quantidade = ValorStatus(status->dados, QStringLiteral("R"));
 
-        GravaRegistrosAFD gravacao(contexto.db, contexto.idColetor);
-        for (int nsr = PrimeiroNsrFaltante(contexto.db, contexto.idColetor); nsr <= quantidade;) {
-            contexto.progresso(nsr - 1, quantidade);
-            const auto lote = Pede(troca, RequisicaoRR(tamanhoLote, nsr));
-            if (!lote)
-                return;
-            if (*lote->codigo == SemEventos)
-                break;
-            if (*lote->codigo != 0) {
-                troca.MensagemRetorno(*lote->codigo);
-                return;
+        {
+            Pendentes pendentes(contexto);
+            for (int nsr = PrimeiroNsrFaltante(contexto.db, contexto.idColetor); nsr <= quantidade;) {
+                contexto.progresso(nsr - 1, quantidade);
+                const auto lote = Pede(troca, RequisicaoRR(tamanhoLote, nsr));
+                if (!lote)
+                    return;
+                if (*lote->codigo == SemEventos)
+                    break;
+                if (*lote->codigo != 0) {
+                    troca.MensagemRetorno(*lote->codigo);
+                    return;
+                }
+                const QList<RegistroAFD> registros = Registros(lote->dados, nsr);
+                pendentes.recebe(registros);
+                nsr = ProximoNsr(registros, nsr);
             }
-            const QList<RegistroAFD> registros = Registros(lote->dados, nsr);
-            const ResultadoGravacaoAFD gravado = gravacao.grava(registros, contexto.agora());
-            if (gravado.codigo != 0)
-                throw ErroSistema(gravado.texto);
-            nsr = ProximoNsr(registros, nsr);
+            pendentes.grava();
         }
         contexto.progresso(quantidade, quantidade);
 

@@ -155,8 +155,9 @@ TEST_F(ColetaPrismaTest, LoteDefeituosoParaSemDeixarBuraco)
     const Caso casos[] = {
         {"registro que falta", [](MemoriaPrisma& m) { m.registros.remove(15); },
          QStringLiteral("O equipamento não enviou o registro de NSR 15."), 15},
+        // Stored a thousand or so at a time: the records received with it wait for the next collection.
         {"linha longa demais", [](MemoriaPrisma& m) { m.registros[12] += QByteArray(600, 'X'); },
-         QStringLiteral("Gravando os registros do NSR 11 ao 20: "), 11},
+         QStringLiteral("Gravando os registros do NSR 1 ao 21: "), 1},
         {"linha sem NSR", [](MemoriaPrisma& m) { m.registros[12] = "00000A0123010220240800"; },
          QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR 11."), 11},
     };
