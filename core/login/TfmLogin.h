@@ -7,8 +7,7 @@ class QPushButton;
 
 // The login dialog "Tarvelon": login and password of the operator. Enter in the
 // login box moves to the password; Enter in the password box confirms; Escape
-// cancels. The texts stay between attempts; shown again, the password box has the
-// focus.
+// cancels. The texts stay between attempts.
 class TfmLogin : public QDialog
 {
     Q_OBJECT
@@ -28,5 +27,4 @@ private:
     QLineEdit* edSenha;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
-    bool mostrado_ = false;
 };

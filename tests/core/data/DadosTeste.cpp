@@ -2,6 +2,8 @@
 
 #include "core/Globais.h"
 
+#include <QSqlQuery>
+
 void DadosTeste::SetUp()
 {
     for (const char* tabela :
@@ -25,5 +27,10 @@ void DadosTeste::TearDown()
 
 QStringList DadosTeste::linhas(const QString& sql) const
 {
-    return banco().linhas(sql);
+    QSqlQuery q(conexao());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    QStringList resultado;
+    while (q.next())
+        resultado << q.value(0).toString();
+    return resultado;
 }
