@@ -25,8 +25,10 @@ TfmMain::TfmMain(QWidget* pai) : JanelaPrincipal(pai)
     for (int i = 0; i < NumeroPaineis; ++i) {
         auto* painel = new QLabel(sbRodape);
         painel->setObjectName(QStringLiteral("painel%1").arg(i));
-        painel->setFixedWidth(LarguraPainel);
-        sbRodape->addWidget(painel);
+        const bool ultimo = i == NumeroPaineis - 1;
+        if (!ultimo)
+            painel->setFixedWidth(LarguraPainel);
+        sbRodape->addWidget(painel, ultimo ? 1 : 0); // the last one takes what is left
         paineis_[i] = painel;
     }
     paineis_[2]->setAlignment(Qt::AlignCenter);

@@ -39,6 +39,8 @@ TfmLogin::TfmLogin(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindow
     edSenha = new QLineEdit(this);
     edSenha->setObjectName(QStringLiteral("edSenha"));
     edSenha->setEchoMode(QLineEdit::Password);
+    edSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    edLogin->setMinimumWidth(180);
     OKBtn = botao(QStringLiteral("OK"), "OKBtn", this);
     CancelBtn = botao(QStringLiteral("Cancelar"), "CancelBtn", this);
 
@@ -73,7 +75,14 @@ QString TfmLogin::senha() const
 void TfmLogin::showEvent(QShowEvent* evento)
 {
     QDialog::showEvent(evento);
-    edLogin->setFocus();
+    // First the login; after a failed attempt, the password to type again.
+    if (!mostrado_) {
+        mostrado_ = true;
+        edLogin->setFocus();
+    } else {
+        edSenha->setFocus();
+        edSenha->selectAll();
+    }
 }
 
 bool TfmLogin::eventFilter(QObject* objeto, QEvent* evento)

@@ -7,7 +7,8 @@ class QPushButton;
 
 // The login dialog "Tarvelon": login and password of the operator. Enter in the
 // login box moves to the password; Enter in the password box confirms; Escape
-// cancels. The texts stay between attempts.
+// cancels. The texts stay between attempts; shown again, the password box has the
+// focus.
 class TfmLogin : public QDialog
 {
     Q_OBJECT
@@ -27,4 +28,5 @@ private:
     QLineEdit* edSenha;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
+    bool mostrado_ = false;
 };

@@ -113,6 +113,17 @@ void BancoTeste::executar(const QString& sql) const
         ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
+QStringList BancoTeste::linhas(const QString& sql) const
+{
+    QSqlQuery q(conexao());
+    if (!q.exec(sql))
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    QStringList resultado;
+    while (q.next())
+        resultado << q.value(0).toString();
+    return resultado;
+}
+
 std::unique_ptr<BancoTeste> TesteComBanco::banco_;
 
 void TesteComBanco::SetUpTestSuite()

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,6 +43,8 @@ public:
     ParametrosConexao parametros() const;
     // Runs SQL on the database; fails the test when it fails.
     void executar(const QString& sql) const;
+    // The first column of every row of a select, as text; fails the test when it fails.
+    QStringList linhas(const QString& sql) const;
 
 private:
     ServidorTeste servidor_;

@@ -2,8 +2,6 @@
 
 #include "core/Globais.h"
 
-#include <QSqlQuery>
-
 void DadosTeste::SetUp()
 {
     for (const char* tabela :
@@ -27,10 +25,5 @@ void DadosTeste::TearDown()
 
 QStringList DadosTeste::linhas(const QString& sql) const
 {
-    QSqlQuery q(conexao());
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    QStringList resultado;
-    while (q.next())
-        resultado << q.value(0).toString();
-    return resultado;
+    return banco().linhas(sql);
 }

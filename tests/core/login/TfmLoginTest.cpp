@@ -35,10 +35,13 @@ TEST(TfmLogin, EnterNoLoginPassaParaASenhaEEnterNaSenhaConfirma)
     EXPECT_EQ(dialogo.login(), QStringLiteral("ADMINISTRADOR"));
     EXPECT_EQ(dialogo.senha(), QStringLiteral("segredo"));
 
-    // Shown again, the texts stay; Escape cancels.
+    // Shown again, the texts stay and the password is ready to be typed again;
+    // Escape cancels.
     aoAbrirModal([](QWidget* d) {
         EXPECT_EQ(caixa(d, "edLogin")->text(), QStringLiteral("ADMINISTRADOR"));
         EXPECT_EQ(caixa(d, "edSenha")->text(), QStringLiteral("segredo"));
+        EXPECT_EQ(d->focusWidget(), caixa(d, "edSenha"));
+        EXPECT_EQ(caixa(d, "edSenha")->selectedText(), QStringLiteral("segredo"));
         QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
     });
     EXPECT_EQ(dialogo.exec(), QDialog::Rejected);
