@@ -2,6 +2,8 @@
 
 #include "core/data/Dataset.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace {
@@ -23,12 +25,52 @@ FonteDados::FonteDados(Dataset& dataset, QObject* pai) : QObject(pai), dataset_(
 
 void FonteDados::ligar(QLineEdit* editor, const QString& campo)
 {
-    ligacoes_.append({editor, campo});
     connect(editor, &QLineEdit::textEdited, this, [this, campo](const QString& texto) {
-        if (emEdicao(dataset_))
-            dataset_.setCampo(campo, texto.isEmpty() ? QVariant() : QVariant(texto));
+        alterar(campo, texto.isEmpty() ? QVariant() : QVariant(texto));
     });
+    adicionar(editor, campo, [editor](const QVariant& valor, bool editavel) {
+        editor->setText(valor.toString());
+        editor->setReadOnly(!editavel);
+    });
+}
+
+void FonteDados::ligar(QCheckBox* caixa, const QString& campo, const QString& marcado,
+                       const QString& desmarcado)
+{
+    connect(caixa, &QCheckBox::clicked, this, [this, campo, marcado, desmarcado](bool ticado) {
+        alterar(campo, ticado ? marcado : desmarcado);
+    });
+    adicionar(caixa, campo, [caixa, marcado](const QVariant& valor, bool editavel) {
+        caixa->setChecked(!valor.isNull() && valor.toString() == marcado);
+        caixa->setEnabled(editavel);
+    });
+}
+
+void FonteDados::ligar(QComboBox* lista, const QString& campo)
+{
+    connect(lista, &QComboBox::activated, this,
+            [this, lista, campo](int indice) { alterar(campo, lista->itemData(indice)); });
+    adicionar(lista, campo, [lista](const QVariant& valor, bool editavel) {
+        int indice = -1;
+        // Compared as text: the database's integer types differ from the items' data.
+        for (int i = 0; i < lista->count() && indice < 0 && !valor.isNull(); ++i)
+            if (lista->itemData(i).toString() == valor.toString())
+                indice = i;
+        lista->setCurrentIndex(indice);
+        lista->setEnabled(editavel);
+    });
+}
+
+void FonteDados::adicionar(QWidget* controle, const QString& campo, Exibicao exibir)
+{
+    ligacoes_.append({controle, campo, std::move(exibir)});
     mostrar(ligacoes_.last());
+}
+
+void FonteDados::alterar(const QString& campo, const QVariant& valor)
+{
+    if (emEdicao(dataset_))
+        dataset_.setCampo(campo, valor);
 }
 
 void FonteDados::mostrar()
@@ -39,9 +81,8 @@ void FonteDados::mostrar()
 
 void FonteDados::mostrar(const Ligacao& ligacao)
 {
-    if (!ligacao.editor)
+    if (!ligacao.controle)
         return;
     const bool temValor = dataset_.temCampo(ligacao.campo) && dataset_.posicao() >= 0;
-    ligacao.editor->setText(temValor ? dataset_.texto(ligacao.campo) : QString());
-    ligacao.editor->setReadOnly(!emEdicao(dataset_));
+    ligacao.exibir(temValor ? dataset_.campo(ligacao.campo) : QVariant(), emEdicao(dataset_));
 }

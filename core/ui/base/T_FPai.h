@@ -61,6 +61,9 @@ public:
 protected:
     void setLocalizacao(const Localizacao& localizacao) { localizacao_ = localizacao; }
     QWidget* corpo() const { return corpo_; }
+    // Runs a dataset step; an error is shown, an aborted step stays quiet. False
+    // when the step did not complete.
+    bool executar(const std::function<void()>& passo);
 
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -85,9 +88,6 @@ private:
     void atualizarAcoes();
     bool emEdicao() const;
     void registrar(const QString& mensagem) const;
-    // Runs a dataset step; an error is shown, an aborted step stays quiet. False
-    // when the step did not complete.
-    bool executar(const std::function<void()>& passo);
 
     Dataset& dataset_;
     std::optional<Localizacao> localizacao_;
