@@ -52,6 +52,11 @@ inline constexpr ChaveTexto SenhaAdminOracle{"DADOS", "senhaadminoracle", ""};
 inline constexpr ChaveTexto SenhaInicialAdministrador{"DADOS", "senhainicialadmin", ""};
 inline constexpr ChaveTexto DriverOdbcSqlServer{"DADOS", "driverodbc", "FreeTDS"};
 inline constexpr ChaveTexto DriverOdbcOracle{"DADOS", "driverodbcoracle", "Oracle"};
+// MySQL accounts of the operators: the administrative login that manages them (plain
+// text) and the host parts every account is made for, separated by ",".
+inline constexpr ChaveTexto UsuarioAdminContas{"DADOS", "usuarioadmincontas", "root"};
+inline constexpr ChaveTexto SenhaAdminContas{"DADOS", "senhaadmincontas", ""};
+inline constexpr ChaveTexto HostsContas{"DADOS", "hostscontas", "localhost,%"};
 
 // [CONFIG]
 inline constexpr ChaveBooleano Debug{"CONFIG", "debug", false};
