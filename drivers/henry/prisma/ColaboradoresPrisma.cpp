@@ -68,14 +68,10 @@ void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpres
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
-        const auto status = Pede(troca, RequisicaoRQ(QStringLiteral("U")));
-        if (!status)
+        const std::optional<int> pedida = PedeQuantidade(contexto, QStringLiteral("U"));
+        if (!pedida)
             return;
-        if (*status->codigo != 0) {
-            troca.MensagemRetorno(*status->codigo);
-            return;
-        }
-        const int quantidade = ValorStatus(status->dados, QStringLiteral("U"));
+        const int quantidade = *pedida;
         contexto.progresso(0, quantidade);
         for (int posicao = 0; posicao < quantidade; ++posicao) {
             const auto resposta = Pede(troca, RequisicaoRU(posicao));

@@ -93,14 +93,10 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
             throw ErroSistema(
                 QStringLiteral("Quantidade de registros por lote inválida: %1 ([COMUNICA] NUMREGISTRO).")
                     .arg(tamanhoLote));
-        const auto status = Pede(troca, RequisicaoRQ(QStringLiteral("R")));
-        if (!status)
+        const std::optional<int> pedida = PedeQuantidade(contexto, QStringLiteral("R"));
+        if (!pedida)
             return;
-        if (*status->codigo != 0) {
-            troca.MensagemRetorno(*status->codigo);
-            return;
-        }
-        const int quantidade = ValorStatus(status->dados, QStringLiteral("R"));
+        const int quantidade = *pedida;
 
         {
             Pendentes pendentes(contexto);

@@ -37,14 +37,10 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
-        const auto status = Pede(troca, RequisicaoRQ(QStringLiteral("D")));
-        if (!status)
+        const std::optional<int> pedida = PedeQuantidade(contexto, QStringLiteral("D"));
+        if (!pedida)
             return;
-        if (*status->codigo != 0) {
-            troca.MensagemRetorno(*status->codigo);
-            return;
-        }
-        const int quantidade = ValorStatus(status->dados, QStringLiteral("D"));
+        const int quantidade = *pedida;
         QSqlQuery atualiza(contexto.db);
         atualiza.prepare(
             QStringLiteral("update tbcoletor set qtddigitais = :pqtd where idcoletor = :pidcoletor"));

@@ -17,9 +17,16 @@ std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload
     return resposta;
 }
 
-int ValorStatus(const QByteArray& dados, const QString& chave)
+std::optional<int> PedeQuantidade(ContextoPrisma& contexto, const QString& chave)
 {
-    const StatusPrisma status = LeStatus(dados);
+    const auto resposta = Pede(contexto.troca, RequisicaoRQ(chave));
+    if (!resposta)
+        return std::nullopt;
+    if (*resposta->codigo != 0) {
+        contexto.troca.MensagemRetorno(*resposta->codigo);
+        return std::nullopt;
+    }
+    const StatusPrisma status = LeStatus(resposta->dados);
     bool numero = false;
     const int valor = status.valor.toInt(&numero);
     if (status.chave != chave || !numero || valor < 0)

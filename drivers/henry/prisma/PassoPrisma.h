@@ -31,9 +31,11 @@ inline const QString RespostaInvalida = QStringLiteral("Resposta inválida do eq
 // reply whose result code is not a number (ended with -1 and RespostaInvalida).
 std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload);
 
-// The value of an RQ reply for `chave`, a whole number from 0 up; throws ErroSistema
-// with RespostaInvalida for another key or value.
-int ValorStatus(const QByteArray& dados, const QString& chave);
+// The count the clock gives for the RQ key `chave` ("R" records, "U" users, "D"
+// templates). Nothing when the exchange has ended: no reply, or a reply with a code
+// other than 0, which ends it with that code. Throws ErroSistema with RespostaInvalida
+// for a reply with another key or a value that is not a whole number from 0 up.
+std::optional<int> PedeQuantidade(ContextoPrisma& contexto, const QString& chave);
 
 // Runs an operation; an ErroSistema, a database error or a refused post raised in it
 // ends the exchange with -1 and its text, unless the exchange has ended already.
