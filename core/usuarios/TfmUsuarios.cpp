@@ -233,6 +233,16 @@ void TfmUsuarios::ActCancelarExecute()
     regras_->setSenhaNova(QString());
 }
 
+Dataset& TfmUsuarios::abrePermissao(const QVariant& idempresa, int id)
+{
+    Dataset& permissao = *dados_.tbEmpresaPermisso;
+    permissao.fechar();
+    permissao.setParametro(QStringLiteral("pidempresa"), idempresa);
+    permissao.setParametro(QStringLiteral("pidpermisso"), id);
+    permissao.abrir();
+    return permissao;
+}
+
 void TfmUsuarios::AdicionaEmpresa()
 {
     const int id = idPermisso();
@@ -250,11 +260,7 @@ void TfmUsuarios::AdicionaEmpresa()
         const QVariant idempresa = Globais::RetornoPesquisa[1];
         if (idempresa.isNull())
             return;
-        Dataset& permissao = *dados_.tbEmpresaPermisso;
-        permissao.fechar();
-        permissao.setParametro(QStringLiteral("pidempresa"), idempresa);
-        permissao.setParametro(QStringLiteral("pidpermisso"), id);
-        permissao.abrir();
+        Dataset& permissao = abrePermissao(idempresa, id);
         if (permissao.vazio()) {
             permissao.inserir();
             permissao.setCampo(QStringLiteral("idempresa"), idempresa);
@@ -275,11 +281,7 @@ void TfmUsuarios::RemoveEmpresa()
     const QModelIndex atual = dbgEmpresas->currentIndex();
     const QVariant idempresa = qyEmpresas->valorEm(atual.isValid() ? atual.row() : 0, 1);
     executar([&]() {
-        Dataset& permissao = *dados_.tbEmpresaPermisso;
-        permissao.fechar();
-        permissao.setParametro(QStringLiteral("pidempresa"), idempresa);
-        permissao.setParametro(QStringLiteral("pidpermisso"), id);
-        permissao.abrir();
+        Dataset& permissao = abrePermissao(idempresa, id);
         if (!permissao.vazio())
             permissao.excluir();
         permissao.fechar();

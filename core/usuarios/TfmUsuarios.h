@@ -47,6 +47,8 @@ private:
     void atualizaEmpresas();
     int idPermisso() const;
     void selecionaEmpresa(const QVariant& idempresa);
+    // The company-permission dataset opened on the company and the operator.
+    Dataset& abrePermissao(const QVariant& idempresa, int id);
 
     TdmDados& dados_;
     std::unique_ptr<RegrasUsuarios> regras_;
