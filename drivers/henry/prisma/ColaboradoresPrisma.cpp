@@ -8,17 +8,16 @@
 
 namespace Prisma {
 
-void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
-                              const ColaboradorPrisma& recebido, const QDateTime& agora)
+QString MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
+                                  const ColaboradorPrisma& recebido,
+                                  const QList<QPair<QString, QString>>& documentos)
 {
-    const QString pis = recebido.pis.rightJustified(12, u'0');
     const QString matricula = recebido.matricula.rightJustified(20, u'0');
     const bool comNome = !recebido.nome.trimmed().isEmpty();
 
     Dataset& colaborador = *dados.tbcolaborador;
-    Dataset& porPis = Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pis}});
-    if (!porPis.vazio()) {
-        Abre(colaborador, {{"pidcolaborador", porPis.campo(QStringLiteral("idcolaborador"))}});
+    if (!achado.vazio()) {
+        Abre(colaborador, {{"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))}});
         const QString nome = colaborador.texto(QStringLiteral("nome"));
         if (comNome && !nome.trimmed().isEmpty() && nome.trimmed() != recebido.nome.trimmed()) {
             colaborador.editar();
@@ -32,27 +31,38 @@ void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
         colaborador.setCampo(QStringLiteral("idempresa"), idEmpresa);
         colaborador.setCampo(QStringLiteral("status"), QStringLiteral("BROWSE"));
         colaborador.setCampo(QStringLiteral("nome"), recebido.nome);
-        colaborador.setCampo(QStringLiteral("pis"), pis);
+        for (const auto& [coluna, valor] : documentos)
+            colaborador.setCampo(coluna, valor);
         colaborador.setCampo(QStringLiteral("usadigital"),
                              recebido.biometria ? QStringLiteral("S") : QStringLiteral("N"));
         Grava(colaborador, matricula);
+    } else {
+        return {};
     }
+    return colaborador.texto(QStringLiteral("pis"));
+}
 
+void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pis, const QDateTime& agora,
+                               const QString& matricula)
+{
     const QString coletor = QString::number(idColetor);
     Dataset& colabRep = Abre(*dados.tbColabREP, {{"ppis", pis}, {"pcodigocoletor", coletor}});
-    if (colabRep.vazio()) {
-        colabRep.inserir();
-        colabRep.setCampo(QStringLiteral("pis"), pis);
-        colabRep.setCampo(QStringLiteral("codigocoletor"), coletor);
-        colabRep.setCampo(QStringLiteral("datahora"), agora);
-        Grava(colabRep, matricula);
-    }
+    if (!colabRep.vazio())
+        return;
+    colabRep.inserir();
+    colabRep.setCampo(QStringLiteral("pis"), pis);
+    colabRep.setCampo(QStringLiteral("codigocoletor"), coletor);
+    colabRep.setCampo(QStringLiteral("datahora"), agora);
+    Grava(colabRep, matricula);
+}
 
+void GravaReferenciasRecebidas(TdmDados& dados, const QString& matricula, const QStringList& codigos)
+{
     Dataset& porMatricula = Abre(*dados.qyAchaColaborador, {{"pmat", matricula}});
     if (porMatricula.vazio())
         return;
     const QVariant idColaborador = porMatricula.campo(QStringLiteral("idcolaborador"));
-    for (const QString& codigo : recebido.referencias) {
+    for (const QString& codigo : codigos) {
         Dataset& referencia =
             Abre(*dados.tbReferencia, {{"pidcolaborador", idColaborador}, {"pcodigoref", codigo}});
         if (!referencia.vazio())
@@ -62,6 +72,17 @@ void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
         referencia.setCampo(QStringLiteral("codigoref"), codigo);
         Grava(referencia, matricula);
     }
+}
+
+void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
+                              const ColaboradorPrisma& recebido, const QDateTime& agora)
+{
+    const QString pis = recebido.pis.rightJustified(12, u'0');
+    const QString matricula = recebido.matricula.rightJustified(20, u'0');
+    MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pis}}), idEmpresa,
+                              recebido, {{QStringLiteral("pis"), pis}});
+    VinculaColaboradorRelogio(dados, idColetor, pis, agora, matricula);
+    GravaReferenciasRecebidas(dados, matricula, recebido.referencias);
 }
 
 void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpresa)
@@ -83,7 +104,8 @@ void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpres
             }
             const ColaboradorPrisma recebido = LeColaborador(resposta->dados);
             if (!recebido.pis.isEmpty())
-                GravaColaboradorRecebido(dados, contexto.idColetor, idEmpresa, recebido, contexto.agora());
+                contexto.familia.GravaColaborador(dados, contexto.idColetor, idEmpresa, recebido,
+                                                  contexto.agora());
             contexto.progresso(posicao + 1, quantidade);
         }
         troca.MensagemRetorno(0);
@@ -91,12 +113,12 @@ void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpres
 }
 
 QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusao,
-                         std::optional<bool> biometria)
+                         std::optional<bool> biometria, const FamiliaPrisma& familia)
 {
     Dataset& achado = AchaColaborador(dados, matricula);
     ColaboradorPrisma colaborador;
     colaborador.operacao = exclusao ? QStringLiteral("E") : QStringLiteral("I");
-    colaborador.pis = achado.texto(QStringLiteral("pis"));
+    colaborador.pis = familia.DocumentoEnviado(dados, achado);
     colaborador.nome = achado.texto(QStringLiteral("nome"));
     colaborador.biometria = biometria.value_or(achado.texto(QStringLiteral("usadigital")) == u"S");
     colaborador.matricula = matricula;
@@ -115,8 +137,8 @@ void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, const QString
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
-        const auto resposta =
-            Pede(troca, RequisicaoEU(MontaColaborador(dados, matricula, exclusao, biometria)));
+        const auto resposta = Pede(
+            troca, RequisicaoEU(MontaColaborador(dados, matricula, exclusao, biometria, contexto.familia)));
         if (resposta)
             troca.MensagemRetorno(*resposta->codigo);
     });

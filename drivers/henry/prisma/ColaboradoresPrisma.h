@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Dataset;
 class TdmDados;
 
 namespace Prisma {
@@ -23,12 +24,31 @@ void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpres
 void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
                               const ColaboradorPrisma& recebido, const QDateTime& agora);
 
-// The EU data of the employee with this matricula: PIS, name and matricula as stored,
-// his reference codes; the name and the codes lose the protocol's separators. The
-// biometrics flag is `biometria` when given, else the employee's usadigital. Throws
-// ErroSistema when no employee has the matricula or a value cannot be sent.
+// The steps of keeping a received employee, which Prisma-family clocks take in their
+// own ways (FamiliaPrisma::GravaColaborador):
+// the employee on which `achado` (a lookup by his document) stands gets the received
+// name when both are not blank and differ; with none and a received name not blank, a
+// new employee of `idEmpresa` (status "BROWSE") gets the received values and
+// `documentos` (column, value). The pis of the employee found or added, empty when
+// there is none.
+QString MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
+                                  const ColaboradorPrisma& recebido,
+                                  const QList<QPair<QString, QString>>& documentos);
+// Adds the link of the employee with this pis to the clock (tbcolabrep) when missing.
+void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pis, const QDateTime& agora,
+                               const QString& matricula);
+// Adds to the employee with this matricula the reference codes he lacks; nothing when
+// no employee has it.
+void GravaReferenciasRecebidas(TdmDados& dados, const QString& matricula, const QStringList& codigos);
+
+// The EU data of the employee with this matricula: his document (the PIS, or what the
+// clock's family sends), name and matricula as stored, his reference codes; the name
+// and the codes lose the protocol's separators. The biometrics flag is `biometria`
+// when given, else the employee's usadigital. Throws ErroSistema when no employee has
+// the matricula or a value cannot be sent.
 QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusao,
-                         std::optional<bool> biometria = std::nullopt);
+                         std::optional<bool> biometria = std::nullopt,
+                         const FamiliaPrisma& familia = FamiliaPrisma::Padrao());
 
 // EU: sends the employee and ends the exchange with the reply's code.
 void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula, bool exclusao,

@@ -105,7 +105,7 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
                 const auto lote = Pede(troca, RequisicaoRR(tamanhoLote, nsr));
                 if (!lote)
                     return;
-                if (*lote->codigo == SemEventos)
+                if (*lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo())
                     break;
                 if (*lote->codigo != 0) {
                     troca.MensagemRetorno(*lote->codigo);
@@ -120,7 +120,7 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         contexto.progresso(quantidade, quantidade);
 
         const ResultadoAFD arquivo =
-            GravaArquivoAFD(coleta, LayoutAFD::Portaria1510,
+            GravaArquivoAFD(coleta, contexto.familia.Layout(),
                             LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
         if (!arquivo.sucesso)
             throw ErroSistema(arquivo.mensagem);

@@ -41,12 +41,14 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
         if (!pedida)
             return;
         const int quantidade = *pedida;
-        QSqlQuery atualiza(contexto.db);
-        atualiza.prepare(
-            QStringLiteral("update tbcoletor set qtddigitais = :pqtd where idcoletor = :pidcoletor"));
-        atualiza.bindValue(QStringLiteral(":pqtd"), quantidade);
-        atualiza.bindValue(QStringLiteral(":pidcoletor"), contexto.idColetor);
-        atualiza.exec(); // only informative: a failure does not stop the listing
+        if (contexto.familia.GuardaQtdDigitais()) {
+            QSqlQuery atualiza(contexto.db);
+            atualiza.prepare(
+                QStringLiteral("update tbcoletor set qtddigitais = :pqtd where idcoletor = :pidcoletor"));
+            atualiza.bindValue(QStringLiteral(":pqtd"), quantidade);
+            atualiza.bindValue(QStringLiteral(":pidcoletor"), contexto.idColetor);
+            atualiza.exec(); // only informative: a failure does not stop the listing
+        }
 
         contexto.progresso(0, quantidade);
         QString anterior;
@@ -79,11 +81,14 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
     });
 }
 
-void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas)
+void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao)
 {
     const Dataset& colaborador = AchaColaborador(dados, recebidas.matricula);
     const QVariant idColaborador = colaborador.campo(QStringLiteral("idcolaborador"));
     const QString pis = colaborador.texto(QStringLiteral("pis"));
+    const bool limpa = substituicao == SubstituicaoDigitais::Familia ||
+                       colaborador.texto(QStringLiteral("substituirdigital")) == u"S";
     QMap<int, QByteArray> porDedo;
     for (const DigitalPrisma& digital : recebidas.digitais)
         porDedo.insert(digital.indice + 1, digital.modelo.toHex().toUpper());
@@ -93,19 +98,32 @@ void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColabo
         throw ErroBanco(db.lastError(), QStringLiteral("Iniciando a gravação das digitais"));
     try {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
-                                 "tipoequipamento = :ptipoequipamento"));
-        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
-        q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
-        Executa(q, QStringLiteral("Excluindo as digitais do colaborador"));
-        q.prepare(QStringLiteral(
-            "update tbcolaborador set substituirdigital = 'N' where idcolaborador = :pidcolaborador"));
-        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
-        Executa(q, QStringLiteral("Gravando o colaborador"));
-        q.prepare(
-            QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
-                           "(:pidcolaborador, :pdedo, :ptipoequipamento, :pdigital)"));
+        if (limpa) {
+            if (substituicao == SubstituicaoDigitais::Familia) {
+                q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
+                                         "tipoequipamento = :ptipoequipamento"));
+                q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+            } else {
+                q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador"));
+            }
+            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+            Executa(q, QStringLiteral("Excluindo as digitais do colaborador"));
+            q.prepare(QStringLiteral(
+                "update tbcolaborador set substituirdigital = 'N' where idcolaborador = :pidcolaborador"));
+            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+            Executa(q, QStringLiteral("Gravando o colaborador"));
+        }
         for (auto it = porDedo.cbegin(); it != porDedo.cend(); ++it) {
+            q.prepare(
+                QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and dedo = "
+                               ":pdedo and tipoequipamento = :ptipoequipamento"));
+            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+            q.bindValue(QStringLiteral(":pdedo"), it.key());
+            q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+            Executa(q, QStringLiteral("Excluindo a digital do dedo recebido"));
+            q.prepare(QStringLiteral(
+                "insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
+                "(:pidcolaborador, :pdedo, :ptipoequipamento, :pdigital)"));
             q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
             q.bindValue(QStringLiteral(":pdedo"), it.key());
             q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
@@ -138,7 +156,7 @@ void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& ma
             return;
         if (*resposta->codigo == 0 && resposta->dados.startsWith('D')) {
             for (const DigitaisColaborador& recebidas : LeDigitais(resposta->dados))
-                GravaDigitaisRecebidas(dados, contexto.idColetor, recebidas);
+                contexto.familia.GravaDigitais(dados, contexto.idColetor, recebidas);
         }
         troca.MensagemRetorno(*resposta->codigo);
     });

@@ -20,22 +20,32 @@ struct DigitalEquipamentoPrisma
     bool semDigital = false; // the employee's usadigital is not "S"
 };
 
-// "RQD": asks the clock for its template count, keeps it in tbcoletor.qtddigitais,
+// "RQD": asks the clock for its template count, keeps it in tbcoletor.qtddigitais
+// (where the clock's family says so),
 // then pages through the list of template owners (RD list), appending one row per
 // template to `lista`. A reply with a code other than 0 ends the exchange with it.
 void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquipamentoPrisma>& lista);
 
 // "RD": reads the templates of the employee with this matricula and keeps them as his
-// "PRISMA" templates (RD one; GravaDigitaisRecebidas).
+// "PRISMA" templates (RD one; FamiliaPrisma::GravaDigitais).
 void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula);
 
-// Replaces, in one transaction, the "PRISMA" templates of the employee of a received
-// record (templates of other families stay): finger = index + 1, the 384 bytes as
-// 768 upper-case hexadecimal characters; his substituirdigital becomes "N"; when a
-// template was stored, his tbcolabrep rows of the other clocks are marked to receive
-// the templates again. Throws ErroSistema (nothing stored) when the employee is not
-// registered or a statement fails.
-void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas);
+// How the stored templates of an employee make way for the ones received.
+enum class SubstituicaoDigitais
+{
+    Familia, // his "PRISMA" templates go (templates of other families stay)
+    Marcada, // all his templates go, only when his substituirdigital is "S"
+};
+
+// Stores, in one transaction, the templates of the employee of a received record as
+// his "PRISMA" templates, over the rows of their fingers: finger = index + 1, the 384
+// bytes as 768 upper-case hexadecimal characters. His templates first make way as
+// `substituicao` says, and then his substituirdigital becomes "N". When a template was
+// stored, his tbcolabrep rows of the other clocks are marked to receive the templates
+// again. Throws ErroSistema (nothing stored) when the employee is not registered or a
+// statement fails.
+void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao = SubstituicaoDigitais::Familia);
 
 // The ED data of the employee's "PRISMA" templates; nothing when he has none. Throws
 // ErroSistema when a stored template is not 768 hexadecimal characters or there are

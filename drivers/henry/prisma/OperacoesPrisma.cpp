@@ -22,12 +22,13 @@ template <typename Linha> const Linha& LinhaDaLista(const QList<Linha>* lista, i
 }
 
 // RQ with a key other than R, U and D: the status line of the reply.
-void LeStatusPrisma(TrocaPrisma& troca, const QString& parametro, QStringList& mmStatus)
+void LeStatusPrisma(TrocaPrisma& troca, const FamiliaPrisma& familia, const QString& parametro,
+                    QStringList& mmStatus)
 {
     const auto resposta = Pede(troca, RequisicaoRQ(parametro));
     if (!resposta)
         return;
-    const StatusPrisma status = LeStatus(resposta->dados);
+    const StatusPrisma status = familia.LeStatus(resposta->dados);
     const QString linha = LinhaStatus(status.chave);
     if (!linha.isEmpty())
         mmStatus.append(linha + status.valor);
@@ -51,21 +52,25 @@ QString MatriculaDoGrupo(CamposPrisma& campos)
 
 void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando, const QString& parametro,
                      CamposPrisma& campos, QStringList& mmStatus,
-                     const std::function<void(int posicao, int maximo)>& progresso)
+                     const std::function<void(int posicao, int maximo)>& progresso,
+                     const FamiliaPrisma& familia)
 {
     mmStatus.clear();
     Protegido(troca, [&] {
         const QString letra = parametro.left(1);
         if (comando == u"RQ" && letra != u"R" && letra != u"U" && letra != u"D") {
-            LeStatusPrisma(troca, parametro, mmStatus);
+            LeStatusPrisma(troca, familia, parametro, mmStatus);
             return;
         }
         if (comando != u"RQ" && comando != u"EU" && comando != u"ED" && comando != u"RD")
             throw ErroSistema(QStringLiteral("Comando não suportado pelo driver: %1").arg(comando));
         if (!dados || !dados->tbColetor->ativo() || dados->tbColetor->vazio())
             throw ErroSistema(QStringLiteral("Nenhum equipamento selecionado."));
-        ContextoPrisma contexto{troca, dados->banco(), dados->tbColetor->inteiro(QStringLiteral("idcoletor")),
-                                progresso};
+        ContextoPrisma contexto{.troca = troca,
+                                .db = dados->banco(),
+                                .idColetor = dados->tbColetor->inteiro(QStringLiteral("idcoletor")),
+                                .progresso = progresso,
+                                .familia = familia};
 
         if (comando == u"RQ") {
             if (letra == u"R")

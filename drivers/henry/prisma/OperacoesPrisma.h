@@ -2,6 +2,7 @@
 
 #include "drivers/afd/ColetaAFD.h"
 #include "drivers/henry/prisma/DigitaisPrisma.h"
+#include "drivers/henry/prisma/FamiliaPrisma.h"
 
 #include <QList>
 #include <QString>
@@ -43,7 +44,9 @@ struct CamposPrisma
 // Runs one of the commands "RQR", "RQU", "RQD" (and RQ with another status key),
 // "EU", "ED" and "RD" over a connected exchange, for the clock on which
 // `dados.tbColetor` stands, and ends the exchange. `mmStatus` gets the status line of
-// an RQ reply. Any other command ends the exchange with -1.
+// an RQ reply. Any other command ends the exchange with -1. `familia` says what the
+// clock does in its own way.
 void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando, const QString& parametro,
                      CamposPrisma& campos, QStringList& mmStatus,
-                     const std::function<void(int posicao, int maximo)>& progresso);
+                     const std::function<void(int posicao, int maximo)>& progresso,
+                     const FamiliaPrisma& familia = FamiliaPrisma::Padrao());

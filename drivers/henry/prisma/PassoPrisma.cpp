@@ -26,7 +26,7 @@ std::optional<int> PedeQuantidade(ContextoPrisma& contexto, const QString& chave
         contexto.troca.MensagemRetorno(*resposta->codigo);
         return std::nullopt;
     }
-    const StatusPrisma status = LeStatus(resposta->dados);
+    const StatusPrisma status = contexto.familia.LeStatus(resposta->dados);
     bool numero = false;
     const int valor = status.valor.toInt(&numero);
     if (status.chave != chave || !numero || valor < 0)

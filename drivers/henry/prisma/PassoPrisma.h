@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/henry/prisma/FamiliaPrisma.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
 
 #include <QDateTime>
@@ -21,6 +22,8 @@ struct ContextoPrisma
     std::function<void(int posicao, int maximo)> progresso = [](int, int) {};
     // The computer's date and time, as stored with what is collected.
     std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
+    // What the clock does in its own way (Prisma or Superfacil).
+    const FamiliaPrisma& familia = FamiliaPrisma::Padrao();
 };
 
 namespace Prisma {

@@ -107,11 +107,13 @@ void TfmPrisma::executa()
         if (ComandoSimples(comandoAtual_))
             ExecutaComandoSimples(troca_, comandoAtual_, Globais::DadosComando, mmStatus_);
         else
-            ExecutaOperacao(troca_, dmDados, comandoAtual_, parametroComando_, *this, mmStatus_,
-                            [this](int posicao, int maximo) {
-                                pbItens_->setMaximum(maximo);
-                                pbItens_->setValue(posicao);
-                            });
+            ExecutaOperacao(
+                troca_, dmDados, comandoAtual_, parametroComando_, *this, mmStatus_,
+                [this](int posicao, int maximo) {
+                    pbItens_->setMaximum(maximo);
+                    pbItens_->setValue(posicao);
+                },
+                familia());
     }
     troca_.Desconecta();
     podeFechar_ = true;

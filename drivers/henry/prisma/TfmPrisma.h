@@ -42,6 +42,8 @@ public:
     int exec() override;
 
 protected:
+    // What the clock does in its own way; the Superfacil driver window says otherwise.
+    virtual const FamiliaPrisma& familia() const { return FamiliaPrisma::Padrao(); }
     void closeEvent(QCloseEvent* evento) override;
     void reject() override;
 

@@ -83,6 +83,7 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
     resposta_.clear();
     pacoteInvalido_ = false;
     envios_ = 0;
+    enviosPasso_ = 0;
     fase_ = Fase::AguardandoResposta;
     fim_ = Fim::Nenhum;
     if (escreve())
@@ -146,6 +147,7 @@ bool TrocaPrisma::escreve()
         return false;
     }
     ++envios_;
+    ++enviosPasso_;
     emit progressoPacote(envio_.size(), envio_.size());
     LogPrisma::GravaLog(QStringLiteral(">>> ") + HexaParaLog(envio_));
     return true;
@@ -166,7 +168,10 @@ void TrocaPrisma::aoLer()
         LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         resposta_ = leitura.payload;
         termina(Fim::Resposta);
-    } else if (leitura.estado == EstadoPacote::Invalido) {
+    } else if (leitura.estado == EstadoPacote::Incompleto) {
+        if (recepcaoReiniciaEnvios_)
+            envios_ = 1;
+    } else {
         // Not an answer: the reply timer goes on and the request is sent again.
         pacoteInvalido_ = true;
         LogPrisma::GravaLog(QStringLiteral("PACOTE INVÁLIDO (%1): ").arg(leitura.motivo) +
@@ -184,7 +189,7 @@ void TrocaPrisma::aoEsgotar()
         return;
     LogPrisma::GravaRecebidos(recepcao_);
     LogPrisma::GravaLog(QStringLiteral("TIMEOUT RECEPÇÃO:  %1").arg(envios_));
-    if (envios_ >= tempos_.envios) {
+    if (envios_ >= tempos_.envios || enviosPasso_ >= tempos_.envios * tempos_.envios) {
         Falha(QStringLiteral("TIMEOUT - Sem resposta"));
         return;
     }

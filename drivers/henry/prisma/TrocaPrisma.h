@@ -40,6 +40,10 @@ public:
     void defineDigitosCodigo(int digitos) { digitosCodigo_ = digitos; }
     // `TextoRetorno` of a clock code that has no text in the table.
     void defineTextoSemTabela(const QString& texto) { textoSemTabela_ = texto; }
+    // Superfacil clocks: bytes that may begin the reply, even a part of it, start the
+    // count of sends anew, so a reply on its way gets every resend again. A step still
+    // ends after envios × envios sends.
+    void defineRecepcaoReiniciaEnvios(bool reinicia) { recepcaoReiniciaEnvios_ = reinicia; }
 
     // Starts a new exchange (no code, text or bytes are left from the last one) and
     // connects. False when the exchange has ended: -1 and the failure's text.
@@ -93,12 +97,14 @@ private:
     Tempos tempos_;
     int digitosCodigo_ = 2;
     QString textoSemTabela_;
+    bool recepcaoReiniciaEnvios_ = false;
     QTcpSocket* socket_;
     QTimer* timer_;
     QEventLoop* laco_ = nullptr;
     Fase fase_ = Fase::Livre;
     Fim fim_ = Fim::Nenhum;
-    int envios_ = 0;
+    int envios_ = 0;      // sends of the current count
+    int enviosPasso_ = 0; // sends of the request in all
     bool pacoteInvalido_ = false;
     bool encerrada_ = false;
     int codigo_ = 0;

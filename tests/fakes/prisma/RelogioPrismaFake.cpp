@@ -107,6 +107,8 @@ void RelogioPrismaFake::responde(QTcpSocket* socket, const Requisicao& requisica
     QByteArray payload;
     if (roteiro && falha == Falha::CodigoErro)
         payload = protocolo.montaResposta(requisicao.comando, {roteiro->codigo, {}});
+    else if (roteiro && falha == Falha::CodigoLetras)
+        payload = "01+" + requisicao.comando + '+' + QByteArray(protocolo.digitosCodigo, 'X') + '+';
     else if (!requisicao.checksumOk)
         payload = protocolo.montaResposta(requisicao.comando, {13, {}});
     else
@@ -123,6 +125,9 @@ void RelogioPrismaFake::responde(QTcpSocket* socket, const Requisicao& requisica
         break;
     case Falha::LixoAntes:
         socket->write("\x7F\x7F" + quadro);
+        break;
+    case Falha::Metade:
+        socket->write(quadro.left(quadro.size() / 2));
         break;
     case Falha::Dividida:
         escreveAos(socket, quadro, (quadro.size() + 2) / 3, 1);

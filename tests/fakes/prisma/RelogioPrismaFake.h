@@ -25,6 +25,8 @@ public:
         FechaConexao,   // the connection is closed instead of replying
         CodigoErro,     // the reply carries the given result code and no data
         LixoAntes,      // two bytes that cannot start a frame go before the reply
+        Metade,         // only the first half of the reply goes
+        CodigoLetras,   // the reply's result code is made of letters
     };
 
     struct Requisicao
