@@ -1,4 +1,5 @@
 #include "core/login/TfmLogin.h"
+#include "core/ui/CampoSenha.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,8 +39,7 @@ TfmLogin::TfmLogin(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindow
     edLogin->setObjectName(QStringLiteral("edLogin"));
     edSenha = new QLineEdit(this);
     edSenha->setObjectName(QStringLiteral("edSenha"));
-    edSenha->setEchoMode(QLineEdit::Password);
-    edSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    ConfiguraCampoSenha(edSenha);
     edLogin->setMinimumWidth(180);
     OKBtn = botao(QStringLiteral("OK"), "OKBtn", this);
     CancelBtn = botao(QStringLiteral("Cancelar"), "CancelBtn", this);

@@ -82,6 +82,8 @@ inline constexpr ChaveInteiro NumRegistro{"COMUNICA", "NUMREGISTRO", 10};
 inline constexpr ChaveInteiro NumRegistroHexa{"COMUNICA", "NUMREGISTROHEXA", 10};
 inline constexpr int NumRegistroSFAdvancePadrao = 1;
 inline constexpr ChaveInteiro TimeoutRecepcao{"COMUNICA", "timeoutrecepcao", 5000};
+// Port of the Superfacil clocks' web page, where the driver reads the REP number.
+inline constexpr ChaveInteiro PortaWebSuperfacil{"COMUNICA", "PORTAWEBSUPERFACIL", 80};
 
 // [INTEGRA]
 inline constexpr ChaveBooleano IntegraExibir{"INTEGRA", "EXIBIR", true};

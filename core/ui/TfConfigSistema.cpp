@@ -1,4 +1,5 @@
 #include "core/ui/TfConfigSistema.h"
+#include "core/ui/CampoSenha.h"
 
 #include "core/Globais.h"
 #include "core/db/ConexaoBD.h"
@@ -37,7 +38,7 @@ TfConfigSistema::TfConfigSistema(const IniFile& ini, QWidget* pai) : QDialog(pai
     edusuario = caixa("edusuario", this);
     edusuario->setToolTip(QStringLiteral("Usuário"));
     edSenha = caixa("edSenha", this);
-    edSenha->setEchoMode(QLineEdit::Password);
+    ConfiguraCampoSenha(edSenha);
     edSenha->setToolTip(QStringLiteral("Senha"));
     cbbanco = new QComboBox(this);
     cbbanco->setObjectName(QStringLiteral("cbbanco"));

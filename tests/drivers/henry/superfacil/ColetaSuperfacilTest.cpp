@@ -1,0 +1,156 @@
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/henry/prisma/ColetaPrisma.h"
+#include "drivers/henry/superfacil/TrocaSuperfacil.h"
+#include "tests/drivers/henry/superfacil/OperacoesSuperfacilTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using Falha = RelogioPrismaFake::Falha;
+
+namespace {
+
+const QDateTime Agora(QDate(2024, 2, 2), QTime(17, 45, 10));
+
+QByteArray Conteudo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+QString Referencia(const char* nome)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .filePath(QStringLiteral("golden/") + QLatin1String(nome));
+}
+
+class ColetaSuperfacilTest : public OperacoesSuperfacilTeste
+{
+protected:
+    void SetUp() override
+    {
+        OperacoesSuperfacilTeste::SetUp();
+        // 22 records of the 671 layout: the employer's (type 2), punches (type 3), an
+        // event (type 6) and a line of no type.
+        auto& registros = relogio.memoria.registros;
+        registros[1] = "0000000012"
+                       "2024-02-01T07:59:00-0300"
+                       "11234567800019900000000000000000EMPRESA DE TESTE LTDA";
+        for (int nsr = 2; nsr <= 20; ++nsr)
+            registros[nsr] = QByteArray::number(nsr).rightJustified(9, '0') + "3" +
+                             "2024-02-01T08:" + QByteArray::number(nsr).rightJustified(2, '0') + ":00-0300" +
+                             "052998224725" + "AB12";
+        registros[21] = "0000000216"
+                        "2024-02-01T08:30:00-0300"
+                        "07"
+                        "CD34";
+        registros[22] = "000000022X"
+                        "2024-02-01T08:31:00-0300";
+        coleta_.arquivo = pasta.filePath(QStringLiteral("AFD.TXT"));
+        coleta_.empregador = {QStringLiteral("J"), QStringLiteral("12345678000199"), QString(),
+                              QStringLiteral("EMPRESA DE TESTE LTDA"), QStringLiteral("00004004330012345")};
+    }
+
+    // A collection through the window.
+    int coleta(TfmSuperFacilREP& janela, bool modelo671 = true)
+    {
+        janela.Coleta = coleta_;
+        janela.Modelo671 = modelo671;
+        return executa(janela, QStringLiteral("RQR"));
+    }
+    QList<QByteArray> armazenadas() const { return LinhasArmazenadas(conexao(), idColetor); }
+    QList<QByteArray> doRelogio(int de, int ate) const
+    {
+        QList<QByteArray> linhas;
+        for (int nsr = de; nsr <= ate; ++nsr)
+            linhas.append(relogio.memoria.registros.value(nsr));
+        return linhas;
+    }
+    QByteArray cabecalho() const
+    {
+        const QByteArray arquivo = Conteudo(coleta_.arquivo);
+        return arquivo.left(arquivo.indexOf("\r\n"));
+    }
+
+    ColetaAFD coleta_;
+};
+
+} // namespace
+
+TEST_F(ColetaSuperfacilTest, Coleta671NaFormaSuperfacilIgualAoArquivoDeReferencia)
+{
+    FamiliaSuperfacil familia;
+    familia.Modelo671 = true;
+    TrocaPrisma troca;
+    Superfacil::ConfiguraTroca(troca);
+    ASSERT_TRUE(troca.Conecta(Local, relogio.porta()));
+    ContextoPrisma contexto{.troca = troca,
+                            .db = dm->banco(),
+                            .idColetor = idColetor,
+                            .agora = [] { return Agora; },
+                            .familia = familia};
+    Prisma::RecebeAFD(contexto, 10, coleta_);
+    ASSERT_EQ(troca.CodigoRetorno(), 0) << troca.TextoRetorno().toStdString();
+    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
+
+    const QByteArray esperado = Conteudo(Referencia("afd-superfacil-671.txt"));
+    ASSERT_FALSE(esperado.isEmpty());
+    EXPECT_EQ(Conteudo(coleta_.arquivo), esperado);
+    const QByteArray topo = cabecalho();
+    EXPECT_EQ(topo.size(), 298);
+    EXPECT_EQ(topo.mid(25, 14), QByteArray(14, ' '));
+    EXPECT_EQ(topo.mid(250), "0031" + QByteArray(44, '0'));
+}
+
+TEST_F(ColetaSuperfacilTest, JanelaEscolheOLayoutPeloModelo)
+{
+    TfmSuperFacilREP janela;
+    ASSERT_EQ(coleta(janela, false), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(pedidos(),
+              QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]10]21"}));
+    EXPECT_EQ(cabecalho().size(), 232);
+    EXPECT_TRUE(cabecalho().startsWith("0000000001112345678000199000000000000EMPRESA DE TESTE LTDA"));
+
+    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(cabecalho().size(), 298);
+    EXPECT_EQ(cabecalho().mid(206, 20), "2024-02-012024-02-01");
+    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
+}
+
+TEST_F(ColetaSuperfacilTest, SemEventosTerminaComOCodigoESemArquivo)
+{
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
+    TfmSuperFacilREP janela;
+    EXPECT_EQ(coleta(janela), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), 28);
+    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Equipamento não possui eventos"));
+    EXPECT_EQ(relogio.requisicoes().size(), 3);
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_FALSE(QFile::exists(coleta_.arquivo));
+
+    // The next collection resumes from the first missing record.
+    const qsizetype antes = relogio.requisicoes().size();
+    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]11", "0+RR+00+N]10]21"}));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
+    EXPECT_TRUE(QFile::exists(coleta_.arquivo));
+}
+
+TEST_F(ColetaSuperfacilTest, CodigoLetrasNoLoteMostraErro7)
+{
+    relogio.falhaNaRequisicao(3, Falha::CodigoLetras);
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Mensagens::Tipo::Erro, QStringLiteral("erro 7"));
+    TfmSuperFacilREP janela;
+    EXPECT_EQ(coleta(janela), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), -1);
+    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Resposta inválida do equipamento."));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_FALSE(QFile::exists(coleta_.arquivo));
+    EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), 11);
+}
