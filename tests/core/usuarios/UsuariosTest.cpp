@@ -407,10 +407,10 @@ TEST_F(UsuariosTest, GrupoNovoTemTodasAsPermissoesEMarcarSoEmEdicao)
     filho<QPushButton>(grupos, "btDesmarcarTodos")->click();
     for (QCheckBox* caixa : caixas)
         EXPECT_FALSE(caixa->isChecked());
-    QTest::mouseClick(grupos->findChild<QCheckBox*>(QStringLiteral("ckM14")), Qt::LeftButton);
+    grupos->findChild<QCheckBox*>(QStringLiteral("ckM14"))->click();
     aciona(grupos, "ActGravar");
     QString esperado(37, u'N');
-    esperado[Esquema::ColunasDePermissao().indexOf(QStringLiteral("M14"))] = u'S';
+    esperado[Esquema::ColunasDePermissao().indexOf(QStringLiteral("m14"))] = u'S';
     EXPECT_EQ(flags(), esperado); // M25 included
 
     aciona(grupos, "ActAlterar");
