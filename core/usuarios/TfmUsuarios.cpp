@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/CampoSenha.h"
 #include "core/ui/base/FonteDados.h"
 #include "core/usuarios/RegrasUsuarios.h"
 
@@ -77,7 +78,7 @@ QLayout* TfmUsuarios::montaCampos()
     };
     edLogin = editor("edLogin");
     edSenha = editor("edSenha");
-    edSenha->setEchoMode(QLineEdit::Password);
+    ConfiguraCampoSenha(edSenha);
     edUsuario = editor("edUsuario");
     cbGrupo = new QComboBox(corpo());
     cbGrupo->setObjectName(QStringLiteral("cbGrupo"));
