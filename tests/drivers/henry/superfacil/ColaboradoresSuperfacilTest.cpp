@@ -4,7 +4,6 @@
 #include "tests/drivers/henry/superfacil/OperacoesSuperfacilTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using Falha = RelogioPrismaFake::Falha;
@@ -106,12 +105,7 @@ TEST_F(ColaboradoresSuperfacilTest, EnviaOCpfNoLugarDoPisNoModelo671)
 TEST_F(ColaboradoresSuperfacilTest, CodigoLetrasNoEnvioDeColaboradorOuDigitais)
 {
     const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
-    QSqlQuery q(conexao());
-    q.prepare(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
-                             "(:pid, 1, 'PRISMA', :pdigital)"));
-    q.bindValue(QStringLiteral(":pid"), ana);
-    q.bindValue(QStringLiteral(":pdigital"), QByteArray(384, 'a').toHex().toUpper());
-    ASSERT_TRUE(q.exec());
+    insereDigital(ana, 1, QStringLiteral("PRISMA"), QByteArray(384, 'a').toHex().toUpper());
     relogio.falhaSempre(Falha::CodigoLetras);
     TfmSuperFacilREP janela;
     janela.ListaOrigem = {{MatriculaAna, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
@@ -145,17 +139,6 @@ TEST_F(ColaboradoresSuperfacilTest, ListaDeDigitaisNaoGuardaAQuantidade)
 TEST_F(ColaboradoresSuperfacilTest, DigitaisRecebidasSubstituemSoOsDedosRecebidosSemAMarca)
 {
     const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
-    const auto insere = [&](int dedo, const char* familia, const QByteArray& digital) {
-        QSqlQuery q(conexao());
-        q.prepare(
-            QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
-                           "(:pid, :pdedo, :pfamilia, :pdigital)"));
-        q.bindValue(QStringLiteral(":pid"), ana);
-        q.bindValue(QStringLiteral(":pdedo"), dedo);
-        q.bindValue(QStringLiteral(":pfamilia"), QString::fromLatin1(familia));
-        q.bindValue(QStringLiteral(":pdigital"), digital);
-        ASSERT_TRUE(q.exec());
-    };
     const auto digitais = [&] {
         return linhas(QStringLiteral("select concat(tipoequipamento, '/', dedo, '/', left(digital, 4)) from "
                                      "tbdigitais order by tipoequipamento, dedo"));
@@ -171,9 +154,9 @@ TEST_F(ColaboradoresSuperfacilTest, DigitaisRecebidasSubstituemSoOsDedosRecebido
         banco().executar(QStringLiteral("delete from tbdigitais"));
         banco().executar(
             QStringLiteral("update tbcolaborador set substituirdigital = '%1'").arg(QLatin1String(marca)));
-        insere(1, "PRISMA", "AAAA");
-        insere(2, "PRISMA", "BBBB");
-        insere(1, "7X", "7X-MODELO");
+        insereDigital(ana, 1, QStringLiteral("PRISMA"), "AAAA");
+        insereDigital(ana, 2, QStringLiteral("PRISMA"), "BBBB");
+        insereDigital(ana, 1, QStringLiteral("7X"), "7X-MODELO");
         ASSERT_EQ(executa(janela, QStringLiteral("RD")), QDialog::Accepted)
             << janela.TextoRetorno().toStdString();
         if (*marca == 'N')

@@ -28,6 +28,17 @@ protected:
         return janela.exec();
     }
 
+    // An exchange connected to the clock, set for a Superfacil clock or not.
+    std::unique_ptr<TrocaPrisma> conecta(bool superfacil, const TrocaPrisma::Tempos& tempos)
+    {
+        auto troca = std::make_unique<TrocaPrisma>();
+        if (superfacil)
+            Superfacil::ConfiguraTroca(*troca);
+        troca->defineTempos(tempos);
+        EXPECT_TRUE(troca->Conecta(Local, relogio.porta()));
+        return troca;
+    }
+
     RelogioSuperfacilFake relogio;
 
 private:
@@ -110,18 +121,10 @@ TEST_F(TrocaSuperfacilTest, CodigoQueNaoENumeroTerminaComMenosUm)
 
 TEST_F(TrocaSuperfacilTest, BytesDaRespostaRecomecamAContagemDeEnvios)
 {
-    const auto troca = [this](bool superfacil) {
-        auto t = std::make_unique<TrocaPrisma>();
-        if (superfacil)
-            Superfacil::ConfiguraTroca(*t);
-        t->defineTempos({30, 5, 5000});
-        EXPECT_TRUE(t->Conecta(Local, relogio.porta()));
-        return t;
-    };
     // Six replies cut in half, then a whole one.
     for (int i = 1; i <= 6; ++i)
         relogio.falhaNaRequisicao(i, Falha::Metade);
-    auto superfacil = troca(true);
+    auto superfacil = conecta(true, {30, 5, 5000});
     const auto resposta = superfacil->Envia("0+RH+0");
     ASSERT_TRUE(resposta) << superfacil->TextoRetorno().toStdString();
     EXPECT_EQ(resposta->codigo, 0);
@@ -131,7 +134,7 @@ TEST_F(TrocaSuperfacilTest, BytesDaRespostaRecomecamAContagemDeEnvios)
     relogio.limpaFalhas();
     for (int i = 8; i <= 14; ++i)
         relogio.falhaNaRequisicao(i, Falha::Metade);
-    auto prisma = troca(false);
+    auto prisma = conecta(false, {30, 5, 5000});
     prisma->defineDigitosCodigo(3);
     EXPECT_FALSE(prisma->Envia("0+RH+0"));
     EXPECT_EQ(prisma->TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
@@ -141,23 +144,17 @@ TEST_F(TrocaSuperfacilTest, BytesDaRespostaRecomecamAContagemDeEnvios)
 TEST_F(TrocaSuperfacilTest, PassoTemLimiteMesmoComBytesQueNuncaCompletamOQuadro)
 {
     relogio.falhaSempre(Falha::Metade);
-    TrocaPrisma troca;
-    Superfacil::ConfiguraTroca(troca);
-    troca.defineTempos({20, 3, 5000});
-    ASSERT_TRUE(troca.Conecta(Local, relogio.porta()));
-    EXPECT_FALSE(troca.Envia("0+RH+0"));
-    EXPECT_EQ(troca.CodigoRetorno(), -1);
-    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
+    auto troca = conecta(true, {20, 3, 5000});
+    EXPECT_FALSE(troca->Envia("0+RH+0"));
+    EXPECT_EQ(troca->CodigoRetorno(), -1);
+    EXPECT_EQ(troca->TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
     EXPECT_EQ(relogio.requisicoes().size(), 3 * 3);
 
     // A silent clock is asked as many times as the count allows, no more.
     relogio.falhaSempre(Falha::Silencio);
-    TrocaPrisma silencio;
-    Superfacil::ConfiguraTroca(silencio);
-    silencio.defineTempos({20, 3, 5000});
-    ASSERT_TRUE(silencio.Conecta(Local, relogio.porta()));
-    EXPECT_FALSE(silencio.Envia("0+RH+0"));
-    EXPECT_EQ(silencio.TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
+    auto silencio = conecta(true, {20, 3, 5000});
+    EXPECT_FALSE(silencio->Envia("0+RH+0"));
+    EXPECT_EQ(silencio->TextoRetorno(), QStringLiteral("TIMEOUT - Sem resposta"));
     EXPECT_EQ(relogio.requisicoes().size(), 3 * 3 + 3);
 }
 
