@@ -34,6 +34,10 @@ ProtocoloPrismaFake::Resposta ProtocoloHexaFake::trata(const Pedido& pedido)
         return leRegistros(d);
     if (pedido.comando == "RU")
         return leUsuarios(d);
+    const bool porDedo =
+        (pedido.comando == "RD" || pedido.comando == "ED") && (d.startsWith("Q]") || d.startsWith("T]"));
+    if (porDedo && !digitaisPorDedo)
+        return {10, {}};
     if (pedido.comando == "RD" && d.startsWith("Q]"))
         return leQuantidadeDedos(d.mid(2));
     if (pedido.comando == "RD" && d.startsWith("T]"))

@@ -15,6 +15,9 @@ public:
     explicit ProtocoloHexaFake(MemoriaHexa& memoria) : ProtocoloPrismaFake(memoria), hexa_(memoria) {}
 
     static constexpr int UsuariosPorPagina = 30;
+    // Templates of the per-finger form ("Q]" and "T]" in RD and ED): Morvenza clocks have
+    // none and answer those requests with code 10 (unknown command).
+    bool digitaisPorDedo = true;
 
 protected:
     Resposta trata(const Pedido& pedido) override;
