@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/kernel7x/Kernel7xTipos.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class Dataset;
+
+// One item of the main window's clock list. Entry i belongs to item i.
+struct TRelogios
+{
+    int IdColetor = 0;
+    QString TipoEquipamento;
+    int IndiceKernel = 0; // 7X: the device index of the registration (-1 without); others 0
+    SComConfig Conexao;   // 7X: the link handed to the registration
+};
+
+// The columns of a tbcoletor row the clock list reads.
+struct DadosColetor
+{
+    int idcoletor = 0;
+    QString descricao;
+    QString tipoequipamento;
+    QString ativo;
+    QString tipocomunicacao;
+    QString ip;
+    QString portaip;
+    QString com;
+    QString numrel;
+    int velocidade = 0;
+    QString modocom;
+    QString telefone;
+    QString catraca;
+    int placa = 0;
+    QString recebeuconfig;
+    QString url;
+    QString ipdinamico;
+
+    // The current row of a dataset on tbcoletor.
+    static DadosColetor de(const Dataset& linha);
+};
+
+namespace ListaRelogios {
+
+inline constexpr int NumeroImagens = 19;
+inline constexpr int SemImagem = -1;
+
+// The clocks the operator may see, with the parameters it binds: every row, or those
+// linked to the operator's companies, or to the current company when the operator
+// filters clocks by company.
+struct Consulta
+{
+    QString sql;
+    QList<std::pair<QString, int>> parametros;
+};
+Consulta ConsultaColetores();
+
+// The picture of the clock (0 to 18), SemImagem for a model outside the table.
+int Imagem(const DadosColetor& coletor);
+// The "Local" text; nullopt for a model outside the table.
+std::optional<QString> Local(const DadosColetor& coletor);
+// The 7X link of the row.
+SComConfig Conexao(const DadosColetor& coletor);
+
+// What the periodic rebuild refreshes of an item already listed.
+bool RefrescaLocal(const QString& modelo);
+bool RefrescaImagem(const QString& modelo);
+// Models whose dynamic address is resolved when their item is added (7X: the TCP/IP link).
+bool ResolveAoIncluir(const DadosColetor& coletor);
+
+} // namespace ListaRelogios
