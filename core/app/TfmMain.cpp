@@ -9,6 +9,7 @@
 #include "core/inicio/Inicializacao.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
+#include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
@@ -366,6 +367,8 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("Fechar1"), [this] { close(); });
     defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
     defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
+    defineComando(QStringLiteral("m151"), [this] { AbreGrupoUsuario(this); });
+    defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
     defineComando(QStringLiteral("m33"), [this] { m33Click(); });
     defineComando(QStringLiteral("m310"), [this] { m310Click(); });

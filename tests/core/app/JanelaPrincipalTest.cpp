@@ -206,6 +206,23 @@ TEST_F(JanelaPrincipalTest, BotoesRodamOsComandosDosSeusItens)
     EXPECT_EQ(janela->findChild<QAction*>(QStringLiteral("m12"))->text(), QStringLiteral("Departamento"));
 }
 
+TEST_F(JanelaPrincipalTest, ItensDeUsuariosEGruposAbremSeusCadastros)
+{
+    abreJanela();
+    const std::pair<const char*, const char*> casos[] = {{"m151", "TfmGrupoUsuario"},
+                                                         {"m152", "TfmUsuarios"}};
+    for (const auto& [item, janelaEsperada] : casos) {
+        SCOPED_TRACE(item);
+        QString aberta;
+        aoAbrirModal([&](QWidget* w) {
+            aberta = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        });
+        acao(QString::fromLatin1(item))->trigger();
+        EXPECT_EQ(aberta, QLatin1String(janelaEsperada));
+    }
+}
+
 TEST_F(JanelaPrincipalTest, OutraVersaoDoKernelEncerraAExecucao)
 {
     MensagensRoteirizadas mensagens;
