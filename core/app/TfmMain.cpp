@@ -391,7 +391,7 @@ void TfmMain::defineComando(const QString& nomeComando, std::function<void()> co
 
 void TfmMain::executaComando(const QString& origem, const QString& nomeComando)
 {
-    if (!permissoes_.permitido(origem))
+    if (!Kernel1 || !permissoes_.permitido(origem)) // closed, or not allowed
         return;
     const auto comando = comandos_.constFind(nomeComando);
     if (comando != comandos_.constEnd())
@@ -406,6 +406,8 @@ void TfmMain::protegido(const std::function<void()>& acao)
         Mensagens::erro(e.mensagem());
     } catch (const ErroDataset& e) {
         Mensagens::erro(e.mensagem());
+    } catch (const std::exception& e) {
+        Mensagens::erro(QString::fromUtf8(e.what()));
     }
 }
 

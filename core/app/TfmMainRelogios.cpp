@@ -20,7 +20,7 @@
 
 void TfmMain::AtualizaRelogios()
 {
-    if (reconstruindo_)
+    if (reconstruindo_ || !Kernel1) // rebuilding already, or the window has closed
         return;
     QScopedValueRollback guarda(reconstruindo_, true);
     tmAtualizaRelogios->stop();
@@ -66,6 +66,8 @@ void TfmMain::AtualizaRelogios()
 
 void TfmMain::LimpaRelogios()
 {
+    if (!Kernel1)
+        return;
     lvEquipamentos->limpa();
     for (const TRelogios& r : std::as_const(Relogios_)) {
         if (r.TipoEquipamento == Modelo::M7X && r.IndiceKernel >= 0)

@@ -261,6 +261,8 @@ TEST_F(JanelaPrincipalTest, FecharPerguntaAntes)
     acao(QStringLiteral("Fechar1"))->trigger();
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->Kernel(), nullptr);
+    janela->AtualizaRelogios(); // nothing runs once the window has closed
+    janela->executaComando(QStringLiteral("AAA2"), QStringLiteral("AAA2"));
     EXPECT_FALSE(janela->findChild<QTimer*>(QStringLiteral("tmAtualizaRelogios"))->isActive());
     EXPECT_EQ(mensagens.pendentes(), 0);
 }
@@ -280,6 +282,7 @@ TEST_F(JanelaPrincipalTest, F9TrocaAEmpresaERetiraOsRelogiosDaAnterior)
     abreJanela();
     janela->MostraEmpresa(QStringLiteral("EMPRESA UM"));
     EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Um")});
+    janela->lista()->seleciona(0);
     auto* Edit1 = janela->findChild<QLineEdit*>(QStringLiteral("Edit1"));
 
     {
@@ -302,6 +305,8 @@ TEST_F(JanelaPrincipalTest, F9TrocaAEmpresaERetiraOsRelogiosDaAnterior)
     EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA DOIS"));
     EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Dois")});
     EXPECT_EQ(janela->Relogios().size(), 1);
+    EXPECT_EQ(janela->lista()->selecionado(), -1); // the selected clock went with its company
+    EXPECT_TRUE(janela->findChild<QWidget*>(QStringLiteral("gbDados"))->isHidden());
 }
 
 TEST_F(JanelaPrincipalTest, BackupPorMotorDeBanco)
