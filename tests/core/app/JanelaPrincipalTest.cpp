@@ -65,8 +65,6 @@ const QStringList SobM3 = {QStringLiteral("m31"),
 class JanelaPrincipalTest : public JanelaPrincipalTeste
 {
 protected:
-    QAction* acao(const QString& nome) const { return janela->findChild<QAction*>(nome); }
-
     // An operator of the type in a new group whose flags are "S" but those given.
     void operador(const QString& tipo, const QHash<QString, QString>& flags, bool comGrupo = true)
     {
@@ -269,19 +267,14 @@ TEST_F(JanelaPrincipalTest, FecharPerguntaAntes)
 
 TEST_F(JanelaPrincipalTest, F9TrocaAEmpresaERetiraOsRelogiosDaAnterior)
 {
-    const int e1 = insereEmpresa(QStringLiteral("EMPRESA UM"), QStringLiteral("11111111000191"));
-    const int e2 = insereEmpresa(QStringLiteral("EMPRESA DOIS"), QStringLiteral("22222222000191"));
-    banco().executar(QStringLiteral("insert into tbempresapermisso (idempresa, idpermisso) values (%1, %2)")
-                         .arg(e2)
-                         .arg(idAdministrador));
     ligaEmpresa(e1, insereColetor({QStringLiteral("Relógio Um"), QStringLiteral("PRISMA")}));
     ligaEmpresa(e2, insereColetor({QStringLiteral("Relógio Dois"), QStringLiteral("PRISMA")}));
     Globais::AcessoTodasEmpresas = false;
     Globais::FiltraRelogiosEmpresa = true;
-    Globais::IdEmpresaAtual = e1;
+    Globais::IdEmpresaAtual = e2;
     abreJanela();
-    janela->MostraEmpresa(QStringLiteral("EMPRESA UM"));
-    EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Um")});
+    janela->MostraEmpresa(QStringLiteral("EMPRESA DOIS"));
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Dois")});
     janela->lista()->seleciona(0);
     auto* Edit1 = janela->findChild<QLineEdit*>(QStringLiteral("Edit1"));
 
@@ -291,8 +284,8 @@ TEST_F(JanelaPrincipalTest, F9TrocaAEmpresaERetiraOsRelogiosDaAnterior)
         aoAbrirModal<TfPesquisa>([](TfPesquisa* d) { d->reject(); });
         QTest::keyClick(Edit1, Qt::Key_F9);
         EXPECT_EQ(mensagens.pendentes(), 0);
-        EXPECT_EQ(Globais::IdEmpresaAtual, e1);
-        EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA UM"));
+        EXPECT_EQ(Globais::IdEmpresaAtual, e2);
+        EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA DOIS"));
     }
 
     aoAbrirModal<TfPesquisa>([](TfPesquisa* d) {
@@ -301,9 +294,9 @@ TEST_F(JanelaPrincipalTest, F9TrocaAEmpresaERetiraOsRelogiosDaAnterior)
         QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("EdtIncremental")), Qt::Key_Return);
     });
     QTest::keyClick(janela->lista()->vistaAtual(), Qt::Key_F9);
-    EXPECT_EQ(Globais::IdEmpresaAtual, e2);
-    EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA DOIS"));
-    EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Dois")});
+    EXPECT_EQ(Globais::IdEmpresaAtual, e1);
+    EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA UM"));
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Um")});
     EXPECT_EQ(janela->Relogios().size(), 1);
     EXPECT_EQ(janela->lista()->selecionado(), -1); // the selected clock went with its company
     EXPECT_TRUE(janela->findChild<QWidget*>(QStringLiteral("gbDados"))->isHidden());
@@ -377,13 +370,7 @@ protected:
     void SetUp() override
     {
         JanelaPrincipalTest::SetUp();
-        e1 = insereEmpresa(QStringLiteral("EMPRESA UM"), QStringLiteral("11111111000191"));
-        e2 = insereEmpresa(QStringLiteral("EMPRESA DOIS"), QStringLiteral("22222222000191"));
         const int e3 = insereEmpresa(QStringLiteral("EMPRESA TRES"), QStringLiteral("33333333000191"));
-        banco().executar(
-            QStringLiteral("insert into tbempresapermisso (idempresa, idpermisso) values (%1, %2)")
-                .arg(e1)
-                .arg(idAdministrador));
         banco().executar(
             QStringLiteral("insert into tbcolaborador (matricula, nome, pis, idempresa) values "
                            "('123', 'JOSÉ DA SILVA', '12345678901', %1), "
@@ -393,7 +380,6 @@ protected:
                 .arg(e2)
                 .arg(e3));
     }
-    int e1 = 0, e2 = 0;
 };
 
 TEST_F(ExportaColaboradoresTest, ArquivoDosColaboradoresDasEmpresasDoOperador)

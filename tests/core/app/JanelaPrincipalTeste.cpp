@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/app/ListaEquipamentos.h"
 
+#include <QAction>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,6 +18,10 @@ void JanelaPrincipalTeste::SetUp()
         banco().executar(QString::fromUtf8(sql));
     idAdministrador =
         valor(QStringLiteral("select idpermisso from tbpermisso where login = 'ADMINISTRADOR'")).toInt();
+
+    e1 = insereEmpresa(QStringLiteral("EMPRESA UM"), QStringLiteral("11111111000191"));
+    e2 = insereEmpresa(QStringLiteral("EMPRESA DOIS"), QStringLiteral("22222222000191"));
+    permiteEmpresa(e1);
 
     Globais::TipoBanco = TiposBanco::MySQL;
     Globais::SufixoNoLock.clear();
@@ -85,6 +90,13 @@ void JanelaPrincipalTeste::ligaEmpresa(int idempresa, int idcoletor) const
                          .arg(idcoletor));
 }
 
+void JanelaPrincipalTeste::permiteEmpresa(int idempresa) const
+{
+    banco().executar(QStringLiteral("insert into tbempresapermisso (idempresa, idpermisso) values (%1, %2)")
+                         .arg(idempresa)
+                         .arg(idAdministrador));
+}
+
 QString JanelaPrincipalTeste::valor(const QString& sql) const
 {
     QSqlQuery q(conexao());
@@ -103,6 +115,11 @@ TfmMain& JanelaPrincipalTeste::abreJanela(const QString& versaoKernel, bool most
     if (mostra)
         janela->show();
     return *janela;
+}
+
+QAction* JanelaPrincipalTeste::acao(const QString& nome) const
+{
+    return janela->findChild<QAction*>(nome);
 }
 
 QStringList JanelaPrincipalTeste::captions() const

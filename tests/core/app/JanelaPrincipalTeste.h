@@ -11,8 +11,8 @@
 #include <memory>
 
 // A data module on the suite's database with its own sistema.ini, the clock, company
-// and employee tables emptied, an operator with every right, and the main window on a
-// simulated 7X component.
+// and employee tables emptied, two companies (the operator may work with the first),
+// an operator with every right, and the main window on a simulated 7X component.
 class JanelaPrincipalTeste : public TesteComEsquema
 {
 protected:
@@ -37,11 +37,14 @@ protected:
     int insereColetor(const Coletor& c) const;
     int insereEmpresa(const QString& razaosocial, const QString& cpfcnpj) const;
     void ligaEmpresa(int idempresa, int idcoletor) const;
+    // The operator idAdministrador may work with the company.
+    void permiteEmpresa(int idempresa) const;
     // A value of one row, as text.
     QString valor(const QString& sql) const;
 
     // Creates the main window (its Kernel is `kernel`) and shows it unless told not to.
     TfmMain& abreJanela(const QString& versaoKernel = TfmMain::VersaoKernelExigida, bool mostra = true);
+    QAction* acao(const QString& nome) const;
     // Captions of the clock list, in order.
     QStringList captions() const;
 
@@ -50,4 +53,6 @@ protected:
     std::unique_ptr<TfmMain> janela;
     Kernel7xSimulado* kernel = nullptr;
     int idAdministrador = 0;
+    int e1 = 0; // "EMPRESA UM", allowed to idAdministrador
+    int e2 = 0; // "EMPRESA DOIS"
 };

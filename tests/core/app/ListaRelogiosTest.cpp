@@ -53,20 +53,7 @@ int contaChamadas(const Kernel7xSimulado& k, const QString& chamada)
 class ListaRelogiosTest : public JanelaPrincipalTeste
 {
 protected:
-    void SetUp() override
-    {
-        JanelaPrincipalTeste::SetUp();
-        e1 = insereEmpresa(QStringLiteral("EMPRESA UM"), QStringLiteral("11111111000191"));
-        e2 = insereEmpresa(QStringLiteral("EMPRESA DOIS"), QStringLiteral("22222222000191"));
-        banco().executar(
-            QStringLiteral("insert into tbempresapermisso (idempresa, idpermisso) values (%1, %2)")
-                .arg(e1)
-                .arg(idAdministrador));
-    }
     QTimer* timer() const { return janela->findChild<QTimer*>(QStringLiteral("tmAtualizaRelogios")); }
-    QAction* acao(const char* nome) const { return janela->findChild<QAction*>(QString::fromLatin1(nome)); }
-
-    int e1 = 0, e2 = 0;
 };
 
 TEST_F(ListaRelogiosTest, MostraOsRelogiosQueOOperadorPodeVer)
@@ -113,7 +100,7 @@ TEST_F(ListaRelogiosTest, MostraOsRelogiosQueOOperadorPodeVer)
         Globais::IdEmpresaAtual = e2;
         gravar(dm->ArquivoIni, Chaves::ExibirInativos, c.inativos);
         abreJanela();
-        EXPECT_EQ(acao("m310")->isChecked(), c.inativos);
+        EXPECT_EQ(acao(QStringLiteral("m310"))->isChecked(), c.inativos);
         EXPECT_EQ(itens(*janela), c.esperado);
         ASSERT_EQ(janela->Relogios().size(), c.esperado.size());
         for (int i = 0; i < janela->Relogios().size(); ++i)
@@ -138,12 +125,12 @@ TEST_F(ListaRelogiosTest, ExibirInativosAcrescentaNoFimERetiraAoDesmarcar)
     abreJanela();
     EXPECT_EQ(captions(), QStringList{QStringLiteral("B Ativo")});
 
-    acao("m310")->trigger();
+    acao(QStringLiteral("m310"))->trigger();
     EXPECT_TRUE(ler(dm->ArquivoIni, Chaves::ExibirInativos));
     EXPECT_EQ(captions(), (QStringList{QStringLiteral("B Ativo"), QStringLiteral("A Inativo")}));
     EXPECT_EQ(janela->lista()->imagem(1), 7);
 
-    acao("m310")->trigger();
+    acao(QStringLiteral("m310"))->trigger();
     EXPECT_FALSE(ler(dm->ArquivoIni, Chaves::ExibirInativos));
     EXPECT_EQ(captions(), QStringList{QStringLiteral("B Ativo")});
     EXPECT_EQ(janela->Relogios().size(), 1);
@@ -375,15 +362,15 @@ TEST_F(ListaRelogiosTest, ExibicaoEmIconesOuListaGuardadaNoIni)
     gravar(dm->ArquivoIni, Chaves::Exibir, QStringLiteral("LISTA"));
     abreJanela();
     EXPECT_FALSE(janela->lista()->icones());
-    EXPECT_TRUE(acao("Lista1")->isChecked());
+    EXPECT_TRUE(acao(QStringLiteral("Lista1"))->isChecked());
     EXPECT_FALSE(janela->lista()->font().bold());
 
-    acao("cones1")->trigger();
+    acao(QStringLiteral("cones1"))->trigger();
     EXPECT_TRUE(janela->lista()->icones());
     EXPECT_TRUE(janela->lista()->font().bold());
     EXPECT_EQ(janela->lista()->font().pointSize(), 10);
     EXPECT_EQ(ler(dm->ArquivoIni, Chaves::Exibir), QStringLiteral("ICONE"));
-    acao("Lista1")->trigger();
+    acao(QStringLiteral("Lista1"))->trigger();
     EXPECT_EQ(ler(dm->ArquivoIni, Chaves::Exibir), QStringLiteral("LISTA"));
-    EXPECT_FALSE(acao("cones1")->isChecked());
+    EXPECT_FALSE(acao(QStringLiteral("cones1"))->isChecked());
 }
