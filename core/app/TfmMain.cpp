@@ -404,8 +404,6 @@ void TfmMain::protegido(const std::function<void()>& acao)
         acao();
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
-    } catch (const ErroDataset& e) {
-        Mensagens::erro(e.mensagem());
     } catch (const std::exception& e) {
         Mensagens::erro(QString::fromUtf8(e.what()));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/Erros.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -26,19 +28,17 @@ public:
 
 // An error of a dataset; the text carries the step and the driver's text. An error
 // the database driver reported also carries the driver's error (erroBanco()).
-class ErroDataset : public std::runtime_error
+class ErroDataset : public ErroSistema
 {
 public:
     explicit ErroDataset(const QString& mensagem, const QSqlError& erroBanco = {})
-        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), erroBanco_(erroBanco)
+        : ErroSistema(mensagem), erroBanco_(erroBanco)
     {
     }
-    const QString& mensagem() const { return mensagem_; }
     const QSqlError& erroBanco() const { return erroBanco_; }
     bool doBanco() const { return erroBanco_.type() != QSqlError::NoError; }
 
 private:
-    QString mensagem_;
     QSqlError erroBanco_;
 };
 

@@ -48,8 +48,6 @@ Inicializacao::Resultado Inicializacao::Executa(const QString& arquivoPrograma)
         Integra();
     } catch (const ErroSistema& e) {
         return falha(e.mensagem());
-    } catch (const ErroDataset& e) {
-        return falha(e.mensagem());
     } catch (const std::exception& e) {
         return falha(QString::fromUtf8(e.what()));
     }

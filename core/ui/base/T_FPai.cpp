@@ -176,8 +176,6 @@ bool T_FPai::executar(const std::function<void()>& passo)
         passo();
         return true;
     } catch (const OperacaoAbortada&) {
-    } catch (const ErroDataset& e) {
-        Mensagens::erro(e.mensagem());
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
     }

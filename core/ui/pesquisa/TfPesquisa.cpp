@@ -270,8 +270,6 @@ void TfPesquisa::pesquisar()
     Timer1->stop();
     try {
         ExecutaPesquisa();
-    } catch (const ErroDataset& e) {
-        Mensagens::erro(e.mensagem());
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
     }

@@ -42,8 +42,6 @@ void Protegido(TrocaPrisma& troca, const std::function<void()>& operacao)
         return;
     } catch (const ErroSistema& e) {
         falha = e.mensagem();
-    } catch (const ErroDataset& e) {
-        falha = e.mensagem();
     } catch (const OperacaoAbortada&) {
         falha = QStringLiteral("Operação cancelada.");
     }
