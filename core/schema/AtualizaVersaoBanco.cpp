@@ -74,6 +74,7 @@ const QList<Passo>& passos()
         {13, {coluna("tbcolaborador", "proximidades")}},
         {14, {coluna("tbconfighexa", "versao_produto")}},
         {15, {altera("tbpermisso", "senha")}}, // room for the password hash
+        {16, {altera("tbcoletor", "com")}},    // serial ports above COM9
     };
     return lista;
 }

@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-inline constexpr int UltimaVersaoBanco = 15;
+inline constexpr int UltimaVersaoBanco = 16;
 
 // Brings the database to version `ateVersao` by running, in order, the upgrade steps
 // above the version kept in tbversao (created with version 1 when missing; empty, it

@@ -281,7 +281,7 @@ QList<Tabela> declaracao()
                    Coluna("modocom", "char(1)"),
                    Coluna("ip", "char(15)"),
                    Coluna("portaip", "char(5)"),
-                   Coluna("com", "char(1)"),
+                   Coluna("com", "char(3)"), // the whole port number
                    Coluna("ipdinamico", "varchar(5)"),
                    Coluna("url", "varchar(200)"),
                    Coluna("velocidade", "int"),

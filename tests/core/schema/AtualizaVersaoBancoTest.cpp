@@ -128,3 +128,22 @@ TEST(AtualizaVersaoBanco, SenhaEstreitaDeUmBancoAntigoEAlargada)
     ASSERT_TRUE(q.exec(QStringLiteral("select senha from tbpermisso")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("clara"));
 }
+
+TEST(AtualizaVersaoBanco, PortaDeUmCaractereDeUmBancoAntigoEAlargada)
+{
+    BancoTeste banco(QStringLiteral("versaoporta"));
+    criaSemAtualizar(banco.conexao());
+    banco.executar(QStringLiteral("alter table tbcoletor modify com char(1)"));
+    banco.executar(QStringLiteral("insert into tbcoletor (descricao, com) values ('ANTIGO', '3')"));
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 15), 15);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbcoletor"), QStringLiteral("com")),
+              QStringLiteral("char(1)"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbcoletor"), QStringLiteral("com")),
+              QStringLiteral("char(3)"));
+    banco.executar(QStringLiteral("insert into tbcoletor (descricao, com) values ('NOVO', '12')"));
+    EXPECT_EQ(
+        banco.linhas(QStringLiteral("select concat(descricao, '=', com) from tbcoletor order by idcoletor")),
+        (QStringList{QStringLiteral("ANTIGO=3"), QStringLiteral("NOVO=12")}));
+}

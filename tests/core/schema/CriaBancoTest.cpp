@@ -1,3 +1,4 @@
+#include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/Esquema.h"
 #include "core/util/SenhaHash.h"
 #include "tests/core/schema/EsquemaEsperado.h"
@@ -86,7 +87,7 @@ TEST_F(BancoNovo, ProcedimentosLinhasPadraoEUltimaVersao)
     EXPECT_EQ(
         LinhasDaConsulta(conexao(),
                          QStringLiteral("select numeroversao, dataatualizacao is not null from tbversao")),
-        QStringList{QStringLiteral("15|1")});
+        QStringList{QString::number(UltimaVersaoBanco) + QStringLiteral("|1")});
 }
 
 TEST_F(BancoNovo, ChavesELargurasRecusamOQueNaoCabe)

@@ -9,8 +9,8 @@ namespace {
 
 // The MySQL schema at the last version, as information_schema shows it: per table
 // its primary key, then its columns in order with type, "not null" and
-// "auto_increment". tbconfighexa.modelo is widened to 20 by an upgrade step and
-// tbpermisso.senha holds the password hash.
+// "auto_increment". tbconfighexa.modelo is widened to 20 by an upgrade step,
+// tbpermisso.senha holds the password hash and tbcoletor.com the whole port number.
 const char* const Esperado = R"(
 tbafd: pk(idcoletor, nsr)
   idcoletor int(11) not null
@@ -120,7 +120,7 @@ tbcoletor: pk(idcoletor)
   modocom char(1)
   ip char(15)
   portaip char(5)
-  com char(1)
+  com char(3)
   ipdinamico varchar(5)
   url varchar(200)
   velocidade int(11)

@@ -75,6 +75,7 @@ TEST(ScriptSqlServer, MapeamentoDeTiposChavesEIdentidade)
         {"tbmsgpadrao", "entradaduracao varchar(2) NULL, "},
         {"tbpermisso", "senha varchar(128) NULL, "},
         {"tbpermisso", "filtrarelogios varchar(1) NULL, "},
+        {"tbcoletor", "portaip char(5) NULL, com char(3) NULL, "},
         {"tbescalaloja", "status varchar(30) NOT NULL, "},
         {"tbsirene", "fer char(1) NULL)"},
         {"tbagendamonitorarep", "idcoletor int NOT NULL)"},
@@ -101,6 +102,10 @@ TEST(ScriptSqlServer, PassosDeAtualizacaoNaFormaDoMotor)
               QStringList{QStringLiteral("alter table tbconfighexa modify modelo varchar(20)")});
     EXPECT_EQ(InstrucoesDoPasso(15, TiposBanco::SqlServer),
               QStringList{QStringLiteral("alter table tbpermisso alter column senha varchar(128) NULL")});
+    EXPECT_EQ(InstrucoesDoPasso(16, TiposBanco::SqlServer),
+              QStringList{QStringLiteral("alter table tbcoletor alter column com char(3) NULL")});
+    EXPECT_EQ(InstrucoesDoPasso(16, TiposBanco::MySQL),
+              QStringList{QStringLiteral("alter table tbcoletor modify com char(3)")});
     EXPECT_EQ(InstrucoesDoPasso(7, TiposBanco::SqlServer),
               QStringList{QStringLiteral("drop procedure spSincronizaKyv")});
     EXPECT_EQ(InstrucoesDoPasso(7, TiposBanco::MySQL).size(), 2);
@@ -118,7 +123,7 @@ TEST(ScriptSqlServer, PassosDeAtualizacaoNaFormaDoMotor)
     EXPECT_EQ(passo3[0], QStringLiteral("drop procedure spRecebeColab"));
     EXPECT_EQ(passo3[1], Procedimentos::TextoCriacao(Procedimentos::RecebeColab, TiposBanco::SqlServer));
     EXPECT_TRUE(InstrucoesDoPasso(1, TiposBanco::MySQL).isEmpty());
-    EXPECT_TRUE(InstrucoesDoPasso(16, TiposBanco::MySQL).isEmpty());
+    EXPECT_TRUE(InstrucoesDoPasso(UltimaVersaoBanco + 1, TiposBanco::MySQL).isEmpty());
 }
 
 TEST(ScriptSqlServer, ProcedimentosNaFormaDoMotor)

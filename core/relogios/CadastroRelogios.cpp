@@ -1,0 +1,267 @@
+#include "core/relogios/CadastroRelogios.h"
+
+#include "core/Globais.h"
+#include "core/data/Dataset.h"
+#include "core/data/RegrasRegistro.h"
+#include "core/data/TdmDados.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <functional>
+
+namespace CadastroRelogios {
+
+namespace {
+
+const QString IdColetor = QStringLiteral("idcoletor");
+const QString ParametroColetor = QStringLiteral("pidcoletor");
+
+struct Modelo
+{
+    BotaoModelo botao;
+    const char* codigo;
+    bool usaLogin; // the clock's driver logs in with loginhexa and senhahexa
+};
+
+constexpr Modelo Modelos[] = {
+    {BotaoModelo::TopData, "TOPD", true},         {BotaoModelo::IDClass, "CLASS", true},
+    {BotaoModelo::ID671, "CI671", true},          {BotaoModelo::Hexa, "HEXA", true},
+    {BotaoModelo::Morvenza, "COMPAC", true},      {BotaoModelo::Prisma, "PRISMA", false},
+    {BotaoModelo::Primme671, "REPSUP671", false}, {BotaoModelo::Superfacil, "REPSUP", false},
+    {BotaoModelo::SfAdv, "SFADV", true},          {BotaoModelo::RepIP, "REPIP", false},
+    {BotaoModelo::MDREP, "MDREP", false},
+};
+
+// The row of the first pressed button; nullptr for none (a 7X clock).
+const Modelo* modeloEscolhido(const DadosNovoRelogio& dados)
+{
+    if (dados.modelos.empty())
+        return nullptr;
+    for (const Modelo& m : Modelos) {
+        if (m.botao == *dados.modelos.begin())
+            return &m;
+    }
+    return nullptr;
+}
+
+QString tipoComunicacao(Ligacao ligacao)
+{
+    switch (ligacao) {
+    case Ligacao::TCPIP:
+        return QStringLiteral("T");
+    case Ligacao::Serial232:
+        return QStringLiteral("2");
+    case Ligacao::Serial485:
+        return QStringLiteral("4");
+    case Ligacao::USB:
+        return QStringLiteral("U");
+    case Ligacao::Modem:
+        return QStringLiteral("M");
+    }
+    return {};
+}
+
+QString simNao(bool valor)
+{
+    return valor ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+QString data(const QDate& dia)
+{
+    return dia.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Runs `trabalho` in a transaction on the data module's connection: committed when it
+// returns true, rolled back when it returns false or throws.
+void emTransacao(TdmDados& dados, const std::function<bool()>& trabalho)
+{
+    QSqlDatabase db = dados.banco();
+    if (!db.transaction())
+        throw ErroDataset(QStringLiteral("Iniciar transação: ") + db.lastError().text(), db.lastError());
+    try {
+        if (!trabalho()) {
+            db.rollback();
+            return;
+        }
+        if (!db.commit())
+            throw ErroDataset(QStringLiteral("Confirmar transação: ") + db.lastError().text(),
+                              db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void insereAgendasExportacao(TdmDados& dados, int idcoletor)
+{
+    ConsultaSQL(*dados.qySQL,
+                QStringLiteral("insert into tbagendaexportarep (idcoletor, idagendaexporta) "
+                               "(select :pidcoletor, idagendaexporta from tbagendaexporta)"),
+                {{"pidcoletor", idcoletor}});
+}
+
+void removeAgendasExportacao(TdmDados& dados, int idcoletor)
+{
+    ConsultaSQL(*dados.qySQL, QStringLiteral("delete from tbagendaexportarep where idcoletor = :pidcoletor"),
+                {{"pidcoletor", idcoletor}});
+}
+
+// Posts the edit of the positioned clock; a failed post is cancelled and thrown.
+void editaColetor(TdmDados& dados, int idcoletor, const std::function<void(Dataset&)>& edicao)
+{
+    PosicionaColetor(dados, idcoletor);
+    Dataset& t = *dados.tbColetor;
+    t.editar();
+    try {
+        edicao(t);
+        t.gravar();
+    } catch (...) {
+        t.cancelar();
+        throw;
+    }
+}
+
+} // namespace
+
+QString TipoEquipamento(const DadosNovoRelogio& dados)
+{
+    const Modelo* m = modeloEscolhido(dados);
+    return m ? QString::fromLatin1(m->codigo) : QStringLiteral("7X");
+}
+
+QString NumeroPorta(const DadosNovoRelogio& dados)
+{
+    static const QRegularExpression porta(QStringLiteral("^COM(\\d+)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m =
+        porta.match((dados.ligacao == Ligacao::Modem ? dados.portaModem : dados.portaSerial).trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+void PosicionaColetor(TdmDados& dados, int idcoletor)
+{
+    Dataset& t = *dados.tbColetor;
+    t.fechar();
+    t.setParametro(ParametroColetor, idcoletor);
+    t.abrir();
+}
+
+int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo)
+{
+    const Modelo* modelo = modeloEscolhido(novo);
+    Dataset& t = *dados.tbColetor;
+    PosicionaColetor(dados, 0);
+    t.inserir();
+    try {
+        const auto campo = [&t](const char* nome, const QVariant& valor) {
+            t.setCampo(QString::fromLatin1(nome), valor);
+        };
+        campo("ativo", QStringLiteral("S"));
+        campo("descricao", novo.descricao);
+        campo("codigocoletor", novo.numeroREP);
+        campo("recebeuconfig", QStringLiteral("N"));
+        campo("tipocomunicacao", modelo && modelo->botao == BotaoModelo::RepIP
+                                     ? QStringLiteral("2")
+                                     : tipoComunicacao(novo.ligacao));
+        campo("modocom", QString::number(static_cast<int>(novo.modo)));
+        campo("ipdinamico", simNao(novo.ipDinamico));
+        campo("url", novo.url);
+        campo("ip", novo.ip);
+        campo("portaip", novo.portaIP);
+        campo("com", NumeroPorta(novo));
+        campo("telefone", novo.telefone);
+        campo("numrel", novo.numrel);
+        campo("catraca", simNao(novo.catraca));
+        campo("tipoequipamento", TipoEquipamento(novo));
+        if (modelo && modelo->usaLogin) {
+            campo("loginhexa", novo.login);
+            campo("senhahexa", novo.senha);
+        }
+        campo("velocidade", novo.velocidade);
+        t.gravar();
+    } catch (...) {
+        t.cancelar();
+        throw;
+    }
+    const int id = t.inteiro(IdColetor);
+    PosicionaColetor(dados, id);
+
+    Dataset& link = *dados.tbEmpresaREP;
+    try {
+        if (!link.ativo())
+            link.abrir();
+        link.inserir();
+        link.setCampo(QStringLiteral("idempresa"), Globais::IdEmpresaAtual);
+        link.setCampo(IdColetor, id);
+        link.gravar();
+    } catch (const std::exception&) {
+        // The clock is stored; its company can be linked later.
+        link.cancelar();
+    }
+    try {
+        insereAgendasExportacao(dados, id);
+    } catch (const ErroDataset&) {
+        // The export schedules can take the clock later.
+    }
+    return id;
+}
+
+void ExcluiRelogio(TdmDados& dados, int idcoletor)
+{
+    PosicionaColetor(dados, idcoletor);
+    if (dados.tbColetor->vazio())
+        return;
+    try {
+        ConsultaSQL(*dados.qySQL, QStringLiteral("delete from tbconfigrepsup where idcoletor = :pidcoletor"),
+                    {{"pidcoletor", idcoletor}});
+    } catch (const ErroDataset&) {
+        // A settings row left behind does no harm.
+    }
+    emTransacao(dados, [&dados, idcoletor]() {
+        // No collection is started for a clock that is gone.
+        ConsultaSQL(*dados.qySQL,
+                    QStringLiteral("update tbagendamento set status = 'EXECUTADO' where idcoletor = "
+                                   ":pidcoletor and status = 'ABERTO'"),
+                    {{"pidcoletor", idcoletor}});
+        dados.tbColetor->excluir();
+        return true;
+    });
+}
+
+void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
+{
+    editaColetor(dados, idcoletor, [&hoje](Dataset& t) {
+        t.setCampo(QStringLiteral("ativo"), QStringLiteral("S"));
+        t.setCampo(QStringLiteral("dataativacao"), data(hoje));
+    });
+    emTransacao(dados, [&dados, idcoletor]() {
+        removeAgendasExportacao(dados, idcoletor);
+        try {
+            insereAgendasExportacao(dados, idcoletor);
+            return true;
+        } catch (const ErroDataset&) {
+            return false; // the rows stay as they were
+        }
+    });
+}
+
+void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
+{
+    editaColetor(dados, idcoletor, [&hoje](Dataset& t) {
+        t.setCampo(QStringLiteral("ativo"), QStringLiteral("N"));
+        t.setCampo(QStringLiteral("datadesativacao"), data(hoje));
+    });
+    removeAgendasExportacao(dados, idcoletor);
+}
+
+bool TemEmpresa(TdmDados& dados, int idcoletor)
+{
+    return !ConsultaSQL(*dados.qySQL,
+                        QStringLiteral("select * from tbempresarep where idcoletor = :pidcoletor"),
+                        {{"pidcoletor", idcoletor}})
+                .vazio();
+}
+
+} // namespace CadastroRelogios
