@@ -81,6 +81,9 @@ public:
     // and left alone (the import is not part of this program yet); a failed look-up
     // is logged and never ends the program.
     bool IntegraTarvelon();
+    // Whether the HR product's central database ([CONFIG] NOMEBANCOTARVELON) exists;
+    // false on Oracle, where none is looked for, and when the look-up fails (logged).
+    bool ExisteBancoTarvelon() const;
     bool ValidaPIS(const QString& texto) const;
     static QString ApenasDigitos(const QString& texto);
     static QString RemoveAcentos(const QString& texto);

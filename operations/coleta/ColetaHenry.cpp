@@ -1,0 +1,66 @@
+#include "operations/coleta/ColetaHenry.h"
+
+#include "core/Globais.h"
+#include "core/data/Dataset.h"
+#include "drivers/henry/hexa/TfHexa.h"
+#include "drivers/henry/hexa/TfMorvenza.h"
+#include "drivers/henry/hexa/TfSFAdvance.h"
+#include "drivers/henry/prisma/TfmPrisma.h"
+#include "drivers/henry/superfacil/TfmSuperFacilREP.h"
+
+#include <memory>
+
+RelogioColeta RelogioDoColetor(const Dataset& tbColetor)
+{
+    if (!tbColetor.ativo() || tbColetor.vazio())
+        throw ErroSistema(QStringLiteral("Nenhum equipamento selecionado."));
+    const auto texto = [&tbColetor](const char* campo) { return tbColetor.texto(QLatin1String(campo)); };
+    return {texto("tipoequipamento"), texto("ip"), texto("portaip").trimmed().toInt(), texto("loginhexa"),
+            texto("senhahexa")};
+}
+
+namespace {
+
+std::unique_ptr<TfmPrisma> JanelaPrisma(const QString& modelo, QWidget* pai)
+{
+    if (modelo == u"PRISMA")
+        return std::make_unique<TfmPrisma>(pai);
+    if (modelo != u"REPSUP" && modelo != u"REPSUP671")
+        return nullptr;
+    auto driver = std::make_unique<TfmSuperFacilREP>(pai);
+    driver->Modelo671 = modelo == u"REPSUP671";
+    return driver;
+}
+
+std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai)
+{
+    if (modelo == u"HEXA")
+        return std::make_unique<TfHexa>(pai);
+    if (modelo == u"SFADV")
+        return std::make_unique<TfSFAdvance>(pai);
+    if (modelo == u"COMPAC")
+        return std::make_unique<TfMorvenza>(pai);
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
+                                           QWidget* pai)
+{
+    if (const std::unique_ptr<TfmPrisma> driver = JanelaPrisma(relogio.modelo, pai)) {
+        driver->Coleta = coleta;
+        driver->AbreComunicacao(relogio.ip, relogio.porta, QStringLiteral("RQR"));
+        const bool sucesso = driver->exec() == QDialog::Accepted;
+        return ResultadoColeta{sucesso, driver->TextoRetorno()};
+    }
+    if (const std::unique_ptr<TfHexa> driver = JanelaHexa(relogio.modelo, pai)) {
+        Globais::DadosComando = QStringLiteral("01+RQ+00+R");
+        driver->setTipoComando(QStringLiteral("R"));
+        driver->ConfiguraConexao(relogio.ip, relogio.porta, relogio.login, relogio.senha);
+        driver->DefineColeta(coleta);
+        const bool sucesso = driver->exec() == QDialog::Accepted;
+        return ResultadoColeta{sucesso, driver->TextoRetorno()};
+    }
+    return std::nullopt;
+}

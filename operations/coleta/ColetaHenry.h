@@ -1,0 +1,35 @@
+#pragma once
+
+#include "drivers/afd/ColetaAFD.h"
+
+#include <QString>
+
+#include <optional>
+
+class Dataset;
+class QWidget;
+
+// The clock a collection reaches: the columns of its tbcoletor row.
+struct RelogioColeta
+{
+    QString modelo; // tipoequipamento
+    QString ip;
+    int porta = 0;
+    QString login;
+    QString senha;
+};
+
+// The clock on which `tbColetor` stands; throws ErroSistema when it stands on none.
+RelogioColeta RelogioDoColetor(const Dataset& tbColetor);
+
+struct ResultadoColeta
+{
+    bool sucesso = false;
+    QString texto; // the driver's TextoRetorno
+};
+
+// The collection of a Henry-family clock (PRISMA, REPSUP, REPSUP671, HEXA, SFADV,
+// COMPAC) through its driver window, shown modally over `pai`: the driver stores the
+// new records in tbafd and writes the AFD file of `coleta`. No value for another model.
+std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
+                                           QWidget* pai);

@@ -1,0 +1,97 @@
+#include "tests/operations/coleta/ColetaREPTeste.h"
+
+#include "core/Globais.h"
+#include "core/data/Dataset.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+void ColetaREPTeste::SetUp()
+{
+    for (const char* tabela : {"tbafd", "tblogcoleta", "tbbackupafd", "tbempresarep", "tbempresa",
+                               "tbconfigprisma", "tbconfigrepsup", "tbconfighexa", "tbcoletor"})
+        banco().executar(QStringLiteral("delete from ") + QString::fromUtf8(tabela));
+    ASSERT_TRUE(pasta.isValid());
+    pastaSistemaAnterior_ = Globais::PastaSistema;
+    Globais::PastaSistema = pasta.path() + QLatin1Char('/');
+    Globais::DadosComando.clear();
+
+    dm = std::make_unique<TdmDados>(QStringLiteral("ConexaoBD_coleta"));
+    dm->ArquivoIni = IniFile(caminho(QStringLiteral("sistema.ini")));
+    dm->ConexaoBD.configura(banco().parametros());
+    ASSERT_TRUE(dm->ConexaoBD.abre()) << dm->ConexaoBD.ultimoErro().toStdString();
+    dmDados = dm.get();
+
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei) values "
+                              "('EMPRESA COLETA LTDA', 'J', '12345678000199', '')")))
+        << q.lastError().text().toStdString();
+    idEmpresa = q.lastInsertId().toInt();
+}
+
+void ColetaREPTeste::TearDown()
+{
+    dmDados = nullptr;
+    dm.reset();
+    Globais::DadosComando.clear();
+    Globais::PastaSistema = pastaSistemaAnterior_;
+}
+
+int ColetaREPTeste::insereRelogio(const QString& modelo, const QString& ip, int porta,
+                                  const QString& codigoColetor)
+{
+    QSqlQuery q(conexao());
+    q.prepare(QStringLiteral(
+        "insert into tbcoletor (descricao, tipoequipamento, ip, portaip, loginhexa, senhahexa, "
+        "codigocoletor) values (:pdescricao, :pmodelo, :pip, :pporta, 'rep', '1234', :pcodigo)"));
+    q.bindValue(QStringLiteral(":pdescricao"), modelo + QStringLiteral(" TESTE"));
+    q.bindValue(QStringLiteral(":pmodelo"), modelo);
+    q.bindValue(QStringLiteral(":pip"), ip);
+    q.bindValue(QStringLiteral(":pporta"), QString::number(porta));
+    q.bindValue(QStringLiteral(":pcodigo"), codigoColetor);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.lastInsertId().toInt();
+}
+
+void ColetaREPTeste::vinculaEmpresa(int idColetor, const QString& tabelaConfig, const QString& numeroRep)
+{
+    QSqlQuery q(conexao());
+    q.prepare(
+        QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (:pidempresa, :pidcoletor)"));
+    q.bindValue(QStringLiteral(":pidempresa"), idEmpresa);
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    if (tabelaConfig.isEmpty())
+        return;
+    q.prepare(
+        QStringLiteral("insert into %1 (idcoletor, nr_rep) values (:pidcoletor, :pnrrep)").arg(tabelaConfig));
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
+    q.bindValue(QStringLiteral(":pnrrep"), numeroRep);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
+void ColetaREPTeste::posiciona(int idColetor)
+{
+    dm->tbColetor->setParametro(QStringLiteral("pidcoletor"), idColetor);
+    dm->tbColetor->abrir();
+}
+
+bool ColetaREPTeste::abre(TfmColetaREP& janela, int idColetor)
+{
+    posiciona(idColetor);
+    janela.IdColetor = idColetor;
+    janela.show();
+    // The employer query opens once the window is on screen (a queued call).
+    QCoreApplication::processEvents();
+    return janela.isVisible();
+}
+
+QByteArray ColetaREPTeste::conteudo(const QString& caminho) const
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/data/TdmDados.h"
+#include "operations/coleta/TfmColetaREP.h"
+#include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A data module on the suite's database (dmDados), PastaSistema and sistema.ini in a
+// folder of the test's own, a company to link clocks to, and short exchange timings.
+// The tables the collections write are emptied before each test.
+class ColetaREPTeste : public TesteComEsquema
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A tbcoletor row; its key.
+    int insereRelogio(const QString& modelo, const QString& ip = QStringLiteral("127.0.0.1"), int porta = 0,
+                      const QString& codigoColetor = {});
+    // Links the clock to the company and gives it the REP number in `tabelaConfig`
+    // (none when empty).
+    void vinculaEmpresa(int idColetor, const QString& tabelaConfig = {},
+                        const QString& numeroRep = QStringLiteral("00004004330054321"));
+    // dmDados->tbColetor on the clock, as the main window leaves it.
+    void posiciona(int idColetor);
+    // Shows the window for the clock on which tbColetor stands and lets it open its
+    // employer query; false when the window closed itself.
+    bool abre(TfmColetaREP& janela, int idColetor);
+    QByteArray conteudo(const QString& caminho) const;
+    QString caminho(const QString& nome) const { return pasta.filePath(nome); }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<TdmDados> dm;
+    int idEmpresa = 0;
+
+private:
+    TemposCurtos tempos_;
+    QString pastaSistemaAnterior_;
+};

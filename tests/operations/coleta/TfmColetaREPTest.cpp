@@ -1,0 +1,418 @@
+#include "core/Globais.h"
+#include "core/data/Dataset.h"
+#include "core/settings/ChavesIni.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "operations/coleta/EmpregadorColeta.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/operations/coleta/ColetaREPTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using Mensagens::Tipo;
+using Falha = RelogioPrismaFake::Falha;
+
+namespace {
+
+const QString FalhaComunicacao = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ");
+
+// The records of the fake clock: the employer (type 2), punches (3), a time change (4)
+// and an employee change (5), from February to March 2024.
+const QList<QByteArray> Registros = {
+    "0000000012010220240759112345678000199000000000000EMPRESA COLETA LTDA",
+    "0000000023010220240800012345678900",
+    "0000000033150220241730012345678900",
+    "0000000044290220242359290220240000",
+    "0000000053010320240800012345678900",
+    "0000000065010320240801I012345678900FULANO DE TAL",
+    "0000000073020320240805098765432100",
+};
+
+QString Referencia(const char* nome)
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .filePath(QStringLiteral("golden/") + QLatin1String(nome));
+}
+
+class TfmColetaREPTest : public ColetaREPTeste
+{
+protected:
+    void SetUp() override
+    {
+        ColetaREPTeste::SetUp();
+        for (const QByteArray& linha : Registros)
+            relogio.memoria.registros.insert(linha.left(9).toInt(), linha);
+    }
+
+    // A clock of the model on the fake clock, linked to the company.
+    int relogioDaFamiliaPrisma(const QString& modelo, const QString& tabelaConfig)
+    {
+        const int id = insereRelogio(modelo, QStringLiteral("127.0.0.1"), relogio.porta());
+        vinculaEmpresa(id, tabelaConfig);
+        return id;
+    }
+
+    static bool usavel(const TfmColetaREP& janela)
+    {
+        return janela.Button1->isEnabled() && janela.Edit1->isEnabled() && janela.CheckBox1->isEnabled() &&
+               janela.edData->isEnabled() && janela.actColetar->isEnabled() && janela.ActSair->isEnabled();
+    }
+
+    RelogioPrismaFake relogio;
+};
+
+// The file written, with the writing time of its header (positions 221 to 232, taken
+// between `antes` and `depois`) in place of "ddmmaaaahhmm", as the golden files hold it.
+QByteArray SemHoraDeGravacao(QByteArray arquivo, const QDateTime& antes, const QDateTime& depois)
+{
+    const QByteArray gravadoEm = arquivo.mid(220, 12);
+    const QStringList esperados = {antes.toString(QStringLiteral("ddMMyyyyHHmm")),
+                                   depois.toString(QStringLiteral("ddMMyyyyHHmm"))};
+    EXPECT_TRUE(esperados.contains(QString::fromLatin1(gravadoEm))) << gravadoEm.toStdString();
+    return arquivo.replace(220, 12, "ddmmaaaahhmm");
+}
+
+} // namespace
+
+TEST_F(TfmColetaREPTest, AbreComArquivoEDataPropostosEEntregaABarraDeProgresso)
+{
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    QList<QProgressBar*> barras;
+    {
+        const QDateTime antes = QDateTime::currentDateTime();
+        TfmColetaREP janela(nullptr, [&barras](QProgressBar* barra) { barras << barra; });
+        const QDateTime depois = QDateTime::currentDateTime();
+        EXPECT_EQ(fmColetaREP, &janela);
+        EXPECT_EQ(barras, QList<QProgressBar*>{janela.ProgressBar1});
+
+        EXPECT_EQ(janela.windowTitle(), QStringLiteral("Coletar dados do AFD"));
+        EXPECT_EQ(janela.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                  QStringLiteral("Coleta do AFD"));
+        const auto proposto = [](const QDateTime& quando) {
+            return Globais::PastaSistema + QStringLiteral("AFD") +
+                   quando.toString(QStringLiteral("yyMMddHHmm")) + QStringLiteral(".TXT");
+        };
+        EXPECT_TRUE(janela.Edit1->text() == proposto(antes) || janela.Edit1->text() == proposto(depois))
+            << janela.Edit1->text().toStdString();
+        EXPECT_TRUE(janela.edData->text() == antes.toString(QStringLiteral("01/MM/yyyy 00:00")) ||
+                    janela.edData->text() == depois.toString(QStringLiteral("01/MM/yyyy 00:00")))
+            << janela.edData->text().toStdString();
+        EXPECT_FALSE(janela.CheckBox1->isChecked());
+        EXPECT_EQ(janela.CheckBox1->text(), QStringLiteral("Filtrar por data:"));
+        EXPECT_EQ(janela.actColetar->text(), QStringLiteral("&Coletar"));
+        EXPECT_EQ(janela.actColetar->shortcut(), QKeySequence(Qt::Key_F3));
+        EXPECT_EQ(janela.ActSair->text(), QStringLiteral("&Fechar"));
+        EXPECT_EQ(janela.Timer1->interval(), 5000);
+        EXPECT_FALSE(janela.Timer1->isActive());
+
+        ASSERT_TRUE(abre(janela, id));
+        EXPECT_TRUE(usavel(janela));
+        janela.ActSair->trigger();
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_EQ(barras, (QList<QProgressBar*>{janela.ProgressBar1, nullptr}));
+    }
+    EXPECT_EQ(fmColetaREP, nullptr);
+    EXPECT_EQ(barras.size(), 2);
+}
+
+TEST_F(TfmColetaREPTest, EmpregadorDaPrimeiraEmpresaComONumeroDoREPDoModelo)
+{
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei) values "
+                              "('SEGUNDA EMPRESA', 'F', '00011122233', '123456789012')")));
+    const int segunda = q.lastInsertId().toInt();
+
+    struct Caso
+    {
+        QString modelo;
+        QString tabelaConfig; // empty: none
+        QString codigoColetor;
+        QString numeroRep;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"), {}, QStringLiteral("00004004330054321")},
+        {QStringLiteral("REPSUP671"),
+         QStringLiteral("tbconfigrepsup"),
+         {},
+         QStringLiteral("00004004330054321")},
+        {QStringLiteral("COMPAC"), QStringLiteral("tbconfighexa"), {}, QStringLiteral("00004004330054321")},
+        {QStringLiteral("CLASS"),
+         {},
+         QStringLiteral("00009999000011111"),
+         QStringLiteral("00009999000011111")},
+        {QStringLiteral("7X"), {}, QStringLiteral("00009999000011111"), {}},
+        // A clock whose settings were never received has no number yet; its company is found.
+        {QStringLiteral("PRISMA"), {}, QStringLiteral("00009999000011111"), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo.toStdString() + " " + c.tabelaConfig.toStdString());
+        const int id = insereRelogio(c.modelo, QStringLiteral("127.0.0.1"), 3000, c.codigoColetor);
+        vinculaEmpresa(id, c.tabelaConfig);
+        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                             .arg(segunda)
+                             .arg(id));
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        EXPECT_EQ(janela.qyLocalizaEmpresa->registros(), 2);
+        const EmpregadorAFD empregador = janela.Coleta().empregador;
+        EXPECT_EQ(empregador.tipoPessoa, QStringLiteral("J"));
+        EXPECT_EQ(empregador.cpfCnpj, QStringLiteral("12345678000199"));
+        EXPECT_EQ(empregador.razaoSocial, QStringLiteral("EMPRESA COLETA LTDA"));
+        EXPECT_EQ(empregador.codigoColetor, c.numeroRep);
+        EXPECT_EQ(janela.qyLocalizaEmpresa->texto(QStringLiteral("descricao")),
+                  c.modelo + QStringLiteral(" TESTE"));
+        janela.close();
+    }
+}
+
+TEST_F(TfmColetaREPTest, ConsultaDoEmpregadorPorModeloComADicaDeBloqueio)
+{
+    struct Caso
+    {
+        const char* modelo;
+        const char* origem; // nullptr: no query
+    };
+    const Caso casos[] = {
+        {"PRISMA", "left join tbconfigprisma cfg with (nolock) on cfg.idcoletor = c.idcoletor"},
+        {"REPSUP", "left join tbconfigrepsup cfg with (nolock)"},
+        {"REPSUP671", "left join tbconfigrepsup cfg with (nolock)"},
+        {"HEXA", "left join tbconfighexa cfg with (nolock)"},
+        {"SFADV", "left join tbconfighexa cfg with (nolock)"},
+        {"COMPAC", "left join tbconfighexa cfg with (nolock)"},
+        {"CLASS", "c.codigocoletor from"},
+        {"CI671", "c.codigocoletor from"},
+        {"TOPD", "c.codigocoletor from"},
+        {"7X", "c.descricao from"},
+        {"MDREP", nullptr},
+        {"REPIP", nullptr},
+        {"", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const std::optional<QString> sql = SqlLocalizaEmpresa(QString::fromLatin1(c.modelo));
+        ASSERT_EQ(sql.has_value(), c.origem != nullptr);
+        if (!sql)
+            continue;
+        EXPECT_TRUE(sql->startsWith(QStringLiteral("select e.*, c.idcoletor, c.descricao")));
+        EXPECT_TRUE(sql->contains(QLatin1String(c.origem))) << sql->toStdString();
+        EXPECT_TRUE(
+            sql->contains(QStringLiteral("from tbempresa e with (nolock) inner join tbempresarep er with "
+                                         "(nolock) on er.idempresa = e.idempresa inner join tbcoletor c "
+                                         "with (nolock) on c.idcoletor = er.idcoletor")));
+        EXPECT_TRUE(sql->contains(QStringLiteral("where c.idcoletor = :pidcoletor")));
+        EXPECT_EQ(sql->contains(QStringLiteral("codigocoletor")), QByteArray(c.modelo) != "7X");
+    }
+}
+
+TEST_F(TfmColetaREPTest, ColetaPrismaGravaOsRegistrosEOArquivoDeReferencia)
+{
+    struct Caso
+    {
+        bool filtrar;
+        const char* referencia;
+    };
+    // The filter keeps the records after 01/03/2024 08:00, not the one of that minute.
+    const Caso casos[] = {{false, "afd-coleta-prisma.txt"}, {true, "afd-coleta-prisma-filtro.txt"}};
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.referencia);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(QString::fromLatin1(c.referencia)));
+        janela.CheckBox1->setChecked(c.filtrar);
+        janela.edData->setText(QStringLiteral("01/03/2024 08:00"));
+
+        const QDateTime antes = QDateTime::currentDateTime();
+        janela.actColetar->trigger();
+        const QDateTime depois = QDateTime::currentDateTime();
+
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+        const QByteArray esperado = conteudo(Referencia(c.referencia));
+        ASSERT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(SemHoraDeGravacao(conteudo(janela.Edit1->text()), antes, depois), esperado);
+        EXPECT_TRUE(usavel(janela));
+    }
+}
+
+TEST_F(TfmColetaREPTest, DataDoFiltroInvalidaRecusadaAntesDeQualquerTroca)
+{
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    for (const char* data : {"31/02/2024 08:00", "01/13/2024 08:00", "01/03/2024 24:00", "01/03/2024 08:60",
+                             "1/3/2024 08:00", ""}) {
+        SCOPED_TRACE(data);
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(QStringLiteral("AFD.TXT")));
+        janela.CheckBox1->setChecked(true);
+        janela.edData->setText(QString::fromLatin1(data));
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(
+            Tipo::Aviso,
+            QStringLiteral("A data do filtro \"%1\" não é válida. Informe a data e a hora no formato "
+                           "dd/mm/aaaa hh:mm.")
+                .arg(janela.edData->text()));
+        janela.actColetar->trigger();
+        EXPECT_TRUE(relogio.requisicoes().isEmpty());
+        EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+        EXPECT_TRUE(banco().linhas(QStringLiteral("select nsr from tbafd")).isEmpty());
+        EXPECT_TRUE(usavel(janela));
+    }
+}
+
+TEST_F(TfmColetaREPTest, RelogioMudoMostraOTempoEsgotadoENaoGravaArquivo)
+{
+    relogio.falhaSempre(Falha::Silencio);
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("TIMEOUT - Sem resposta"));
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    janela.Edit1->setText(caminho(QStringLiteral("AFD.TXT")));
+    janela.actColetar->trigger();
+    EXPECT_EQ(relogio.requisicoes().size(), 5);
+    EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+    EXPECT_TRUE(usavel(janela));
+    janela.ActSair->trigger();
+    EXPECT_FALSE(janela.isVisible());
+}
+
+TEST_F(TfmColetaREPTest, RelogioSemEmpresaFechaAJanela)
+{
+    const int id = insereRelogio(QStringLiteral("PRISMA"), QStringLiteral("127.0.0.1"), relogio.porta());
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Receba a empresa antes de coletar!"));
+    TfmColetaREP janela(nullptr);
+    EXPECT_FALSE(abre(janela, id));
+    EXPECT_EQ(janela.result(), QDialog::Rejected);
+    EXPECT_TRUE(relogio.requisicoes().isEmpty());
+}
+
+TEST_F(TfmColetaREPTest, ArquivoEmBrancoNaoColeta)
+{
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao,
+                     QStringLiteral("Favor informar um arquivo para ser gerado o Arquivo Fonte de Dados!"));
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    janela.Edit1->setText(QStringLiteral("   "));
+    janela.actColetar->trigger();
+    EXPECT_TRUE(relogio.requisicoes().isEmpty());
+    EXPECT_TRUE(usavel(janela));
+}
+
+TEST_F(TfmColetaREPTest, SuperfacilColetaNoLayoutDoModelo)
+{
+    relogio.protocolo.digitosCodigo = 3;
+    struct Caso
+    {
+        const char* modelo;
+        int cabecalho;    // header length
+        int numeroRep;    // position of the REP number
+        QByteArray campo; // from position 26: the CEI (1510), the blank CNO/CAEPF (Superfacil 671)
+    };
+    const Caso casos[] = {
+        {"REPSUP", 232, 187, QByteArray(12, '0')},
+        {"REPSUP671", 298, 189, QByteArray(14, ' ')},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const int id =
+            relogioDaFamiliaPrisma(QString::fromLatin1(c.modelo), QStringLiteral("tbconfigrepsup"));
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(QString::fromLatin1(c.modelo) + QStringLiteral(".TXT")));
+        janela.actColetar->trigger();
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+        const QByteArray arquivo = conteudo(janela.Edit1->text());
+        const QByteArray cabecalho = arquivo.left(arquivo.indexOf("\r\n"));
+        EXPECT_EQ(cabecalho.size(), c.cabecalho);
+        EXPECT_EQ(cabecalho.mid(c.numeroRep, 17), "00004004330054321");
+        EXPECT_EQ(cabecalho.mid(25, c.campo.size()), c.campo);
+        EXPECT_TRUE(usavel(janela));
+    }
+}
+
+TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
+{
+    for (const char* modelo : {"CLASS", "CI671", "TOPD", "MDREP", "XYZ"}) {
+        SCOPED_TRACE(modelo);
+        const int id = insereRelogio(QString::fromLatin1(modelo));
+        vinculaEmpresa(id);
+        MensagensRoteirizadas mensagens; // no box
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(QStringLiteral("AFD.TXT")));
+        janela.actColetar->trigger();
+        EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+        EXPECT_TRUE(usavel(janela));
+        janela.close();
+        EXPECT_FALSE(janela.isVisible());
+    }
+}
+
+TEST_F(TfmColetaREPTest, LocalizarPartindoDaPastaConfiguradaAcrescentaTxt)
+{
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("afd")));
+    const QString inicial = caminho(QStringLiteral("afd"));
+    gravar(dm->ArquivoIni, Chaves::QuillomInitialDir, inicial);
+
+    struct Caso
+    {
+        QString escolhido; // empty: the dialog is cancelled
+        QString digitado;  // Edit1 before "Localizar"
+        QString resultado;
+    };
+    const Caso casos[] = {
+        {caminho(QStringLiteral("afd/saida")), {}, caminho(QStringLiteral("afd/saida.txt"))},
+        {caminho(QStringLiteral("afd/saida.afd")), {}, caminho(QStringLiteral("afd/saida.afd"))},
+        {{}, caminho(QStringLiteral("manual")), caminho(QStringLiteral("manual.txt"))},
+        {{}, caminho(QStringLiteral("manual.TXT")), caminho(QStringLiteral("manual.TXT"))},
+    };
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resultado.toStdString());
+        if (!c.digitado.isEmpty())
+            janela.Edit1->setText(c.digitado);
+        QString pastaDoDialogo;
+        QString nomeInicial;
+        aoAbrirModal<QFileDialog>([&c, &pastaDoDialogo, &nomeInicial](QFileDialog* dialogo) {
+            EXPECT_EQ(dialogo->objectName(), QStringLiteral("SaveDialog1"));
+            EXPECT_EQ(dialogo->nameFilters(), QStringList{QStringLiteral("Arquivos texto (*.txt)")});
+            pastaDoDialogo = dialogo->directory().absolutePath();
+            nomeInicial = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            if (c.escolhido.isEmpty()) {
+                dialogo->reject();
+                return;
+            }
+            // Typed into the dialog's name box, as an operator does.
+            dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(c.escolhido);
+            static_cast<QDialog*>(dialogo)->accept();
+        });
+        janela.Button1->click();
+        EXPECT_EQ(pastaDoDialogo, inicial);
+        EXPECT_EQ(nomeInicial, QString()); // not the name chosen before
+        EXPECT_EQ(janela.Edit1->text(), c.resultado);
+    }
+}
