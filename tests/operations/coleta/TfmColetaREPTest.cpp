@@ -2,7 +2,9 @@
 #include "core/data/Dataset.h"
 #include "core/settings/ChavesIni.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/henry/hexa/SessaoHexa.h"
 #include "operations/coleta/EmpregadorColeta.h"
+#include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
@@ -350,6 +352,35 @@ TEST_F(TfmColetaREPTest, SuperfacilColetaNoLayoutDoModelo)
         EXPECT_EQ(cabecalho.mid(25, c.campo.size()), c.campo);
         EXPECT_TRUE(usavel(janela));
     }
+}
+
+TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
+{
+    struct TemposHexaCurtos
+    {
+        SessaoHexa::Tempos salvos = std::exchange(SessaoHexa::TemposPadrao(), {300, 5, 2000, 1000, 0});
+        ~TemposHexaCurtos() { SessaoHexa::TemposPadrao() = salvos; }
+    } tempos;
+    RelogioHexaFake hexa; // login "rep", password "1234", as the clock's row
+    for (const QByteArray& linha : Registros)
+        hexa.memoria.registros.insert(linha.left(9).toInt(), linha);
+    const int id = insereRelogio(QStringLiteral("HEXA"), QStringLiteral("127.0.0.1"), hexa.porta());
+    vinculaEmpresa(id, QStringLiteral("tbconfighexa"));
+    Globais::DadosComando = QStringLiteral("01+RH+00"); // left by an earlier command
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    janela.Edit1->setText(caminho(QStringLiteral("HEXA.TXT")));
+    janela.actColetar->trigger();
+
+    EXPECT_TRUE(hexa.textos().contains("01+RQ+00+R"));
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+    const QByteArray arquivo = conteudo(janela.Edit1->text());
+    EXPECT_EQ(arquivo.indexOf("\r\n"), 232);
+    EXPECT_EQ(arquivo.mid(187, 17), "00004004330054321");
+    EXPECT_TRUE(usavel(janela));
 }
 
 TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
