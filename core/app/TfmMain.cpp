@@ -12,11 +12,13 @@
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "operations/coleta/TfmColetaREP.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -65,11 +67,16 @@ TfmMain::TfmMain(FabricaKernel fabricaKernel, QWidget* pai)
     montaTela();
     montaMenus();
     defineComandos();
+    defineJanelas();
     qApp->installEventFilter(this);
 
     Kernel1 = fabricaKernel ? fabricaKernel() : std::make_unique<Kernel7xSimulado>();
     if (!VerificaVersaoKernel())
         return;
+    connect(Kernel1.get(), &Kernel7x::OnRegistro, this, &TfmMain::Kernel1Registro);
+    connect(Kernel1.get(), &Kernel7x::OnProgresso, this, &TfmMain::Kernel1Progresso);
+    connect(Kernel1.get(), &Kernel7x::OnExistOff, this, &TfmMain::Kernel1ExistOff);
+    connect(Kernel1.get(), &Kernel7x::OnColetaEventos, this, &TfmMain::Kernel1ColetaEventos);
     m310->setChecked(ler(dmDados->ArquivoIni, Chaves::ExibirInativos));
     DefineExibicao(ler(dmDados->ArquivoIni, Chaves::Exibir) == QLatin1String("ICONE"));
 }
@@ -357,6 +364,7 @@ void TfmMain::montaMenus()
         a->setCheckable(true);
         exibicao->addAction(a);
     }
+    montaPopup();
 }
 
 void TfmMain::defineComandos()
@@ -372,6 +380,12 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
     defineComando(QStringLiteral("m33"), [this] { m33Click(); });
     defineComando(QStringLiteral("m310"), [this] { m310Click(); });
+    defineComando(QStringLiteral("m21"), [this] { NovoEquipamento(); });
+    defineComando(QStringLiteral("m22"), [this] { m22Click(); });
+    defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
+                  [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });
+    defineComando(QStringLiteral("Enviodebiometrias1"),
+                  [this] { Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria); });
     defineComando(QStringLiteral("Lista1"), [this] {
         DefineExibicao(false);
         gravar(dmDados->ArquivoIni, Chaves::Exibir, QStringLiteral("LISTA"));
@@ -382,6 +396,18 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("CLT1"), abreDocumento("download/clt.pdf"));
     defineComando(QStringLiteral("Portaria151020091"), abreDocumento("download/portaria1510.pdf"));
+}
+
+void TfmMain::defineJanelas()
+{
+    using ComandosRelogio::Destino;
+    defineJanela(Destino::TfmColetaREP, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmColetaREP janela(
+            Kernel1.get(), [this](QProgressBar* barra) { DefineProgresso(barra); }, this);
+        janela.IdColetor = campos.IdColetor;
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
 }
 
 void TfmMain::defineComando(const QString& nomeComando, std::function<void()> comando)
@@ -593,6 +619,34 @@ void TfmMain::MensagemRodape(const QString& texto)
     paineis_[0]->setText(texto);
     if (!tmTimeoutRodape->isActive())
         tmTimeoutRodape->start();
+}
+
+void TfmMain::Kernel1Registro(int pThreadIndex)
+{
+    SRegistro registro;
+    Kernel1->LeRegistroOnline(pThreadIndex, registro);
+    Kernel1->EnviaResposta(pThreadIndex, SResposta{129, QStringLiteral("Liberado"), 3});
+    AdicionaHistorico(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss")) +
+                      QStringLiteral(" - ") + registro.matricula);
+}
+
+void TfmMain::Kernel1Progresso(int, int pByte, int pByteMax, int, int)
+{
+    QProgressBar* barra = BarraProgresso();
+    barra->setMaximum(pByteMax);
+    barra->setValue(pByte);
+    barra->setVisible(pByteMax != pByte);
+}
+
+void TfmMain::Kernel1ExistOff(int, int, int)
+{
+    AdicionaHistorico(QStringLiteral("Existe registros off line. Favor coletar"));
+}
+
+void TfmMain::Kernel1ColetaEventos(int, bool pResultado, int, const QString&)
+{
+    if (fmColetaREP)
+        fmColetaREP->HabilitaTela(true, pResultado);
 }
 
 void TfmMain::tmTimeoutRodapeTimer()

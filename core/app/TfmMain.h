@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/app/ComandosRelogio.h"
 #include "core/app/PermissoesMenu.h"
 #include "core/app/Relogios.h"
 #include "core/inicio/JanelaPrincipal.h"
+#include "core/relogios/CadastroRelogios.h"
 
 #include <QHash>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Dataset;
 class Kernel7x;
@@ -96,6 +99,27 @@ public:
     void m31Click();
     void m33Click();
 
+    // Clock commands. Each window a command opens is registered by its destination;
+    // a destination with none registered opens nothing.
+    using AbreJanela = std::function<void(const ComandosRelogio::CamposJanela& campos)>;
+    void defineJanela(ComandosRelogio::Destino destino, AbreJanela abre);
+    // The new-clock wizard: what the operator chose, or nothing when cancelled.
+    using AssistenteNovoRelogio = std::function<std::optional<CadastroRelogios::DadosNovoRelogio>()>;
+    void defineAssistenteNovoRelogio(AssistenteNovoRelogio assistente)
+    {
+        assistente_ = std::move(assistente);
+    }
+    // Runs a popup command on the selected clock.
+    void ComandoRelogio(ComandosRelogio::Comando comando);
+    void NovoEquipamento();
+    void m22Click();
+    // The biometric work lists: the clock search, then the list window.
+    void Biometrias(ComandosRelogio::Destino destino);
+    // False, after "Receba a empresa antes de coletar!", when the clock has no company.
+    bool VerificaEmpresaREP(int idcoletor);
+    // The popup items of the clock on which dmDados.tbColetor stands.
+    void pmOpcoesPopup();
+
     QLabel* painel(int indice) const { return paineis_.at(static_cast<std::size_t>(indice)); }
 
 protected:
@@ -112,11 +136,20 @@ private:
     QAction* item(QMenu* menu, const char* nome, const QString& caption);
     QMenu* submenu(QMenu* pai, const char* nome, const QString& caption);
     void defineComandos();
+    // The windows of the clock commands that this program has.
+    void defineJanelas();
     bool VerificaVersaoKernel();
 
     void FormShow();
     PermissoesMenu LePermissoes() const;
     void AplicaPermissoes();
+
+    // Events of the Kernel component.
+    void Kernel1Registro(int pThreadIndex);
+    void Kernel1Progresso(int pThreadIndex, int pByte, int pByteMax, int pBuffer, int pBufferMax);
+    void Kernel1ExistOff(int pThreadIndex, int pQtRegs, int pNumRel);
+    void Kernel1ColetaEventos(int pThreadIndex, bool pResultado, int pQtdeEventosColetados,
+                              const QString& pPathAFD);
 
     void tmAtualizaRelogiosTimer();
     void tmTimeoutRodapeTimer();
@@ -131,6 +164,18 @@ private:
     void refrescaRelogio(int posicao, const DadosColetor& coletor);
     void incluiRelogio(DadosColetor coletor);
     bool coletorEmEdicao() const;
+    void montaPopup();
+    void AplicaPopup();
+    void abre(ComandosRelogio::Destino destino, const ComandosRelogio::CamposJanela& campos);
+    // The company chooser on the clock's companies (0: every company of the operator):
+    // the only one without showing it, else the one chosen (OK), 0 for every company
+    // (Yes, when `todasComSim`), nothing when closed.
+    std::optional<int> EscolheEmpresa(int idcoletor, bool todasComSim);
+    void Excluir();
+    void AtivarDesativar();
+    void Digitais(int posicao);
+    void ListaColaboradores(int posicao);
+    void ComandoRapido7X(bool sucesso, const char* sim, const char* nao);
     // Runs `acao`, showing a database or system error instead of letting it through.
     void protegido(const std::function<void()>& acao);
 
@@ -139,6 +184,8 @@ private:
     PermissoesMenu permissoes_;
     QHash<QString, std::function<void()>> comandos_;
     Resolvedor resolvedor_;
+    QHash<ComandosRelogio::Destino, AbreJanela> janelas_;
+    AssistenteNovoRelogio assistente_;
     bool encerrando_ = false;
     bool mostrado_ = false;
     bool reconstruindo_ = false;

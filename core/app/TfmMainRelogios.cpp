@@ -126,10 +126,7 @@ void TfmMain::incluiRelogio(DadosColetor c)
 
 void TfmMain::PosicionaColetor(int idcoletor)
 {
-    Dataset& t = *dmDados->tbColetor;
-    t.fechar();
-    t.setParametro(QStringLiteral("pidcoletor"), idcoletor);
-    t.abrir();
+    CadastroRelogios::PosicionaColetor(*dmDados, idcoletor);
 }
 
 void TfmMain::ResolveIPDinamico(DadosColetor& c)
@@ -245,6 +242,7 @@ void TfmMain::ExibeEquipamento()
         Label3->setText(campo("codigocoletor"));
         Label4->clear();
     }
+    AplicaPopup();
 }
 
 void TfmMain::Edit1Change(const QString& texto)
