@@ -1,6 +1,6 @@
 #include "core/app/ComandosRelogio.h"
 
-#include "core/app/ModelosRelogio.h"
+#include "core/relogios/ModelosRelogio.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #include "core/app/Relogios.h"
 
 #include "core/Globais.h"
-#include "core/app/ModelosRelogio.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "core/data/Dataset.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // clock, and the main-menu commands that pick a clock.
 #include "core/Globais.h"
 #include "core/app/ListaEquipamentos.h"
-#include "core/app/ModelosRelogio.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "core/app/TfmMain.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"

@@ -1,7 +1,7 @@
 // The clock list of the main window.
 #include "core/app/ImagensRelogio.h"
 #include "core/app/ListaEquipamentos.h"
-#include "core/app/ModelosRelogio.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "core/app/TfmMain.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"

@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/RegrasRegistro.h"
 #include "core/data/TdmDados.h"
+#include "core/relogios/ModelosRelogio.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -18,28 +19,37 @@ namespace {
 const QString IdColetor = QStringLiteral("idcoletor");
 const QString ParametroColetor = QStringLiteral("pidcoletor");
 
-struct Modelo
+struct ModeloDoBotao
 {
     BotaoModelo botao;
-    const char* codigo;
+    const QString* codigo;
     bool usaLogin; // the clock's driver logs in with loginhexa and senhahexa
 };
 
-constexpr Modelo Modelos[] = {
-    {BotaoModelo::TopData, "TOPD", true},         {BotaoModelo::IDClass, "CLASS", true},
-    {BotaoModelo::ID671, "CI671", true},          {BotaoModelo::Hexa, "HEXA", true},
-    {BotaoModelo::Morvenza, "COMPAC", true},      {BotaoModelo::Prisma, "PRISMA", false},
-    {BotaoModelo::Primme671, "REPSUP671", false}, {BotaoModelo::Superfacil, "REPSUP", false},
-    {BotaoModelo::SfAdv, "SFADV", true},          {BotaoModelo::RepIP, "REPIP", false},
-    {BotaoModelo::MDREP, "MDREP", false},
-};
+const QList<ModeloDoBotao>& ModelosDosBotoes()
+{
+    static const QList<ModeloDoBotao> modelos = {
+        {BotaoModelo::TopData, &Modelo::TOPD, true},
+        {BotaoModelo::IDClass, &Modelo::CLASS, true},
+        {BotaoModelo::ID671, &Modelo::CI671, true},
+        {BotaoModelo::Hexa, &Modelo::HEXA, true},
+        {BotaoModelo::Morvenza, &Modelo::COMPAC, true},
+        {BotaoModelo::Prisma, &Modelo::PRISMA, false},
+        {BotaoModelo::Primme671, &Modelo::REPSUP671, false},
+        {BotaoModelo::Superfacil, &Modelo::REPSUP, false},
+        {BotaoModelo::SfAdv, &Modelo::SFADV, true},
+        {BotaoModelo::RepIP, &Modelo::REPIP, false},
+        {BotaoModelo::MDREP, &Modelo::MDREP, false},
+    };
+    return modelos;
+}
 
 // The row of the first pressed button; nullptr for none (a 7X clock).
-const Modelo* modeloEscolhido(const DadosNovoRelogio& dados)
+const ModeloDoBotao* modeloEscolhido(const DadosNovoRelogio& dados)
 {
     if (dados.modelos.empty())
         return nullptr;
-    for (const Modelo& m : Modelos) {
+    for (const ModeloDoBotao& m : ModelosDosBotoes()) {
         if (m.botao == *dados.modelos.begin())
             return &m;
     }
@@ -127,8 +137,8 @@ void editaColetor(TdmDados& dados, int idcoletor, const std::function<void(Datas
 
 QString TipoEquipamento(const DadosNovoRelogio& dados)
 {
-    const Modelo* m = modeloEscolhido(dados);
-    return m ? QString::fromLatin1(m->codigo) : QStringLiteral("7X");
+    const ModeloDoBotao* m = modeloEscolhido(dados);
+    return m ? *m->codigo : Modelo::M7X;
 }
 
 QString NumeroPorta(const DadosNovoRelogio& dados)
@@ -150,7 +160,7 @@ void PosicionaColetor(TdmDados& dados, int idcoletor)
 
 int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo)
 {
-    const Modelo* modelo = modeloEscolhido(novo);
+    const ModeloDoBotao* modelo = modeloEscolhido(novo);
     Dataset& t = *dados.tbColetor;
     PosicionaColetor(dados, 0);
     t.inserir();

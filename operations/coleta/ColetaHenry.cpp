@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "drivers/henry/hexa/TfHexa.h"
 #include "drivers/henry/hexa/TfMorvenza.h"
 #include "drivers/henry/hexa/TfSFAdvance.h"
@@ -23,22 +24,22 @@ namespace {
 
 std::unique_ptr<TfmPrisma> JanelaPrisma(const QString& modelo, QWidget* pai)
 {
-    if (modelo == u"PRISMA")
+    if (modelo == Modelo::PRISMA)
         return std::make_unique<TfmPrisma>(pai);
-    if (modelo != u"REPSUP" && modelo != u"REPSUP671")
+    if (modelo != Modelo::REPSUP && modelo != Modelo::REPSUP671)
         return nullptr;
     auto driver = std::make_unique<TfmSuperFacilREP>(pai);
-    driver->Modelo671 = modelo == u"REPSUP671";
+    driver->Modelo671 = modelo == Modelo::REPSUP671;
     return driver;
 }
 
 std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai)
 {
-    if (modelo == u"HEXA")
+    if (modelo == Modelo::HEXA)
         return std::make_unique<TfHexa>(pai);
-    if (modelo == u"SFADV")
+    if (modelo == Modelo::SFADV)
         return std::make_unique<TfSFAdvance>(pai);
-    if (modelo == u"COMPAC")
+    if (modelo == Modelo::COMPAC)
         return std::make_unique<TfMorvenza>(pai);
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "operations/coleta/EmpregadorColeta.h"
 
 #include "core/data/Dataset.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "drivers/afd/ColetaAFD.h"
 
 #include <QSqlField>
@@ -20,15 +21,15 @@ std::optional<QString> SqlLocalizaEmpresa(const QString& modelo)
                           .arg(QLatin1String(tabela))};
     };
     std::optional<Origem> origem;
-    if (modelo == u"PRISMA")
+    if (modelo == Modelo::PRISMA)
         origem = configuracao("tbconfigprisma");
-    else if (modelo == u"REPSUP" || modelo == u"REPSUP671")
+    else if (modelo == Modelo::REPSUP || modelo == Modelo::REPSUP671)
         origem = configuracao("tbconfigrepsup");
-    else if (modelo == u"HEXA" || modelo == u"SFADV" || modelo == u"COMPAC")
+    else if (modelo == Modelo::HEXA || modelo == Modelo::SFADV || modelo == Modelo::COMPAC)
         origem = configuracao("tbconfighexa");
-    else if (modelo == u"CLASS" || modelo == u"CI671" || modelo == u"TOPD")
+    else if (modelo == Modelo::CLASS || modelo == Modelo::CI671 || modelo == Modelo::TOPD)
         origem = Origem{QStringLiteral("c.codigocoletor"), {}};
-    else if (modelo == u"7X")
+    else if (modelo == Modelo::M7X)
         origem = Origem{};
     if (!origem)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
@@ -33,8 +34,6 @@
 Q_LOGGING_CATEGORY(lcColeta, "kyv.coleta")
 
 namespace {
-
-const QString ModeloKernel = QStringLiteral("7X");
 
 // The filter's start as the computer's local time; none when the filter is off.
 std::optional<QDateTime> InicioDoFiltro(const FiltroAFD& filtro)
@@ -245,7 +244,7 @@ void TfmColetaREP::actColetarExecute()
         if (!dmDados)
             throw ErroSistema(QStringLiteral("Sem conexão com o banco de dados."));
         const RelogioColeta relogio = RelogioDoColetor(*dmDados->tbColetor);
-        if (relogio.modelo == ModeloKernel) {
+        if (relogio.modelo == Modelo::M7X) {
             aguarda = coleta7X(coleta);
         } else {
             coletaPorDriver(coleta, relogio);
@@ -271,7 +270,7 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
         else
             Mensagens::informacao(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
                                   resultado->texto);
-    } else if (modelo == u"CLASS" || modelo == u"CI671" || modelo == u"TOPD") {
+    } else if (modelo == Modelo::CLASS || modelo == Modelo::CI671 || modelo == Modelo::TOPD) {
         // The iDClass, Control iD 671 and Top Data drivers are not connected to this
         // window yet: nothing is collected.
     }

@@ -2,6 +2,7 @@
 
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 #include "registers/listas/ResultadosLista.h"
@@ -131,14 +132,7 @@ void TfmLista::montarTela()
     corpo->addWidget(Label1);
     corpo->addWidget(Edit1);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = CriaGradeSelecao(this);
     DBGrid1->setModel(new ColunasLista(definicao_.colunas, qyPesquisa_->modelo(), this));
     corpo->addWidget(DBGrid1, 1);
 

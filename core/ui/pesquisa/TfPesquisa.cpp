@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/settings/ChavesIni.h"
 #include "core/settings/IniFile.h"
+#include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 
@@ -151,14 +152,7 @@ void TfPesquisa::montarTela()
     linhaBusca->addWidget(rotuloLimite);
     linhaBusca->addWidget(edLimite);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1 = CriaGradeSelecao(this);
     QFont fonteTitulos = DBGrid1->horizontalHeader()->font();
     fonteTitulos.setBold(true);
     DBGrid1->horizontalHeader()->setFont(fonteTitulos);
