@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -26,9 +25,19 @@ inline ArquivoDescompactado Descompacta(const QByteArray& copia)
     }
     partes.tamanhoPasta = static_cast<quint8>(copia.at(0));
     const int n = static_cast<quint8>(copia.at(1));
+    if (copia.size() < 10 + n) {
+        ADD_FAILURE() << "archive of " << copia.size() << " bytes for a name of " << n;
+        return partes;
+    }
+    const auto le32 = [&copia](qsizetype inicio) {
+        quint32 valor = 0;
+        for (qsizetype i = inicio + 3; i >= inicio; --i)
+            valor = (valor << 8) | static_cast<quint8>(copia.at(i));
+        return valor;
+    };
     partes.nome = copia.mid(2, n);
-    partes.tamanho = qFromLittleEndian<quint32>(copia.constData() + 2 + n);
-    partes.tamanhoCompactado = qFromLittleEndian<quint32>(copia.constData() + 6 + n);
+    partes.tamanho = le32(2 + n);
+    partes.tamanhoCompactado = le32(6 + n);
     partes.fluxo = copia.mid(10 + n);
     EXPECT_EQ(partes.fluxo.size(), static_cast<qsizetype>(partes.tamanhoCompactado));
     QByteArray saida(static_cast<qsizetype>(partes.tamanho), '\0');
