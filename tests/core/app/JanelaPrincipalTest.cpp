@@ -4,6 +4,7 @@
 #include "core/settings/ChavesIni.h"
 #include "core/ui/pesquisa/TfPesquisa.h"
 #include "tests/core/app/JanelaPrincipalTeste.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
@@ -25,19 +26,6 @@ using Mensagens::Resposta;
 using Mensagens::Tipo;
 
 namespace {
-
-QString golden(const char* nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") +
-           QLatin1String(nome);
-}
-
-QByteArray conteudo(const QString& arquivo)
-{
-    QFile f(arquivo);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-    return f.readAll();
-}
 
 const QStringList SobM2 = {QStringLiteral("m21"), QStringLiteral("m22"), QStringLiteral("m24"),
                            QStringLiteral("Confirmartrocadebobina1")};
@@ -395,7 +383,7 @@ TEST_F(ExportaColaboradoresTest, ArquivoDosColaboradoresDasEmpresasDoOperador)
         Globais::IdEmpresaAtual = e2;
         const QString arquivo = pasta.filePath(QString::fromLatin1(c.golden));
         ExportaColaboradores::Gera(*dm->qySQL, arquivo);
-        EXPECT_EQ(conteudo(arquivo), conteudo(golden(c.golden)));
+        EXPECT_EQ(LeArquivo(arquivo), LeArquivo(ArquivoReferencia(__FILE__, c.golden)));
     }
 }
 
@@ -422,7 +410,7 @@ TEST_F(ExportaColaboradoresTest, ExportarColaboradoresDoMenuSubstituiOArquivo)
     });
     acao(QStringLiteral("m33"))->trigger();
     EXPECT_EQ(mensagens.pendentes(), 0);
-    EXPECT_EQ(conteudo(arquivo), conteudo(golden("colaboradores-todos.txt")));
+    EXPECT_EQ(LeArquivo(arquivo), LeArquivo(ArquivoReferencia(__FILE__, "colaboradores-todos.txt")));
 
     // Declining the question or the dialog writes nothing.
     QFile::remove(arquivo);

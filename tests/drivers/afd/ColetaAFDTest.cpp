@@ -63,11 +63,11 @@ TEST(ColetaAFD, OsDriversGravamPeloContratoDaJanela)
                      QStringLiteral("10/03/2024 08:00"), Empregador};
 
     ASSERT_TRUE(GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, Linhas1510, GravadoEm).sucesso);
-    EXPECT_EQ(Le(coleta.arquivo), Le(Referencia("afd1510-nenhum.txt")));
+    EXPECT_EQ(LeArquivo(coleta.arquivo), LeArquivo(Referencia("afd1510-nenhum.txt")));
 
     coleta.filtrarPorData = true;
     ASSERT_TRUE(GravaArquivoAFD(coleta, LayoutAFD::Portaria671, Linhas671, GravadoEm).sucesso);
-    EXPECT_EQ(Le(coleta.arquivo), Le(Referencia("afd671-posterior.txt")));
+    EXPECT_EQ(LeArquivo(coleta.arquivo), LeArquivo(Referencia("afd671-posterior.txt")));
 
     // A date that cannot be read is an error, and the file already there stays as it was.
     coleta.data = QStringLiteral("31/02/2024 08:00");
@@ -75,6 +75,6 @@ TEST(ColetaAFD, OsDriversGravamPeloContratoDaJanela)
     EXPECT_FALSE(resultado.sucesso);
     EXPECT_EQ(resultado.mensagem,
               QStringLiteral("\"31/02/2024 08:00\" não é uma data e hora válida para o filtro."));
-    EXPECT_EQ(Le(coleta.arquivo), Le(Referencia("afd671-posterior.txt")));
+    EXPECT_EQ(LeArquivo(coleta.arquivo), LeArquivo(Referencia("afd671-posterior.txt")));
     EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD2403101200.TXT")});
 }

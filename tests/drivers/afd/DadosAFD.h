@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/afd/GravaArquivoAFD.h"
+#include "tests/support/Arquivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,6 @@ inline const QList<QByteArray> Linhas671{
     "000000009X2024-03-20T10:00:00-0300012345678901",
     "00000001032024-03-31T18:00:00-03000123456789010A0B",
 };
-
-inline QByteArray Le(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
 
 inline bool Grava(const QString& caminho, const QByteArray& conteudo)
 {

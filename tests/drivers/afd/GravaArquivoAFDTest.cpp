@@ -77,9 +77,9 @@ TEST(GravaArquivoAFD, ArquivosDeReferencia)
         const ResultadoAFD resultado =
             GravaArquivoAFD(destino, c.layout, Empregador, c.linhas, c.filtro, GravadoEm);
         ASSERT_TRUE(resultado.sucesso) << resultado.mensagem.toStdString();
-        const QByteArray esperado = Le(Referencia(c.arquivo));
+        const QByteArray esperado = LeArquivo(Referencia(c.arquivo));
         ASSERT_FALSE(esperado.isEmpty());
-        EXPECT_EQ(Le(destino), esperado);
+        EXPECT_EQ(LeArquivo(destino), esperado);
     }
     EXPECT_EQ(Conteudo(pasta.path()).size(), std::size(casos)); // no work file left behind
 }
@@ -97,7 +97,7 @@ TEST(GravaArquivoAFD, CamposDoCabecalho)
     ASSERT_TRUE(
         GravaArquivoAFD(destino, LayoutAFD::Portaria1510, curto, linhas, FiltroAFD::Nenhum(), GravadoEm)
             .sucesso);
-    QByteArray cabecalho = Linhas(Le(destino)).first();
+    QByteArray cabecalho = Linhas(LeArquivo(destino)).first();
     EXPECT_EQ(cabecalho.size(), 233); // 232 and the CR
     EXPECT_EQ(cabecalho.mid(10, 1), "2");
     EXPECT_EQ(cabecalho.mid(11, 14), "00012345678901");
@@ -114,7 +114,7 @@ TEST(GravaArquivoAFD, CamposDoCabecalho)
                         QStringLiteral("12345678901234"), nome, QStringLiteral("123456789012345678")};
     ASSERT_TRUE(
         GravaArquivoAFD(destino, LayoutAFD::Portaria671, longo, {}, FiltroAFD::Nenhum(), GravadoEm).sucesso);
-    cabecalho = Linhas(Le(destino)).first();
+    cabecalho = Linhas(LeArquivo(destino)).first();
     EXPECT_EQ(cabecalho.size(), 303);
     EXPECT_EQ(cabecalho.mid(10, 1), "1");
     EXPECT_EQ(cabecalho.mid(11, 14), "12345678000199");
@@ -131,7 +131,7 @@ TEST(GravaArquivoAFD, FiltroQueNadaDeixaPassarDaCabecalhoComDatasEmBranco)
     const FiltroAFD depois = FiltroAFD::PosteriorA(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
     ASSERT_TRUE(
         GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, Linhas671, depois, GravadoEm).sucesso);
-    const QList<QByteArray> linhas = Linhas(Le(destino));
+    const QList<QByteArray> linhas = Linhas(LeArquivo(destino));
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[0].size(), 303);
     EXPECT_EQ(linhas[0].mid(206, 20), QByteArray(20, ' '));
@@ -154,7 +154,7 @@ TEST(GravaArquivoAFD, MuitasLinhasAtravessamOsBlocosDeGravacao)
     ASSERT_TRUE(
         GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas, FiltroAFD::Nenhum(), GravadoEm)
             .sucesso);
-    const QByteArray arquivo = Le(destino);
+    const QByteArray arquivo = LeArquivo(destino);
     const qsizetype cabecalho = 232 + 2;
     EXPECT_EQ(arquivo.mid(cabecalho, corpo.size()), corpo);
     EXPECT_EQ(arquivo.mid(cabecalho + corpo.size()), "9999999990000000000000400000000200000000000009\r\n");
@@ -173,7 +173,7 @@ TEST(GravaArquivoAFD, FiltroInvalidoEhErroENadaMuda)
         EXPECT_FALSE(resultado.sucesso);
         EXPECT_FALSE(resultado.mensagem.isEmpty());
     }
-    EXPECT_EQ(Le(destino), "antigo");
+    EXPECT_EQ(LeArquivo(destino), "antigo");
     EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
 }
 
@@ -245,7 +245,7 @@ TEST(GravaArquivoAFD, FalhaAoGravarDeixaOArquivoAnteriorInteiro)
         EXPECT_TRUE(
             resultado.mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo AFD ") + destino))
             << resultado.mensagem.toStdString();
-        EXPECT_EQ(Le(destino), anterior);
+        EXPECT_EQ(LeArquivo(destino), anterior);
         EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
     }
 }

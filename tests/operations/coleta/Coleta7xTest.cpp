@@ -117,7 +117,7 @@ TEST_F(Coleta7xTest, FimDoDownloadFechaORegistroEGuardaACopiaDoArquivo)
         EXPECT_EQ(banco().linhas(QStringLiteral("select idlogcoleta from tblogcoleta")),
                   QStringList{QString::number(janela.IdLogColeta)});
 
-        const QByteArray arquivo = conteudo(janela.Edit1->text());
+        const QByteArray arquivo = LeArquivo(janela.Edit1->text());
         EXPECT_EQ(arquivo.count("\r\n"), c.marcacoes + 2);
         QSqlQuery q(conexao());
         ASSERT_TRUE(

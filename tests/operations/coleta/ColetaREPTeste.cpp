@@ -89,9 +89,3 @@ bool ColetaREPTeste::abre(TfmColetaREP& janela, int idColetor)
     QCoreApplication::processEvents();
     return janela.isVisible();
 }
-
-QByteArray ColetaREPTeste::conteudo(const QString& caminho) const
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}

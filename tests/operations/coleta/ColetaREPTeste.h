@@ -3,6 +3,7 @@
 #include "core/data/TdmDados.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QByteArray>
@@ -32,7 +33,6 @@ protected:
     // Shows the window for the clock on which tbColetor stands and lets it open its
     // employer query; false when the window closed itself.
     bool abre(TfmColetaREP& janela, int idColetor);
-    QByteArray conteudo(const QString& caminho) const;
     QString caminho(const QString& nome) const { return pasta.filePath(nome); }
 
     QTemporaryDir pasta;

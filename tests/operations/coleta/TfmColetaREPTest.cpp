@@ -7,6 +7,7 @@
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
@@ -41,13 +42,6 @@ const QList<QByteArray> Registros = {
     "0000000065010320240801I012345678900FULANO DE TAL",
     "0000000073020320240805098765432100",
 };
-
-QString Referencia(const char* nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("golden/") + QLatin1String(nome));
-}
 
 class TfmColetaREPTest : public ColetaREPTeste
 {
@@ -246,9 +240,9 @@ TEST_F(TfmColetaREPTest, ColetaPrismaGravaOsRegistrosEOArquivoDeReferencia)
         const QDateTime depois = QDateTime::currentDateTime();
 
         EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
-        const QByteArray esperado = conteudo(Referencia(c.referencia));
+        const QByteArray esperado = LeArquivo(ArquivoReferencia(__FILE__, c.referencia));
         ASSERT_FALSE(esperado.isEmpty());
-        EXPECT_EQ(SemHoraDeGravacao(conteudo(janela.Edit1->text()), antes, depois), esperado);
+        EXPECT_EQ(SemHoraDeGravacao(LeArquivo(janela.Edit1->text()), antes, depois), esperado);
         EXPECT_TRUE(usavel(janela));
     }
 }
@@ -345,7 +339,7 @@ TEST_F(TfmColetaREPTest, SuperfacilColetaNoLayoutDoModelo)
         janela.Edit1->setText(caminho(QString::fromLatin1(c.modelo) + QStringLiteral(".TXT")));
         janela.actColetar->trigger();
         EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
-        const QByteArray arquivo = conteudo(janela.Edit1->text());
+        const QByteArray arquivo = LeArquivo(janela.Edit1->text());
         const QByteArray cabecalho = arquivo.left(arquivo.indexOf("\r\n"));
         EXPECT_EQ(cabecalho.size(), c.cabecalho);
         EXPECT_EQ(cabecalho.mid(c.numeroRep, 17), "00004004330054321");
@@ -377,7 +371,7 @@ TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
 
     EXPECT_TRUE(hexa.textos().contains("01+RQ+00+R"));
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
-    const QByteArray arquivo = conteudo(janela.Edit1->text());
+    const QByteArray arquivo = LeArquivo(janela.Edit1->text());
     EXPECT_EQ(arquivo.indexOf("\r\n"), 232);
     EXPECT_EQ(arquivo.mid(187, 17), "00004004330054321");
     EXPECT_TRUE(usavel(janela));

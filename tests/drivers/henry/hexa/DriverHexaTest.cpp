@@ -3,6 +3,7 @@
 #include "core/util/Rotinas.h"
 #include "drivers/henry/hexa/ComandosHexa.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QFile>
@@ -19,18 +20,6 @@ namespace {
 const QDateTime Agora(QDate(2024, 4, 2), QTime(15, 47, 33));
 const EmpregadorAFD Empregador{QStringLiteral("J"), QStringLiteral("12345678000199"), QStringLiteral("98765"),
                                QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("123")};
-
-QByteArray le(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-
-QString golden(const char* nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") +
-           QLatin1String(nome);
-}
 
 QByteArray modelo(char semente)
 {
@@ -130,13 +119,13 @@ TEST_F(DriverHexaTest, ColetaEmLotesGravaTudoEOArquivo1510)
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos("RR"), (QList<QByteArray>{"01+RR+00+N+10]1", "01+RR+00+N+10]11", "01+RR+00+N+5]21"}));
     EXPECT_EQ(registrosArmazenados(), 25);
-    EXPECT_EQ(le(arquivo()), le(golden("afd1510-hexa.txt")));
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 
     // Nothing new: the file again, and no RR request.
     QFile::remove(arquivo());
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0);
     EXPECT_EQ(pedidos("RR").size(), 3);
-    EXPECT_EQ(le(arquivo()), le(golden("afd1510-hexa.txt")));
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
 TEST_F(DriverHexaTest, VersaoDoProduto3GravaOArquivo671)
@@ -148,7 +137,7 @@ TEST_F(DriverHexaTest, VersaoDoProduto3GravaOArquivo671)
     relogio.memoria.adicionaMarcacoes671(25);
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
     EXPECT_EQ(registrosArmazenados(), 25);
-    EXPECT_EQ(le(arquivo()), le(golden("afd671-hexa.txt")));
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd671-hexa.txt")));
 }
 
 TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
@@ -163,7 +152,7 @@ TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos("RR").last(), "01+RR+00+N+5]21");
     EXPECT_EQ(registrosArmazenados(), 25);
-    EXPECT_EQ(le(arquivo()), le(golden("afd1510-hexa.txt")));
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
 TEST_F(DriverHexaTest, RegistroQueFaltaNoLoteParaAColeta)
@@ -188,7 +177,7 @@ TEST_F(DriverHexaTest, ColetaComecaNoPrimeiroNsrQueFaltaEPulaOsJaArmazenados)
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos("RR"), (QList<QByteArray>{"01+RR+00+N+10]11", "01+RR+00+N+5]21"}));
     EXPECT_EQ(registrosArmazenados(), 25);
-    EXPECT_EQ(le(arquivo()), le(golden("afd1510-hexa.txt")));
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
 TEST_F(DriverHexaTest, ChaveDoRelogioFixadaNoPrimeiroUso)

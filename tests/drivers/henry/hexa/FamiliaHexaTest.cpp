@@ -2,6 +2,7 @@
 #include "drivers/henry/hexa/TfMorvenza.h"
 #include "drivers/henry/hexa/TfSFAdvance.h"
 #include "tests/drivers/henry/hexa/JanelaHexaTeste.h"
+#include "tests/support/Arquivos.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -16,17 +17,10 @@ const QDateTime Agora(QDate(2024, 4, 2), QTime(15, 47, 33));
 const EmpregadorAFD Empregador{QStringLiteral("J"), QStringLiteral("12345678000199"), QStringLiteral("98765"),
                                QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("123")};
 
-QByteArray Conteudo(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-
 // The AFD file of the clock's 25 punch lines of the 1510 layout.
 QByteArray Golden1510()
 {
-    return Conteudo(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                    QStringLiteral("/golden/afd1510-hexa.txt"));
+    return LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt"));
 }
 
 class FamiliaHexaTeste : public JanelaHexaTeste
@@ -88,7 +82,7 @@ TEST_F(TfSFAdvanceTest, UmRegistroPorPedidoSemAChaveDoSistemaIni)
     for (int nsr = 1; nsr <= 25; ++nsr)
         esperados << "01+RR+00+N+1]" + QByteArray::number(nsr);
     EXPECT_EQ(pedidosRR(), esperados);
-    EXPECT_EQ(Conteudo(arquivo()), Golden1510());
+    EXPECT_EQ(LeArquivo(arquivo()), Golden1510());
 
     defineIni(QStringLiteral("250"), QStringLiteral("4"));
     EXPECT_EQ(TfSFAdvance().driver().RegistrosPorLote(), 4);
@@ -127,7 +121,7 @@ TEST_F(TfMorvenzaTest, IntervaloFixoEArquivo1510QualquerQueSejaAVersao)
     relogio.memoria.adicionaMarcacoes(25);
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(pedidosRR(), (QList<QByteArray>{"01+RR+00+N+10]1", "01+RR+00+N+10]11", "01+RR+00+N+5]21"}));
-    EXPECT_EQ(Conteudo(arquivo()), Golden1510());
+    EXPECT_EQ(LeArquivo(arquivo()), Golden1510());
     EXPECT_FALSE(janela.findChild<QTimer*>(QStringLiteral("tmIniciaComunicao"))->isActive());
 }
 
@@ -179,7 +173,7 @@ TEST_F(TfMorvenzaTest, SemDigitaisPorDedoELogSemBytes)
     Globais::ModoDebug = false;
     Globais::ModoDebugCom = false;
     Globais::PastaSistema = pastaAntes;
-    const QString log = QString::fromUtf8(Conteudo(programa.filePath(QStringLiteral("logmorvenza.txt"))));
+    const QString log = QString::fromUtf8(LeArquivo(programa.filePath(QStringLiteral("logmorvenza.txt"))));
     EXPECT_FALSE(log.isEmpty());
     EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("<<< [0-9A-F]{2}\\n"))));
     EXPECT_FALSE(QFile::exists(programa.filePath(QStringLiteral("loghexa.txt"))));

@@ -3,6 +3,7 @@
 #include "core/settings/ChavesIni.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "tests/drivers/henry/prismaops/OperacoesPrismaTeste.h"
+#include "tests/support/Arquivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@ using Falha = RelogioPrismaFake::Falha;
 namespace {
 
 const QDateTime Agora(QDate(2024, 2, 2), QTime(17, 45, 10));
-
-QByteArray Conteudo(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-
-QString Referencia(const char* nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("golden/") + QLatin1String(nome));
-}
 
 QByteArray PedidoRR(int lote, int nsr)
 {
@@ -87,9 +75,9 @@ TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferenc
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_EQ(linhas(QStringLiteral("select distinct datahoracoleta from tbafd")),
               QStringList({Agora.toString(Qt::ISODateWithMs)}));
-    const QByteArray esperado = Conteudo(Referencia("afd-prisma-21.txt"));
+    const QByteArray esperado = LeArquivo(ArquivoReferencia(__FILE__, "afd-prisma-21.txt"));
     ASSERT_FALSE(esperado.isEmpty());
-    EXPECT_EQ(Conteudo(coleta_.arquivo), esperado);
+    EXPECT_EQ(LeArquivo(coleta_.arquivo), esperado);
 
     // The next collection asks only for what is new, and the file holds everything.
     relogio.memoria.adicionaMarcacoes(4, QStringLiteral("012345678900"));
@@ -97,7 +85,7 @@ TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferenc
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
     EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 22)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 25));
-    EXPECT_TRUE(Conteudo(coleta_.arquivo).contains(doRelogio(25, 25).first() + "\r\n999999999"));
+    EXPECT_TRUE(LeArquivo(coleta_.arquivo).contains(doRelogio(25, 25).first() + "\r\n999999999"));
 
     // Nothing new: no batch is asked for and the file is written again.
     QFile::remove(coleta_.arquivo);
@@ -128,7 +116,8 @@ TEST_F(ColetaPrismaTest, SemEventosTerminaComZeroEGravaOArquivo)
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28);
     EXPECT_EQ(coleta(), 0) << texto_.toStdString();
     EXPECT_EQ(armazenadas(), doRelogio(1, 10));
-    EXPECT_TRUE(Conteudo(coleta_.arquivo).endsWith("\r\n9999999990000000010000000090000000000000000009\r\n"));
+    EXPECT_TRUE(
+        LeArquivo(coleta_.arquivo).endsWith("\r\n9999999990000000010000000090000000000000000009\r\n"));
     EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), 11);
 }
 

@@ -2,6 +2,7 @@
 #include "drivers/henry/prisma/ColetaPrisma.h"
 #include "drivers/henry/superfacil/TrocaSuperfacil.h"
 #include "tests/drivers/henry/superfacil/OperacoesSuperfacilTeste.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QDir>
@@ -14,19 +15,6 @@ using Falha = RelogioPrismaFake::Falha;
 namespace {
 
 const QDateTime Agora(QDate(2024, 2, 2), QTime(17, 45, 10));
-
-QByteArray Conteudo(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-
-QString Referencia(const char* nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("golden/") + QLatin1String(nome));
-}
 
 class ColetaSuperfacilTest : public OperacoesSuperfacilTeste
 {
@@ -72,7 +60,7 @@ protected:
     }
     QByteArray cabecalho() const
     {
-        const QByteArray arquivo = Conteudo(coleta_.arquivo);
+        const QByteArray arquivo = LeArquivo(coleta_.arquivo);
         return arquivo.left(arquivo.indexOf("\r\n"));
     }
 
@@ -97,9 +85,9 @@ TEST_F(ColetaSuperfacilTest, Coleta671NaFormaSuperfacilIgualAoArquivoDeReferenci
     ASSERT_EQ(troca.CodigoRetorno(), 0) << troca.TextoRetorno().toStdString();
     EXPECT_EQ(armazenadas(), doRelogio(1, 22));
 
-    const QByteArray esperado = Conteudo(Referencia("afd-superfacil-671.txt"));
+    const QByteArray esperado = LeArquivo(ArquivoReferencia(__FILE__, "afd-superfacil-671.txt"));
     ASSERT_FALSE(esperado.isEmpty());
-    EXPECT_EQ(Conteudo(coleta_.arquivo), esperado);
+    EXPECT_EQ(LeArquivo(coleta_.arquivo), esperado);
     const QByteArray topo = cabecalho();
     EXPECT_EQ(topo.size(), 298);
     EXPECT_EQ(topo.mid(25, 14), QByteArray(14, ' '));
