@@ -51,7 +51,7 @@ SessaoHexa::SessaoHexa(LogHexa& log, QObject* parent)
     }
     connect(socket_, &QTcpSocket::connected, this, [this] {
         if (fase_ == Fase::Conectando)
-            termina(Fim::Conectado);
+            espera_.termina(Fim::Conectado);
     });
     connect(socket_, &QTcpSocket::disconnected, this,
             [this] { log_.GravaLog(QStringLiteral("DESCONECTOU")); });
@@ -83,7 +83,7 @@ bool SessaoHexa::conectada() const
 
 bool SessaoHexa::Inicia()
 {
-    if (laco_)
+    if (espera_.aguardando())
         return false;
     encerrado_ = false;
     codigo_ = 0;
@@ -106,10 +106,10 @@ bool SessaoHexa::conecta()
     }
     emit status(QStringLiteral("Conectando..."));
     fase_ = Fase::Conectando;
-    fim_ = Fim::Nenhum;
+    espera_.reinicia();
     timerConexao_->start(tempos_.conexaoMs);
     socket_->connectToHost(host_, static_cast<quint16>(porta_));
-    const Fim fim = aguarda();
+    const Fim fim = espera_.aguarda();
     timerConexao_->stop();
     fase_ = Fase::Livre;
     if (fim == Fim::Esgotado) {
@@ -188,7 +188,7 @@ QByteArray SessaoHexa::textoDeAutenticacao(const QByteArray& dadosRA)
 
 std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto)
 {
-    if (encerrado_ || laco_)
+    if (encerrado_ || espera_.aguardando())
         return std::nullopt;
     if (!autenticado_) {
         MensagemRetorno(9);
@@ -213,7 +213,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
         resposta_.clear();
         invalido_ = false;
         fase_ = Fase::AguardandoResposta;
-        fim_ = Fim::Nenhum;
+        espera_.reinicia();
         if (!conectada() || socket_->write(pacote) != pacote.size()) {
             fase_ = Fase::Livre;
             Falha(-1, QStringLiteral("Ocorreu um erro ao enviar dados"));
@@ -226,7 +226,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
         log_.GravaLog(QStringLiteral(">>> ") + RequisicaoParaLog(texto));
         timerResposta_->start(tempos_.respostaMs);
         timerPrazo_->start(tempos_.prazoRespostaMs);
-        const Fim fim = aguarda();
+        const Fim fim = espera_.aguarda();
         timerResposta_->stop();
         timerPrazo_->stop();
         fase_ = Fase::Livre;
@@ -291,7 +291,7 @@ void SessaoHexa::encerra(int codigo)
     timerPrazo_->stop();
     timerConexao_->stop();
     log_.GravaLog(texto_);
-    termina(Fim::Encerrado);
+    espera_.termina(Fim::Encerrado);
 }
 
 void SessaoHexa::Fecha()
@@ -299,26 +299,6 @@ void SessaoHexa::Fecha()
     socket_->abort();
     autenticado_ = false;
     chaveSessao_.fill('\0');
-}
-
-SessaoHexa::Fim SessaoHexa::aguarda()
-{
-    if (fim_ != Fim::Nenhum)
-        return fim_;
-    QEventLoop laco;
-    laco_ = &laco;
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
-    laco_ = nullptr;
-    return fim_;
-}
-
-void SessaoHexa::termina(Fim fim)
-{
-    if (fim_ != Fim::Nenhum)
-        return;
-    fim_ = fim;
-    if (laco_)
-        laco_->quit();
 }
 
 void SessaoHexa::Pausa(int ms)
@@ -333,7 +313,7 @@ void SessaoHexa::Pausa(int ms)
 void SessaoHexa::aoLer()
 {
     const QByteArray chegou = socket_->readAll();
-    if (fase_ != Fase::AguardandoResposta || fim_ != Fim::Nenhum)
+    if (fase_ != Fase::AguardandoResposta || espera_.terminou())
         return;
     if (log_.logaBytes()) {
         for (const char byte : chegou)
@@ -346,7 +326,7 @@ void SessaoHexa::aoLer()
     const Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
     if (leitura.estado == Prisma::EstadoPacote::Completo) {
         resposta_ = leitura.payload;
-        termina(Fim::Resposta);
+        espera_.termina(Fim::Resposta);
     } else if (leitura.estado == Prisma::EstadoPacote::Invalido) {
         // Not an answer: the reply timer runs out and the request goes again.
         invalido_ = true;
@@ -357,13 +337,13 @@ void SessaoHexa::aoLer()
 void SessaoHexa::aoEsgotar()
 {
     if (fase_ != Fase::Livre)
-        termina(Fim::Esgotado);
+        espera_.termina(Fim::Esgotado);
 }
 
 void SessaoHexa::aoErro(QAbstractSocket::SocketError erro)
 {
     log_.GravaLog(QStringLiteral("SOCKETERROR: ") + socket_->errorString());
-    if (fase_ == Fase::Livre || fim_ != Fim::Nenhum)
+    if (fase_ == Fase::Livre || espera_.terminou())
         return; // noticed by the next step
     QString texto = QStringLiteral("Ocorreu um erro ao ");
     if (erro == QAbstractSocket::UnknownSocketError)

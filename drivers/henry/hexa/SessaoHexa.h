@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/EsperaLocal.h"
+
 #include "drivers/henry/hexa/CriptoHexa.h"
 #include "drivers/henry/hexa/RespostaHexa.h"
 
@@ -10,7 +12,6 @@
 #include <optional>
 
 class LogHexa;
-class QEventLoop;
 class QTcpSocket;
 class QTimer;
 
@@ -106,8 +107,6 @@ private:
     std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada);
     std::optional<Hexa::RespostaHexa> leResposta(bool cifrada);
     void encerra(int codigo);
-    Fim aguarda();
-    void termina(Fim fim);
     void aoLer();
     void aoEsgotar();
     void aoErro(QAbstractSocket::SocketError erro);
@@ -123,9 +122,8 @@ private:
     QTimer* timerResposta_;
     QTimer* timerPrazo_;
     QTimer* timerConexao_;
-    QEventLoop* laco_ = nullptr;
     Fase fase_ = Fase::Livre;
-    Fim fim_ = Fim::Nenhum;
+    EsperaLocal<Fim> espera_;
     bool autenticado_ = false;
     bool invalido_ = false;
     bool encerrado_ = false;

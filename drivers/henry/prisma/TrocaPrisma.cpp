@@ -25,7 +25,7 @@ TrocaPrisma::TrocaPrisma(QObject* parent)
     connect(timer_, &QTimer::timeout, this, &TrocaPrisma::aoEsgotar);
     connect(socket_, &QTcpSocket::connected, this, [this] {
         if (fase_ == Fase::Conectando)
-            termina(Fim::Conectado);
+            espera_.termina(Fim::Conectado);
     });
     connect(socket_, &QTcpSocket::readyRead, this, &TrocaPrisma::aoLer);
     connect(socket_, &QTcpSocket::errorOccurred, this, &TrocaPrisma::aoErro);
@@ -39,7 +39,7 @@ TrocaPrisma::~TrocaPrisma()
 
 bool TrocaPrisma::Conecta(const QString& host, int porta)
 {
-    if (laco_)
+    if (espera_.aguardando())
         return false;
     Desconecta();
     codigo_ = 0;
@@ -53,10 +53,10 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
         return false;
     }
     fase_ = Fase::Conectando;
-    fim_ = Fim::Nenhum;
+    espera_.reinicia();
     timer_->start(tempos_.conexaoMs);
     socket_->connectToHost(host.trimmed(), static_cast<quint16>(porta));
-    const Fim fim = aguarda();
+    const Fim fim = espera_.aguarda();
     timer_->stop();
     fase_ = Fase::Livre;
     if (fim == Fim::Conectado)
@@ -70,7 +70,7 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
 
 std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
 {
-    if (encerrada_ || laco_)
+    if (encerrada_ || espera_.aguardando())
         return std::nullopt;
     try {
         envio_ = MontaPacote(payload);
@@ -85,10 +85,10 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
     envios_ = 0;
     enviosPasso_ = 0;
     fase_ = Fase::AguardandoResposta;
-    fim_ = Fim::Nenhum;
+    espera_.reinicia();
     if (escreve())
         timer_->start(tempos_.respostaMs);
-    const Fim fim = aguarda();
+    const Fim fim = espera_.aguarda();
     timer_->stop();
     fase_ = Fase::Livre;
     if (fim != Fim::Resposta)
@@ -105,7 +105,7 @@ void TrocaPrisma::MensagemRetorno(int codigo)
         texto_ = TextoCodigo(codigo).isEmpty() ? textoSemTabela_ : TextoCodigo(codigo);
     codigo_ = codigo;
     encerrada_ = true;
-    termina(Fim::Encerrada);
+    espera_.termina(Fim::Encerrada);
 }
 
 void TrocaPrisma::Falha(const QString& texto)
@@ -118,26 +118,6 @@ void TrocaPrisma::Falha(const QString& texto)
 void TrocaPrisma::Desconecta()
 {
     socket_->abort();
-}
-
-TrocaPrisma::Fim TrocaPrisma::aguarda()
-{
-    if (fim_ != Fim::Nenhum)
-        return fim_;
-    QEventLoop laco;
-    laco_ = &laco;
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
-    laco_ = nullptr;
-    return fim_;
-}
-
-void TrocaPrisma::termina(Fim fim)
-{
-    if (fim_ != Fim::Nenhum)
-        return;
-    fim_ = fim;
-    if (laco_)
-        laco_->quit();
 }
 
 bool TrocaPrisma::escreve()
@@ -167,7 +147,7 @@ void TrocaPrisma::aoLer()
         timer_->stop();
         LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         resposta_ = leitura.payload;
-        termina(Fim::Resposta);
+        espera_.termina(Fim::Resposta);
     } else if (leitura.estado == EstadoPacote::Incompleto) {
         if (recepcaoReiniciaEnvios_)
             envios_ = 1;
@@ -182,10 +162,10 @@ void TrocaPrisma::aoLer()
 void TrocaPrisma::aoEsgotar()
 {
     if (fase_ == Fase::Conectando) {
-        termina(Fim::Esgotado);
+        espera_.termina(Fim::Esgotado);
         return;
     }
-    if (fase_ != Fase::AguardandoResposta || fim_ != Fim::Nenhum)
+    if (fase_ != Fase::AguardandoResposta || espera_.terminou())
         return;
     LogPrisma::GravaRecebidos(recepcao_);
     LogPrisma::GravaLog(QStringLiteral("TIMEOUT RECEPÇÃO:  %1").arg(envios_));
@@ -205,7 +185,7 @@ void TrocaPrisma::aoEsgotar()
 void TrocaPrisma::aoErro(QAbstractSocket::SocketError erro)
 {
     LogPrisma::GravaLog(QStringLiteral("ERRO DE SOCKET: ") + socket_->errorString());
-    if (fase_ == Fase::Livre || fim_ != Fim::Nenhum)
+    if (fase_ == Fase::Livre || espera_.terminou())
         return; // noticed by the next write
     QString texto = QStringLiteral("Ocorreu um erro ao ");
     if (erro == QAbstractSocket::UnknownSocketError)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/EsperaLocal.h"
+
 #include "drivers/henry/prisma/PacotePrisma.h"
 
 #include <QAbstractSocket>
@@ -7,7 +9,6 @@
 
 #include <optional>
 
-class QEventLoop;
 class QTcpSocket;
 class QTimer;
 
@@ -87,8 +88,6 @@ private:
         Encerrada
     };
 
-    Fim aguarda();
-    void termina(Fim fim);
     bool escreve();
     void aoLer();
     void aoEsgotar();
@@ -100,9 +99,8 @@ private:
     bool recepcaoReiniciaEnvios_ = false;
     QTcpSocket* socket_;
     QTimer* timer_;
-    QEventLoop* laco_ = nullptr;
     Fase fase_ = Fase::Livre;
-    Fim fim_ = Fim::Nenhum;
+    EsperaLocal<Fim> espera_;
     int envios_ = 0;      // sends of the current count
     int enviosPasso_ = 0; // sends of the request in all
     bool pacoteInvalido_ = false;
