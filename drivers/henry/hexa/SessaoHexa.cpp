@@ -6,6 +6,7 @@
 #include "drivers/henry/hexa/RedacaoHexa.h"
 #include "drivers/henry/hexa/TextosHexa.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
+#include "drivers/henry/prisma/TextosPrisma.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>
@@ -345,12 +346,5 @@ void SessaoHexa::aoErro(QAbstractSocket::SocketError erro)
     log_.GravaLog(QStringLiteral("SOCKETERROR: ") + socket_->errorString());
     if (fase_ == Fase::Livre || espera_.terminou())
         return; // noticed by the next step
-    QString texto = QStringLiteral("Ocorreu um erro ao ");
-    if (erro == QAbstractSocket::UnknownSocketError)
-        texto = QStringLiteral("FALHA GERAL DE COMUNICAÇÃO {erro desconhecido}");
-    else if (fase_ == Fase::Conectando)
-        texto += QStringLiteral("conectar");
-    else
-        texto += QStringLiteral("receber dados");
-    Falha(-1, texto);
+    Falha(-1, Prisma::TextoErroSocket(erro, fase_ == Fase::Conectando));
 }

@@ -84,4 +84,12 @@ QString LinhaStatus(const QString& chave)
     return linhas.value(chave);
 }
 
+QString TextoErroSocket(QAbstractSocket::SocketError erro, bool conectando)
+{
+    if (erro == QAbstractSocket::UnknownSocketError)
+        return QStringLiteral("FALHA GERAL DE COMUNICAÇÃO {erro desconhecido}");
+    return QStringLiteral("Ocorreu um erro ao ") +
+           (conectando ? QStringLiteral("conectar") : QStringLiteral("receber dados"));
+}
+
 } // namespace Prisma

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QString>
 
 namespace Prisma {
@@ -14,5 +15,8 @@ inline const QString SemRespostaDoEquipamento = QStringLiteral("Não houve respo
 // Status line of an RQ reply key ("PP", "SP", "TP", "MRPE", "SEMP", "QP"); empty for
 // other keys.
 QString LinhaStatus(const QString& chave);
+
+// Text of a socket error of the family's exchanges, while connecting or afterwards.
+QString TextoErroSocket(QAbstractSocket::SocketError erro, bool conectando);
 
 } // namespace Prisma

@@ -187,13 +187,6 @@ void TrocaPrisma::aoErro(QAbstractSocket::SocketError erro)
     LogPrisma::GravaLog(QStringLiteral("ERRO DE SOCKET: ") + socket_->errorString());
     if (fase_ == Fase::Livre || espera_.terminou())
         return; // noticed by the next write
-    QString texto = QStringLiteral("Ocorreu um erro ao ");
-    if (erro == QAbstractSocket::UnknownSocketError)
-        texto = QStringLiteral("FALHA GERAL DE COMUNICAÇÃO {erro desconhecido}");
-    else if (fase_ == Fase::Conectando)
-        texto += QStringLiteral("conectar");
-    else
-        texto += QStringLiteral("receber dados");
     timer_->stop();
-    Falha(texto);
+    Falha(Prisma::TextoErroSocket(erro, fase_ == Fase::Conectando));
 }
