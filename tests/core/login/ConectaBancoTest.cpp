@@ -4,7 +4,7 @@
 #include "core/login/TfmLogin.h"
 #include "core/settings/ChavesIni.h"
 #include "core/util/SenhaHash.h"
-#include "tests/core/login/RoteiroDialogos.h"
+#include "tests/support/RoteiroDialogos.h"
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 

@@ -9,7 +9,7 @@
 #include "core/usuarios/TfmUsuarios.h"
 #include "core/util/SenhaHash.h"
 #include "tests/core/data/DadosTeste.h"
-#include "tests/core/login/RoteiroDialogos.h"
+#include "tests/support/RoteiroDialogos.h"
 #include "tests/core/usuarios/ContasTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"

@@ -1,0 +1,656 @@
+#include "app/TfmMain.h"
+
+#include "core/Globais.h"
+#include "app/BackupServidor.h"
+#include "app/ExportaColaboradores.h"
+#include "app/ListaEquipamentos.h"
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+#include "app/inicio/Inicializacao.h"
+#include "core/settings/ChavesIni.h"
+#include "core/ui/Mensagens.h"
+#include "core/usuarios/AbreUsuarios.h"
+#include "core/util/Erros.h"
+#include "core/util/Rotinas.h"
+#include "operations/coleta/TfmColetaREP.h"
+#include "platform/kernel7x/Kernel7xSimulado.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+inline constexpr int LarguraPainel = 200;
+inline constexpr int IntervaloTimers = 5000;
+const QString SiteProduto = QStringLiteral("http://www.tarvelon.com.br/");
+
+QString nome(const char* texto)
+{
+    return QString::fromLatin1(texto);
+}
+
+} // namespace
+
+TfmMain::TfmMain(FabricaKernel fabricaKernel, QWidget* pai)
+    : JanelaPrincipal(pai), resolvedor_([](const QString& host) { return Rotinas::ResolveIP(host); })
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(TituloAplicacao);
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    resize(837, 628);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+
+    qyListaColetores = new Dataset(QStringLiteral("qyListaColetores"), this);
+    qyListaColetores->setConexao(dmDados->ConexaoBD.nome());
+    montaTela();
+    montaMenus();
+    defineComandos();
+    defineJanelas();
+    qApp->installEventFilter(this);
+
+    Kernel1 = fabricaKernel ? fabricaKernel() : std::make_unique<Kernel7xSimulado>();
+    if (!VerificaVersaoKernel())
+        return;
+    connect(Kernel1.get(), &Kernel7x::OnRegistro, this, &TfmMain::Kernel1Registro);
+    connect(Kernel1.get(), &Kernel7x::OnProgresso, this, &TfmMain::Kernel1Progresso);
+    connect(Kernel1.get(), &Kernel7x::OnExistOff, this, &TfmMain::Kernel1ExistOff);
+    connect(Kernel1.get(), &Kernel7x::OnColetaEventos, this, &TfmMain::Kernel1ColetaEventos);
+    m310->setChecked(ler(dmDados->ArquivoIni, Chaves::ExibirInativos));
+    DefineExibicao(ler(dmDados->ArquivoIni, Chaves::Exibir) == QLatin1String("ICONE"));
+}
+
+TfmMain::~TfmMain() = default;
+
+bool TfmMain::VerificaVersaoKernel()
+{
+    const QString versao = Kernel1->LeVersao();
+    if (versao == VersaoKernelExigida) {
+        paineis_[2]->setText(QStringLiteral("Versão do Kernel: ") + versao);
+        return true;
+    }
+    Mensagens::informacao(QStringLiteral("Versão do kernel para essa aplicação: ") + VersaoKernelExigida +
+                          QStringLiteral("\nVersão do kernel em uso: ") + versao +
+                          QStringLiteral("\nO sistema não pode continuar."));
+    dmDados->ConexaoBD.fecha();
+    encerrando_ = true;
+    // The run ends as soon as the message loop starts.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return false;
+}
+
+void TfmMain::setVisible(bool visivel)
+{
+    JanelaPrincipal::setVisible(visivel && !encerrando_);
+}
+
+void TfmMain::montaTela()
+{
+    auto* central = new QWidget(this);
+    auto* colunas = new QHBoxLayout(central);
+    colunas->setContentsMargins(0, 0, 0, 0);
+    colunas->setSpacing(0);
+    colunas->addWidget(montaBotoes());
+
+    auto* direita = new QVBoxLayout;
+    direita->setContentsMargins(6, 6, 6, 6);
+    auto* pesquisa = new QHBoxLayout;
+    auto* rotulo = new QLabel(QStringLiteral("Pesquisar:"), central);
+    Edit1 = new QLineEdit(central);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaximumWidth(260);
+    rotulo->setBuddy(Edit1);
+    pesquisa->addWidget(rotulo);
+    pesquisa->addWidget(Edit1);
+    pesquisa->addStretch();
+    direita->addLayout(pesquisa);
+
+    auto* meio = new QHBoxLayout;
+    lvEquipamentos = new ListaEquipamentos(central);
+    meio->addWidget(lvEquipamentos, 1);
+    meio->addWidget(montaDetalhes());
+    direita->addLayout(meio, 1);
+
+    reStatus = new QTextEdit(central);
+    reStatus->setObjectName(QStringLiteral("reStatus"));
+    reStatus->setReadOnly(true);
+    reStatus->setToolTip(QStringLiteral("Histórico da comunicação"));
+    reStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reStatus->setFixedHeight(110);
+    direita->addWidget(reStatus);
+    colunas->addLayout(direita, 1);
+    setCentralWidget(central);
+
+    sbRodape = new QStatusBar(this);
+    sbRodape->setObjectName(QStringLiteral("sbRodape"));
+    for (int i = 0; i < NumeroPaineis; ++i) {
+        auto* painel = new QLabel(sbRodape);
+        painel->setObjectName(QStringLiteral("painel%1").arg(i));
+        const bool ultimo = i == NumeroPaineis - 1;
+        if (!ultimo)
+            painel->setFixedWidth(LarguraPainel);
+        sbRodape->addWidget(painel, ultimo ? 1 : 0); // the last one takes what is left
+        paineis_[static_cast<std::size_t>(i)] = painel;
+    }
+    paineis_[2]->setAlignment(Qt::AlignCenter);
+    setStatusBar(sbRodape);
+
+    tmAtualizaRelogios = new QTimer(this);
+    tmAtualizaRelogios->setObjectName(QStringLiteral("tmAtualizaRelogios"));
+    tmAtualizaRelogios->setInterval(IntervaloTimers);
+    connect(tmAtualizaRelogios, &QTimer::timeout, this, &TfmMain::tmAtualizaRelogiosTimer);
+    tmTimeoutRodape = new QTimer(this);
+    tmTimeoutRodape->setObjectName(QStringLiteral("tmTimeoutRodape"));
+    tmTimeoutRodape->setInterval(IntervaloTimers);
+    connect(tmTimeoutRodape, &QTimer::timeout, this, &TfmMain::tmTimeoutRodapeTimer);
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+
+    connect(lvEquipamentos, &ListaEquipamentos::selecaoMudou, this, &TfmMain::lvEquipamentosSelectItem);
+    connect(lvEquipamentos, &ListaEquipamentos::menuPedido, this, &TfmMain::MostraOpcoes);
+    connect(Edit1, &QLineEdit::textChanged, this, &TfmMain::Edit1Change);
+}
+
+QWidget* TfmMain::montaBotoes()
+{
+    auto* Panel4 = new QFrame(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedWidth(99);
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    auto* coluna = new QVBoxLayout(Panel4);
+    coluna->setContentsMargins(2, 6, 2, 6);
+    struct Botao
+    {
+        const char* nome;
+        const char* caption;
+        const char* hint;
+        QStyle::StandardPixmap imagem;
+        const char* comando;
+    };
+    const Botao botoes[] = {
+        {"bm7", "&Novo", "Clique para adicionar novo equipamento", QStyle::SP_FileDialogNewFolder, "m21"},
+        {"bm1", "Emp&resas", "Cadastro de empresas", QStyle::SP_DirHomeIcon, "m11"},
+        {"bm3", "Co&laboradores", "Cadastro de colaboradores", QStyle::SP_FileDialogContentsView, "m14"},
+        {"AAA2", "&Desativar USB",
+         "Para equipamentos USB, quando conectados, clique neste botão para poder removê-los do sistema",
+         QStyle::SP_BrowserStop, "AAA2"},
+    };
+    for (const Botao& b : botoes) {
+        auto* botao = new QToolButton(Panel4);
+        botao->setObjectName(nome(b.nome));
+        botao->setText(QString::fromUtf8(b.caption));
+        botao->setToolTip(QString::fromUtf8(b.hint));
+        botao->setIcon(style()->standardIcon(b.imagem));
+        botao->setIconSize(QSize(32, 32));
+        botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        botao->setAutoRaise(true);
+        botao->setFixedSize(93, 64);
+        const QString origem = nome(b.nome), comando = nome(b.comando);
+        connect(botao, &QToolButton::clicked, this,
+                [this, origem, comando] { executaComando(origem, comando); });
+        coluna->addWidget(botao);
+    }
+    coluna->addStretch();
+    ProgressBar1 = new QProgressBar(Panel4);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(14);
+    ProgressBar1->hide();
+    coluna->addWidget(ProgressBar1);
+    return Panel4;
+}
+
+QGroupBox* TfmMain::montaDetalhes()
+{
+    gbDados = new QGroupBox(QStringLiteral("Equipamento selecionado"), this);
+    gbDados->setObjectName(QStringLiteral("gbDados"));
+    gbDados->setFixedWidth(230);
+    auto* coluna = new QVBoxLayout(gbDados);
+    const auto rotulo = [this](const char* nomeRotulo, const char* hint = "") {
+        auto* l = new QLabel(gbDados);
+        l->setObjectName(nome(nomeRotulo));
+        l->setToolTip(QString::fromUtf8(hint));
+        l->setWordWrap(true);
+        return l;
+    };
+    Image1 = rotulo("Image1", "Tipo de comunicação");
+    Image1->setFixedSize(80, 80);
+    Label1 = rotulo("Label1", "Nome do equipamento");
+    QFont negrito = Label1->font();
+    negrito.setBold(true);
+    negrito.setPointSize(10);
+    Label1->setFont(negrito);
+    Label2 = rotulo("Label2");
+    Label3 = rotulo("Label3");
+    Label4 = rotulo("Label4");
+    coluna->addWidget(Image1, 0, Qt::AlignHCenter);
+    for (QLabel* l : {Label1, Label2, Label3, Label4})
+        coluna->addWidget(l);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Última coleta"), gbDados);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setToolTip(QStringLiteral("Dados da última coleta"));
+    GroupBox1->setAutoFillBackground(true);
+    GroupBox1->setBackgroundRole(QPalette::Button);
+    auto* coleta = new QVBoxLayout(GroupBox1);
+    Label5 = rotulo("Label5");
+    Label6 = rotulo("Label6");
+    coleta->addWidget(Label5);
+    coleta->addWidget(Label6);
+    coluna->addWidget(GroupBox1);
+    coluna->addStretch();
+    gbDados->hide();
+    return gbDados;
+}
+
+QAction* TfmMain::item(QMenu* menu, const char* nomeItem, const QString& caption)
+{
+    auto* acao = new QAction(caption, this);
+    acao->setObjectName(nome(nomeItem));
+    menu->addAction(acao);
+    const QString n = nome(nomeItem);
+    connect(acao, &QAction::triggered, this, [this, n] { executaComando(n, n); });
+    return acao;
+}
+
+QMenu* TfmMain::submenu(QMenu* pai, const char* nomeMenu, const QString& caption)
+{
+    auto* menu = new QMenu(caption, this);
+    menu->setObjectName(nome(nomeMenu));
+    menu->menuAction()->setObjectName(nome(nomeMenu));
+    if (pai)
+        pai->addMenu(menu);
+    else
+        menuBar()->addMenu(menu);
+    return menu;
+}
+
+void TfmMain::montaMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    const auto s = [](const char* texto) { return QString::fromUtf8(texto); };
+
+    QMenu* M1 = submenu(nullptr, "M1", s("&Cadastros"));
+    item(M1, "m11", s("Empresas"));
+    item(M1, "m12", s("Departamentos"));
+    item(M1, "m13", s("Centros de custos"));
+    item(M1, "m14", s("Colaboradores"));
+    item(M1, "m17", s("Unidades"));
+    QMenu* m15 = submenu(M1, "m15", s("Senhas de acesso"));
+    item(m15, "m151", s("Grupos de usuários"));
+    item(m15, "m152", s("Usuários"));
+    item(M1, "m18", s("Feriados"));
+    item(M1, "m19", s("Grupos de relógios"));
+    item(M1, "m110", s("Escala de loja"));
+    M1->addSeparator();
+    item(M1, "Fechar1", s("Fechar"));
+
+    QMenu* m2 = submenu(nullptr, "m2", s("&Equipamentos"));
+    item(m2, "m21", s("Novo"));
+    item(m2, "m22", s("Envio múltiplo de colaboradores"));
+    item(m2, "m24", s("Envio múltiplo de data/hora  (Primme/Superfacil)"));
+    item(m2, "Confirmartrocadebobina1", s("Confirmar troca de bobina"));
+
+    QMenu* m4 = submenu(nullptr, "m4", s("Relatórios"));
+    item(m4, "m41", s("Registro de pontos em coletores/colaborador"));
+    item(m4, "m42", s("Colaboradores com cartão proximidade"));
+    item(m4, "m43", s("Histórico de envio de colaboradores (Serviço Primme)"));
+
+    QMenu* m3 = submenu(nullptr, "m3", s("&Utilitários"));
+    item(m3, "m31", s("Backup"));
+    item(m3, "m32", s("Importar colaboradores"));
+    item(m3, "m33", s("Exportar colaboradores"));
+    item(m3, "ImportarAFD1", s("Importar AFD"));
+    item(m3, "m34", s("Exportar registro de ponto"));
+    item(m3, "m111", s("Exportar pontos (Serviço Primme)"));
+    item(m3, "Exportarafd1", s("Exportar afd"));
+    item(m3, "m16", s("Agendar coletas de AFD (7X/Primme)"));
+    item(m3, "m36", s("Agendamento de exportação"));
+    item(m3, "m35", s("Integração com Tarvelon RH"));
+    item(m3, "m37", s("Substituição de equipamentos (Primme)"));
+    item(m3, "m38", s("Verificar inatividade de colaboradores"));
+    item(m3, "m39", s("Associar grupos de relógios a colaboradores"));
+    m310 = item(m3, "m310", s("Exibir relógios inativos"));
+    m310->setCheckable(true);
+    item(m3, "m311", s("Configurações gerais"));
+    item(m3, "m312", s("Exportar texto para relógio"));
+    item(m3, "RecebimentodebiometriasACESSO1", s("Recebimento de biometrias (ACESSO)"));
+    item(m3, "Enviodebiometrias1", s("Envio de biometrias"));
+
+    auto* rocarempresa1 = new QAction(s("Trocar empresa"), this);
+    rocarempresa1->setObjectName(QStringLiteral("rocarempresa1"));
+    connect(rocarempresa1, &QAction::triggered, this,
+            [this] { executaComando(QStringLiteral("rocarempresa1"), QStringLiteral("rocarempresa1")); });
+    menuBar()->addAction(rocarempresa1);
+
+    QMenu* Ajuda1 = submenu(nullptr, "Ajuda1", s("&Ajuda"));
+    item(Ajuda1, "Sobre1", s("Sobre"));
+    item(Ajuda1, "CLT1", s("CLT"));
+    item(Ajuda1, "Portaria151020091", s("Portaria 1510/2009"));
+
+    pmOpcoes = new QMenu(this);
+    pmOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
+    QMenu* Exibir1 = pmOpcoes->addMenu(s("Exibir"));
+    Exibir1->setObjectName(QStringLiteral("Exibir1"));
+    Lista1 = item(Exibir1, "Lista1", s("Lista"));
+    cones1 = item(Exibir1, "cones1", s("Ícones"));
+    auto* exibicao = new QActionGroup(this);
+    for (QAction* a : {Lista1, cones1}) {
+        a->setCheckable(true);
+        exibicao->addAction(a);
+    }
+    montaPopup();
+}
+
+void TfmMain::defineComandos()
+{
+    const auto abreDocumento = [](const char* documento) {
+        return [documento] { QDesktopServices::openUrl(QUrl(SiteProduto + nome(documento))); };
+    };
+    defineComando(QStringLiteral("Fechar1"), [this] { close(); });
+    defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
+    defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
+    defineComando(QStringLiteral("m151"), [this] { AbreGrupoUsuario(this); });
+    defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
+    defineComando(QStringLiteral("m31"), [this] { m31Click(); });
+    defineComando(QStringLiteral("m33"), [this] { m33Click(); });
+    defineComando(QStringLiteral("m310"), [this] { m310Click(); });
+    defineComando(QStringLiteral("m21"), [this] { NovoEquipamento(); });
+    defineComando(QStringLiteral("m22"), [this] { m22Click(); });
+    defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
+                  [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });
+    defineComando(QStringLiteral("Enviodebiometrias1"),
+                  [this] { Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria); });
+    defineComando(QStringLiteral("Lista1"), [this] {
+        DefineExibicao(false);
+        gravar(dmDados->ArquivoIni, Chaves::Exibir, QStringLiteral("LISTA"));
+    });
+    defineComando(QStringLiteral("cones1"), [this] {
+        DefineExibicao(true);
+        gravar(dmDados->ArquivoIni, Chaves::Exibir, QStringLiteral("ICONE"));
+    });
+    defineComando(QStringLiteral("CLT1"), abreDocumento("download/clt.pdf"));
+    defineComando(QStringLiteral("Portaria151020091"), abreDocumento("download/portaria1510.pdf"));
+}
+
+void TfmMain::defineJanelas()
+{
+    using ComandosRelogio::Destino;
+    defineJanela(Destino::TfmColetaREP, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmColetaREP janela(
+            Kernel1.get(), [this](QProgressBar* barra) { DefineProgresso(barra); }, this);
+        janela.IdColetor = campos.IdColetor;
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+}
+
+void TfmMain::defineComando(const QString& nomeComando, std::function<void()> comando)
+{
+    comandos_.insert(nomeComando, std::move(comando));
+}
+
+void TfmMain::executaComando(const QString& origem, const QString& nomeComando)
+{
+    if (!Kernel1 || !permissoes_.permitido(origem)) // closed, or not allowed
+        return;
+    const auto comando = comandos_.constFind(nomeComando);
+    if (comando != comandos_.constEnd())
+        protegido(*comando);
+}
+
+void TfmMain::protegido(const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const ErroSistema& e) {
+        Mensagens::erro(e.mensagem());
+    } catch (const std::exception& e) {
+        Mensagens::erro(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfmMain::MostraEmpresa(const QString& razaosocial)
+{
+    paineis_[1]->setText(razaosocial);
+}
+
+void TfmMain::showEvent(QShowEvent* evento)
+{
+    JanelaPrincipal::showEvent(evento);
+    if (mostrado_)
+        return;
+    mostrado_ = true;
+    FormShow();
+}
+
+void TfmMain::FormShow()
+{
+    permissoes_ = LePermissoes();
+    AplicaPermissoes();
+    protegido([this] { AtualizaRelogios(); });
+    findChild<QAction*>(QStringLiteral("m12"))->setText(Globais::RotuloDepto);
+    findChild<QAction*>(QStringLiteral("m13"))->setText(Globais::RotuloCCusto);
+}
+
+PermissoesMenu TfmMain::LePermissoes() const
+{
+    Dataset& grupo = *dmDados->tbGrupoUsuario;
+    try {
+        QSqlQuery q(dmDados->banco());
+        q.prepare(QStringLiteral("select idgrupousuario from tbpermisso where idpermisso = :pidpermisso"));
+        q.bindValue(QStringLiteral(":pidpermisso"), Globais::IdPermissoAtual);
+        const QVariant idGrupo = q.exec() && q.next() ? q.value(0) : QVariant();
+        grupo.fechar();
+        grupo.setParametro(QStringLiteral("pidgrupousuario"), idGrupo);
+        grupo.abrir();
+    } catch (const ErroDataset&) {
+        grupo.fechar(); // the items stay as they are
+    }
+    const bool temGrupo = grupo.ativo() && !grupo.vazio();
+    return PermissoesMenu::Calcula(
+        [&grupo, temGrupo](const QString& coluna) -> std::optional<QString> {
+            if (!temGrupo || !grupo.temCampo(coluna))
+                return std::nullopt;
+            return grupo.texto(coluna);
+        },
+        Globais::TipoUsuarioAtual);
+}
+
+void TfmMain::AplicaPermissoes()
+{
+    for (const PermissoesMenu::Item& i : PermissoesMenu::Itens()) {
+        const bool visivel = permissoes_.visivel(i.nome), permitido = permissoes_.permitido(i.nome);
+        if (auto* acao = findChild<QAction*>(i.nome)) {
+            acao->setVisible(visivel);
+            acao->setEnabled(permitido);
+        } else if (auto* controle = findChild<QWidget*>(i.nome)) {
+            controle->setVisible(visivel);
+            controle->setEnabled(permitido);
+        }
+    }
+}
+
+bool TfmMain::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_F9) {
+        auto* controle = qobject_cast<QWidget*>(objeto);
+        if (controle && controle->window() == this && !QApplication::activeModalWidget()) {
+            executaComando(QStringLiteral("rocarempresa1"), QStringLiteral("rocarempresa1"));
+            return true;
+        }
+    }
+    return JanelaPrincipal::eventFilter(objeto, evento);
+}
+
+void TfmMain::closeEvent(QCloseEvent* evento)
+{
+    if (!Mensagens::pergunta(QStringLiteral("Deseja realmente sair?"))) {
+        evento->ignore();
+        return;
+    }
+    tmAtualizaRelogios->stop();
+    tmTimeoutRodape->stop();
+    Kernel1.reset();
+    evento->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfmMain::rocarempresa1Click()
+{
+    ArgumentosPesquisa argumentos = Inicializacao::PesquisaDeEmpresas();
+    argumentos.Conexao = dmDados->ConexaoBD.nome();
+    Globais::RetornoPesquisa = Rotinas::AbrePesquisa(argumentos, dmDados->ArquivoIni, this);
+    const QVariant& cpfcnpj = Globais::RetornoPesquisa[0];
+    if (cpfcnpj.isNull() || cpfcnpj.toString().isEmpty()) {
+        Mensagens::aviso(QStringLiteral("É preciso selecionar a empresa para continuar!"));
+        return;
+    }
+    Globais::IdEmpresaAtual = Globais::RetornoPesquisa[2].toInt();
+    MostraEmpresa(Globais::RetornoPesquisa[1].toString());
+    AtualizaRelogios();
+}
+
+void TfmMain::m31Click()
+{
+    switch (Globais::TipoBanco) {
+    case TiposBanco::MySQL:
+        executaComando(QStringLiteral("m31"), ComandoBackupMySQL);
+        break;
+    case TiposBanco::SqlServer: {
+        if (!Mensagens::pergunta(
+                QStringLiteral("Este processo irá gerar um arquivo de backup do banco de dados, no "
+                               "servidor. \nO tempo de geração do backup poderá demorar muitos "
+                               "minutos, dependendo do tamanho do banco de dados.\nDeseja "
+                               "continuar?")))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString erro = ExecutaBackupServidor(dmDados->ConexaoBD.parametros());
+        QApplication::restoreOverrideCursor();
+        if (erro.isEmpty())
+            Mensagens::informacao(QStringLiteral("Backup concluído com sucesso!"));
+        else
+            Mensagens::informacao(QStringLiteral("Não foi possível gerar o backup.\nMensagem do banco: ") +
+                                  erro);
+        break;
+    }
+    default: // Oracle: no backup
+        break;
+    }
+}
+
+void TfmMain::m33Click()
+{
+    if (!Mensagens::pergunta(QStringLiteral("Deseja exportar os colaboradores?")))
+        return;
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return;
+    QString arquivo = SaveDialog1->selectedFiles().constFirst();
+    if (QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += QStringLiteral(".txt");
+    ExportaColaboradores::Gera(*dmDados->qySQL, arquivo);
+    Mensagens::informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+}
+
+void TfmMain::m310Click()
+{
+    gravar(dmDados->ArquivoIni, Chaves::ExibirInativos, m310->isChecked());
+    AtualizaRelogios();
+}
+
+void TfmMain::DefineExibicao(bool icones)
+{
+    lvEquipamentos->defineIcones(icones);
+    cones1->setChecked(icones);
+    Lista1->setChecked(!icones);
+    QFont fonte = lvEquipamentos->font();
+    fonte.setBold(icones);
+    fonte.setPointSize(icones ? 10 : 8);
+    lvEquipamentos->setFont(fonte);
+}
+
+void TfmMain::AdicionaHistorico(const QString& texto)
+{
+    reStatus->append(texto);
+}
+
+void TfmMain::LimpaHistorico()
+{
+    reStatus->clear();
+}
+
+void TfmMain::DefineProgresso(QProgressBar* barra)
+{
+    barraProgresso_ = barra;
+}
+
+QProgressBar* TfmMain::BarraProgresso() const
+{
+    return barraProgresso_ ? barraProgresso_ : ProgressBar1;
+}
+
+void TfmMain::MensagemRodape(const QString& texto)
+{
+    paineis_[0]->setText(texto);
+    if (!tmTimeoutRodape->isActive())
+        tmTimeoutRodape->start();
+}
+
+void TfmMain::Kernel1Registro(int pThreadIndex)
+{
+    SRegistro registro;
+    Kernel1->LeRegistroOnline(pThreadIndex, registro);
+    Kernel1->EnviaResposta(pThreadIndex, SResposta{129, QStringLiteral("Liberado"), 3});
+    AdicionaHistorico(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss")) +
+                      QStringLiteral(" - ") + registro.matricula);
+}
+
+void TfmMain::Kernel1Progresso(int, int pByte, int pByteMax, int, int)
+{
+    QProgressBar* barra = BarraProgresso();
+    barra->setMaximum(pByteMax);
+    barra->setValue(pByte);
+    barra->setVisible(pByteMax != pByte);
+}
+
+void TfmMain::Kernel1ExistOff(int, int, int)
+{
+    AdicionaHistorico(QStringLiteral("Existe registros off line. Favor coletar"));
+}
+
+void TfmMain::Kernel1ColetaEventos(int, bool pResultado, int, const QString&)
+{
+    if (fmColetaREP)
+        fmColetaREP->HabilitaTela(true, pResultado);
+}
+
+void TfmMain::tmTimeoutRodapeTimer()
+{
+    tmTimeoutRodape->stop();
+    paineis_[0]->clear();
+}

@@ -1,0 +1,259 @@
+// The clock list of the main window.
+#include "app/ImagensRelogio.h"
+#include "app/ListaEquipamentos.h"
+#include "core/relogios/ModelosRelogio.h"
+#include "app/TfmMain.h"
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+#include "platform/kernel7x/Kernel7x.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <QTimer>
+
+#include <optional>
+
+void TfmMain::AtualizaRelogios()
+{
+    if (reconstruindo_ || !Kernel1) // rebuilding already, or the window has closed
+        return;
+    QScopedValueRollback guarda(reconstruindo_, true);
+    tmAtualizaRelogios->stop();
+    const int selecionado = lvEquipamentos->selecionado();
+    const int idSelecionado = selecionado >= 0 ? lvEquipamentos->stateIndex(selecionado) : 0;
+
+    const ListaRelogios::Consulta consulta = ListaRelogios::ConsultaColetores();
+    qyListaColetores->fechar();
+    qyListaColetores->setSql(consulta.sql);
+    qyListaColetores->limparParametros();
+    for (const auto& [nomeParametro, valor] : consulta.parametros)
+        qyListaColetores->setParametro(nomeParametro, valor);
+    qyListaColetores->abrir();
+    QList<DadosColetor> visiveis;
+    for (; !qyListaColetores->eof(); qyListaColetores->proximo()) {
+        if (qyListaColetores->texto(QStringLiteral("ativo")) == QLatin1String("S") || m310->isChecked())
+            visiveis.append(DadosColetor::de(*qyListaColetores));
+    }
+    qyListaColetores->fechar();
+
+    QSet<int> ids;
+    for (const DadosColetor& c : visiveis)
+        ids.insert(c.idcoletor);
+    for (int i = int(Relogios_.size()) - 1; i >= 0; --i) {
+        if (!ids.contains(Relogios_.at(i).IdColetor))
+            removeRelogio(i);
+    }
+    for (const DadosColetor& c : visiveis) {
+        const int posicao = posicaoDoRelogio(c.idcoletor);
+        if (posicao >= 0)
+            refrescaRelogio(posicao, c);
+        else
+            incluiRelogio(c);
+    }
+
+    if (selecionado >= 0) {
+        const int posicao = posicaoDoRelogio(idSelecionado);
+        if (posicao >= 0)
+            lvEquipamentos->seleciona(posicao);
+    }
+    tmAtualizaRelogios->start();
+}
+
+void TfmMain::LimpaRelogios()
+{
+    if (!Kernel1)
+        return;
+    lvEquipamentos->limpa();
+    for (const TRelogios& r : std::as_const(Relogios_)) {
+        if (r.TipoEquipamento == Modelo::M7X && r.IndiceKernel >= 0)
+            Kernel1->RemoveEquipamento(r.IndiceKernel);
+    }
+    Relogios_.clear();
+}
+
+int TfmMain::posicaoDoRelogio(int idcoletor) const
+{
+    for (int i = 0; i < Relogios_.size(); ++i) {
+        if (Relogios_.at(i).IdColetor == idcoletor)
+            return i;
+    }
+    return -1;
+}
+
+void TfmMain::removeRelogio(int posicao)
+{
+    const TRelogios& r = Relogios_.at(posicao);
+    if (r.TipoEquipamento == Modelo::M7X && r.IndiceKernel >= 0)
+        Kernel1->RemoveEquipamento(r.IndiceKernel);
+    Relogios_.removeAt(posicao);
+    lvEquipamentos->remove(posicao);
+}
+
+void TfmMain::refrescaRelogio(int posicao, const DadosColetor& c)
+{
+    if (ListaRelogios::RefrescaLocal(c.tipoequipamento))
+        lvEquipamentos->defineLocal(posicao, ListaRelogios::Local(c).value_or(QString()));
+    if (ListaRelogios::RefrescaImagem(c.tipoequipamento))
+        lvEquipamentos->defineImagem(posicao, ListaRelogios::Imagem(c));
+}
+
+void TfmMain::incluiRelogio(DadosColetor c)
+{
+    TRelogios entrada;
+    entrada.IdColetor = c.idcoletor;
+    entrada.TipoEquipamento = c.tipoequipamento;
+    Relogios_.append(entrada);
+    const int posicao = lvEquipamentos->adiciona(c.descricao, c.idcoletor);
+
+    if (ListaRelogios::ResolveAoIncluir(c))
+        ResolveIPDinamico(c);
+    if (const std::optional<QString> local = ListaRelogios::Local(c)) {
+        lvEquipamentos->defineLocal(posicao, *local);
+        lvEquipamentos->defineImagem(posicao, ListaRelogios::Imagem(c));
+    }
+    if (c.tipoequipamento == Modelo::M7X) {
+        TRelogios& r = Relogios_[posicao];
+        r.Conexao = ListaRelogios::Conexao(c);
+        r.IndiceKernel = -1;
+        Kernel1->RegistraEquipamento(r.Conexao, r.IndiceKernel);
+    }
+}
+
+void TfmMain::PosicionaColetor(int idcoletor)
+{
+    CadastroRelogios::PosicionaColetor(*dmDados, idcoletor);
+}
+
+void TfmMain::ResolveIPDinamico(DadosColetor& c)
+{
+    if (c.ipdinamico != QLatin1String("S"))
+        return;
+    paineis_[3]->setText(QStringLiteral("Resolvendo IP"));
+    Dataset& t = *dmDados->tbColetor;
+    try {
+        PosicionaColetor(c.idcoletor);
+        const QString ip = resolvedor_(c.url);
+        t.editar();
+        t.setCampo(QStringLiteral("ip"), ip);
+        t.gravar();
+        c.ip = ip;
+    } catch (const std::runtime_error&) { // ErroSistema, ErroDataset: the stored address stays
+        if (t.estado() == Dataset::Estado::Editando)
+            t.cancelar();
+    }
+    paineis_[3]->clear();
+}
+
+bool TfmMain::coletorEmEdicao() const
+{
+    const Dataset::Estado estado = dmDados->tbColetor->estado();
+    return estado == Dataset::Estado::Editando || estado == Dataset::Estado::Inserindo;
+}
+
+void TfmMain::tmAtualizaRelogiosTimer()
+{
+    // A modal window may hold dmDados.tbColetor on its clock: the rebuild waits.
+    if (reconstruindo_ || QApplication::activeModalWidget() || coletorEmEdicao())
+        return;
+    tmAtualizaRelogios->stop();
+    protegido([this] { AtualizaRelogios(); });
+    tmAtualizaRelogios->start();
+}
+
+void TfmMain::lvEquipamentosSelectItem()
+{
+    const bool selecionado = lvEquipamentos->selecionado() >= 0;
+    if (selecionado)
+        protegido([this] { ExibeEquipamento(); });
+    gbDados->setVisible(selecionado);
+}
+
+void TfmMain::MostraOpcoes(const QPoint& posicao)
+{
+    if (lvEquipamentos->selecionado() >= 0)
+        pmOpcoes->popup(posicao);
+}
+
+void TfmMain::ExibeEquipamento()
+{
+    const int selecionado = lvEquipamentos->selecionado();
+    if (selecionado < 0)
+        return;
+    PosicionaColetor(lvEquipamentos->stateIndex(selecionado));
+    const Dataset& t = *dmDados->tbColetor;
+    const auto campo = [&t](const char* nome) { return t.texto(QString::fromLatin1(nome)); };
+
+    const QString ligacao = campo("tipocomunicacao");
+    int imagem = -1;
+    if (ligacao == QLatin1String("T")) {
+        Label2->setText(QStringLiteral("IP: ") + campo("ip") + u':' + campo("portaip"));
+        imagem = 0;
+    } else if (ligacao == QLatin1String("2")) {
+        Label2->setText(QStringLiteral("Serial 232 - COM ") + campo("com"));
+        imagem = 1;
+    } else if (ligacao == QLatin1String("4")) {
+        Label2->setText(QStringLiteral("Serial 485 - COM ") + campo("com"));
+        imagem = 1;
+    } else if (ligacao == QLatin1String("U")) {
+        Label2->setText(QStringLiteral("USB"));
+        imagem = 3;
+    } else if (ligacao == QLatin1String("M")) {
+        Label2->setText(QStringLiteral("Modem - Tel: ") + campo("telefone"));
+        imagem = 2;
+    }
+
+    Label1->setText(campo("descricao"));
+    static const QStringList modos = {QStringLiteral("Offline"), QStringLiteral("Online"),
+                                      QStringLiteral("On/offline"), QStringLiteral("On/Off ctrl")};
+    const QString modocom = campo("modocom");
+    bool numero = false;
+    const int modo = modocom.toInt(&numero);
+    if (numero && modocom.size() == 1 && modo >= 0 && modo < modos.size())
+        Label3->setText(modos.at(modo));
+    Label4->setText(
+        QStringLiteral("%1 registros").arg(t.inteiro(QStringLiteral("qtderegistros")), 6, 10, QChar(u'0')));
+
+    const QDateTime ultimaColeta = t.campo(QStringLiteral("ultimacoleta")).toDateTime();
+    GroupBox1->setVisible(ultimaColeta.isValid());
+    if (ultimaColeta.isValid()) {
+        Label5->setText(QStringLiteral("Data: ") + ultimaColeta.toString(QStringLiteral("dd/MM/yyyy")));
+        Label6->setText(campo("dadosultimacoleta"));
+    }
+
+    if (imagem >= 0) {
+        Image1->clear();
+        Image1->hide();
+        if (imagem < ImagensRelogio::NumeroTiposCom) {
+            Image1->setPixmap(ImagensRelogio::TipoCom(imagem));
+            Image1->show();
+        }
+    }
+
+    const QString modelo = campo("tipoequipamento");
+    if (modelo == Modelo::PRISMA) {
+        Label3->clear();
+        Label4->clear();
+    } else if (modelo == Modelo::REPIP || modelo == Modelo::MDREP) {
+        Label3->setText(campo("codigocoletor"));
+        Label4->clear();
+    }
+    AplicaPopup();
+}
+
+void TfmMain::Edit1Change(const QString& texto)
+{
+    if (texto.isEmpty())
+        return;
+    const QString procurado = texto.toUpper();
+    for (int i = 0; i < lvEquipamentos->quantidade(); ++i) {
+        if (lvEquipamentos->caption(i).toUpper().contains(procurado)) {
+            lvEquipamentos->seleciona(i);
+            return;
+        }
+    }
+}

@@ -1,0 +1,165 @@
+#include "core/Globais.h"
+#include "app/ListaEquipamentos.h"
+#include "operations/coleta/TfmColetaREP.h"
+#include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+
+using Mensagens::Tipo;
+
+namespace {
+
+// The collections the clock list starts, down to the clock.
+class ColetaJanelaTest : public JanelaPrincipalTeste
+{
+protected:
+    void SetUp() override
+    {
+        JanelaPrincipalTeste::SetUp();
+        for (const char* tabela : {"tbafd", "tblogcoleta", "tbbackupafd", "tbconfigprisma"})
+            banco().executar(QStringLiteral("delete from ") + QLatin1String(tabela));
+        pastaAnterior_ = Globais::PastaSistema;
+        Globais::PastaSistema = pasta.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        JanelaPrincipalTeste::TearDown();
+        Globais::PastaSistema = pastaAnterior_;
+    }
+    void seleciona(const QString& caption) const
+    {
+        const int i = int(captions().indexOf(caption));
+        ASSERT_GE(i, 0);
+        janela->lista()->seleciona(i);
+    }
+    // Runs "&Coletar" on the collection window into `arquivo` and waits for the end of
+    // a 7X download before closing it.
+    static void coletaEm(const QString& arquivo, QString* proposto = nullptr)
+    {
+        aoAbrirModal<TfmColetaREP>([=](TfmColetaREP* coleta) {
+            auto* Edit1 = coleta->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            if (proposto)
+                *proposto = Edit1->text();
+            Edit1->setText(arquivo);
+            coleta->findChild<QTimer*>(QStringLiteral("Timer1"))->setInterval(0);
+            coleta->findChild<QAction*>(QStringLiteral("actColetar"))->trigger();
+            auto* sair = coleta->findChild<QAction*>(QStringLiteral("ActSair"));
+            while (!sair->isEnabled() || coleta->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            sair->trigger();
+        });
+    }
+
+    TemposCurtos tempos;
+
+private:
+    QString pastaAnterior_;
+};
+
+} // namespace
+
+TEST_F(ColetaJanelaTest, ColetarRegistrosDeUmPrismaTrazOsRegistrosDoRelogio)
+{
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(25);
+    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
+    prisma.ip = QStringLiteral("127.0.0.1");
+    prisma.portaip = QString::number(relogio.porta());
+    const int id = insereColetor(prisma);
+    ligaEmpresa(e1, id);
+    banco().executar(
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
+            .arg(id));
+    abreJanela();
+    seleciona(QStringLiteral("PRIMME"));
+
+    const QString arquivo = pasta.filePath(QStringLiteral("AFD_PRIMME.txt"));
+    QString proposto;
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+    coletaEm(arquivo, &proposto);
+    acao(QStringLiteral("Coletarregistros1"))->trigger();
+
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(proposto.startsWith(Globais::PastaSistema + QStringLiteral("AFD"))) << proposto.toStdString();
+    EXPECT_TRUE(proposto.endsWith(QStringLiteral(".TXT")));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "25");
+    QFile afd(arquivo);
+    ASSERT_TRUE(afd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(afd.readAll().count('\n'), 25 + 2); // header, the records, trailer
+    EXPECT_TRUE(relogio.comandos().contains("RR"));
+}
+
+TEST_F(ColetaJanelaTest, Coleta7XTerminaNoEventoDoKernelEGuardaOArquivo)
+{
+    Coletor relogio7x{QStringLiteral("RELOGIO 7X"), QStringLiteral("7X")};
+    relogio7x.placa = 3;
+    const int id = insereColetor(relogio7x);
+    ligaEmpresa(e1, id);
+    abreJanela();
+    seleciona(QStringLiteral("RELOGIO 7X"));
+    const int indice = janela->Relogios().at(janela->lista()->selecionado()).IndiceKernel;
+    for (int i = 1; i <= 3; ++i)
+        kernel->relogio(indice)->marca(QStringLiteral("%1").arg(i), QDateTime::currentDateTime().addDays(-i));
+    QSignalSpy fim(kernel, &Kernel7x::OnColetaEventos);
+
+    const QString arquivo = pasta.filePath(QStringLiteral("AFD_7X.txt"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta do AFD concluída!"));
+    coletaEm(arquivo);
+    acao(QStringLiteral("ColetarRegistrosREP1"))->trigger();
+
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    ASSERT_EQ(fim.size(), 1);
+    EXPECT_TRUE(fim.at(0).at(1).toBool());
+    EXPECT_EQ(fmColetaREP, nullptr);
+    EXPECT_EQ(valor(QStringLiteral("select sucesso from tblogcoleta where idcoletor = %1").arg(id)), "S");
+    EXPECT_FALSE(
+        valor(QStringLiteral("select datahorafim from tblogcoleta where idcoletor = %1").arg(id)).isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbbackupafd")), "1");
+    EXPECT_TRUE(QFile::exists(arquivo));
+}
+
+TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
+{
+    insereColetor({QStringLiteral("RELOGIO 7X"), QStringLiteral("7X")});
+    abreJanela();
+    const int indice = janela->Relogios().at(0).IndiceKernel;
+    auto* historico = janela->findChild<QTextEdit*>(QStringLiteral("reStatus"));
+
+    ASSERT_TRUE(kernel->marcaOnline(indice, QStringLiteral("4321")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(historico->toPlainText().endsWith(QStringLiteral(" - 4321")))
+        << historico->toPlainText().toStdString();
+    EXPECT_TRUE(kernel->chamadas().contains(QStringLiteral("EnviaResposta(%1)").arg(indice)));
+
+    ASSERT_TRUE(kernel->avisaRegistrosOff(indice));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(
+        historico->toPlainText().endsWith(QStringLiteral("Existe registros off line. Favor coletar")));
+
+    auto* propria = janela->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    emit kernel->OnProgresso(indice, 40, 100, 0, 0);
+    EXPECT_EQ(propria->maximum(), 100);
+    EXPECT_EQ(propria->value(), 40);
+    EXPECT_FALSE(propria->isHidden());
+    emit kernel->OnProgresso(indice, 100, 100, 0, 0);
+    EXPECT_TRUE(propria->isHidden());
+
+    QProgressBar outra;
+    janela->DefineProgresso(&outra);
+    emit kernel->OnProgresso(indice, 7, 9, 0, 0);
+    EXPECT_EQ(outra.value(), 7);
+    EXPECT_TRUE(propria->isHidden());
+    janela->DefineProgresso(nullptr);
+}

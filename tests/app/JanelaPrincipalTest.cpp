@@ -1,0 +1,434 @@
+#include "core/Globais.h"
+#include "app/ExportaColaboradores.h"
+#include "app/ListaEquipamentos.h"
+#include "core/settings/ChavesIni.h"
+#include "core/ui/pesquisa/TfPesquisa.h"
+#include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using Mensagens::Resposta;
+using Mensagens::Tipo;
+
+namespace {
+
+const QStringList SobM2 = {QStringLiteral("m21"), QStringLiteral("m22"), QStringLiteral("m24"),
+                           QStringLiteral("Confirmartrocadebobina1")};
+const QStringList SobM3 = {QStringLiteral("m31"),
+                           QStringLiteral("m32"),
+                           QStringLiteral("m33"),
+                           QStringLiteral("ImportarAFD1"),
+                           QStringLiteral("m34"),
+                           QStringLiteral("m111"),
+                           QStringLiteral("Exportarafd1"),
+                           QStringLiteral("m16"),
+                           QStringLiteral("m36"),
+                           QStringLiteral("m35"),
+                           QStringLiteral("m37"),
+                           QStringLiteral("m38"),
+                           QStringLiteral("m39"),
+                           QStringLiteral("m310"),
+                           QStringLiteral("m311"),
+                           QStringLiteral("m312"),
+                           QStringLiteral("RecebimentodebiometriasACESSO1"),
+                           QStringLiteral("Enviodebiometrias1")};
+
+} // namespace
+
+class JanelaPrincipalTest : public JanelaPrincipalTeste
+{
+protected:
+    // An operator of the type in a new group whose flags are "S" but those given.
+    void operador(const QString& tipo, const QHash<QString, QString>& flags, bool comGrupo = true)
+    {
+        QVariant idGrupo;
+        if (comGrupo) {
+            QStringList colunas;
+            for (const char* c : {"M1",  "M11", "M12",  "M13",  "M14",  "M17",  "M15", "M151", "M152", "M18",
+                                  "M19", "M16", "M110", "M111", "M2",   "M21",  "M22", "M23",  "M24",  "M25",
+                                  "M4",  "M41", "M42",  "M43",  "M3",   "M31",  "M32", "M33",  "M34",  "M35",
+                                  "M36", "M37", "M38",  "M39",  "M310", "M311", "M312"})
+                colunas << QString::fromLatin1(c);
+            QStringList valores;
+            for (const QString& c : colunas)
+                valores << QStringLiteral("'%1'").arg(flags.value(c.toLower(), QStringLiteral("S")));
+            banco().executar(QStringLiteral("insert into tbgrupousuario (descricao, %1) values ('GRUPO', %2)")
+                                 .arg(colunas.join(u','), valores.join(u',')));
+            idGrupo = valor(QStringLiteral("select max(idgrupousuario) from tbgrupousuario"));
+        }
+        QSqlQuery q(conexao());
+        q.prepare(
+            QStringLiteral("insert into tbpermisso (login, usuario, pontogeral, idgrupousuario, tipousuario) "
+                           "values ('OPERADOR', 'OPERADOR', 'S', :grupo, :tipo)"));
+        q.bindValue(QStringLiteral(":grupo"), idGrupo);
+        q.bindValue(QStringLiteral(":tipo"), tipo);
+        ASSERT_TRUE(q.exec());
+        Globais::IdPermissoAtual = q.lastInsertId().toInt();
+        Globais::TipoUsuarioAtual = tipo;
+    }
+};
+
+TEST_F(JanelaPrincipalTest, GrupoETipoDoOperadorDecidemItensVisiveisEHabilitados)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString tipo;
+        QHash<QString, QString> flags;
+        bool comGrupo;
+        QStringList ocultos;
+        QStringList desabilitados; // besides the hidden ones
+    };
+    const QString N = QStringLiteral("N");
+    const Caso casos[] = {
+        {"tudo S", QStringLiteral("A"), {}, true, {}, {}},
+        {"sem grupo", QStringLiteral("A"), {}, false, {}, {}},
+        {"Utilitários N",
+         QStringLiteral("A"),
+         {{QStringLiteral("m3"), N}},
+         true,
+         {QStringLiteral("m3")},
+         SobM3},
+        {"Colaboradores e Novo N",
+         QStringLiteral("A"),
+         {{QStringLiteral("m14"), N}, {QStringLiteral("m21"), N}},
+         true,
+         {QStringLiteral("m14"), QStringLiteral("bm3"), QStringLiteral("m21"), QStringLiteral("bm7")},
+         {}},
+        {"só S maiúsculo vale",
+         QStringLiteral("A"),
+         {{QStringLiteral("m41"), QStringLiteral("s")}},
+         true,
+         {QStringLiteral("m41")},
+         {}},
+        {"Senhas de acesso N",
+         QStringLiteral("A"),
+         {{QStringLiteral("m15"), N}},
+         true,
+         {QStringLiteral("m15")},
+         {QStringLiteral("m151"), QStringLiteral("m152")}},
+        {"usuário U",
+         QStringLiteral("U"),
+         {},
+         true,
+         {QStringLiteral("m2"), QStringLiteral("m3"), QStringLiteral("m11"), QStringLiteral("m12"),
+          QStringLiteral("m13"), QStringLiteral("m15"), QStringLiteral("m151"), QStringLiteral("m152"),
+          QStringLiteral("m17"), QStringLiteral("m18"), QStringLiteral("m19"), QStringLiteral("m16"),
+          QStringLiteral("m110"), QStringLiteral("m111"), QStringLiteral("bm1"), QStringLiteral("bm7"),
+          QStringLiteral("AAA2"), QStringLiteral("Alterar1"), QStringLiteral("ATIVARDESATIVAR1")},
+         SobM2 + SobM3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        operador(c.tipo, c.flags, c.comGrupo);
+        abreJanela();
+        for (const PermissoesMenu::Item& item : PermissoesMenu::Itens()) {
+            const QString& n = item.nome;
+            SCOPED_TRACE(n.toStdString());
+            const bool visivel = !c.ocultos.contains(n);
+            const bool habilitado = visivel && !c.desabilitados.contains(n);
+            EXPECT_EQ(janela->Permissoes().visivel(n), visivel);
+            EXPECT_EQ(janela->Permissoes().permitido(n), habilitado);
+            if (QAction* a = acao(n)) {
+                EXPECT_EQ(a->isVisible(), visivel);
+                EXPECT_EQ(a->isEnabled(), habilitado);
+            } else if (auto* w = janela->findChild<QWidget*>(n)) {
+                EXPECT_EQ(w->isHidden(), !visivel);
+                EXPECT_EQ(w->isEnabled(), habilitado);
+            } else {
+                EXPECT_TRUE(n == QLatin1String("Alterar1") || n == QLatin1String("ATIVARDESATIVAR1"));
+            }
+        }
+        // Not governed by the group.
+        for (const char* livre : {"Fechar1", "rocarempresa1", "Sobre1", "CLT1"}) {
+            EXPECT_TRUE(acao(QString::fromLatin1(livre))->isVisible());
+            EXPECT_TRUE(janela->Permissoes().permitido(QString::fromLatin1(livre)));
+        }
+    }
+}
+
+TEST_F(JanelaPrincipalTest, OComandoConfereAPermissaoDeNovo)
+{
+    operador(QStringLiteral("A"),
+             {{QStringLiteral("m33"), QStringLiteral("N")}, {QStringLiteral("m11"), QStringLiteral("N")}});
+    abreJanela();
+    int empresas = 0;
+    janela->defineComando(QStringLiteral("m11"), [&] { ++empresas; });
+    MensagensRoteirizadas mensagens; // no box may appear
+    janela->executaComando(QStringLiteral("m33"), QStringLiteral("m33"));
+    acao(QStringLiteral("m33"))->trigger();
+    janela->executaComando(QStringLiteral("bm1"), QStringLiteral("m11"));
+    EXPECT_EQ(empresas, 0);
+    EXPECT_TRUE(mensagens.caixas().isEmpty());
+
+    janela->executaComando(QStringLiteral("bm3"), QStringLiteral("m11")); // a button allowed
+    EXPECT_EQ(empresas, 1);
+}
+
+TEST_F(JanelaPrincipalTest, BotoesRodamOsComandosDosSeusItens)
+{
+    abreJanela();
+    int colaboradores = 0;
+    janela->defineComando(QStringLiteral("m14"), [&] { ++colaboradores; });
+    janela->findChild<QToolButton*>(QStringLiteral("bm3"))->click();
+    EXPECT_EQ(colaboradores, 1);
+    janela->findChild<QToolButton*>(QStringLiteral("AAA2"))->click();
+    EXPECT_TRUE(kernel->chamadas().contains(QStringLiteral("DesativaUSB()")));
+    EXPECT_EQ(janela->findChild<QAction*>(QStringLiteral("m12"))->text(), QStringLiteral("Departamento"));
+}
+
+TEST_F(JanelaPrincipalTest, ItensDeUsuariosEGruposAbremSeusCadastros)
+{
+    abreJanela();
+    const std::pair<const char*, const char*> casos[] = {{"m151", "TfmGrupoUsuario"},
+                                                         {"m152", "TfmUsuarios"}};
+    for (const auto& [item, janelaEsperada] : casos) {
+        SCOPED_TRACE(item);
+        QString aberta;
+        aoAbrirModal([&](QWidget* w) {
+            aberta = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        });
+        acao(QString::fromLatin1(item))->trigger();
+        EXPECT_EQ(aberta, QLatin1String(janelaEsperada));
+    }
+}
+
+TEST_F(JanelaPrincipalTest, OutraVersaoDoKernelEncerraAExecucao)
+{
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Versão do kernel para essa aplicação: 7.2.0.47\n"
+                                                      "Versão do kernel em uso: 7.1.0.3\n"
+                                                      "O sistema não pode continuar."));
+    insereColetor({QStringLiteral("Prisma"), QStringLiteral("PRISMA")});
+    abreJanela(QStringLiteral("7.1.0.3"));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(janela->Encerrando());
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_FALSE(dm->ConexaoBD.aberta());
+    EXPECT_EQ(janela->lista()->quantidade(), 0);
+    EXPECT_EQ(janela->painel(2)->text(), QString());
+}
+
+TEST_F(JanelaPrincipalTest, VersaoDoKernelNoRodape)
+{
+    abreJanela();
+    EXPECT_FALSE(janela->Encerrando());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->painel(2)->text(), QStringLiteral("Versão do Kernel: 7.2.0.47"));
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Tarvelon Configurador REP"));
+}
+
+TEST_F(JanelaPrincipalTest, FecharPerguntaAntes)
+{
+    abreJanela();
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Deseja realmente sair?"), Resposta::Nao)
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja realmente sair?"), Resposta::Sim);
+    EXPECT_FALSE(janela->close());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_NE(janela->Kernel(), nullptr);
+
+    acao(QStringLiteral("Fechar1"))->trigger();
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(janela->Kernel(), nullptr);
+    janela->AtualizaRelogios(); // nothing runs once the window has closed
+    janela->executaComando(QStringLiteral("AAA2"), QStringLiteral("AAA2"));
+    EXPECT_FALSE(janela->findChild<QTimer*>(QStringLiteral("tmAtualizaRelogios"))->isActive());
+    EXPECT_EQ(mensagens.pendentes(), 0);
+}
+
+TEST_F(JanelaPrincipalTest, F9TrocaAEmpresaERetiraOsRelogiosDaAnterior)
+{
+    ligaEmpresa(e1, insereColetor({QStringLiteral("Relógio Um"), QStringLiteral("PRISMA")}));
+    ligaEmpresa(e2, insereColetor({QStringLiteral("Relógio Dois"), QStringLiteral("PRISMA")}));
+    Globais::AcessoTodasEmpresas = false;
+    Globais::FiltraRelogiosEmpresa = true;
+    Globais::IdEmpresaAtual = e2;
+    abreJanela();
+    janela->MostraEmpresa(QStringLiteral("EMPRESA DOIS"));
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Dois")});
+    janela->lista()->seleciona(0);
+    auto* Edit1 = janela->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Aviso, QStringLiteral("É preciso selecionar a empresa para continuar!"));
+        aoAbrirModal<TfPesquisa>([](TfPesquisa* d) { d->reject(); });
+        QTest::keyClick(Edit1, Qt::Key_F9);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_EQ(Globais::IdEmpresaAtual, e2);
+        EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA DOIS"));
+    }
+
+    aoAbrirModal<TfPesquisa>([](TfPesquisa* d) {
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                  QStringLiteral("Pesquisa de Empresas"));
+        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("EdtIncremental")), Qt::Key_Return);
+    });
+    QTest::keyClick(janela->lista()->vistaAtual(), Qt::Key_F9);
+    EXPECT_EQ(Globais::IdEmpresaAtual, e1);
+    EXPECT_EQ(janela->painel(1)->text(), QStringLiteral("EMPRESA UM"));
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("Relógio Um")});
+    EXPECT_EQ(janela->Relogios().size(), 1);
+    EXPECT_EQ(janela->lista()->selecionado(), -1); // the selected clock went with its company
+    EXPECT_TRUE(janela->findChild<QWidget*>(QStringLiteral("gbDados"))->isHidden());
+}
+
+TEST_F(JanelaPrincipalTest, BackupPorMotorDeBanco)
+{
+    abreJanela();
+    int backupMySQL = 0;
+    janela->defineComando(TfmMain::ComandoBackupMySQL, [&] { ++backupMySQL; });
+    const QString pergunta = QStringLiteral(
+        "Este processo irá gerar um arquivo de backup do banco de dados, no servidor. \nO tempo de geração "
+        "do "
+        "backup poderá demorar muitos minutos, dependendo do tamanho do banco de dados.\nDeseja continuar?");
+
+    Globais::TipoBanco = TiposBanco::MySQL;
+    acao(QStringLiteral("m31"))->trigger();
+    EXPECT_EQ(backupMySQL, 1);
+
+    Globais::TipoBanco = TiposBanco::Oracle;
+    {
+        MensagensRoteirizadas nenhuma;
+        acao(QStringLiteral("m31"))->trigger();
+    }
+
+    Globais::TipoBanco = TiposBanco::SqlServer;
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Pergunta, pergunta, Resposta::Nao);
+        acao(QStringLiteral("m31"))->trigger();
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    {
+        // The procedure runs on a connection of its own with the data module's settings;
+        // here the server refuses it, and its message is shown.
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer(Resposta::Sim);
+        acao(QStringLiteral("m31"))->trigger();
+        ASSERT_EQ(mensagens.caixas().size(), 2);
+        EXPECT_EQ(mensagens.caixas().at(0).texto, pergunta);
+        EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Informacao);
+        const QString prefixo = QStringLiteral("Não foi possível gerar o backup.\nMensagem do banco: ");
+        EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(prefixo))
+            << mensagens.caixas().at(1).texto.toStdString();
+        EXPECT_GT(mensagens.caixas().at(1).texto.size(), prefixo.size());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(backupMySQL, 1);
+    EXPECT_TRUE(dm->ConexaoBD.aberta());
+}
+
+TEST_F(JanelaPrincipalTest, RodapeSomeCincoSegundosAposAPrimeiraMensagem)
+{
+    abreJanela();
+    auto* tm = janela->findChild<QTimer*>(QStringLiteral("tmTimeoutRodape"));
+    EXPECT_EQ(tm->interval(), 5000);
+    EXPECT_FALSE(tm->isActive());
+    tm->setInterval(1);
+    janela->MensagemRodape(QStringLiteral("Bip enviado"));
+    const int id = tm->timerId();
+    janela->MensagemRodape(QStringLiteral("Data/hora enviadas"));
+    EXPECT_EQ(tm->timerId(), id); // not restarted by the second message
+    EXPECT_EQ(janela->painel(0)->text(), QStringLiteral("Data/hora enviadas"));
+    QTRY_COMPARE(janela->painel(0)->text(), QString());
+    EXPECT_FALSE(tm->isActive());
+}
+
+class ExportaColaboradoresTest : public JanelaPrincipalTest
+{
+protected:
+    void SetUp() override
+    {
+        JanelaPrincipalTest::SetUp();
+        const int e3 = insereEmpresa(QStringLiteral("EMPRESA TRES"), QStringLiteral("33333333000191"));
+        banco().executar(
+            QStringLiteral("insert into tbcolaborador (matricula, nome, pis, idempresa) values "
+                           "('123', 'JOSÉ DA SILVA', '12345678901', %1), "
+                           "('00000000000000000007', 'MARIA APARECIDA DOS SANTOS', '123456789012', %2), "
+                           "('9', 'ANA', null, %3)")
+                .arg(e1)
+                .arg(e2)
+                .arg(e3));
+    }
+};
+
+TEST_F(ExportaColaboradoresTest, ArquivoDosColaboradoresDasEmpresasDoOperador)
+{
+    struct Caso
+    {
+        bool todas;
+        const char* golden;
+    };
+    for (const Caso& c : {Caso{true, "colaboradores-todos.txt"}, Caso{false, "colaboradores-empresas.txt"}}) {
+        SCOPED_TRACE(c.golden);
+        Globais::AcessoTodasEmpresas = c.todas;
+        Globais::IdEmpresaAtual = e2;
+        const QString arquivo = pasta.filePath(QString::fromLatin1(c.golden));
+        ExportaColaboradores::Gera(*dm->qySQL, arquivo);
+        EXPECT_EQ(LeArquivo(arquivo), LeArquivo(ArquivoReferencia(__FILE__, c.golden)));
+    }
+}
+
+TEST_F(ExportaColaboradoresTest, ExportarColaboradoresDoMenuSubstituiOArquivo)
+{
+    const QString arquivo = pasta.filePath(QStringLiteral("exportados.txt"));
+    {
+        QFile antigo(arquivo);
+        ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+        antigo.write("conteúdo antigo, mais longo que o novo arquivo de exportação ......................."
+                     "............................................................................"
+                     "............................................................................"
+                     "............................................................................");
+    }
+    abreJanela();
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Deseja exportar os colaboradores?"), Resposta::Sim)
+        .espera(Tipo::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
+    aoAbrirModal<QFileDialog>([&](QFileDialog* d) {
+        d->setDirectory(pasta.path());
+        // The name as typed; the extension ".txt" is added.
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("exportados"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    acao(QStringLiteral("m33"))->trigger();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(LeArquivo(arquivo), LeArquivo(ArquivoReferencia(__FILE__, "colaboradores-todos.txt")));
+
+    // Declining the question or the dialog writes nothing.
+    QFile::remove(arquivo);
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Deseja exportar os colaboradores?"), Resposta::Nao)
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja exportar os colaboradores?"), Resposta::Sim);
+    acao(QStringLiteral("m33"))->trigger();
+    aoAbrirModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    acao(QStringLiteral("m33"))->trigger();
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+}
+
+TEST(ExportaColaboradores, LinhaCortaEPreenche)
+{
+    const QString nomeLongo = QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA PEREIRA DA COSTA E SILVA");
+    const QString linha = ExportaColaboradores::Linha(QStringLiteral("123456789012345678901234"), nomeLongo,
+                                                      QStringLiteral("123"));
+    EXPECT_EQ(linha, QStringLiteral("12345678901234567890;") + nomeLongo.left(50) + QStringLiteral(";123") +
+                         QString(17, u' ') + QStringLiteral("\r\n"));
+    EXPECT_EQ(linha.size(), 94);
+}

@@ -1,0 +1,131 @@
+#include "tests/app/JanelaPrincipalTeste.h"
+
+#include "core/Globais.h"
+#include "app/ListaEquipamentos.h"
+
+#include <QAction>
+#include <QSqlError>
+#include <QSqlQuery>
+
+void JanelaPrincipalTeste::SetUp()
+{
+    ASSERT_TRUE(pasta.isValid());
+    for (const char* sql :
+         {"delete from tbcoletor", "delete from tbempresarep", "delete from tbempresapermisso",
+          "delete from tbcolaborador", "delete from tbempresa",
+          "delete from tbpermisso where login <> 'ADMINISTRADOR'",
+          "delete from tbgrupousuario where descricao not in ('ADMINISTRAÇÃO', 'OPERAÇÃO')"})
+        banco().executar(QString::fromUtf8(sql));
+    idAdministrador =
+        valor(QStringLiteral("select idpermisso from tbpermisso where login = 'ADMINISTRADOR'")).toInt();
+
+    e1 = insereEmpresa(QStringLiteral("EMPRESA UM"), QStringLiteral("11111111000191"));
+    e2 = insereEmpresa(QStringLiteral("EMPRESA DOIS"), QStringLiteral("22222222000191"));
+    permiteEmpresa(e1);
+
+    Globais::TipoBanco = TiposBanco::MySQL;
+    Globais::SufixoNoLock.clear();
+    Globais::AcessoTodasEmpresas = true;
+    Globais::FiltraRelogiosEmpresa = false;
+    Globais::TipoUsuarioAtual = QStringLiteral("A");
+    Globais::IdPermissoAtual = idAdministrador;
+    Globais::IdEmpresaAtual = 0;
+    Globais::RotuloDepto = QStringLiteral("Departamento");
+    Globais::RotuloCCusto = QStringLiteral("Centro de custo");
+
+    dm = std::make_unique<TdmDados>(QStringLiteral("ConexaoBD_app"));
+    dm->ArquivoIni = IniFile(pasta.filePath(QStringLiteral("sistema.ini")));
+    dm->ConexaoBD.configura(banco().parametros());
+    ASSERT_TRUE(dm->ConexaoBD.abre()) << dm->ConexaoBD.ultimoErro().toStdString();
+    dmDados = dm.get();
+}
+
+void JanelaPrincipalTeste::TearDown()
+{
+    janela.reset();
+    dmDados = nullptr;
+    dm.reset();
+}
+
+int JanelaPrincipalTeste::insereColetor(const Coletor& c) const
+{
+    QSqlQuery q(conexao());
+    q.prepare(QStringLiteral(
+        "insert into tbcoletor (descricao, tipoequipamento, ativo, tipocomunicacao, ip, portaip, com, placa, "
+        "catraca, recebeuconfig, ipdinamico, url, numrel, velocidade, modocom, telefone) values (:descricao, "
+        ":tipo, :ativo, :tipocomunicacao, :ip, :portaip, :com, :placa, :catraca, :recebeuconfig, "
+        ":ipdinamico, "
+        ":url, '02', 1, '1', '5511')"));
+    q.bindValue(QStringLiteral(":descricao"), c.descricao);
+    q.bindValue(QStringLiteral(":tipo"), c.tipoequipamento);
+    q.bindValue(QStringLiteral(":ativo"), c.ativo);
+    q.bindValue(QStringLiteral(":tipocomunicacao"), c.tipocomunicacao);
+    q.bindValue(QStringLiteral(":ip"), c.ip);
+    q.bindValue(QStringLiteral(":portaip"), c.portaip);
+    q.bindValue(QStringLiteral(":com"), c.com);
+    q.bindValue(QStringLiteral(":placa"), c.placa);
+    q.bindValue(QStringLiteral(":catraca"), c.catraca);
+    q.bindValue(QStringLiteral(":recebeuconfig"), c.recebeuconfig);
+    q.bindValue(QStringLiteral(":ipdinamico"), c.ipdinamico);
+    q.bindValue(QStringLiteral(":url"), c.url);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.lastInsertId().toInt();
+}
+
+int JanelaPrincipalTeste::insereEmpresa(const QString& razaosocial, const QString& cpfcnpj) const
+{
+    QSqlQuery q(conexao());
+    q.prepare(
+        QStringLiteral("insert into tbempresa (razaosocial, cpfcnpj, tipopessoafj) values (:r, :c, 'J')"));
+    q.bindValue(QStringLiteral(":r"), razaosocial);
+    q.bindValue(QStringLiteral(":c"), cpfcnpj);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.lastInsertId().toInt();
+}
+
+void JanelaPrincipalTeste::ligaEmpresa(int idempresa, int idcoletor) const
+{
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                         .arg(idempresa)
+                         .arg(idcoletor));
+}
+
+void JanelaPrincipalTeste::permiteEmpresa(int idempresa) const
+{
+    banco().executar(QStringLiteral("insert into tbempresapermisso (idempresa, idpermisso) values (%1, %2)")
+                         .arg(idempresa)
+                         .arg(idAdministrador));
+}
+
+QString JanelaPrincipalTeste::valor(const QString& sql) const
+{
+    QSqlQuery q(conexao());
+    EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.value(0).toString();
+}
+
+TfmMain& JanelaPrincipalTeste::abreJanela(const QString& versaoKernel, bool mostra)
+{
+    janela = std::make_unique<TfmMain>([this, versaoKernel] {
+        auto k = std::make_unique<Kernel7xSimulado>();
+        k->defineVersao(versaoKernel);
+        kernel = k.get();
+        return k;
+    });
+    if (mostra)
+        janela->show();
+    return *janela;
+}
+
+QAction* JanelaPrincipalTeste::acao(const QString& nome) const
+{
+    return janela->findChild<QAction*>(nome);
+}
+
+QStringList JanelaPrincipalTeste::captions() const
+{
+    QStringList lista;
+    for (int i = 0; i < janela->lista()->quantidade(); ++i)
+        lista << janela->lista()->caption(i);
+    return lista;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/TfmMain.h"
+#include "core/data/TdmDados.h"
+#include "platform/kernel7x/Kernel7xSimulado.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A data module on the suite's database with its own sistema.ini, the clock, company
+// and employee tables emptied, two companies (the operator may work with the first),
+// an operator with every right, and the main window on a simulated 7X component.
+class JanelaPrincipalTeste : public TesteComEsquema
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    struct Coletor
+    {
+        QString descricao;
+        QString tipoequipamento;
+        QString ativo = QStringLiteral("S");
+        QString tipocomunicacao = QStringLiteral("T");
+        QString ip = QStringLiteral("10.0.0.1");
+        QString portaip = QStringLiteral("3000");
+        QString com = QStringLiteral("3");
+        int placa = 0;
+        QString catraca = QStringLiteral("N");
+        QString recebeuconfig = QStringLiteral("N");
+        QString ipdinamico = QStringLiteral("N");
+        QString url = {};
+    };
+    int insereColetor(const Coletor& c) const;
+    int insereEmpresa(const QString& razaosocial, const QString& cpfcnpj) const;
+    void ligaEmpresa(int idempresa, int idcoletor) const;
+    // The operator idAdministrador may work with the company.
+    void permiteEmpresa(int idempresa) const;
+    // A value of one row, as text.
+    QString valor(const QString& sql) const;
+
+    // Creates the main window (its Kernel is `kernel`) and shows it unless told not to.
+    TfmMain& abreJanela(const QString& versaoKernel = TfmMain::VersaoKernelExigida, bool mostra = true);
+    QAction* acao(const QString& nome) const;
+    // Captions of the clock list, in order.
+    QStringList captions() const;
+
+    QTemporaryDir pasta;
+    std::unique_ptr<TdmDados> dm;
+    std::unique_ptr<TfmMain> janela;
+    Kernel7xSimulado* kernel = nullptr;
+    int idAdministrador = 0;
+    int e1 = 0; // "EMPRESA UM", allowed to idAdministrador
+    int e2 = 0; // "EMPRESA DOIS"
+};

@@ -1,0 +1,123 @@
+#include "app/Relogios.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DadosColetor coletor(const char* modelo, const char* ativo = "S", const char* ligacao = "T")
+{
+    DadosColetor c;
+    c.tipoequipamento = QString::fromLatin1(modelo);
+    c.ativo = QString::fromLatin1(ativo);
+    c.tipocomunicacao = QString::fromLatin1(ligacao);
+    c.ip = QStringLiteral("10.1.2.3");
+    c.portaip = QStringLiteral("3000");
+    c.com = QStringLiteral("4");
+    return c;
+}
+
+} // namespace
+
+TEST(ListaRelogios, ImagemELocalPorModelo)
+{
+    struct Caso
+    {
+        const char* modelo;
+        int ativo;
+        int inativo;
+        const char* local;
+    };
+    const Caso casos[] = {
+        {"PRISMA", 6, 7, "10.1.2.3:3000"},
+        {"REPSUP", 6, 7, "10.1.2.3:3000"},
+        {"REPSUP671", 6, 7, "10.1.2.3:3000"},
+        {"SFADV", 6, 7, "10.1.2.3:3000"},
+        {"REPIP", 8, 9, "COM4"},
+        {"MDREP", 10, 11, "10.1.2.3:3000"},
+        {"HEXA", 12, 13, "10.1.2.3:3000"},
+        {"COMPAC", 14, 15, "10.1.2.3:3000"},
+        {"CI671", 16, 17, "10.1.2.3"},
+        {"CLASS", 16, 17, "10.1.2.3:3000"},
+        {"TOPD", 18, 18, "10.1.2.3:3000"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        EXPECT_EQ(ListaRelogios::Imagem(coletor(c.modelo, "S")), c.ativo);
+        EXPECT_EQ(ListaRelogios::Imagem(coletor(c.modelo, "N")), c.inativo);
+        EXPECT_EQ(ListaRelogios::Local(coletor(c.modelo)), QString::fromLatin1(c.local));
+    }
+    // A model code outside the tables: caption only.
+    EXPECT_EQ(ListaRelogios::Imagem(coletor("XPTO")), ListaRelogios::SemImagem);
+    EXPECT_EQ(ListaRelogios::Local(coletor("XPTO")), std::nullopt);
+}
+
+TEST(ListaRelogios, Imagem7XPorPlacaCatracaEConfiguracao)
+{
+    struct Caso
+    {
+        int placa;
+        const char* catraca;
+        const char* recebeuconfig;
+        const char* ativo;
+        int imagem;
+    };
+    const Caso casos[] = {
+        {0, "N", "N", "S", 0}, {0, "N", "S", "S", 1}, {1, "S", "N", "S", 2},
+        {1, "S", "S", "N", 3}, {3, "N", "N", "S", 4}, {3, "S", "S", "N", 5},
+    };
+    for (const Caso& c : casos) {
+        DadosColetor d = coletor("7X", c.ativo);
+        d.placa = c.placa;
+        d.catraca = QString::fromLatin1(c.catraca);
+        d.recebeuconfig = QString::fromLatin1(c.recebeuconfig);
+        EXPECT_EQ(ListaRelogios::Imagem(d), c.imagem) << c.placa << c.catraca << c.recebeuconfig;
+    }
+}
+
+TEST(ListaRelogios, LocalEConexao7XPorLigacao)
+{
+    struct Caso
+    {
+        const char* ligacao;
+        const char* local;
+        int tipoConexao;
+    };
+    const Caso casos[] = {
+        {"T", "10.1.2.3:3000", SComConfig::TcpIp},
+        {"2", "COM4", SComConfig::Serial232},
+        {"4", "COM4", SComConfig::Serial485},
+        {"M", "COM4", SComConfig::Modem},
+        {"U", "USB", SComConfig::Usb},
+        {"X", "", SComConfig::Serial232},
+        {"", "", SComConfig::Serial232},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ligacao);
+        DadosColetor d = coletor("7X", "S", c.ligacao);
+        d.numrel = QStringLiteral("07");
+        d.velocidade = 2;
+        d.telefone = QStringLiteral("1133334444");
+        d.modocom = QStringLiteral("3");
+        d.catraca = QStringLiteral("S");
+        EXPECT_EQ(ListaRelogios::Local(d), QString::fromLatin1(c.local));
+        const SComConfig s = ListaRelogios::Conexao(d);
+        EXPECT_EQ(s.tipoConexao, c.tipoConexao);
+        EXPECT_EQ(s.modo, 3);
+        EXPECT_TRUE(s.catraca);
+        const bool tcp = c.tipoConexao == SComConfig::TcpIp;
+        EXPECT_EQ(s.tcpip.ip, tcp ? QStringLiteral("10.1.2.3") : QString());
+        EXPECT_EQ(s.tcpip.porta, tcp ? 3000 : 0);
+        const bool serial =
+            c.tipoConexao == SComConfig::Serial485 || QLatin1String(c.ligacao) == QLatin1String("2");
+        EXPECT_EQ(s.serial.porta, serial ? QStringLiteral("COM4") : QString());
+        EXPECT_EQ(s.serial.velocidade, serial ? 2 : 0);
+        EXPECT_EQ(s.serial.numeroRelogio, serial ? 7 : 0);
+        const bool modem = c.tipoConexao == SComConfig::Modem;
+        EXPECT_EQ(s.modem.telefone, modem ? QStringLiteral("1133334444") : QString());
+        EXPECT_EQ(s.modem.porta, modem ? QStringLiteral("COM4") : QString());
+    }
+    DadosColetor semModo = coletor("7X");
+    semModo.modocom = QStringLiteral("x");
+    EXPECT_EQ(ListaRelogios::Conexao(semModo).modo, 0);
+    EXPECT_FALSE(ListaRelogios::Conexao(semModo).catraca);
+}
