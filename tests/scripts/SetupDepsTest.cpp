@@ -24,6 +24,11 @@ struct Caso
     const char* chamadasSudo;
 };
 
+void PrintTo(const Caso& caso, std::ostream* saida)
+{
+    *saida << caso.nome;
+}
+
 class SetupDepsTest : public ::testing::TestWithParam<Caso>
 {
 protected:
