@@ -3,6 +3,7 @@
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
 #include <QSet>
@@ -83,6 +84,20 @@ private:
     QList<RegistroAFD> registros_;
 };
 
+// A clock that says it has no more events ends the batches only when every record it
+// announced is stored; throws ErroSistema naming the first missing one otherwise.
+void SemEventosSemFalta(ContextoPrisma& contexto, int quantidade)
+{
+    const int faltante = PrimeiroNsrFaltante(contexto.db, contexto.idColetor);
+    if (faltante <= quantidade)
+        throw ErroSistema(
+            QStringLiteral("O equipamento respondeu \"%1\" mas anunciou %2 registros: faltam "
+                           "os registros a partir do NSR %3, que a próxima coleta pede de novo.")
+                .arg(TextoCodigo(SemEventos))
+                .arg(quantidade)
+                .arg(faltante));
+}
+
 } // namespace
 
 void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta)
@@ -105,8 +120,11 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
                 const auto lote = Pede(troca, RequisicaoRR(tamanhoLote, nsr));
                 if (!lote)
                     return;
-                if (*lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo())
+                if (*lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo()) {
+                    pendentes.grava();
+                    SemEventosSemFalta(contexto, quantidade);
                     break;
+                }
                 if (*lote->codigo != 0) {
                     troca.MensagemRetorno(*lote->codigo);
                     return;

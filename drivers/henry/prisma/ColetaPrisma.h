@@ -10,10 +10,11 @@ namespace Prisma {
 // tbafd a thousand or so at a time (GravaRegistrosAFD); then writes the AFD file of
 // every stored line in the clock's layout from the collection window's values, and ends
 // the exchange with 0. Code 28 ("no events") ends the batches the same way where the
-// clock's family says so. A batch answered with another code ends the exchange with it;
-// records that cannot be stored, a reply without the NSR asked for, or a file that
-// cannot be written end it with -1. Either way what was received is stored and the
-// next collection asks again from the first NSR missing.
+// clock's family says so, when no record up to the count is missing; with records
+// missing it ends the exchange with -1 and no file. A batch answered with another code
+// ends the exchange with it; records that cannot be stored, a reply without the NSR
+// asked for, or a file that cannot be written end it with -1. Either way what was
+// received is stored and the next collection asks again from the first NSR missing.
 void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta);
 
 } // namespace Prisma

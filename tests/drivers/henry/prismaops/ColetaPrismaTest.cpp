@@ -111,14 +111,49 @@ TEST_F(ColetaPrismaTest, LoteComErroParaACadeiaEAProximaColetaPreencheOBuraco)
     EXPECT_TRUE(arquivoGravado());
 }
 
-TEST_F(ColetaPrismaTest, SemEventosTerminaComZeroEGravaOArquivo)
+TEST_F(ColetaPrismaTest, SemEventosComRegistrosFaltandoParaEAProximaColetaPreencheOBuraco)
 {
+    struct Caso
+    {
+        int requisicao; // the one answered with 28
+        int primeiroFaltante;
+    };
+    for (const Caso caso : {Caso{3, 11}, Caso{4, 21}}) {
+        SCOPED_TRACE(caso.requisicao);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        QFile::remove(coleta_.arquivo);
+        const qsizetype antes = relogio.requisicoes().size();
+        relogio.falhaNaRequisicao(static_cast<int>(antes) + caso.requisicao, Falha::CodigoErro, 28);
+        EXPECT_EQ(coleta(), -1);
+        EXPECT_EQ(texto_,
+                  QStringLiteral("O equipamento respondeu \"Equipamento não possui eventos\" mas "
+                                 "anunciou 21 registros: faltam os registros a partir do NSR %1, que a "
+                                 "próxima coleta pede de novo.")
+                      .arg(caso.primeiroFaltante));
+        EXPECT_EQ(armazenadas(), doRelogio(1, caso.primeiroFaltante - 1));
+        EXPECT_FALSE(arquivoGravado());
+
+        const qsizetype depois = relogio.requisicoes().size();
+        ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+        EXPECT_EQ(pedidos(depois).value(1), PedidoRR(10, caso.primeiroFaltante));
+        EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+        EXPECT_TRUE(arquivoGravado());
+    }
+}
+
+TEST_F(ColetaPrismaTest, SemEventosSemNadaFaltandoTerminaComZeroEGravaOArquivo)
+{
+    // 11 to 21 were stored before; the batch from 1 fills the gap before them.
+    GravaRegistrosAFD gravacao(conexao(), idColetor);
+    QList<RegistroAFD> depois;
+    for (int nsr = 11; nsr <= 21; ++nsr)
+        depois.append({nsr, relogio.memoria.registros.value(nsr)});
+    ASSERT_EQ(gravacao.grava(depois).codigo, 0);
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28);
     EXPECT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
-    EXPECT_TRUE(
-        LeArquivo(coleta_.arquivo).endsWith("\r\n9999999990000000010000000090000000000000000009\r\n"));
-    EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), 11);
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11)}));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    EXPECT_TRUE(arquivoGravado());
 }
 
 TEST_F(ColetaPrismaTest, RegistroJaArmazenadoEPulado)
