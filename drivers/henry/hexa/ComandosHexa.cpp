@@ -6,20 +6,11 @@ namespace Hexa {
 
 namespace {
 
-// A code or value that must reach the clock as it is.
-const QString& exato(const QString& campo, const QString& valor)
-{
-    if (Prisma::TextoLivre(valor) != valor)
-        throw ErroSistema(
-            QStringLiteral("O campo %1 contém um caractere que não pode ser enviado ao equipamento "
-                           "(+ [ ] { }, acento ou de controle).")
-                .arg(campo));
-    return valor;
-}
+using Prisma::ValorExato;
 
 const QString& matricula(const QString& valor)
 {
-    return exato(QStringLiteral("matrícula"), valor);
+    return ValorExato(QStringLiteral("matrícula"), valor);
 }
 
 } // namespace
@@ -60,11 +51,11 @@ QString RequisicaoColaborador(const ColaboradorHexa& c)
 {
     if (c.operacao != u'I' && c.operacao != u'A' && c.operacao != u'E')
         throw ErroSistema(QStringLiteral("Operação do colaborador inválida: %1").arg(c.operacao));
-    QString dados = QStringLiteral("1+") + c.operacao + u'[' + exato(QStringLiteral("PIS"), c.pis) + u'[' +
-                    Prisma::TextoLivre(c.nome) + u'[' + (c.biometria ? u'1' : u'0') + u'[' +
+    QString dados = QStringLiteral("1+") + c.operacao + u'[' + ValorExato(QStringLiteral("PIS"), c.pis) +
+                    u'[' + Prisma::TextoLivre(c.nome) + u'[' + (c.biometria ? u'1' : u'0') + u'[' +
                     QString::number(c.referencias.size() + 1) + u'[' + matricula(c.matricula);
     for (const QString& referencia : c.referencias)
-        dados += u'}' + exato(QStringLiteral("referência"), referencia);
+        dados += u'}' + ValorExato(QStringLiteral("referência"), referencia);
     return Requisicao("EU", dados);
 }
 
@@ -94,7 +85,7 @@ QString RequisicaoEnviaDigitalPorDedo(const QString& valor, int dedo, const QStr
                                 .arg(matricula(valor))
                                 .arg(dedo)
                                 .arg(digital.size())
-                                .arg(exato(QStringLiteral("digital"), digital)));
+                                .arg(ValorExato(QStringLiteral("digital"), digital)));
 }
 
 QString RequisicaoExcluiDigitais(const QString& valor)

@@ -5,6 +5,7 @@
 #include "drivers/henry/hexa/LogHexa.h"
 #include "drivers/henry/hexa/RedacaoHexa.h"
 #include "drivers/henry/hexa/TextosHexa.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 
@@ -21,17 +22,6 @@ const QByteArray PedidoChave = "01+RA+00";
 QString hexa(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
-QByteArray latin1(const QString& texto, const QString& campo)
-{
-    for (const QChar c : texto) {
-        if (c.unicode() > 0xFF)
-            throw ErroSistema(
-                QStringLiteral("O campo %1 contém um caractere que não pode ser enviado ao equipamento.")
-                    .arg(campo));
-    }
-    return texto.toLatin1();
 }
 
 } // namespace
@@ -137,6 +127,14 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::trocaDeLogin(const QByteArray& tex
 
 bool SessaoHexa::autentica()
 {
+    // The login text joins them with "]": refused before anything is sent.
+    try {
+        Prisma::ValorExato(QStringLiteral("login"), login_);
+        Prisma::ValorExato(QStringLiteral("senha"), senha_);
+    } catch (const ErroSistema& e) {
+        Falha(-1, e.mensagem());
+        return false;
+    }
     const std::optional<RespostaHexa> chave = trocaDeLogin(PedidoChave, "RA");
     if (!chave)
         return false;
@@ -172,8 +170,7 @@ QByteArray SessaoHexa::textoDeAutenticacao(const QByteArray& dadosRA)
         if (const std::optional<QString> recusa = verificaChave_(chave))
             throw ErroSistema(*recusa);
     }
-    QByteArray texto =
-        "1]" + latin1(login_, QStringLiteral("login")) + ']' + latin1(senha_, QStringLiteral("senha")) + ']';
+    QByteArray texto = "1]" + login_.toLatin1() + ']' + senha_.toLatin1() + ']';
     if (texto.size() + 24 > chave.maximoTexto())
         throw ErroSistema(
             QStringLiteral("Login e senha do equipamento têm juntos %1 caracteres; o máximo é %2.")

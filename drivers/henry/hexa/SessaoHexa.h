@@ -102,6 +102,7 @@ private:
     bool autentica();
     // A plain login request whose reply must carry `comando`.
     std::optional<Hexa::RespostaHexa> trocaDeLogin(const QByteArray& texto, const char* comando);
+    // The EA request; login and password were checked by autentica.
     QByteArray textoDeAutenticacao(const QByteArray& dadosRA);
     // Sends the text, plain or encrypted (under a new IV at every resend), and waits for a reply.
     std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada);

@@ -125,7 +125,7 @@ QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusa
     Dataset& referencias = Abre(*dados.qyCodReferencia, {{"pmatricula", matricula}});
     for (int i = 0; i < referencias.registros(); ++i) {
         referencias.irPara(i);
-        const QString codigo = TextoLivre(referencias.texto(QStringLiteral("codigoref")));
+        const QString codigo = referencias.texto(QStringLiteral("codigoref"));
         if (!codigo.isEmpty())
             colaborador.referencias.append(codigo);
     }

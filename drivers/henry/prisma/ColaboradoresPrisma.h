@@ -43,9 +43,10 @@ void GravaReferenciasRecebidas(TdmDados& dados, const QString& matricula, const 
 
 // The EU data of the employee with this matricula: his document (the PIS, or what the
 // clock's family sends), name and matricula as stored, his reference codes; the name
-// and the codes lose the protocol's separators. The biometrics flag is `biometria`
-// when given, else the employee's usadigital. Throws ErroSistema when no employee has
-// the matricula or a value cannot be sent.
+// loses the protocol's separators, and a document, matricula or code holding one is
+// refused. The biometrics flag is `biometria` when given, else the employee's
+// usadigital. Throws ErroSistema when no employee has the matricula or a value cannot
+// be sent.
 QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusao,
                          std::optional<bool> biometria = std::nullopt,
                          const FamiliaPrisma& familia = FamiliaPrisma::Padrao());

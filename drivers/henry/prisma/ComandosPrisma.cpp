@@ -14,18 +14,6 @@ bool proibido(QChar c)
     return separadores.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() > 0xFF;
 }
 
-// A code or value sent as it is: refused when it holds a separator.
-const QString& codigo(const QString& campo, const QString& valor)
-{
-    for (const QChar c : valor) {
-        if (proibido(c))
-            throw ErroSistema(QStringLiteral("O campo %1 contém um caractere que não pode ser enviado ao "
-                                             "equipamento (+ [ ] { } ou de controle).")
-                                  .arg(campo));
-    }
-    return valor;
-}
-
 QByteArray latin1(const QString& dados)
 {
     for (const QChar c : dados) {
@@ -54,10 +42,21 @@ QString TextoLivre(const QString& texto)
     return limpo;
 }
 
+const QString& ValorExato(const QString& campo, const QString& valor)
+{
+    for (const QChar c : valor) {
+        if (proibido(c))
+            throw ErroSistema(QStringLiteral("O campo %1 contém um caractere que não pode ser enviado ao "
+                                             "equipamento (+ [ ] { } ou de controle).")
+                                  .arg(campo));
+    }
+    return valor;
+}
+
 QString DadosChaves(const QStringList& chaves)
 {
     for (const QString& chave : chaves)
-        codigo(QStringLiteral("chave"), chave);
+        ValorExato(QStringLiteral("chave"), chave);
     return chaves.join(u']');
 }
 
@@ -65,15 +64,16 @@ QString DadosConfiguracoes(const QList<QPair<QString, QString>>& itens)
 {
     QString dados;
     for (const auto& item : itens)
-        dados += codigo(QStringLiteral("chave"), item.first) + u'[' + codigo(item.first, item.second) + u']';
+        dados += ValorExato(QStringLiteral("chave"), item.first) + u'[' +
+                 ValorExato(item.first, item.second) + u']';
     return dados;
 }
 
 QString DadosEmpregador(const Empregador& e)
 {
-    return QStringList{codigo(QStringLiteral("tipo"), e.tipo),
-                       codigo(QStringLiteral("documento"), e.documento), codigo(QStringLiteral("CEI"), e.cei),
-                       TextoLivre(e.razaoSocial), TextoLivre(e.localTrabalho)}
+    return QStringList{
+        ValorExato(QStringLiteral("tipo"), e.tipo), ValorExato(QStringLiteral("documento"), e.documento),
+        ValorExato(QStringLiteral("CEI"), e.cei), TextoLivre(e.razaoSocial), TextoLivre(e.localTrabalho)}
         .join(u']');
 }
 
@@ -90,12 +90,12 @@ QString DadosColaborador(const ColaboradorPrisma& c)
 {
     if (c.operacao != u"I" && c.operacao != u"E")
         throw ErroSistema(QStringLiteral("Operação do colaborador inválida: %1").arg(c.operacao));
-    QString dados = QStringLiteral("1+") + c.operacao + u'[' + codigo(QStringLiteral("PIS"), c.pis) + u'[' +
-                    TextoLivre(c.nome) + u'[' + (c.biometria ? u'1' : u'0') + u'[' +
+    QString dados = QStringLiteral("1+") + c.operacao + u'[' + ValorExato(QStringLiteral("PIS"), c.pis) +
+                    u'[' + TextoLivre(c.nome) + u'[' + (c.biometria ? u'1' : u'0') + u'[' +
                     QString::number(c.referencias.size() + 1) + u'[' +
-                    codigo(QStringLiteral("matrícula"), c.matricula);
+                    ValorExato(QStringLiteral("matrícula"), c.matricula);
     for (const QString& referencia : c.referencias)
-        dados += u'}' + codigo(QStringLiteral("referência"), referencia);
+        dados += u'}' + ValorExato(QStringLiteral("referência"), referencia);
     return dados;
 }
 
@@ -103,7 +103,7 @@ QString DadosDigitais(const QString& matricula, const QList<QByteArray>& digitai
 {
     if (digitais.size() > 10)
         throw ErroSistema(QStringLiteral("No máximo 10 digitais podem ser enviadas por colaborador."));
-    QByteArray dados = "D]" + latin1(codigo(QStringLiteral("matrícula"), matricula)) + '}' +
+    QByteArray dados = "D]" + latin1(ValorExato(QStringLiteral("matrícula"), matricula)) + '}' +
                        QByteArray::number(digitais.size()) + '}';
     for (int i = 0; i < digitais.size(); ++i) {
         if (digitais[i].size() != TamanhoDigital)
@@ -118,7 +118,7 @@ QString DadosDigitais(const QString& matricula, const QList<QByteArray>& digitai
 
 QString DadosExclusaoDigitais(const QString& matricula)
 {
-    return QStringLiteral("E]") + codigo(QStringLiteral("matrícula"), matricula);
+    return QStringLiteral("E]") + ValorExato(QStringLiteral("matrícula"), matricula);
 }
 
 QByteArray RequisicaoRC(const QString& dados)
@@ -155,7 +155,7 @@ QByteArray RequisicaoRQ(const QString& parametro)
 {
     if (parametro.isEmpty())
         throw ErroSistema(QStringLiteral("Status do equipamento não informado."));
-    return MontaRequisicao("0", "RQ", "0", latin1(codigo(QStringLiteral("status"), parametro.left(1))));
+    return MontaRequisicao("0", "RQ", "0", latin1(ValorExato(QStringLiteral("status"), parametro.left(1))));
 }
 
 QByteArray RequisicaoRU(int posicao)
@@ -170,7 +170,8 @@ QByteArray RequisicaoListaDigitais(int primeira)
 
 QByteArray RequisicaoDigitais(const QString& matricula)
 {
-    return MontaRequisicao("0", "RD", "00", "D]" + latin1(codigo(QStringLiteral("matrícula"), matricula)));
+    return MontaRequisicao("0", "RD", "00",
+                           "D]" + latin1(ValorExato(QStringLiteral("matrícula"), matricula)));
 }
 
 QByteArray RequisicaoED(const QString& dados)

@@ -65,6 +65,11 @@ struct DigitaisColaborador
 
 // Accents replaced, separators and control characters removed.
 QString TextoLivre(const QString& texto);
+// A code, number or setting value sent as it is. Throws ErroSistema naming `campo` (not
+// the value, which may be a password) when it holds a separator, a control character
+// or a character outside the 8-bit code page. Every driver of the family checks such
+// values through it.
+const QString& ValorExato(const QString& campo, const QString& valor);
 
 // Data parts.
 QString DadosChaves(const QStringList& chaves);                          // RC

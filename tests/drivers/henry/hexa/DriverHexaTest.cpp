@@ -1,5 +1,6 @@
 #include "drivers/henry/hexa/DriverHexa.h"
 #include "core/Globais.h"
+#include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 #include "drivers/henry/hexa/ComandosHexa.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
@@ -354,4 +355,37 @@ TEST_F(DriverHexaTest, ColaboradoresIncluidosAlteradosEExcluidos)
     ASSERT_EQ(passo(RequisicaoColaborador(ana)), 0);
     EXPECT_TRUE(relogio.memoria.colaboradores.isEmpty());
     EXPECT_EQ(passo(RequisicaoColaborador(ana)), 22);
+}
+
+TEST_F(DriverHexaTest, LoginComSeparadorRecusadoSemNadaEnviar)
+{
+    struct Caso
+    {
+        QString login;
+        QString senha;
+        QString campo;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("re]p"), QStringLiteral("1234"), QStringLiteral("login")},
+        {QStringLiteral("rep"), QStringLiteral("12[34"), QStringLiteral("senha")},
+        {QStringLiteral("rep"), QStringLiteral("12\n34"), QStringLiteral("senha")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.campo.toStdString());
+        driver.ConfiguraConexao(QStringLiteral("127.0.0.1"), relogio.porta(), caso.login, caso.senha);
+        EXPECT_EQ(passo(RequisicaoLeDataHora()), -1);
+        EXPECT_EQ(driver.TextoRetorno(),
+                  QStringLiteral("O campo %1 contém um caractere que não pode ser enviado "
+                                 "ao equipamento (+ [ ] { } ou de controle).")
+                      .arg(caso.campo));
+        EXPECT_TRUE(relogio.requisicoes().isEmpty());
+    }
+    // A reference code is refused by the same rule.
+    EXPECT_THROW(RequisicaoColaborador({u'I',
+                                        QStringLiteral("012345678901"),
+                                        QStringLiteral("ANA"),
+                                        false,
+                                        QStringLiteral("7"),
+                                        {QStringLiteral("5]5")}}),
+                 ErroSistema);
 }

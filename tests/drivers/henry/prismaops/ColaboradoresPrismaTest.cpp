@@ -100,12 +100,12 @@ TEST_F(ColaboradoresPrismaTest, CadeiaDeUsuariosParaNoPrimeiroErro)
     EXPECT_EQ(pedidos(relogio.requisicoes().size() - 1), QList<QByteArray>({"0+RU+00+1]1"}));
 }
 
-TEST_F(ColaboradoresPrismaTest, EnvioDeColaboradorLimpaNomeEReferencias)
+TEST_F(ColaboradoresPrismaTest, EnvioDeColaboradorLimpaONomeERecusaReferenciaComSeparador)
 {
     const int id = insereColaborador(MatriculaAna, QStringLiteral("Ana [da] Silva+{Júnior}"),
                                      QStringLiteral("012345678900"));
     banco().executar(
-        QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '12{3')").arg(id));
+        QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '123')").arg(id));
     TfmPrisma janela;
 
     janela.AbreComunicacaoColaborador(Local, relogio.porta(), MatriculaAna, QStringLiteral("Inclusão"));
@@ -131,5 +131,15 @@ TEST_F(ColaboradoresPrismaTest, EnvioDeColaboradorLimpaNomeEReferencias)
     EXPECT_EQ(janela.exec(), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), -1);
     EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Colaborador de matrícula 99 não cadastrado."));
+    EXPECT_EQ(relogio.requisicoes().size(), 2);
+
+    // A reference code is sent as it is stored: one holding a separator is refused, not changed.
+    banco().executar(
+        QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '45]6')").arg(id));
+    janela.AbreComunicacaoColaborador(Local, relogio.porta(), MatriculaAna, QStringLiteral("Inclusão"));
+    EXPECT_EQ(janela.exec(), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), -1);
+    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("O campo referência contém um caractere que não pode ser "
+                                                    "enviado ao equipamento (+ [ ] { } ou de controle)."));
     EXPECT_EQ(relogio.requisicoes().size(), 2);
 }

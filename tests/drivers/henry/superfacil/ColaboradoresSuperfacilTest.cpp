@@ -102,6 +102,21 @@ TEST_F(ColaboradoresSuperfacilTest, EnviaOCpfNoLugarDoPisNoModelo671)
     }
 }
 
+TEST_F(ColaboradoresSuperfacilTest, ReferenciaComSeparadorRecusadaSemNadaEnviar)
+{
+    const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    banco().executar(
+        QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '4+5')").arg(ana));
+    TfmSuperFacilREP janela;
+    janela.ListaOrigem = {{MatriculaAna, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
+    EXPECT_EQ(executa(janela, QStringLiteral("EU")), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), -1);
+    EXPECT_TRUE(janela.TextoRetorno().startsWith(QStringLiteral("O campo referência contém um caractere")))
+        << janela.TextoRetorno().toStdString();
+    EXPECT_TRUE(relogio.requisicoes().isEmpty());
+    EXPECT_TRUE(relogio.memoria.colaboradores.isEmpty());
+}
+
 TEST_F(ColaboradoresSuperfacilTest, CodigoLetrasNoEnvioDeColaboradorOuDigitais)
 {
     const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
