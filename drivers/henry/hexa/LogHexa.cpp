@@ -1,9 +1,9 @@
 #include "drivers/henry/hexa/LogHexa.h"
 
 #include "core/Globais.h"
+#include "core/util/ArquivoPrivado.h"
 
 #include <QDateTime>
-#include <QFile>
 
 LogHexa::LogHexa(QString arquivo, bool comBytes) : arquivo_(std::move(arquivo)), comBytes_(comBytes) {}
 
@@ -18,9 +18,8 @@ void LogHexa::GravaLog(const QString& entrada)
     if (memo_.size() >= MaximoLinhas)
         memo_.removeFirst();
     memo_ << agora.toString(QStringLiteral("dd/MM hh:mm:ss,zzz")) + QStringLiteral(" - ") + texto;
-    QFile log(Globais::PastaSistema + arquivo_);
-    if (log.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Text))
-        log.write((agora.toString(QStringLiteral("hh:mm:ss,zzz")) + u' ' + texto + u'\n').toUtf8());
+    ArquivoPrivado::Grava(Globais::PastaSistema + arquivo_,
+                          (agora.toString(QStringLiteral("hh:mm:ss,zzz")) + u' ' + texto + u'\n').toUtf8());
 }
 
 bool LogHexa::logaBytes() const

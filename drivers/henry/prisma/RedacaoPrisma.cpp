@@ -57,6 +57,24 @@ void modelos(const QByteArray& payload, qsizetype pos, QList<Trecho>& trechos)
     }
 }
 
+// Punch records, one per line from the first "]" (or from `pos` without one): the NSR
+// and the type (10 characters) stay, the rest of each line (a PIS or CPF, an employer's
+// document) is omitted.
+void registros(const QByteArray& payload, qsizetype pos, QList<Trecho>& trechos)
+{
+    constexpr qsizetype Visivel = 10;
+    if (const qsizetype fecha = payload.indexOf(']', pos); fecha >= 0)
+        pos = fecha + 1;
+    while (pos < payload.size()) {
+        qsizetype fim = payload.indexOf("\r\n", pos);
+        if (fim < 0)
+            fim = payload.size();
+        if (fim - pos > Visivel)
+            trechos.append({pos + Visivel, fim - pos - Visivel});
+        pos = fim + 2;
+    }
+}
+
 void valoresSecretos(const QByteArray& payload, qsizetype pos, QList<Trecho>& trechos)
 {
     while (pos < payload.size()) {
@@ -129,6 +147,8 @@ QList<Trecho> TrechosSigilosos(const QByteArray& payload)
         const qsizetype pis = payload.indexOf('+', dados);
         if (pis >= 0)
             trechos.append(campoAte(payload, pis + 1, '['));
+    } else if (!requisicao && comando == "RR") {
+        registros(payload, dados, trechos);
     } else if ((requisicao && comando == "EC") || (!requisicao && comando == "RC")) {
         valoresSecretos(payload, dados, trechos);
     }

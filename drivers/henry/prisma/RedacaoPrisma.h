@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // What of a Prisma-family frame may reach a communication log: template bytes, the
-// PIS or CPF of an employee and the values of password and login settings never do.
+// PIS or CPF of an employee (in punch records too) and the values of password and
+// login settings never do.
 namespace Prisma {
 
 struct Trecho
@@ -17,8 +18,9 @@ struct Trecho
 
 // Ranges of a request or reply payload, whole or cut short, that a log must omit:
 // the template bytes of ED requests and RD replies, the PIS (or CPF) of EU requests
-// and RU replies, and the values of keys holding "SENHA" or "LOGIN" in EC requests and
-// RC replies. A template record whose layout breaks off is omitted to its end.
+// and RU replies, each punch record of RR replies past its NSR and type, and the
+// values of keys holding "SENHA" or "LOGIN" in EC requests and RC replies. A template
+// record whose layout breaks off is omitted to its end.
 QList<Trecho> TrechosSigilosos(const QByteArray& payload);
 
 // Frame bytes (or the received part of a frame) for a log, each omitted range shown as

@@ -50,6 +50,16 @@ TEST(RedacaoPrisma, TrechosSigilosos)
         {"01+RC+00+SENHA_MENU[123456]VOLUME[5", "01+RC+00+SENHA_MENU[<6>]VOLUME[5"},
         {"01+RC+00+senha_menu[12", "01+RC+00+senha_menu[<2>"},
         {"0+RC+00+SENHA_MENU]VOLUME", "0+RC+00+SENHA_MENU]VOLUME"},
+        // Punch records keep their NSR and type; the rest (a PIS or CPF, an employer's
+        // document) is omitted, line by line, also in a reply cut short.
+        {"01+RR+00+N]0000000013010220240801012345678900\r\n0000000023010220240802012345678900\r\n",
+         "01+RR+00+N]0000000013<24>\r\n0000000023<24>\r\n"},
+        {"01+RR+000+N]0000000013010220240801012345678900\r\n00000000230102",
+         "01+RR+000+N]0000000013<24>\r\n0000000023<4>"},
+        {"01+RR+00+0000000013010220240801012345678900", "01+RR+00+0000000013<24>"},
+        {"01+RR+00+N]000000001", "01+RR+00+N]000000001"},
+        {"01+RR+28+", "01+RR+28+"},
+        {"0+RR+00+N]10]1", "0+RR+00+N]10]1"},
         {"0+RH+0", "0+RH+0"},
         {"", ""},
     };

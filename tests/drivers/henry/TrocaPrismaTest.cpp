@@ -4,11 +4,15 @@
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/Arquivos.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using Falha = RelogioPrismaFake::Falha;
 
@@ -292,4 +296,61 @@ TEST_F(TrocaPrismaTest, LogDeDepuracaoSemSegredos)
     EXPECT_FALSE(texto.contains("918273"));
     EXPECT_FALSE(texto.contains("39 31 38 32 37 33"));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("log.err"))));
+}
+
+TEST_F(TrocaPrismaTest, LogDeRegistrosSemPisEArquivosSoDoDono)
+{
+    const mode_t mascaraAntes = ::umask(022);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString log1 = pasta.filePath(QStringLiteral("log1.txt"));
+    const QString logErr = pasta.filePath(QStringLiteral("log.err"));
+    {
+        // Left by an older version, readable by everyone.
+        QFile antigo(log1);
+        ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+        antigo.write("antigo\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(log1).constData(), 0644), 0);
+    const QString pastaAntes = Globais::PastaSistema;
+    Globais::PastaSistema = pasta.path() + u'/';
+    Globais::ModoDebug = true;
+
+    const QByteArray pis = "012345678900";
+    relogio.memoria.adicionaMarcacoes(3, QString::fromLatin1(pis));
+    TrocaPrisma troca;
+    conecta(troca);
+    EXPECT_TRUE(troca.Envia("0+RR+00+N]10]1"));
+    relogio.falhaSempre(Falha::Metade); // the first record arrives whole before every time-out
+    EXPECT_FALSE(troca.Envia("0+RR+00+N]10]1"));
+    Globais::ModoDebug = false;
+    Globais::PastaSistema = pastaAntes;
+    ::umask(mascaraAntes);
+
+    QFile arquivo(log1);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray texto = arquivo.readAll();
+    EXPECT_TRUE(texto.startsWith("antigo\n"));
+    // Each record keeps its NSR and type.
+    EXPECT_TRUE(texto.contains("<<< ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("0000000013<24 bytes omitidos>")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(pis)) << texto.toStdString();
+    // The dump before a time-out, one byte per line, put back together.
+    QByteArray recebidos;
+    const QRegularExpression byte(QStringLiteral("^\\d+ - (.)$"));
+    for (const QString& linha : QString::fromUtf8(LeArquivo(logErr)).split(u'\n')) {
+        const QRegularExpressionMatch m = byte.match(linha);
+        if (m.hasMatch())
+            recebidos += m.captured(1).toLatin1();
+    }
+    EXPECT_TRUE(recebidos.contains("0000000013")) << recebidos.toStdString();
+    EXPECT_FALSE(recebidos.contains(pis.left(6))) << recebidos.toStdString();
+
+    for (const QString& caminho : {log1, logErr}) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(caminho).constData(), &info), 0) << caminho.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << caminho.toStdString();
+    }
 }

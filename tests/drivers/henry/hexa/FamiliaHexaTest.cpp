@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using Falha = RelogioHexaFake::Falha;
 
 namespace {
@@ -150,6 +152,7 @@ TEST_F(TfMorvenzaTest, PassoComFalhaFechaAConexaoEOProximoEntraDeNovo)
 
 TEST_F(TfMorvenzaTest, SemDigitaisPorDedoELogSemBytes)
 {
+    const mode_t mascaraAntes = ::umask(022);
     QTemporaryDir programa;
     const QString pastaAntes = Globais::PastaSistema;
     Globais::PastaSistema = programa.path() + u'/';
@@ -173,8 +176,12 @@ TEST_F(TfMorvenzaTest, SemDigitaisPorDedoELogSemBytes)
     Globais::ModoDebug = false;
     Globais::ModoDebugCom = false;
     Globais::PastaSistema = pastaAntes;
-    const QString log = QString::fromUtf8(LeArquivo(programa.filePath(QStringLiteral("logmorvenza.txt"))));
+    ::umask(mascaraAntes);
+    const QString arquivo = programa.filePath(QStringLiteral("logmorvenza.txt"));
+    const QString log = QString::fromUtf8(LeArquivo(arquivo));
     EXPECT_FALSE(log.isEmpty());
+    EXPECT_EQ(QFile::permissions(arquivo) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("<<< [0-9A-F]{2}\\n"))));
     EXPECT_FALSE(QFile::exists(programa.filePath(QStringLiteral("loghexa.txt"))));
 }
