@@ -109,6 +109,8 @@ bool LeituraWebREP::MontaRequisicaoWeb(QTcpSocket& socket, int pagina, int opera
 LeituraWebREP::Resultado LeituraWebREP::Le()
 {
     QTcpSocket socket;
+    // One byte more than a page may have tells a larger one.
+    socket.setReadBufferSize(TamanhoMaximoPagina + 1);
     Resultado resultado;
     if (!MontaRequisicaoWeb(socket, PaginaSessao, Entrar)) {
         resultado.rotulo = QStringLiteral("Não conectado!");
@@ -118,6 +120,11 @@ LeituraWebREP::Resultado LeituraWebREP::Le()
     if (!MontaRequisicaoWeb(socket, PaginaNumeroREP, Consultar))
         return resultado;
     Aguarda(socket, tempos_.pausaMs, {});
+    if (socket.bytesAvailable() > TamanhoMaximoPagina) {
+        resultado.mensagem = QStringLiteral("A página do equipamento passa de %1 KiB e não foi lida.")
+                                 .arg(TamanhoMaximoPagina / 1024);
+        return resultado;
+    }
     const QByteArray recebido = socket.readAll();
     if (recebido.isEmpty()) {
         resultado.mensagem = QStringLiteral("Sem resposta do equipamento, verifique o login e a senha");

@@ -28,10 +28,13 @@ QString ExtraiNumeroREP(const QString& pagina);
 // on a new connection for the page that shows the number (page 4, operation 2), reads
 // what has arrived after a pause and, when the page has a number, logs out (page 7,
 // operation 2) on a new connection. The replies to the login and to the logout are not
-// read. Nothing of the requests (login and password included) is logged.
+// read. A page above TamanhoMaximoPagina is refused: no more than that is ever held.
+// Nothing of the requests (login and password included) is logged.
 class LeituraWebREP
 {
 public:
+    static constexpr qint64 TamanhoMaximoPagina = 256 * 1024;
+
     struct Tempos
     {
         int conexaoMs = 5000; // bound of one connection and write

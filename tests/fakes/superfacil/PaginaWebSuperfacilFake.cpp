@@ -89,7 +89,8 @@ QByteArray PaginaWebSuperfacilFake::responde(const Requisicao& r) const
         corpo = "<html><body><form>Login: <input name=\"lblLogin\"> Senha: <input name=\"lblPass\">"
                 "</form></body></html>";
     } else if (r.pagina == 4 && r.operacao == 2) {
-        corpo = (paginaNumero.isEmpty() ? PaginaComNumero(numeroREP) : paginaNumero).toLatin1();
+        corpo = (paginaNumero.isEmpty() ? PaginaComNumero(numeroREP) : paginaNumero).toLatin1() +
+                QByteArray(inundacao, ' ');
     } else {
         corpo = "<html><body>OK</body></html>";
     }

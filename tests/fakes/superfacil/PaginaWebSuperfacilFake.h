@@ -40,6 +40,9 @@ public:
     QString paginaNumero;
     // Requests are read and kept but never answered.
     bool silenciosa = false;
+    // When above 0, the page of the REP number goes on with that many more bytes, as a
+    // peer that floods the reader.
+    qsizetype inundacao = 0;
 
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     // The page of the REP number with `numero` in its value cell, as the clock writes it.

@@ -135,6 +135,23 @@ TEST_F(WebSuperfacilTest, PaginaSemNumeroOuSemResposta)
     EXPECT_EQ(resultado.mensagem, QStringLiteral("Sem resposta do equipamento, verifique o login e a senha"));
 }
 
+TEST_F(WebSuperfacilTest, PaginaGrandeDemaisERecusada)
+{
+    // A page up to the limit is read.
+    pagina.inundacao = LeituraWebREP::TamanhoMaximoPagina - 1024;
+    EXPECT_EQ(le(pagina.login, pagina.senha).numero, QStringLiteral("0004567"));
+    esperaRequisicoes(3);
+
+    // A peer that sends more: nothing of it is taken, and nobody logs out.
+    pagina.inundacao = 16 * LeituraWebREP::TamanhoMaximoPagina;
+    const qsizetype antes = pagina.requisicoes().size();
+    const LeituraWebREP::Resultado resultado = le(pagina.login, pagina.senha);
+    EXPECT_EQ(resultado.numero, QString());
+    EXPECT_EQ(resultado.mensagem, QStringLiteral("A página do equipamento passa de 256 KiB e não foi lida."));
+    esperaRequisicoes(antes + 2);
+    EXPECT_EQ(paginasPedidas().mid(antes), (QList<QPair<int, int>>{{7, 1}, {4, 2}}));
+}
+
 TEST_F(WebSuperfacilTest, SemConexaoNaoPedeNada)
 {
     LeituraWebREP leitura(Local, PortaSemServidor(), pagina.login, pagina.senha);
