@@ -65,10 +65,8 @@ RegrasColaborador::RegrasColaborador(TdmDados& dados) : dados_(dados)
 void RegrasColaborador::antesGravar(Dataset& ds)
 {
     trocaTexto(ds, Matricula, ds.texto(Matricula).rightJustified(20, u'0'));
-    if (ds.Tag == 1) {
-        normalizaDocumentos(ds);
+    if (ds.Tag == 1)
         return;
-    }
 
     bool numero = false;
     const qint64 matricula = ds.texto(Matricula).toLongLong(&numero);
@@ -176,7 +174,7 @@ void RegrasColaborador::antesExcluir(Dataset& ds)
                     {{"ppis", pis}})
                 .inteiro(QStringLiteral("total")) > 0)
         Recusa(QStringLiteral(
-            "Não é possível excluir o colaborador, pois ele está cadastrado em pelo menos um REP."));
+            "Não é possível excluir o colaborador, pois ele foi enviado para mais de um REP."));
     for (const char* tabela : {"tbdigitais", "tbcolabcoletor", "tbcolabcoletorbloq", "tbcolabstatus",
                                "tbmsgfuncs", "tbreferencia"})
         ConsultaSQL(*dados_.qySQL,

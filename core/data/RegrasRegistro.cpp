@@ -78,12 +78,12 @@ void InstalaRegrasEmpresa(TdmDados& dados)
     Dataset& ds = *dados.tbEmpresa;
     const QString CpfCnpj = QStringLiteral("cpfcnpj");
     ds.antesGravar = [&dados, CpfCnpj](Dataset& d) {
+        if (d.Tag == 1)
+            return;
         // Stored as digits, at least 14 of them.
         const QString documento = Rotinas::ApenasDigitos(d.texto(CpfCnpj)).rightJustified(14, u'0');
         if (d.texto(CpfCnpj) != documento)
             d.setCampo(CpfCnpj, documento);
-        if (d.Tag == 1)
-            return;
         if (d.estado() == Dataset::Estado::Inserindo &&
             !ConsultaSQL(
                  *dados.qySQL,

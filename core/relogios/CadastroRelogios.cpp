@@ -229,15 +229,7 @@ void ExcluiRelogio(TdmDados& dados, int idcoletor)
     } catch (const ErroDataset&) {
         // A settings row left behind does no harm.
     }
-    emTransacao(dados, [&dados, idcoletor]() {
-        // No collection is started for a clock that is gone.
-        ConsultaSQL(*dados.qySQL,
-                    QStringLiteral("update tbagendamento set status = 'EXECUTADO' where idcoletor = "
-                                   ":pidcoletor and status = 'ABERTO'"),
-                    {{"pidcoletor", idcoletor}});
-        dados.tbColetor->excluir();
-        return true;
-    });
+    dados.tbColetor->excluir();
 }
 
 void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)

@@ -86,9 +86,8 @@ void PosicionaColetor(TdmDados& dados, int idcoletor);
 // row cannot be written.
 int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo);
 
-// Deletes the clock's tbconfigrepsup row (an error is ignored), then, in one
-// transaction, closes its open collection schedules ("ABERTO" becomes "EXECUTADO")
-// and deletes its tbcoletor row. Other rows that refer to the clock stay. A clock
+// Deletes the clock's tbconfigrepsup row (an error is ignored), then its tbcoletor
+// row. Other rows that refer to the clock (schedules, links, punches) stay. A clock
 // that is no longer there is left alone. Throws ErroDataset.
 void ExcluiRelogio(TdmDados& dados, int idcoletor);
 

@@ -206,7 +206,7 @@ TEST_F(ComandosJanelaTest, ColetaSemEmpresaRecusadaEDuploCliqueRodaConfiguracao)
     EXPECT_EQ(ultima().destino, Destino::Nenhum);
 }
 
-TEST_F(ComandosJanelaTest, ExcluirPerguntaRemoveORelogioEFechaSeusAgendamentos)
+TEST_F(ComandosJanelaTest, ExcluirPerguntaERemoveORelogioDeixandoSeusAgendamentos)
 {
     const int id = insereColetor({QStringLiteral("PRIMME"), QStringLiteral("PRISMA")});
     insereColetor({QStringLiteral("OUTRO"), QStringLiteral("PRISMA")});
@@ -229,7 +229,7 @@ TEST_F(ComandosJanelaTest, ExcluirPerguntaRemoveORelogioEFechaSeusAgendamentos)
     EXPECT_EQ(
         valor(QStringLiteral("select count(*) from tbagendamento where idcoletor = %1 and status = 'ABERTO'")
                   .arg(id)),
-        "0");
+        "1");
     EXPECT_EQ(captions(), QStringList{QStringLiteral("OUTRO")});
 }
 

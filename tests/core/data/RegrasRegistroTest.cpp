@@ -241,17 +241,20 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             QStringLiteral("select count(*) from tbcolaborador"),
             {QStringLiteral("1")}},
-        CasoRegra{"ImportacaoSoCompleta",
+        CasoRegra{"ImportacaoSoCompletaAMatricula",
                   {},
                   [](TdmDados& dm) {
                       dm.tbcolaborador->Tag = 1;
-                      colaborador({{"matricula", "0"}, {"nome", "Ana"}, {"pis", PisComDigitoErrado}})(dm);
+                      colaborador({{"matricula", "0"},
+                                   {"nome", "Ana"},
+                                   {"pis", PisComDigitoErrado},
+                                   {"cpf", "529.982.247-24"}})(dm);
                       dm.tbcolaborador->Tag = 0;
                   },
                   {},
                   false,
                   Colaboradores,
-                  {QStringLiteral("00000000000000000000|012034567890|")}},
+                  {QStringLiteral("00000000000000000000|12034567890|529.982.247-24")}},
         CasoRegra{"EditarNomeMarcaReenvio",
                   EvaNoRelogio,
                   abreNaChave(&TdmDados::tbcolaborador, "pidcolaborador", 1, edita({{"nome", "Eva Maria"}})),
@@ -280,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                   EvaNoRelogio + DependentesDoColaborador1,
                   abreNaChave(&TdmDados::tbcolaborador, "pidcolaborador", 1, exclui),
                   {{Tipo::Informacao,
-                    QStringLiteral("Não é possível excluir o colaborador, pois ele está cadastrado "
-                                   "em pelo menos um REP.")}},
+                    QStringLiteral("Não é possível excluir o colaborador, pois ele foi enviado para "
+                                   "mais de um REP.")}},
                   true,
                   ContagemDependentes,
                   {QStringLiteral("1|1|1|1|1|1|1|1")}},
@@ -475,13 +478,16 @@ TEST_F(RegrasNoDatasetTest, LigacaoEmpresaRelogioTomaAEmpresaAtualDoCadastro)
 TEST_F(RegrasNoDatasetTest, ImportacaoDeEmpresaPulaAsVerificacoesMasNaoOMonitoramento)
 {
     dm->tbEmpresa->Tag = 1;
-    insere(&TdmDados::tbEmpresa, "pidempresa",
-           {{"razaosocial", "Importada"}, {"tipopessoafj", "J"}, {"cpfcnpj", "0"}})(*dm);
+    for (const char* documento : {"0", "11222333000181", "11222333000181"})
+        insere(&TdmDados::tbEmpresa, "pidempresa",
+               {{"razaosocial", "Importada"}, {"tipopessoafj", "J"}, {"cpfcnpj", documento}})(*dm);
     dm->tbEmpresa->Tag = 0;
-    EXPECT_EQ(
-        linhas(QStringLiteral("select concat_ws('|', e.cpfcnpj, m.dtimekyvrelogio) from tbempresa e join "
-                              "tbagendamonitora m on m.idempresa = e.idempresa")),
-        QStringList{QStringLiteral("00000000000000|20")});
+    // Stored as given: no padding, no duplicate check, no CNPJ check.
+    EXPECT_EQ(linhas(QStringLiteral("select concat_ws('|', e.cpfcnpj, m.dtimekyvrelogio) from tbempresa e "
+                                    "join tbagendamonitora m on m.idempresa = e.idempresa order by "
+                                    "e.idempresa")),
+              (QStringList{QStringLiteral("0|20"), QStringLiteral("11222333000181|20"),
+                           QStringLiteral("11222333000181|20")}));
 }
 
 // The error translation of tbFeriado for errors the server does not give here.

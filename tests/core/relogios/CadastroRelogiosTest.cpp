@@ -252,7 +252,7 @@ TEST_F(CadastroRelogiosTeste, FalhaNaLinhaDoRelogioChegaAoChamadorSemGravarNada)
     EXPECT_TRUE(agendasExportacao().isEmpty());
 }
 
-TEST_F(CadastroRelogiosTeste, ExcluirRemoveORelogioEFechaSoAsAgendasAbertasDele)
+TEST_F(CadastroRelogiosTeste, ExcluirRemoveORelogioESuaConfiguracaoEDeixaAsOutrasLinhasDele)
 {
     const int id = coletor("SAI");
     const int fica = coletor("FICA");
@@ -274,15 +274,16 @@ TEST_F(CadastroRelogiosTeste, ExcluirRemoveORelogioEFechaSoAsAgendasAbertasDele)
               QStringList{QString::number(fica)});
     EXPECT_EQ(linhas(QStringLiteral("select concat(idcoletor, '-', status) from tbagendamento order by "
                                     "idagendamento")),
-              (QStringList{QStringLiteral("%1-EXECUTADO").arg(id), QStringLiteral("%1-EXECUTADO").arg(id),
+              (QStringList{QStringLiteral("%1-ABERTO").arg(id), QStringLiteral("%1-ABERTO").arg(id),
                            QStringLiteral("%1-EXECUTADO").arg(id), QStringLiteral("%1-ABERTO").arg(fica)}));
     EXPECT_EQ(linhas(QStringLiteral("select idcoletor from tbempresarep")), QStringList{QString::number(id)});
     EXPECT_EQ(linhas(QStringLiteral("select idcoletor from tbafd")), QStringList{QString::number(id)});
 
     // A clock another workstation removed already: nothing to do.
+    insere(QStringLiteral("insert into tbconfigrepsup (idcoletor) values (%1)").arg(id));
     ExcluiRelogio(*dm, id);
-    EXPECT_EQ(linhas(QStringLiteral("select count(*) from tbagendamento where status = 'ABERTO'")),
-              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(linhas(QStringLiteral("select count(*) from tbconfigrepsup")),
+              QStringList{QStringLiteral("2")});
 }
 
 TEST_F(CadastroRelogiosTeste, ExclusaoQueFalhaDeixaAsAgendasAbertas)
