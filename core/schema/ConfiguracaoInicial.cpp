@@ -51,6 +51,7 @@ bool ConfiguracaoInicial::aplica(const ValoresConfiguracao& v)
 void ConfiguracaoInicial::preparaBanco(const ValoresConfiguracao& v)
 {
     const MotorBanco* motor = MotorBanco::para(v.tipoBanco);
+    const QString senhaInicial = ler(ini_, Chaves::SenhaInicialAdministrador);
     bool existe = false;
     {
         QSqlQuery q(conexao_.banco());
@@ -59,8 +60,11 @@ void ConfiguracaoInicial::preparaBanco(const ValoresConfiguracao& v)
         if (!q.exec())
             throw ErroBanco(q.lastError(), QStringLiteral("Procura do banco de dados"));
         existe = q.next();
-        if (!existe && !q.exec(motor->sqlCriaBanco(v.base)))
-            throw ErroBanco(q.lastError(), QStringLiteral("Criação do banco de dados"));
+        if (!existe) {
+            TdmCriaBanco::ExigeSenhaInicial(senhaInicial);
+            if (!q.exec(motor->sqlCriaBanco(v.base)))
+                throw ErroBanco(q.lastError(), QStringLiteral("Criação do banco de dados"));
+        }
     }
 
     ParametrosConexao p = conexao_.parametros();
@@ -70,7 +74,7 @@ void ConfiguracaoInicial::preparaBanco(const ValoresConfiguracao& v)
         throw ErroSistema(conexao_.ultimoErro());
     // A new database, or one that exists without tables, receives the schema.
     if (!existe || conexao_.banco().tables(QSql::Tables).isEmpty())
-        TdmCriaBanco(conexao_.banco(), v.tipoBanco, ler(ini_, Chaves::SenhaInicialAdministrador)).CriaBanco();
+        TdmCriaBanco(conexao_.banco(), v.tipoBanco, senhaInicial).CriaBanco();
 }
 
 void ConfiguracaoInicial::gravaConfiguracao(const ValoresConfiguracao& v, int porta)

@@ -27,7 +27,9 @@ public:
 
     // False when the server cannot be reached (erroConexao() has the driver's text).
     // Throws ErroSistema for a port that is not a whole number, a database name that
-    // cannot be created, a failing creation and an unwritable settings file.
+    // cannot be created, a database to be created or filled without [DADOS]
+    // senhainicialadmin (refused before anything is made), a failing creation and an
+    // unwritable settings file; [DADOS] is written only after success.
     bool aplica(const ValoresConfiguracao& valores);
     const QString& erroConexao() const { return erroConexao_; }
 

@@ -4,6 +4,8 @@
 #include "core/db/ErroBanco.h"
 #include "core/schema/Esquema.h"
 #include "core/schema/Procedimentos.h"
+#include "core/settings/ChavesIni.h"
+#include "core/util/Erros.h"
 #include "core/util/SenhaHash.h"
 
 #include <QSqlQuery>
@@ -12,6 +14,16 @@ TdmCriaBanco::TdmCriaBanco(QSqlDatabase db, int tipoBanco, QString senhaInicialA
     : db_(std::move(db)), tipoBanco_(tipoBanco),
       senhaInicialAdministrador_(std::move(senhaInicialAdministrador))
 {
+}
+
+void TdmCriaBanco::ExigeSenhaInicial(const QString& senha)
+{
+    if (!senha.isEmpty())
+        return;
+    const ChaveTexto& chave = Chaves::SenhaInicialAdministrador;
+    throw ErroSistema(QStringLiteral("A senha inicial do usuário ADMINISTRADOR não está configurada: "
+                                     "informe-a em [%1] %2 do sistema.ini. O banco de dados não foi criado.")
+                          .arg(QString::fromLatin1(chave.secao), QString::fromLatin1(chave.chave)));
 }
 
 void TdmCriaBanco::executa(const QString& sql, const QString& passo)
@@ -41,6 +53,7 @@ int TdmCriaBanco::insereGrupo(const QString& descricao, const QString& flag)
 
 void TdmCriaBanco::CriaBanco()
 {
+    ExigeSenhaInicial(senhaInicialAdministrador_);
     if (tipoBanco_ == TiposBanco::MySQL || tipoBanco_ == TiposBanco::SqlServer) {
         for (const QString& sql : Esquema::ScriptCriacao(tipoBanco_))
             executa(sql, QStringLiteral("Script de criação do banco"));

@@ -11,9 +11,14 @@ public:
     // `senhaInicialAdministrador` is stored hashed in the row of ADMINISTRADOR.
     TdmCriaBanco(QSqlDatabase db, int tipoBanco, QString senhaInicialAdministrador);
 
-    // Throws ErroBanco naming the failed statement; only spSincronizaKyv may fail
-    // without effect.
+    // Throws ErroSistema, before anything is created, when the initial password is
+    // empty; else ErroBanco naming the failed statement; only spSincronizaKyv may
+    // fail without effect.
     void CriaBanco();
+
+    // Throws ErroSistema naming the setting [DADOS] senhainicialadmin when `senha`
+    // is empty: no database is made without the administrator's initial password.
+    static void ExigeSenhaInicial(const QString& senha);
 
 private:
     void executa(const QString& sql, const QString& passo);

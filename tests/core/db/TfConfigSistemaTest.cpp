@@ -225,6 +225,47 @@ TEST_F(PrimeiraConfiguracao, BancoExistenteVazioRecebeOEsquemaEOComTabelasFicaCo
     EXPECT_EQ(ocupado.conexao().tables(QSql::Tables), QStringList{QStringLiteral("tbqualquer")});
 }
 
+// Without the initial password of ADMINISTRADOR no database is created (nor the
+// schema given to an empty one) and nothing is written; a database that already has
+// its tables needs no password.
+TEST_F(PrimeiraConfiguracao, SemSenhaInicialNenhumBancoECriado)
+{
+    const ServidorTeste servidor = ServidorTeste::doAmbiente();
+    gravar(ini_, Chaves::SenhaInicialAdministrador, QString());
+    const QString novo = nomeDoBanco("sem_senha");
+    BancoTeste vazio(QStringLiteral("cfg_sem_senha"));
+    for (const QString& base : {novo, vazio.nome()}) {
+        SCOPED_TRACE(base.toStdString());
+        aoAbrirModal<TfConfigSistema>([&](TfConfigSistema* d) {
+            preencheServidor(d, servidor, base);
+            clica(d, "BitBtn1");
+        });
+        try {
+            ConfiguraSistema(conexao_, ini_);
+            ADD_FAILURE() << "the creation must be refused";
+        } catch (const ErroSistema& e) {
+            EXPECT_TRUE(e.mensagem().contains(QStringLiteral("[DADOS] senhainicialadmin")))
+                << e.mensagem().toStdString();
+        }
+        EXPECT_FALSE(ini_.existeChave(QStringLiteral("DADOS"), QStringLiteral("hostname")));
+    }
+    conexao_.fecha();
+    const QString procura =
+        QStringLiteral("select schema_name from information_schema.schemata where schema_name = '%1'");
+    EXPECT_TRUE(vazio.linhas(procura.arg(novo)).isEmpty());
+    vazio.executar(QStringLiteral("drop database if exists `%1`").arg(novo));
+    EXPECT_TRUE(vazio.conexao().tables(QSql::Tables).isEmpty());
+
+    BancoTeste pronto(QStringLiteral("cfg_pronto"));
+    pronto.executar(QStringLiteral("create table tbpermisso (id int)"));
+    aoAbrirModal<TfConfigSistema>([&](TfConfigSistema* d) {
+        preencheServidor(d, servidor, pronto.nome());
+        clica(d, "BitBtn1");
+    });
+    EXPECT_TRUE(ConfiguraSistema(conexao_, ini_));
+    EXPECT_EQ(ini_.lerTexto(QStringLiteral("DADOS"), QStringLiteral("database")), pronto.nome());
+}
+
 TEST_F(PrimeiraConfiguracao, PortaQueNaoENumeroENomeInvalidoTerminamComErro)
 {
     const ServidorTeste servidor = ServidorTeste::doAmbiente();

@@ -1,7 +1,11 @@
+#include "core/Globais.h"
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/Esquema.h"
+#include "core/schema/TdmCriaBanco.h"
+#include "core/util/Erros.h"
 #include "core/util/SenhaHash.h"
 #include "tests/core/schema/EsquemaEsperado.h"
+#include "tests/support/BancoTeste.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QSqlError>
@@ -113,4 +117,17 @@ TEST_F(BancoNovo, ChavesELargurasRecusamOQueNaoCabe)
 
     EXPECT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (tipoequipamento) values ('REPSUP671')")));
     EXPECT_TRUE(q.exec(QStringLiteral("insert into tbsirene (descricao) values ('x'), ('x')")));
+}
+
+TEST(CriaBanco, SemSenhaInicialDoAdministradorNadaECriado)
+{
+    BancoTeste banco(QStringLiteral("cria_sem_senha"));
+    try {
+        TdmCriaBanco(banco.conexao(), TiposBanco::MySQL, QString()).CriaBanco();
+        ADD_FAILURE() << "an empty initial password must be refused";
+    } catch (const ErroSistema& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("[DADOS] senhainicialadmin")))
+            << e.mensagem().toStdString();
+    }
+    EXPECT_TRUE(banco.conexao().tables(QSql::Tables).isEmpty());
 }
