@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/login/ConfereSenha.h"
 #include "core/login/TfmLogin.h"
+#include "core/schema/AtualizaVersaoBanco.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/SenhaHash.h"
 
@@ -12,14 +13,17 @@ namespace {
 inline constexpr int TentativasDeLogin = 3;
 
 // The operator's row is in tbpermisso and the typed password matches it; a clear
-// password of an older version is replaced by its hash.
-bool OperadorAceito(Dataset& tbpermisso, const QString& senhaDigitada)
+// password of an older version is replaced by its hash, once the upgrade has made
+// room for the hash (the databases that are upgraded).
+bool OperadorAceito(Dataset& tbpermisso, const QString& senhaDigitada, const QSqlDatabase& db)
 {
     if (tbpermisso.vazio())
         return false;
     const QString campoSenha = QStringLiteral("senha");
     const ConferenciaSenha conferencia = ConfereSenha(senhaDigitada, tbpermisso.campo(campoSenha));
     if (conferencia == ConferenciaSenha::ConfereLegada) {
+        if (Globais::TipoBanco != TiposBanco::Oracle)
+            AtualizaVersaoBanco(db, Globais::TipoBanco, VersaoSenhaLarga);
         tbpermisso.editar();
         tbpermisso.setCampo(campoSenha, SenhaHash::Gera(senhaDigitada));
         tbpermisso.gravar();
@@ -72,7 +76,7 @@ ResultadoLogin TdmDados::ConectaBanco(QWidget* pai)
         tbpermisso->fechar();
         tbpermisso->setParametro(QStringLiteral("plogin"), Globais::LoginUsuario);
         tbpermisso->abrir();
-        if (OperadorAceito(*tbpermisso, Globais::SenhaDigitada)) {
+        if (OperadorAceito(*tbpermisso, Globais::SenhaDigitada, banco())) {
             DefineOperador(*tbpermisso);
             return ResultadoLogin::Conectado;
         }

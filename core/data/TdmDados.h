@@ -73,8 +73,10 @@ public:
     // The first-run dialog when HostBanco or NomeBanco is empty, then the login
     // dialog until the operator is accepted, cancels, or types a wrong login or
     // password for the third time; failed connections are shown and not counted.
-    // Sets the operator values; ConexaoBD stays open only on Conectado. Errors of
-    // the first run and of the query on tbpermisso reach the caller.
+    // Sets the operator values; ConexaoBD stays open only on Conectado. A clear
+    // password of an older version is replaced by its hash after the schema upgrade
+    // has been run as far as the widened `senha`. Errors of the first run, of the
+    // query on tbpermisso and of that upgrade reach the caller.
     ResultadoLogin ConectaBanco(QWidget* pai = nullptr);
     // Looks for the HR product's central database ([CONFIG] NOMEBANCOTARVELON)
     // unless the engine is Oracle; true when it exists. A found database is logged

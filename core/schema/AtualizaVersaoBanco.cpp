@@ -73,8 +73,8 @@ const QList<Passo>& passos()
         {12, {coluna("tbcolabcoletor", "receberbiometria")}},
         {13, {coluna("tbcolaborador", "proximidades")}},
         {14, {coluna("tbconfighexa", "versao_produto")}},
-        {15, {altera("tbpermisso", "senha")}}, // room for the password hash
-        {16, {altera("tbcoletor", "com")}},    // serial ports above COM9
+        {VersaoSenhaLarga, {altera("tbpermisso", "senha")}}, // room for the password hash
+        {16, {altera("tbcoletor", "com")}},                  // serial ports above COM9
     };
     return lista;
 }

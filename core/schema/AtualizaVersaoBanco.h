@@ -4,6 +4,8 @@
 #include <QStringList>
 
 inline constexpr int UltimaVersaoBanco = 16;
+// From this version on tbpermisso.senha is wide enough for a password hash.
+inline constexpr int VersaoSenhaLarga = 15;
 
 // Brings the database to version `ateVersao` by running, in order, the upgrade steps
 // above the version kept in tbversao (created with version 1 when missing; empty, it

@@ -6,6 +6,7 @@
 #include "app/inicio/TFmSplash.h"
 #include "core/login/TfmLogin.h"
 #include "core/schema/AtualizaVersaoBanco.h"
+#include "core/schema/TdmCriaBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/TfConfigSistema.h"
 #include "core/ui/pesquisa/TfPesquisa.h"
@@ -251,6 +252,35 @@ TEST_F(InicializacaoTest, PrimeiraExecucaoCriaOBancoEOLoginSegue)
               UltimaVersaoBanco);
     inicio.reset();
     banco().executar(QStringLiteral("drop database if exists ") + base);
+}
+
+// A database left by an older version: schema version 14, `senha` 20 characters
+// wide and holding the operator's password in the clear. The start-up goes on to the
+// main window and leaves the password's hash in the widened column.
+TEST_F(InicializacaoTest, BancoAntigoComSenhaClaraAbreEGuardaOHash)
+{
+    BancoTeste antigo(QStringLiteral("inicio_antigo"));
+    TdmCriaBanco(antigo.conexao(), TiposBanco::MySQL, SenhaAdministradorTeste).CriaBanco();
+    antigo.executar(QStringLiteral("update tbpermisso set senha = 'clara'"));
+    antigo.executar(QStringLiteral("alter table tbpermisso modify senha varchar(20)"));
+    antigo.executar(
+        QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
+                       "primary key (numeroversao))"));
+    antigo.executar(QStringLiteral("insert into tbversao values (14, now())"));
+    configura(antigo.nome());
+
+    MensagensRoteirizadas mensagens;
+    RoteiroDialogos roteiro;
+    roteiro.login(QStringLiteral("ADMINISTRADOR"), QStringLiteral("clara")).escolheEmpresa();
+    EXPECT_EQ(inicio->Executa(programa()), Resultado::Executando)
+        << mensagens.textos().join(u'|').toStdString();
+
+    const QStringList senha = antigo.linhas(QStringLiteral("select senha from tbpermisso"));
+    ASSERT_EQ(senha.size(), 1);
+    EXPECT_TRUE(SenhaHash::Confere(QStringLiteral("clara"), senha[0])) << senha[0].toStdString();
+    EXPECT_EQ(antigo.linhas(QStringLiteral("select numeroversao from tbversao")),
+              QStringList{QString::number(UltimaVersaoBanco)});
+    inicio.reset();
 }
 
 TEST_F(InicializacaoTest, SemEmpresaEscolhidaEncerra)
