@@ -5,8 +5,9 @@
 # The installation settings live beside the run database ($BASE/instalacao.env, mode
 # 0600) and go into the program folder's sistema.ini when it lacks them: the MySQL
 # administrator password that the first-run dialog proposes (the run database's root
-# password) and the initial password of the operator ADMINISTRADOR. The first run
-# therefore only needs the dialog confirmed; later runs go straight to the login.
+# password) and the initial password of the operator ADMINISTRADOR, generated at the
+# first run and printed only then. The first run therefore only needs the dialog
+# confirmed; later runs go straight to the login.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -22,38 +23,7 @@ export KYV_DB_INSTANCE=run
 DB_ENV="$(bash scripts/db.sh env)"
 INSTALL="$(dirname "$DB_ENV")/instalacao.env"
 
-newpass() { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; }
-
-# Value of [section] key in an INI file (sections and keys without regard to case);
-# exit status 1 when the key is absent.
-ini_get() {
-  [ -f "$1" ] || return 1
-  awk -v s="$2" -v k="$3" '
-    function limpa(t) { sub(/\r$/, "", t); gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
-    /^[ \t]*\[/ { sec = tolower(limpa($0)); gsub(/^\[|\]$/, "", sec); next }
-    sec == tolower(s) && index($0, "=") > 0 {
-      if (tolower(limpa(substr($0, 1, index($0, "=") - 1))) == tolower(k)) {
-        print limpa(substr($0, index($0, "=") + 1)); found = 1; exit
-      }
-    }
-    END { exit found ? 0 : 1 }' "$1"
-}
-
-# Adds key=value to [section] unless the key is there (CRLF lines, as the program writes).
-ini_add() {
-  ini_get "$1" "$2" "$3" >/dev/null && return 0
-  local tmp="$1.tmp.$$"
-  (umask 077; touch "$1")
-  awk -v s="$2" -v k="$3" -v v="$4" '
-    { print }
-    /^[ \t]*\[/ && !done {
-      sec = tolower($0); sub(/\r$/, "", sec); gsub(/^[ \t]*\[|\][ \t]*$/, "", sec)
-      if (sec == tolower(s)) { printf "%s=%s\r\n", k, v; done = 1 }
-    }
-    END { if (!done) printf "[%s]\r\n%s=%s\r\n", s, k, v }' "$1" >"$tmp"
-  chmod 600 "$tmp"
-  mv -f "$tmp" "$1"
-}
+. scripts/instalacao.sh
 
 SENHA_ADMIN_MYSQL=""
 SENHA_INICIAL_ADMIN=""
@@ -79,13 +49,7 @@ done
 ini_add "$INI" DADOS senhaadminmysql "$SENHA_ADMIN_MYSQL"
 ini_add "$INI" DADOS senhainicialadmin "$SENHA_INICIAL_ADMIN"
 echo "program folder: $STAGE"
-
-if ini_get "$INI" DADOS database >/dev/null; then
-  echo "database: $(ini_get "$INI" DADOS database) on $(ini_get "$INI" DADOS hostname):$(ini_get "$INI" DADOS porta)"
-else
-  echo "first run: confirm the dialog \"Configurações iniciais\" (MySQL on localhost:3309, database kyv)"
-fi
-echo "initial login: ADMINISTRADOR  password: $(ini_get "$INI" DADOS senhainicialadmin)"
+mostra_login "$INI" "$INSTALL"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "no display: running under Xvfb"

@@ -1,0 +1,49 @@
+# Installation settings of a run, sourced by scripts/run.sh: the settings file helpers
+# and the lines that tell the operator how to log in.
+
+newpass() { od -An -N12 -tx1 /dev/urandom | tr -d ' \n'; }
+
+# Value of [section] key in an INI file (sections and keys without regard to case);
+# exit status 1 when the key is absent.
+ini_get() {
+  [ -f "$1" ] || return 1
+  awk -v s="$2" -v k="$3" '
+    function limpa(t) { sub(/\r$/, "", t); gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
+    /^[ \t]*\[/ { sec = tolower(limpa($0)); gsub(/^\[|\]$/, "", sec); next }
+    sec == tolower(s) && index($0, "=") > 0 {
+      if (tolower(limpa(substr($0, 1, index($0, "=") - 1))) == tolower(k)) {
+        print limpa(substr($0, index($0, "=") + 1)); found = 1; exit
+      }
+    }
+    END { exit found ? 0 : 1 }' "$1"
+}
+
+# Adds key=value to [section] unless the key is there (CRLF lines, as the program writes).
+ini_add() {
+  ini_get "$1" "$2" "$3" >/dev/null && return 0
+  local tmp="$1.tmp.$$"
+  (umask 077; touch "$1")
+  awk -v s="$2" -v k="$3" -v v="$4" '
+    { print }
+    /^[ \t]*\[/ && !done {
+      sec = tolower($0); sub(/\r$/, "", sec); gsub(/^[ \t]*\[|\][ \t]*$/, "", sec)
+      if (sec == tolower(s)) { printf "%s=%s\r\n", k, v; done = 1 }
+    }
+    END { if (!done) printf "[%s]\r\n%s=%s\r\n", s, k, v }' "$1" >"$tmp"
+  chmod 600 "$tmp"
+  mv -f "$tmp" "$1"
+}
+
+# How to log in, from the program folder's sistema.ini ($1); $2 is where the
+# installation settings are kept. The initial password of ADMINISTRADOR is shown only
+# at the first run, while sistema.ini names no database yet: the first-run dialog
+# creates the database with it.
+mostra_login() {
+  if ini_get "$1" DADOS database >/dev/null; then
+    echo "database: $(ini_get "$1" DADOS database) on $(ini_get "$1" DADOS hostname):$(ini_get "$1" DADOS porta)"
+    echo "login: ADMINISTRADOR (its initial password was shown at the first run and is kept in $2)"
+  else
+    echo "first run: confirm the dialog \"Configurações iniciais\" (MySQL on localhost:3309, database kyv)"
+    echo "initial login: ADMINISTRADOR  password: $(ini_get "$1" DADOS senhainicialadmin)"
+  fi
+}
