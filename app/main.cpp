@@ -1,6 +1,7 @@
 #include "app/TfmMain.h"
 #include "app/inicio/Inicializacao.h"
 #include "core/inicio/InstanciaUnica.h"
+#include "core/inicio/TraducaoQt.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(TituloAplicacao);
+    CarregaTraducaoQt();
 
     InstanciaUnica instancia(TituloAplicacao);
     if (!instancia.adquire())
