@@ -7,6 +7,7 @@
 #include "app/inicio/TFmSplash.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/base/T_FPai.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 
@@ -16,14 +17,20 @@ Inicializacao::Inicializacao(FabricaJanela fabrica, const QString& nomeConexao)
     : fabrica_(std::move(fabrica)), dados_(std::make_unique<TdmDados>(nomeConexao))
 {
     dmDados = dados_.get();
+    T_FPai::definirGravaLogSistema(
+        [dados = dados_.get()](const QString& formulario, const QString& mensagem) {
+            dados->GravaLogSistema(formulario, mensagem);
+        });
 }
 
 Inicializacao::~Inicializacao()
 {
     janela_.reset();
     splash_.reset();
-    if (dmDados == dados_.get())
+    if (dmDados == dados_.get()) {
+        T_FPai::definirGravaLogSistema({});
         dmDados = nullptr;
+    }
 }
 
 Inicializacao::Resultado Inicializacao::Executa(const QString& arquivoPrograma)

@@ -29,7 +29,8 @@ public:
     using FabricaJanela = std::function<std::unique_ptr<JanelaPrincipal>()>;
 
     // The data module is created at once (as the global dmDados) on a connection
-    // named `nomeConexao`; `fabrica` creates the main window.
+    // named `nomeConexao`, and the base form's audit hook goes to it until the
+    // start-up object is destroyed; `fabrica` creates the main window.
     explicit Inicializacao(FabricaJanela fabrica, const QString& nomeConexao = QStringLiteral("ConexaoBD"));
     ~Inicializacao();
     Inicializacao(const Inicializacao&) = delete;

@@ -9,6 +9,7 @@
 #include "core/schema/TdmCriaBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/TfConfigSistema.h"
+#include "core/ui/base/T_FPai.h"
 #include "core/ui/pesquisa/TfPesquisa.h"
 #include "core/util/Rotinas.h"
 #include "core/util/SenhaHash.h"
@@ -37,6 +38,16 @@ class JanelaTeste : public JanelaPrincipal
 public:
     void MostraEmpresa(const QString& razaosocial) override { empresa = razaosocial; }
     QString empresa;
+};
+
+// A register on the base form, as the program's registers are.
+class CadastroTeste : public T_FPai
+{
+public:
+    explicit CadastroTeste(Dataset& dataset) : T_FPai(dataset)
+    {
+        Label1->setText(QStringLiteral("Empresas"));
+    }
 };
 
 const QString SemEmpresa = QStringLiteral("É preciso selecionar a empresa para continuar!");
@@ -196,6 +207,39 @@ TEST_F(InicializacaoTest, SequenciaChegaAJanelaPrincipal)
 
     inicio.reset();
     EXPECT_EQ(dmDados, nullptr);
+}
+
+// The registers opened after the start-up hand their audit texts to the data module.
+TEST_F(InicializacaoTest, CadastrosAuditamNoModuloDeDados)
+{
+    configura(banco().nome());
+    MensagensRoteirizadas mensagens;
+    RoteiroDialogos roteiro;
+    roteiro.login(QStringLiteral("ADMINISTRADOR"), SenhaAdministradorTeste).escolheEmpresa();
+    ASSERT_EQ(inicio->Executa(programa()), Resultado::Executando);
+
+    Dataset empresa(QStringLiteral("tbEmpresa"));
+    empresa.setConexao(conexao().connectionName());
+    empresa.setSql(QStringLiteral("select * from tbempresa where idempresa = :pidempresa"));
+    empresa.setTabela(QStringLiteral("tbempresa"), {QStringLiteral("idempresa")});
+    auto* cadastro = new CadastroTeste(empresa);
+    cadastro->show();
+    const Dataset& auditoria = *inicio->dados().qyInsereLogSistema;
+    EXPECT_EQ(auditoria.parametro(QStringLiteral("plogin")).toString(), QStringLiteral("ADMINISTRADOR"));
+    EXPECT_EQ(auditoria.parametro(QStringLiteral("pformulario")).toString(), QStringLiteral("Empresas"));
+    EXPECT_EQ(auditoria.parametro(QStringLiteral("pmensagem")).toString(),
+              QStringLiteral("Abertura do formulário"));
+    cadastro->close();
+    EXPECT_EQ(auditoria.parametro(QStringLiteral("pmensagem")).toString(),
+              QStringLiteral("Fechamento do formulário"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Without the data module the base form reports to nobody.
+    inicio.reset();
+    cadastro = new CadastroTeste(empresa);
+    cadastro->show();
+    cadastro->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(InicializacaoTest, SemSistemaIniAPrimeiraExecucaoCanceladaEncerra)
