@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <filesystem>
+
 namespace {
 
 constexpr int TamanhoMaximoValor = 2047;
@@ -75,10 +77,21 @@ IniFile::IniFile(QString caminho) : caminho_(std::move(caminho)) {}
 
 IniFile::Linhas IniFile::ler() const
 {
-    QFile arquivo(caminho_);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    // Only a file that is not there reads as empty; one that stat cannot even see
+    // (a folder without search permission) counts as unreadable.
+    std::error_code erro;
+    if (std::filesystem::status(QFile::encodeName(caminho_).toStdString(), erro).type() ==
+        std::filesystem::file_type::not_found)
         return {};
-    QString texto = decodificar(arquivo.readAll());
+    QFile arquivo(caminho_);
+    QByteArray bytes;
+    if (arquivo.open(QIODevice::ReadOnly))
+        bytes = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError) {
+        throw ErroArquivo(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho_, arquivo.errorString()));
+    }
+    QString texto = decodificar(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Linhas resultado{texto.split(u'\n')};
     if (!resultado.linhas.isEmpty() && resultado.linhas.last().isEmpty())

@@ -8,7 +8,9 @@
 // The Windows profile format of sistema.ini: sections and keys compared without
 // regard to case, file order kept, integers decimal or hexadecimal ("0x", "$"),
 // booleans written "1"/"0". Every read goes to the file, so a value written by one
-// reader is seen by the next. The file is written atomically with mode 0600.
+// reader is seen by the next. A missing file reads as empty; a file that exists but
+// cannot be read makes every read and write throw ErroArquivo with the file name.
+// The file is written atomically with mode 0600.
 class IniFile
 {
 public:

@@ -1,11 +1,14 @@
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -121,6 +124,42 @@ TEST_F(IniFileTest, GravacaoRecusadaNomeiaOArquivo)
     } catch (const ErroArquivo& e) {
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("sistema.ini")));
     }
+}
+
+// An existing file that cannot be read is an error, never an empty file: reads do
+// not fall back to the defaults and writes do not replace it.
+TEST_F(IniFileTest, LeituraRecusadaNomeiaOArquivo)
+{
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("sistema.ini")));
+    const QString casos[] = {
+        caminho,                          // a folder in the file's place: it does not open
+        QStringLiteral("/proc/self/mem"), // it opens, but reading fails (also for root)
+    };
+    for (const QString& arquivo : casos) {
+        SCOPED_TRACE(arquivo.toStdString());
+        IniFile ini(arquivo);
+        const std::function<void()> acessos[] = {
+            [&] { ini.lerTexto(QStringLiteral("DADOS"), QStringLiteral("hostname"), QStringLiteral("x")); },
+            [&] { ini.lerInteiro(QStringLiteral("DADOS"), QStringLiteral("porta"), 0); },
+            [&] { ini.lerBooleano(QStringLiteral("CONFIG"), QStringLiteral("debug"), false); },
+            [&] { ini.existeChave(QStringLiteral("DADOS"), QStringLiteral("hostname")); },
+            [&] { ini.chaves(QStringLiteral("DADOS")); },
+            [&] {
+                ini.gravarTexto(QStringLiteral("DADOS"), QStringLiteral("hostname"), QStringLiteral("x"));
+            },
+        };
+        for (const auto& acesso : acessos) {
+            try {
+                acesso();
+                ADD_FAILURE() << "no error";
+            } catch (const ErroArquivo& e) {
+                EXPECT_TRUE(
+                    e.mensagem().startsWith(QStringLiteral("Não foi possível ler o arquivo ") + arquivo))
+                    << e.mensagem().toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(QFileInfo(caminho).isDir());
 }
 
 TEST_F(IniFileTest, ValorQuebraDeLinhaNaoCriaOutraChave)

@@ -452,4 +452,22 @@ TEST_F(InicializacaoTest, FalhasAntesDaConexao)
         EXPECT_EQ(mensagens.caixas().value(0).titulo, TituloAplicacao);
         semJanelaNemConexao();
     }
+    novoInicio();
+    {
+        SCOPED_TRACE("unreadable settings file");
+        // Root reads a file of any mode: a folder in its place cannot be read by anyone.
+        ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("sistema.ini")));
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        RoteiroDialogos roteiro; // no first-run dialog on defaults
+        EXPECT_EQ(inicio->Executa(programa()), Resultado::Falhou);
+        ASSERT_EQ(mensagens.caixas().size(), 1);
+        EXPECT_EQ(mensagens.caixas()[0].tipo, Tipo::Erro);
+        EXPECT_EQ(mensagens.caixas()[0].titulo, TituloAplicacao);
+        EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(QStringLiteral("Não foi possível ler o arquivo ") +
+                                                           ini().caminho()))
+            << mensagens.caixas()[0].texto.toStdString();
+        EXPECT_EQ(inicio->splash(), nullptr);
+        semJanelaNemConexao();
+    }
 }
