@@ -1,7 +1,9 @@
 #include "core/ui/Mensagens.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace Mensagens {
 
@@ -20,6 +22,22 @@ QMessageBox::StandardButton botao(Resposta r)
         return QMessageBox::Ok;
     }
     return QMessageBox::Ok;
+}
+
+// Qt sizes a box for its text and only 50 pixels beyond the title; the window
+// manager draws the title in bold beside an icon and up to three buttons, and cuts
+// it ("Tarvelo…") in a box that narrow. A spacer keeps the box as wide as that.
+void cabeTitulo(QMessageBox& box)
+{
+    auto* grade = qobject_cast<QGridLayout*>(box.layout());
+    if (!grade)
+        return;
+    QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
+    fonte.setBold(true);
+    const QFontMetrics medidas(fonte);
+    const int largura = medidas.horizontalAdvance(box.windowTitle()) + 8 * medidas.height();
+    grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grade->rowCount(),
+                   0, 1, grade->columnCount());
 }
 
 class CaixaReal : public Apresentador
@@ -51,6 +69,7 @@ public:
             box.setStandardButtons(QMessageBox::Ok);
         }
         box.setDefaultButton(botao(caixa.padrao));
+        cabeTitulo(box);
         box.exec();
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:

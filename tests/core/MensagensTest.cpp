@@ -2,6 +2,7 @@
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +33,28 @@ TEST(Mensagens, CaixaRealRespondeAoBotaoClicado)
         box->button(QMessageBox::Yes)->click();
     });
     EXPECT_TRUE(Mensagens::pergunta(QStringLiteral("Confirma a exclusão do registro?"), {}, false));
+}
+
+// The window manager draws the title in bold beside its icon and buttons: under
+// openbox "Tarvelon Configurador REP" shows whole from about 100 pixels beyond its
+// bold advance (at 14-pixel lines), and Qt alone gives 50.
+TEST(Mensagens, CaixaRealMostraOTituloInteiro)
+{
+    const QString titulos[] = {QStringLiteral("Tarvelon Configurador REP"), QStringLiteral("Aviso"),
+                               QStringLiteral("Uma janela de título bem mais comprido que o do programa")};
+    for (const QString& titulo : titulos) {
+        SCOPED_TRACE(titulo.toStdString());
+        int largura = 0;
+        aoAbrirModal<QMessageBox>([&](QMessageBox* box) {
+            largura = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Mensagens::erro(QStringLiteral("Falha"), titulo);
+        QFont fonte = QApplication::font("QMdiSubWindowTitleBar");
+        fonte.setBold(true);
+        const QFontMetrics medidas(fonte);
+        EXPECT_GE(largura, medidas.horizontalAdvance(titulo) + 15 * medidas.height() / 2);
+    }
 }
 
 TEST(Modal, AgeSobreODialogoModal)

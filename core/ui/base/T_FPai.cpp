@@ -39,8 +39,11 @@ T_FPai::T_FPai(Dataset& dataset, QWidget* pai) : QWidget(pai, Qt::Dialog), datas
     setWindowTitle(QGuiApplication::applicationDisplayName());
     const QStringList textos = {QString(), Rotinas::VersaoExeCurta(), Globais::LoginUsuario,
                                 Rotinas::DataPorExtenso()};
-    for (int i = 0; i < paineis_.size(); ++i)
+    for (int i = 0; i < paineis_.size(); ++i) {
+        // The design width, or the text's when wider: the window never cuts it.
         paineis_[i]->setText(textos[i]);
+        paineis_[i]->setMinimumWidth(qMax(paineis_[i]->minimumWidth(), paineis_[i]->sizeHint().width()));
+    }
 
     connect(&dataset_, &Dataset::estadoMudou, this, &T_FPai::atualizarAcoes);
     connect(&dataset_, &Dataset::dadosMudaram, this, &T_FPai::atualizarAcoes);
@@ -130,6 +133,7 @@ void T_FPai::montarTela()
     for (const int largura : {200, 80, 120, 50}) {
         auto* painel = new QLabel(StatusBar1);
         painel->setAlignment(Qt::AlignCenter);
+        painel->setContentsMargins(4, 0, 4, 0);
         painel->setMinimumWidth(largura);
         StatusBar1->addWidget(painel, largura == 50 ? 1 : 0);
         paineis_ << painel;

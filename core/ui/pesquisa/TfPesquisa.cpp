@@ -256,6 +256,9 @@ void TfPesquisa::ExecutaPesquisa()
     QyPesquisa->setSql(comando.sql);
     QyPesquisa->setParametro(QString::fromUtf8(SqlPesquisa::Parametro), comando.padrao);
     QyPesquisa->abrir();
+    // Every column as wide as its values; the last one fills the rest.
+    for (int coluna = 0; coluna + 1 < DBGrid1->model()->columnCount(); ++coluna)
+        DBGrid1->resizeColumnToContents(coluna);
     irParaLinha(0);
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +133,23 @@ const QStringList navegandoComRegistro = {QStringLiteral("ActLocalizar"), QStrin
                                           QStringLiteral("ActAlterar")};
 const QStringList emEdicao = {QStringLiteral("ActGravar"), QStringLiteral("ActCancelar"),
                               QStringLiteral("ActSair")};
+
+// However narrow the window, every status panel shows its whole text.
+TEST_F(T_FPaiTest, PaineisMostramOTextoInteiro)
+{
+    abrir();
+    janela->resize(1, janela->height());
+    QCoreApplication::processEvents();
+    const QList<QLabel*> paineis = janela->findChild<QStatusBar*>(QStringLiteral("StatusBar1"))
+                                       ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(paineis.size(), 4);
+    for (int i = 0; i < paineis.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(paineis[i]->text(), janela->textoPainel(i));
+        EXPECT_GE(paineis[i]->contentsRect().width(),
+                  paineis[i]->fontMetrics().horizontalAdvance(paineis[i]->text()));
+    }
+}
 
 TEST_F(T_FPaiTest, AcoesSeguemOEstadoDoDataset)
 {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +130,44 @@ TEST_F(TfPesquisaTest, DigitarFiltraAGradeEEnterDevolveALinha)
     EXPECT_EQ(r[2].toInt(), 6);
     for (int i = 3; i < 6; ++i)
         EXPECT_FALSE(r[i].isValid()) << i;
+}
+
+// The company search: every document shows whole in its column, the first one
+// listed (a CPF, one row) and the wider one a later search brings.
+TEST_F(TfPesquisaTest, ColunasMostramOTextoInteiro)
+{
+    banco().executar(QStringLiteral("drop table if exists tbpesqempresa"));
+    banco().executar(QStringLiteral("create table tbpesqempresa (idempresa int auto_increment primary key, "
+                                    "cpfcnpj varchar(20), razaosocial varchar(100))"));
+    banco().executar(
+        QStringLiteral("insert into tbpesqempresa (cpfcnpj, razaosocial) values "
+                       "('023.456.789-09', 'ANA MARIA'), ('11.222.333/0001-81', 'COMERCIO BETA')"));
+    ini.gravarTexto(QString::fromUtf8(Chaves::SecaoPesqLimit), QStringLiteral("tbpesqempresa"),
+                    QStringLiteral("1"));
+    ArgumentosPesquisa a = argumentos(QStringLiteral("tbpesqempresa"));
+    a.Rotulos = {QStringLiteral("CPF/CNPJ"), QStringLiteral("Nome da Empresa")};
+    a.Campos = {QStringLiteral("cpfcnpj"), QStringLiteral("razaosocial"), QStringLiteral("idempresa")};
+    a.Titulo = QStringLiteral("Pesquisa de Empresas");
+    const auto inteiros = [](TfPesquisa* f) {
+        QTableView* g = grade(f);
+        const int margens = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) +
+                            (g->showGrid() ? 1 : 0);
+        const QFontMetrics titulo(g->horizontalHeader()->font());
+        EXPECT_GE(g->columnWidth(0), titulo.horizontalAdvance(QStringLiteral("CPF/CNPJ")) + margens);
+        for (const QString& documento : coluna(f, 0))
+            EXPECT_GE(g->columnWidth(0), g->fontMetrics().horizontalAdvance(documento) + margens)
+                << documento.toStdString();
+        EXPECT_EQ(g->columnViewportPosition(1) + g->columnWidth(1), g->viewport()->width()); // fills the rest
+    };
+    pesquisar(a, [&](TfPesquisa* f) {
+        inteiros(f);
+        EXPECT_EQ(coluna(f, 0), QStringList{QStringLiteral("023.456.789-09")});
+        QTest::keyClicks(busca(f), QStringLiteral("beta"));
+        esperaTimer(f);
+        EXPECT_EQ(coluna(f, 0), QStringList{QStringLiteral("11.222.333/0001-81")});
+        inteiros(f);
+        f->reject();
+    });
 }
 
 TEST_F(TfPesquisaTest, TextoComCuringasEhProcuradoLiteralmente)
