@@ -30,10 +30,11 @@ struct Posicoes
     std::array<Intervalo, 5> chave; // year, month, day, then hour and minute: "yyyymmddhhnn"
     int pecasDia;                   // pieces of `chave` that make "yyyymmdd"
     int pecasMinuto;                // pieces that make "yyyymmddhhnn"
+    qsizetype fimDataHora;          // the last character of the date and time
 };
 
-constexpr Posicoes Posicoes1510{{11, 18}, {{{15, 18}, {13, 14}, {11, 12}, {19, 22}, {0, 0}}}, 3, 4};
-constexpr Posicoes Posicoes671{{11, 20}, {{{11, 14}, {16, 17}, {19, 20}, {22, 23}, {25, 26}}}, 3, 5};
+constexpr Posicoes Posicoes1510{{11, 18}, {{{15, 18}, {13, 14}, {11, 12}, {19, 22}, {0, 0}}}, 3, 4, 22};
+constexpr Posicoes Posicoes671{{11, 20}, {{{11, 14}, {16, 17}, {19, 20}, {22, 23}, {25, 26}}}, 3, 5, 26};
 
 // The characters of `intervalo` as far as the line reaches.
 std::string_view Trecho(const QByteArray& linha, Intervalo intervalo)
@@ -57,7 +58,7 @@ public:
     {
         for (int i = 0; i < pecas; ++i) {
             const std::string_view peca = Trecho(linha, posicoes.chave[size_t(i)]);
-            std::memcpy(bytes_.data() + tamanho_, peca.data(), peca.size());
+            std::copy(peca.cbegin(), peca.cend(), bytes_.begin() + qsizetype(tamanho_));
             tamanho_ += peca.size();
         }
     }
@@ -87,8 +88,11 @@ public:
 
     const Posicoes& posicoes() const { return posicoes_; }
 
+    // A line of no type is never read for a date; the others hold theirs (`LinhaCurta`).
     bool passa(const QByteArray& linha) const
     {
+        if (!TipoLegivel(linha))
+            return semTipoEscrita_;
         switch (forma_) {
         case FiltroAFD::Forma::Nenhum:
             break;
@@ -103,7 +107,7 @@ public:
             break;
         }
         }
-        return semTipoEscrita_ || TipoLegivel(linha);
+        return true;
     }
 
 private:
@@ -128,6 +132,20 @@ QString ErroDoFiltro(const FiltroAFD& filtro)
         if (!filtro.primeiroDia.isValid() || !filtro.ultimoDia.isValid())
             return QStringLiteral("Período do filtro inválido.");
         break;
+    }
+    return {};
+}
+
+// A line with a type that ends before its date and time does (stored by an older
+// version): the file is refused rather than written without it or with a date guessed.
+QString LinhaCurta(const QList<QByteArray>& linhas, const Posicoes& posicoes)
+{
+    for (const QByteArray& linha : linhas) {
+        if (TipoLegivel(linha) && linha.size() < posicoes.fimDataHora)
+            return QStringLiteral("O registro de NSR %1 armazenado tem %2 caracteres, sem a data e a hora "
+                                  "completas; o arquivo AFD não foi gravado.")
+                .arg(linha.left(9).toInt())
+                .arg(linha.size());
     }
     return {};
 }
@@ -250,6 +268,8 @@ ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const Emp
     if (const QString erro = ErroDoFiltro(filtro); !erro.isEmpty())
         return {false, erro};
     const Selecao selecao(layout, filtro);
+    if (const QString erro = LinhaCurta(linhas, selecao.posicoes()); !erro.isEmpty())
+        return {false, erro};
     const auto passa = [&selecao](const QByteArray& linha) { return selecao.passa(linha); };
     // The header names the first and last lines written, so find them before writing.
     const auto primeira = std::find_if(linhas.cbegin(), linhas.cend(), passa);

@@ -66,8 +66,9 @@ QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho,
 // not a digit is left out, except in the Superfacil form without a filter, where it
 // is written uncounted. Types other than 2 to 5 are written and not counted. The
 // header's first and last dates are those of the first and last lines written (blanks
-// when none is). The file is written beside the target and renamed over it, so a
-// failure leaves an existing file as it was.
+// when none is). A line with a type that is too short to hold its date and time refuses
+// the whole file, naming its NSR. The file is written beside the target and renamed over
+// it, so a failure leaves an existing file as it was.
 ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorAFD& empregador,
                              const QList<QByteArray>& linhas, const FiltroAFD& filtro,
                              const QDateTime& gravadoEm = QDateTime::currentDateTime());

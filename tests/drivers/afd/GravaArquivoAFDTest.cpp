@@ -177,6 +177,61 @@ TEST(GravaArquivoAFD, FiltroInvalidoEhErroENadaMuda)
     EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
 }
 
+TEST(GravaArquivoAFD, LinhaArmazenadaSemDataEHoraRecusaOArquivo)
+{
+    // Lines an older version may have stored: typed, yet too short to hold the date and
+    // time the header and the filter read. The file is refused, naming the record, and
+    // the previous file stays.
+    struct Caso
+    {
+        const char* nome;
+        LayoutAFD layout;
+        QByteArray linha;
+    };
+    const Caso casos[] = {
+        {"1510, NSR and type only", LayoutAFD::Portaria1510, "0000000053"},
+        {"1510, the time cut", LayoutAFD::Portaria1510, "000000005310032024080"},
+        {"671, NSR and type only", LayoutAFD::Portaria671, "0000000053"},
+        {"671, the minute cut", LayoutAFD::Portaria671, "00000000532024-03-10T08:0"},
+        {"671 Superfacil, NSR and type only", LayoutAFD::Portaria671Superfacil, "0000000053"},
+    };
+    const FiltroAFD filtros[] = {FiltroAFD::Nenhum(),
+                                 FiltroAFD::PosteriorA(QDateTime(QDate(2024, 3, 10), QTime(7, 0))),
+                                 FiltroAFD::Periodo(QDate(2024, 3, 1), QDate(2024, 3, 31))};
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    ASSERT_TRUE(Grava(destino, "antigo"));
+    for (const Caso& caso : casos) {
+        QList<QByteArray> linhas = caso.layout == LayoutAFD::Portaria1510 ? Linhas1510 : Linhas671;
+        linhas[4] = caso.linha;
+        for (const FiltroAFD& filtro : filtros) {
+            SCOPED_TRACE(testing::Message() << caso.nome << ", filter " << int(filtro.forma));
+            const ResultadoAFD resultado =
+                GravaArquivoAFD(destino, caso.layout, Empregador, linhas, filtro, GravadoEm);
+            EXPECT_FALSE(resultado.sucesso);
+            EXPECT_EQ(resultado.mensagem,
+                      QStringLiteral("O registro de NSR 5 armazenado tem %1 caracteres, sem a data e a hora "
+                                     "completas; o arquivo AFD não foi gravado.")
+                          .arg(caso.linha.size()));
+        }
+    }
+    EXPECT_EQ(LeArquivo(destino), "antigo");
+    EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
+
+    // A line of no type is not read for a date: left out, or written as it stands in the
+    // Superfacil form without a filter.
+    QList<QByteArray> linhas = Linhas671;
+    linhas[4] = "000000005X";
+    ASSERT_TRUE(GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, linhas, filtros[1], GravadoEm)
+                    .sucesso);
+    EXPECT_FALSE(Linhas(LeArquivo(destino)).contains("000000005X\r"));
+    ASSERT_TRUE(GravaArquivoAFD(destino, LayoutAFD::Portaria671Superfacil, Empregador, linhas, filtros[0],
+                                GravadoEm)
+                    .sucesso);
+    EXPECT_TRUE(Linhas(LeArquivo(destino)).contains("000000005X\r"));
+}
+
 TEST(GravaArquivoAFD, DestinoQueNaoPodeSerCriadoEhErroSemArquivo)
 {
     QTemporaryDir pasta;
