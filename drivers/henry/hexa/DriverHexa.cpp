@@ -5,6 +5,7 @@
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/hexa/ComandosHexa.h"
 #include "drivers/henry/hexa/RedacaoHexa.h"
 
@@ -214,12 +215,9 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
         return termina(r.codigo);
     QSet<int> recebidos;
     for (const QByteArray& linha : LeRegistros(r.dados)) {
-        const std::optional<int> nsr = NsrDoRegistro(linha);
-        if (!nsr)
-            throw ErroSistema(
-                QStringLiteral("O equipamento enviou um registro sem NSR no lote do NSR %1.").arg(loteNsr_));
-        recebidos.insert(*nsr);
-        pendentes_.append({*nsr, linha});
+        const RegistroAFD registro = RegistroRecebido(linha, loteNsr_);
+        recebidos.insert(registro.nsr);
+        pendentes_.append(registro);
     }
     // A record left out would leave a gap that no later collection asks for.
     for (int nsr = loteNsr_; nsr < loteNsr_ + loteQuantidade_; ++nsr) {

@@ -206,12 +206,4 @@ QList<QByteArray> LeRegistros(const QByteArray& dados)
     return registros;
 }
 
-std::optional<int> NsrDoRegistro(const QByteArray& linha)
-{
-    if (linha.size() < 9)
-        return std::nullopt;
-    const std::optional<int> nsr = numero(linha.left(9));
-    return nsr && *nsr > 0 ? nsr : std::nullopt;
-}
-
 } // namespace Hexa

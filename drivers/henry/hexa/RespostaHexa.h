@@ -65,7 +65,5 @@ QStringList LeQuantidadeDedos(const QByteArray& dados);
 
 // RR: the record lines after the last "]", one per line break; empty lines dropped.
 QList<QByteArray> LeRegistros(const QByteArray& dados);
-// The NSR of a record line: its first nine characters as a number.
-std::optional<int> NsrDoRegistro(const QByteArray& linha);
 
 } // namespace Hexa

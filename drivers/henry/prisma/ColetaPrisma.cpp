@@ -2,6 +2,7 @@
 
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
@@ -14,19 +15,13 @@ namespace {
 
 constexpr int SemEventos = 28;
 
-// The record lines of an RR reply with their NSRs; a line without one is no record.
+// The record lines of an RR reply with their NSRs; a line that is no record throws.
 QList<RegistroAFD> Registros(const QByteArray& dados, int nsrPedido)
 {
     QList<RegistroAFD> registros;
     for (const QByteArray& linha : LeRegistros(dados)) {
-        if (linha.isEmpty())
-            continue;
-        const std::optional<int> nsr = NsrDoRegistro(linha);
-        if (!nsr || *nsr < 1)
-            throw ErroSistema(
-                QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR %1.")
-                    .arg(nsrPedido));
-        registros.append({*nsr, linha});
+        if (!linha.isEmpty())
+            registros.append(RegistroRecebido(linha, nsrPedido));
     }
     return registros;
 }

@@ -12,9 +12,10 @@ namespace Prisma {
 // the exchange with 0. Code 28 ("no events") ends the batches the same way where the
 // clock's family says so, when no record up to the count is missing; with records
 // missing it ends the exchange with -1 and no file. A batch answered with another code
-// ends the exchange with it; records that cannot be stored, a reply without the NSR
-// asked for, or a file that cannot be written end it with -1. Either way what was
-// received is stored and the next collection asks again from the first NSR missing.
+// ends the exchange with it; a line that is no record of its type (RegistroRecebido),
+// records that cannot be stored, a reply without the NSR asked for, or a file that
+// cannot be written end it with -1. Either way what was received is stored and the next
+// collection asks again from the first NSR missing.
 void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta);
 
 } // namespace Prisma

@@ -318,15 +318,4 @@ QList<QByteArray> LeRegistros(const QByteArray& dados)
     return linhas;
 }
 
-std::optional<int> NsrDoRegistro(const QByteArray& linha)
-{
-    if (linha.size() < 9)
-        return std::nullopt;
-    for (qsizetype i = 0; i < 9; ++i) {
-        if (linha[i] < '0' || linha[i] > '9')
-            return std::nullopt;
-    }
-    return linha.left(9).toInt();
-}
-
 } // namespace Prisma

@@ -118,7 +118,5 @@ QList<DigitaisColaborador> LeDigitais(const QByteArray& dados);
 // RR: the record lines after the first "]", split at CR LF; an empty last line does
 // not count.
 QList<QByteArray> LeRegistros(const QByteArray& dados);
-// NSR of a record line: its first 9 characters as a number.
-std::optional<int> NsrDoRegistro(const QByteArray& linha);
 
 } // namespace Prisma

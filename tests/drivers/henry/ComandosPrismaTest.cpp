@@ -144,9 +144,6 @@ TEST(ComandosPrisma, LeituraDasRespostas)
     EXPECT_EQ(LeRegistros("N]a\r\n\r\nb"), (QList<QByteArray>{"a", "", "b"}));
     EXPECT_TRUE(LeRegistros("N]").isEmpty());
     EXPECT_TRUE(LeRegistros("sem fecho").isEmpty());
-    EXPECT_EQ(NsrDoRegistro("000000021300120241200"), 21);
-    EXPECT_EQ(NsrDoRegistro("00000002"), std::nullopt);
-    EXPECT_EQ(NsrDoRegistro("0000000x1300"), std::nullopt);
 }
 
 TEST(ComandosPrisma, LeituraDeDigitais)
@@ -251,7 +248,7 @@ TEST(ComandosPrisma, IdaEVoltaPeloRelogioFalso)
     EXPECT_EQ(LeStatus(pede(RequisicaoRQ(QStringLiteral("R")))).valor, QStringLiteral("21"));
     const QList<QByteArray> registros = LeRegistros(pede(RequisicaoRR(10, 21)));
     ASSERT_EQ(registros.size(), 1);
-    EXPECT_EQ(NsrDoRegistro(registros[0]), 21);
+    EXPECT_EQ(registros[0], relogio.memoria.registros.value(21));
     EXPECT_EQ(troca.Envia(RequisicaoRR(10, 22))->codigo, 28);
 
     for (const auto& r : relogio.requisicoes())

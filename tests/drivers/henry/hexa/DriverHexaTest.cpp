@@ -170,6 +170,24 @@ TEST_F(DriverHexaTest, RegistroQueFaltaNoLoteParaAColeta)
     EXPECT_EQ(registrosArmazenados(), 25);
 }
 
+TEST_F(DriverHexaTest, RegistroForaDoTamanhoDoTipoRecusadoNoRecebimento)
+{
+    relogio.memoria.adicionaMarcacoes(25);
+    const QByteArray inteiro = relogio.memoria.registros[15];
+    relogio.memoria.registros[15] = inteiro.left(10);
+    EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 9);
+    EXPECT_EQ(driver.TextoRetorno(),
+              QStringLiteral("O equipamento enviou o registro de NSR 15 com 10 caracteres; "
+                             "um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
+                             "(Portaria 671)."));
+    EXPECT_FALSE(QFile::exists(arquivo()));
+
+    relogio.memoria.registros[15] = inteiro;
+    ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
+    EXPECT_EQ(registrosArmazenados(), 25);
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
+}
+
 TEST_F(DriverHexaTest, ColetaComecaNoPrimeiroNsrQueFaltaEPulaOsJaArmazenados)
 {
     relogio.memoria.adicionaMarcacoes(25);

@@ -111,17 +111,13 @@ TEST(RespostaHexa, DigitalPorDedoEQuantidade)
     EXPECT_EQ(LeQuantidadeDedos("Q]7"), QStringList{"0"});
 }
 
-TEST(RespostaHexa, RegistrosENsr)
+TEST(RespostaHexa, Registros)
 {
     const QList<QByteArray> linhas = LeRegistros("N]0000000013010220240801012345678901\r\n"
                                                  "0000000023010220240802012345678901\r\n" +
                                                  zeros(6));
-    ASSERT_EQ(linhas.size(), 2);
-    EXPECT_EQ(linhas[1], QByteArray("0000000023010220240802012345678901"));
-    EXPECT_EQ(NsrDoRegistro(linhas[0]), 1);
-    EXPECT_EQ(NsrDoRegistro("12345678"), std::nullopt);
-    EXPECT_EQ(NsrDoRegistro("00000000X3"), std::nullopt);
-    EXPECT_EQ(NsrDoRegistro("000000000"), std::nullopt);
+    EXPECT_EQ(linhas, (QList<QByteArray>{"0000000013010220240801012345678901",
+                                         "0000000023010220240802012345678901"}));
 }
 
 TEST(TextosHexa, CodigosComESemTexto)

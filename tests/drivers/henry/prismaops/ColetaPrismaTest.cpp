@@ -31,7 +31,8 @@ protected:
         // 21 records: the employer's (type 2), punches (type 3) and a time change (type 4).
         relogio.memoria.adicionaMarcacoes(21, QStringLiteral("012345678900"));
         relogio.memoria.registros[1] =
-            "000000001201022024075911234567800019900000000000EMPRESA DE TESTE LTDA";
+            QByteArray("000000001201022024075911234567800019900000000000EMPRESA DE TESTE LTDA")
+                .leftJustified(299, ' ');
         relogio.memoria.registros[21] = "0000000214010220240830010220240829";
         coleta_.arquivo = pasta.filePath(QStringLiteral("AFD.TXT"));
         coleta_.empregador = {QStringLiteral("J"), QStringLiteral("12345678000199"), QString(),
@@ -180,10 +181,24 @@ TEST_F(ColetaPrismaTest, LoteDefeituosoParaSemDeixarBuraco)
         {"registro que falta", [](MemoriaPrisma& m) { m.registros.remove(15); },
          QStringLiteral("O equipamento não enviou o registro de NSR 15."), 15},
         // Stored a thousand or so at a time: the records received with it wait for the next collection.
-        {"linha longa demais", [](MemoriaPrisma& m) { m.registros[12] += QByteArray(600, 'X'); },
+        {"linha sem tipo longa demais para a coluna",
+         [](MemoriaPrisma& m) { m.registros[12] = "000000012X" + QByteArray(600, 'X'); },
          QStringLiteral("Gravando os registros do NSR 1 ao 21: "), 1},
         {"linha sem NSR", [](MemoriaPrisma& m) { m.registros[12] = "00000A0123010220240800"; },
          QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR 11."), 11},
+        // Refused on receipt: the batches before it are stored.
+        {"registro curto", [](MemoriaPrisma& m) { m.registros[12] = "0000000123"; },
+         QStringLiteral("O equipamento enviou o registro de NSR 12 com 10 caracteres; um registro do tipo 3 "
+                        "tem 34 (Portaria 1510) ou 50 (Portaria 671)."),
+         11},
+        {"registro longo demais", [](MemoriaPrisma& m) { m.registros[12] += QByteArray(600, 'X'); },
+         QStringLiteral("O equipamento enviou o registro de NSR 12 com 634 caracteres; um registro do tipo 3 "
+                        "tem 34 (Portaria 1510) ou 50 (Portaria 671)."),
+         11},
+        {"tipo que o AFD não tem", [](MemoriaPrisma& m) { m.registros[12][9] = '8'; },
+         QStringLiteral("O equipamento enviou o registro de NSR 12 com o tipo 8, que o AFD não tem."), 11},
+        {"só o NSR", [](MemoriaPrisma& m) { m.registros[12] = "000000012"; },
+         QStringLiteral("O equipamento enviou o registro de NSR 12 sem o tipo."), 11},
     };
     const MemoriaPrisma original = relogio.memoria;
     for (const Caso& caso : casos) {

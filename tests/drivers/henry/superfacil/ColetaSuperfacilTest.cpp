@@ -25,17 +25,17 @@ protected:
         // 22 records of the 671 layout: the employer's (type 2), punches (type 3), an
         // event (type 6) and a line of no type.
         auto& registros = relogio.memoria.registros;
-        registros[1] = "0000000012"
-                       "2024-02-01T07:59:00-0300"
-                       "11234567800019900000000000000000EMPRESA DE TESTE LTDA";
+        registros[1] = QByteArray("0000000012"
+                                  "2024-02-01T07:59:00-0300"
+                                  "11234567800019900000000000000000EMPRESA DE TESTE LTDA")
+                           .leftJustified(331, ' ');
         for (int nsr = 2; nsr <= 20; ++nsr)
             registros[nsr] = QByteArray::number(nsr).rightJustified(9, '0') + "3" +
                              "2024-02-01T08:" + QByteArray::number(nsr).rightJustified(2, '0') + ":00-0300" +
                              "052998224725" + "AB12";
         registros[21] = "0000000216"
                         "2024-02-01T08:30:00-0300"
-                        "07"
-                        "CD34";
+                        "07";
         registros[22] = "000000022X"
                         "2024-02-01T08:31:00-0300";
         coleta_.arquivo = pasta.filePath(QStringLiteral("AFD.TXT"));
@@ -106,6 +106,27 @@ TEST_F(ColetaSuperfacilTest, JanelaEscolheOLayoutPeloModelo)
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(cabecalho().size(), 298);
     EXPECT_EQ(cabecalho().mid(206, 20), "2024-02-012024-02-01");
+    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
+}
+
+TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoRecusadoNoRecebimento)
+{
+    const QByteArray inteiro = relogio.memoria.registros[15];
+    relogio.memoria.registros[15].chop(4); // without its CRC
+    TfmSuperFacilREP janela;
+    EXPECT_EQ(coleta(janela), QDialog::Rejected);
+    EXPECT_EQ(janela.CodigoRetorno(), -1);
+    EXPECT_EQ(janela.TextoRetorno(),
+              QStringLiteral("O equipamento enviou o registro de NSR 15 com 46 caracteres; "
+                             "um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
+                             "(Portaria 671)."));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_FALSE(QFile::exists(coleta_.arquivo));
+
+    relogio.memoria.registros[15] = inteiro;
+    const qsizetype antes = relogio.requisicoes().size();
+    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]11", "0+RR+00+N]10]21"}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 22));
 }
 

@@ -1,0 +1,94 @@
+#include "drivers/afd/RegistroRecebido.h"
+#include "core/util/Erros.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A line of NSR 7 of `tipo` and `tamanho` characters.
+QByteArray Linha(char tipo, qsizetype tamanho)
+{
+    return (QByteArray("000000007") + tipo).leftJustified(tamanho, '0');
+}
+
+QString Recusa(const QByteArray& linha)
+{
+    try {
+        (void)RegistroRecebido(linha, 5);
+    } catch (const ErroSistema& e) {
+        return e.mensagem();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(RegistroRecebido, CadaTipoComOTamanhoDoSeuLayout)
+{
+    struct Caso
+    {
+        char tipo;
+        QList<qsizetype> tamanhos; // accepted; one less and one more are refused
+        QString esperados;
+    };
+    const Caso casos[] = {
+        {'2', {299, 331}, QStringLiteral("299 (Portaria 1510) ou 331 (Portaria 671)")},
+        {'3', {34, 50}, QStringLiteral("34 (Portaria 1510) ou 50 (Portaria 671)")},
+        {'4', {34, 73}, QStringLiteral("34 (Portaria 1510) ou 73 (Portaria 671)")},
+        {'5', {87, 118}, QStringLiteral("87 (Portaria 1510) ou 118 (Portaria 671)")},
+        {'6', {36}, QStringLiteral("36 (Portaria 671)")},
+        {'7', {137}, QStringLiteral("137 (Portaria 671)")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        for (const qsizetype tamanho : caso.tamanhos) {
+            const RegistroAFD registro = RegistroRecebido(Linha(caso.tipo, tamanho), 5);
+            EXPECT_EQ(registro.nsr, 7);
+            EXPECT_EQ(registro.linha, Linha(caso.tipo, tamanho));
+        }
+        for (const qsizetype tamanho : {qsizetype(10), caso.tamanhos.first() - 1, caso.tamanhos.last() + 1}) {
+            EXPECT_EQ(
+                Recusa(Linha(caso.tipo, tamanho)),
+                QStringLiteral("O equipamento enviou o registro de NSR 7 com %1 caracteres; um registro "
+                               "do tipo %2 tem %3.")
+                    .arg(tamanho)
+                    .arg(QLatin1Char(caso.tipo))
+                    .arg(caso.esperados))
+                << tamanho;
+        }
+    }
+}
+
+TEST(RegistroRecebido, NsrTipoELinhasSemTipo)
+{
+    const QString semNsr =
+        QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR 5.");
+    struct Caso
+    {
+        const char* nome;
+        QByteArray linha;
+        QString recusa; // empty: taken as it came
+    };
+    const Caso casos[] = {
+        {"empty", "", semNsr},
+        {"eight digits", "00000007", semNsr},
+        {"a letter in the NSR", "00000x0073" + QByteArray(24, '0'), semNsr},
+        {"a sign in the NSR", "-00000073" + QByteArray(25, '0'), semNsr},
+        {"NSR 0", "0000000003" + QByteArray(24, '0'), semNsr},
+        {"the NSR alone", "000000007",
+         QStringLiteral("O equipamento enviou o registro de NSR 7 sem o tipo.")},
+        {"type 1", Linha('1', 232),
+         QStringLiteral("O equipamento enviou o registro de NSR 7 com o tipo 1, que o AFD não tem.")},
+        {"type 9", Linha('9', 46),
+         QStringLiteral("O equipamento enviou o registro de NSR 7 com o tipo 9, que o AFD não tem.")},
+        {"no type, short", "000000007X", {}},
+        {"no type, long", "000000007 " + QByteArray(400, 'A'), {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(Recusa(caso.linha), caso.recusa);
+        if (caso.recusa.isEmpty()) {
+            EXPECT_EQ(RegistroRecebido(caso.linha, 5).linha, caso.linha);
+        }
+    }
+}
