@@ -51,9 +51,21 @@ void DriverHexa::LeSistemaIni(const IniFile& ini)
         const int resposta = ler(ini, Chaves::TimeoutRecepcao);
         sessao_.tempos().respostaMs = resposta > 0 ? resposta : Chaves::TimeoutRecepcao.padrao;
     }
-    setRegistrosPorLote(ini.lerInteiro(QString::fromLatin1(Chaves::NumRegistroHexa.secao),
-                                       QString::fromLatin1(Chaves::NumRegistroHexa.chave),
-                                       perfil_.registrosPorLotePadrao));
+    const QString valor = ini.lerTexto(QString::fromLatin1(Chaves::NumRegistroHexa.secao),
+                                       QString::fromLatin1(Chaves::NumRegistroHexa.chave))
+                              .trimmed();
+    const std::optional<qint64> registros = IniFile::converterInteiro(valor);
+    registrosPorLote_ = perfil_.registrosPorLotePadrao;
+    loteInvalido_.clear();
+    if (valor.isEmpty())
+        return;
+    if (registros && *registros >= 1 && *registros <= MaximoRegistrosPorLote)
+        registrosPorLote_ = static_cast<int>(*registros);
+    else
+        loteInvalido_ = QStringLiteral("Quantidade de registros por lote inválida: %1 ([COMUNICA] "
+                                       "NUMREGISTROHEXA; de 1 a %2).")
+                            .arg(valor)
+                            .arg(MaximoRegistrosPorLote);
 }
 
 void DriverHexa::ConfiguraConexao(const QString& host, int porta, const QString& login, const QString& senha)
@@ -65,12 +77,6 @@ void DriverHexa::DefineColetor(int idColetor, const QSqlDatabase& banco)
 {
     idColetor_ = idColetor;
     banco_ = banco;
-}
-
-void DriverHexa::setRegistrosPorLote(int registros)
-{
-    // A batch of none would ask for the same NSR for ever.
-    registrosPorLote_ = registros > 0 ? registros : perfil_.registrosPorLotePadrao;
 }
 
 void DriverHexa::Executa()
@@ -190,6 +196,10 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
     }
     if (tipoComando_ == u"R") {
         exigeColetor();
+        if (!loteInvalido_.isEmpty()) {
+            sessao_.Falha(-1, loteInvalido_);
+            return std::nullopt;
+        }
         ultimoNsr_ = LeContagem(r.dados);
         proximoNsr_ = PrimeiroNsrFaltante(banco_, idColetor_);
         inicioColeta_ = proximoNsr_;

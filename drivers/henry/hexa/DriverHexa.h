@@ -48,8 +48,10 @@ public:
     LogHexa& log() { return log_; }
     const LogHexa& log() const { return log_; }
 
-    // [COMUNICA] timeoutrecepcao (unless the profile fixes the interval) and
-    // NUMREGISTROHEXA; a value below 1 keeps the default.
+    // [COMUNICA] timeoutrecepcao (unless the profile fixes the interval; a value below 1
+    // keeps the default) and NUMREGISTROHEXA (empty or missing keeps the profile's
+    // default; a value that is not a number from 1 to MaximoRegistrosPorLote refuses
+    // the next collection with a message naming it).
     void LeSistemaIni(const IniFile& ini);
     void ConfiguraConexao(const QString& host, int porta, const QString& login, const QString& senha);
     // The clock served (its tbcoletor.idcoletor) and the connection of its rows. Its
@@ -62,7 +64,6 @@ public:
     void defineRelogio(std::function<QDateTime()> agora) { agora_ = std::move(agora); }
 
     int RegistrosPorLote() const { return registrosPorLote_; }
-    void setRegistrosPorLote(int registros);
     const QString& TipoComando() const { return tipoComando_; }
     void setTipoComando(const QString& letra) { tipoComando_ = letra; }
 
@@ -81,6 +82,9 @@ public:
 
     // Lines a collection gathers before it stores them.
     static constexpr int LinhasPorGravacao = 20;
+    // Records one RR reply may carry: a frame holds at most 65535 bytes, and a thousand
+    // 671 punches already take 52000.
+    static constexpr int MaximoRegistrosPorLote = 1000;
 
 signals:
     void status(const QString& texto);
@@ -115,6 +119,7 @@ private:
     std::optional<ColetaAFD> coleta_;
     std::function<QDateTime()> agora_ = [] { return QDateTime::currentDateTime(); };
     int registrosPorLote_;
+    QString loteInvalido_; // why NUMREGISTROHEXA cannot be used; empty when it can
     QString tipoComando_;
     QStringList mmRetorno_;
     int usuariosLidos_ = 0;

@@ -117,9 +117,13 @@ QStringList LeConfiguracoes(const QByteArray& dados)
 
 int LeContagem(const QByteArray& dados)
 {
-    const std::optional<int> contagem = numero(Aparado(ateZero(dados.mid(dados.lastIndexOf(']') + 1))));
-    if (!contagem)
+    const QByteArray texto = Aparado(ateZero(dados.mid(dados.lastIndexOf(']') + 1)));
+    if (texto.isEmpty())
         throw ErroSistema(QStringLiteral("O equipamento não informou a quantidade pedida."));
+    const std::optional<int> contagem = numero(texto);
+    if (!contagem || *contagem < 0 || *contagem > MaximoContagem)
+        throw ErroSistema(QStringLiteral("O equipamento informou uma quantidade inválida: %1.")
+                              .arg(QString::fromLatin1(texto.left(20))));
     return *contagem;
 }
 

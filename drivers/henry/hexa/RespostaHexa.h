@@ -38,7 +38,13 @@ QByteArray Aparado(const QByteArray& bytes);
 QStringList LeListaRetorno(const QByteArray& dados);
 // RC: one line name "[" value "]" per setting, then one empty line.
 QStringList LeConfiguracoes(const QByteArray& dados);
-// RQ: the number after the last "]". Throws ErroSistema when there is none.
+// The largest count a clock may report: records are numbered in nine digits, and no
+// clock holds more users or templates than that. Counts stay far from the int limit,
+// so the chains can add batches and pages to them.
+inline constexpr int MaximoContagem = 999'999'999;
+
+// RQ: the number after the last "]". Throws ErroSistema when there is none, or when it
+// is negative or above MaximoContagem.
 int LeContagem(const QByteArray& dados);
 
 // A page of RU users or of RD L template owners: its lines and how far it moves the

@@ -188,6 +188,52 @@ TEST_F(DriverHexaTest, RegistroForaDoTamanhoDoTipoRecusadoNoRecebimento)
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
+TEST_F(DriverHexaTest, QuantidadeNegativaOuAbsurdaDoRelogioRecusada)
+{
+    struct Caso
+    {
+        char letra;
+        QByteArray quantidade;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {'R', "-1", false},
+        {'R', "-2147483648", false},
+        {'R', "2147483647", false},
+        {'R', "1000000000", false},
+        {'R', "99999999999", false},
+        {'U', "-2147483648", false},
+        {'U', "2147483647", false},
+        {'D', "-5", false},
+        {'D', "2147483647", false},
+        {'R', "0", true},
+        {'U', "0", true},
+        {'D', "0", true},
+    };
+    relogio.memoria.adicionaMarcacoes(3);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.letra << ' ' << caso.quantidade.constData());
+        QFile::remove(arquivo());
+        // The status request is the third of a connection (after RA and EA), else the next one.
+        const int numero = relogio.requisicoes().isEmpty() ? 3 : int(relogio.requisicoes().size()) + 1;
+        relogio.falhaNaRequisicao(numero, Falha::TextoCru, 0,
+                                  "01+RQ+00+" + QByteArray(1, caso.letra) + ']' + caso.quantidade);
+        const int codigo =
+            passo(RequisicaoStatus(QChar::fromLatin1(caso.letra)), QString(QLatin1Char(caso.letra)));
+        ASSERT_EQ(relogio.requisicoes().size(), numero) << "nothing asked after the count";
+        if (caso.aceita) {
+            EXPECT_EQ(codigo, 0) << driver.TextoRetorno().toStdString();
+            EXPECT_EQ(QFile::exists(arquivo()), caso.letra == 'R');
+            continue;
+        }
+        EXPECT_EQ(codigo, 9);
+        EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("O equipamento informou uma quantidade inválida: %1.")
+                                             .arg(QString::fromLatin1(caso.quantidade)));
+        EXPECT_FALSE(QFile::exists(arquivo()));
+    }
+    EXPECT_EQ(registrosArmazenados(), 0);
+}
+
 TEST_F(DriverHexaTest, ColetaComecaNoPrimeiroNsrQueFaltaEPulaOsJaArmazenados)
 {
     relogio.memoria.adicionaMarcacoes(25);

@@ -69,7 +69,9 @@ TEST(RespostaHexa, ContagemEPaginas)
 {
     EXPECT_EQ(LeContagem("R]25" + zeros(3)), 25);
     EXPECT_EQ(LeContagem("U]0"), 0);
-    EXPECT_THROW(LeContagem("R]"), ErroSistema);
+    EXPECT_EQ(LeContagem("R]999999999"), MaximoContagem);
+    for (const char* dados : {"R]", "R]-1", "R]1000000000", "R]2147483648", "R]1e3"})
+        EXPECT_THROW(LeContagem(dados), ErroSistema) << dados;
 
     const Pagina usuarios = LeUsuarios("2+012345678901[ANA[1[2[7}99]012345678902[RUI[0[1[8" + zeros(3));
     EXPECT_EQ(usuarios.linhas, (QStringList{"012345678901[ANA[1[2[7}99", "012345678902[RUI[0[1[8"}));

@@ -81,11 +81,36 @@ TEST_F(TfHexaTest, ValoresDoSistemaIni)
         int porLote;
     };
     for (const Caso& caso :
-         {Caso{"250", "7", 250, 7}, Caso{"0", "-3", 5000, 10}, Caso{"abc", "", 5000, 10}}) {
+         {Caso{"250", "7", 250, 7}, Caso{"0", "1000", 5000, 1000}, Caso{"abc", "", 5000, 10}}) {
         defineIni(caso.timeout, caso.registros);
         TfHexa janela;
         EXPECT_EQ(janela.driver().sessao().tempos().respostaMs, caso.respostaMs)
             << caso.timeout.toStdString();
         EXPECT_EQ(janela.driver().RegistrosPorLote(), caso.porLote) << caso.registros.toStdString();
     }
+}
+
+TEST_F(TfHexaTest, RegistrosPorLoteInvalidoRecusaAColeta)
+{
+    relogio.memoria.adicionaMarcacoes(12);
+    const QString arquivo = pasta.filePath(QStringLiteral("afd.txt"));
+    for (const QString& valor :
+         {QStringLiteral("-3"), QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("1001"),
+          QStringLiteral("2147483647"), QStringLiteral("99999999999")}) {
+        SCOPED_TRACE(valor.toStdString());
+        defineIni(QStringLiteral("300"), valor);
+        TfHexa janela;
+        janela.DefineColeta({arquivo, false, {}, {}});
+        EXPECT_EQ(executa(janela, Hexa::RequisicaoStatus(u'R'), QStringLiteral("R")), QDialog::Rejected);
+        EXPECT_EQ(janela.CodigoRetorno(), -1);
+        EXPECT_EQ(janela.TextoRetorno(),
+                  QStringLiteral("Quantidade de registros por lote inválida: %1 ([COMUNICA] NUMREGISTROHEXA; "
+                                 "de 1 a 1000).")
+                      .arg(valor));
+        // The other commands do not use the setting.
+        EXPECT_EQ(executa(janela, Hexa::RequisicaoLeDataHora()), QDialog::Accepted)
+            << janela.TextoRetorno().toStdString();
+    }
+    EXPECT_EQ(relogio.comandos().count("RR"), 0);
+    EXPECT_FALSE(QFile::exists(arquivo));
 }
