@@ -3,6 +3,7 @@
 #include "drivers/henry/hexa/LogHexa.h"
 #include "drivers/henry/hexa/RespostaHexa.h"
 #include "tests/fakes/PortaSemServidor.h"
+#include "tests/fakes/hexa/CriptoFake.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 
 #include <QFile>
@@ -71,9 +72,17 @@ TEST_F(SessaoHexaTest, LoginEDepoisRHCifrado)
     EXPECT_EQ(pedidos[1].texto.size(), 9 + 172) << "Base64 of a 128-byte RSA ciphertext";
     EXPECT_EQ(pedidos[2].texto, "01+RH+00");
     EXPECT_EQ(pedidos[2].pacote.size(), 5 + 32) << "IV and one AES block";
-    EXPECT_FALSE(pedidos[2].pacote.contains("RH"))
-        << "only STX, length, checksum and ETX travel in the clear";
+    // Only STX, length, checksum and ETX travel in the clear: the payload is the IV and
+    // the request encrypted under the session key, and the same request sent again
+    // travels as other bytes.
     ASSERT_EQ(relogio.chavesSessao().size(), 1);
+    EXPECT_EQ(CriptoFake::decifra(pedidos[2].pacote.mid(3, 32), relogio.chavesSessao()[0]),
+              QByteArray("01+RH+00") + QByteArray(8, '\0'));
+    const QByteArray primeiro = pedidos[2].pacote;
+    ASSERT_TRUE(sessao.Envia("01+RH+00"));
+    ASSERT_EQ(pedidos.size(), 4);
+    EXPECT_EQ(pedidos[3].texto, "01+RH+00");
+    EXPECT_NE(pedidos[3].pacote, primeiro);
 }
 
 TEST_F(SessaoHexaTest, LoginRecusadoTerminaComOCodigoEOProximoPassoRefazOLogin)
