@@ -62,12 +62,13 @@ ListaEquipamentos::ListaEquipamentos(QWidget* pai)
     vistaLista_->setSelectionModel(vistaIcones_->selectionModel());
     vistaLista_->header()->resizeSection(0, 200);
     vistaLista_->header()->resizeSection(1, 200);
-    vistaLista_->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     for (QAbstractItemView* vista :
          {static_cast<QAbstractItemView*>(vistaIcones_), static_cast<QAbstractItemView*>(vistaLista_)}) {
         vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
         vista->setSelectionMode(QAbstractItemView::SingleSelection);
+        // An item is a whole row in either view, so a click in one shows in the other.
+        vista->setSelectionBehavior(QAbstractItemView::SelectRows);
         vista->setContextMenuPolicy(Qt::CustomContextMenu);
         selecaoSempreVisivel(vista);
         connect(vista, &QAbstractItemView::doubleClicked, this, [this] {
@@ -140,8 +141,13 @@ void ListaEquipamentos::defineImagem(int posicao, int imagem)
 
 int ListaEquipamentos::selecionado() const
 {
-    const QModelIndexList linhas = vistaIcones_->selectionModel()->selectedRows();
-    return linhas.isEmpty() ? -1 : linhas.first().row();
+    // The item is its first column, the one the icon view shows.
+    const QModelIndexList celulas = vistaIcones_->selectionModel()->selectedIndexes();
+    for (const QModelIndex& celula : celulas) {
+        if (celula.column() == 0)
+            return celula.row();
+    }
+    return -1;
 }
 
 void ListaEquipamentos::seleciona(int posicao)

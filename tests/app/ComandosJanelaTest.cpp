@@ -9,9 +9,13 @@
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,6 +66,24 @@ protected:
         return abertas.isEmpty() ? nenhuma : abertas.constLast();
     }
     bool visivel(const char* nome) const { return acao(QString::fromLatin1(nome))->isVisible(); }
+    // The view the list shows and the centre of the clock's item in its viewport.
+    QAbstractItemView* vista() const { return janela->lista()->vistaAtual(); }
+    QPoint centro(const QString& caption) const
+    {
+        const QRect r = vista()->visualRect(vista()->model()->index(posicao(caption), 0));
+        EXPECT_FALSE(r.isEmpty()) << caption.toStdString();
+        return r.center();
+    }
+    // A right click as the platform delivers it: the press and release, then the
+    // context-menu request.
+    void cliqueDireito(const QString& caption) const
+    {
+        const QPoint ponto = centro(caption);
+        QWidget* viewport = vista()->viewport();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, ponto);
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, ponto, viewport->mapToGlobal(ponto));
+        QCoreApplication::sendEvent(viewport, &pedido);
+    }
 
     QList<Aberta> abertas;
 };
@@ -107,6 +129,57 @@ TEST_F(ComandosJanelaTest, PopupMostraOsItensDoRelogioSelecionado)
     janela->pmOpcoesPopup();
     EXPECT_TRUE(visivel("Formatao1"));
     EXPECT_EQ(acao(QStringLiteral("ATIVARDESATIVAR1"))->text(), QStringLiteral("Desativar"));
+}
+
+TEST_F(ComandosJanelaTest, OMouseSelecionaAbreOPopupERodaOsComandosNasDuasVistas)
+{
+    const int idPrisma = insereColetor({QStringLiteral("PRIMME"), QStringLiteral("PRISMA")});
+    ligaEmpresa(e1, idPrisma);
+    Coletor hexa{QStringLiteral("HEXA"), QStringLiteral("HEXA")};
+    hexa.ip = QStringLiteral("10.0.0.2");
+    ligaEmpresa(e1, insereColetor(hexa));
+    for (const char* exibir : {"ICONE", "LISTA"}) {
+        SCOPED_TRACE(exibir);
+        gravar(dm->ArquivoIni, Chaves::Exibir, QString::fromLatin1(exibir));
+        abre();
+        ASSERT_EQ(janela->lista()->icones(), QByteArray(exibir) == "ICONE");
+        auto* gbDados = janela->findChild<QGroupBox*>(QStringLiteral("gbDados"));
+        auto* Label1 = janela->findChild<QLabel*>(QStringLiteral("Label1"));
+        auto* Label2 = janela->findChild<QLabel*>(QStringLiteral("Label2"));
+        auto* pmOpcoes = janela->findChild<QMenu*>(QStringLiteral("pmOpcoes"));
+        ASSERT_TRUE(gbDados->isHidden());
+
+        // A click shows the clock's details.
+        QTest::mouseClick(vista()->viewport(), Qt::LeftButton, {}, centro(QStringLiteral("HEXA")));
+        EXPECT_EQ(janela->lista()->selecionado(), posicao(QStringLiteral("HEXA")));
+        EXPECT_FALSE(gbDados->isHidden());
+        EXPECT_EQ(Label1->text(), QStringLiteral("HEXA"));
+        EXPECT_EQ(Label2->text(), QStringLiteral("IP: 10.0.0.2:3000"));
+
+        // A right click on another clock selects it and opens its popup, whose
+        // "Coletar registros" opens the collection of that clock.
+        cliqueDireito(QStringLiteral("PRIMME"));
+        EXPECT_EQ(Label1->text(), QStringLiteral("PRIMME"));
+        ASSERT_TRUE(pmOpcoes->isVisible());
+        QAction* coletar = acao(QStringLiteral("Coletarregistros1"));
+        ASSERT_TRUE(coletar->isVisible());
+        abertas.clear();
+        QTest::mouseClick(pmOpcoes, Qt::LeftButton, {}, pmOpcoes->actionGeometry(coletar).center());
+        EXPECT_FALSE(pmOpcoes->isVisible());
+        ASSERT_EQ(abertas.size(), 1);
+        EXPECT_EQ(ultima().destino, Destino::TfmColetaREP);
+        EXPECT_EQ(ultima().campos.IdColetor, idPrisma);
+
+        // A double click runs "Configuração" on the clock.
+        abertas.clear();
+        const QPoint ponto = centro(QStringLiteral("PRIMME"));
+        QTest::mouseClick(vista()->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(vista()->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseRelease(vista()->viewport(), Qt::LeftButton, {}, ponto);
+        ASSERT_EQ(abertas.size(), 1);
+        EXPECT_EQ(ultima().destino, Destino::TfmConfigPrisma);
+        EXPECT_EQ(ultima().campos.IdColetor, idPrisma);
+    }
 }
 
 TEST_F(ComandosJanelaTest, CadaComandoAbreAJanelaDoModeloComSeusCampos)
