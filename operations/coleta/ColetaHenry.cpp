@@ -47,9 +47,11 @@ std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai)
 } // namespace
 
 std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
-                                           QWidget* pai)
+                                           const ProgressoColeta& progresso, QWidget* pai)
 {
     if (const std::unique_ptr<TfmPrisma> driver = JanelaPrisma(relogio.modelo, pai)) {
+        if (progresso)
+            QObject::connect(driver.get(), &TfmPrisma::progresso, driver.get(), progresso);
         driver->Coleta = coleta;
         driver->AbreComunicacao(relogio.ip, relogio.porta, QStringLiteral("RQR"));
         const bool sucesso = driver->exec() == QDialog::Accepted;
@@ -60,6 +62,8 @@ std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const C
         driver->setTipoComando(QStringLiteral("R"));
         driver->ConfiguraConexao(relogio.ip, relogio.porta, relogio.login, relogio.senha);
         driver->DefineColeta(coleta);
+        if (progresso)
+            QObject::connect(&driver->driver(), &DriverHexa::progresso, driver.get(), progresso);
         const bool sucesso = driver->exec() == QDialog::Accepted;
         return ResultadoColeta{sucesso, driver->TextoRetorno()};
     }

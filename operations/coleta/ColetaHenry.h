@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Dataset;
@@ -28,8 +29,12 @@ struct ResultadoColeta
     QString texto; // the driver's TextoRetorno
 };
 
+// The records of a collection read so far out of `maximo`; a maximum of 0 carries no count.
+using ProgressoColeta = std::function<void(int posicao, int maximo)>;
+
 // The collection of a Henry-family clock (PRISMA, REPSUP, REPSUP671, HEXA, SFADV,
 // COMPAC) through its driver window, shown modally over `pai`: the driver stores the
-// new records in tbafd and writes the AFD file of `coleta`. No value for another model.
+// new records in tbafd, reports its progress to `progresso` and writes the AFD file of
+// `coleta`. No value for another model.
 std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
-                                           QWidget* pai);
+                                           const ProgressoColeta& progresso, QWidget* pai);

@@ -264,12 +264,21 @@ void TfmColetaREP::actColetarExecute()
 void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta& relogio)
 {
     const QString& modelo = relogio.modelo;
-    if (const std::optional<ResultadoColeta> resultado = ColetaHenry(relogio, coleta, this)) {
-        if (resultado->sucesso)
+    ProgressBar1->setValue(ProgressBar1->minimum());
+    const auto progresso = [this](int posicao, int maximo) {
+        if (maximo <= 0) // no count to show
+            return;
+        ProgressBar1->setMaximum(maximo);
+        ProgressBar1->setValue(qBound(0, posicao, maximo));
+    };
+    if (const std::optional<ResultadoColeta> resultado = ColetaHenry(relogio, coleta, progresso, this)) {
+        if (resultado->sucesso) {
+            ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
             Mensagens::informacao(QStringLiteral("Arquivo coletado!"));
-        else
+        } else {
             Mensagens::informacao(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
                                   resultado->texto);
+        }
     } else if (modelo == Modelo::CLASS || modelo == Modelo::CI671 || modelo == Modelo::TOPD) {
         // The iDClass, Control iD 671 and Top Data drivers are not connected to this
         // window yet: nothing is collected.

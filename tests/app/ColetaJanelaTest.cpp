@@ -42,10 +42,18 @@ protected:
         ASSERT_GE(i, 0);
         janela->lista()->seleciona(i);
     }
-    // Runs "&Coletar" on the collection window into `arquivo` and waits for the end of
-    // a 7X download before closing it.
-    static void coletaEm(const QString& arquivo, QString* proposto = nullptr)
+    struct Progresso
     {
+        int valor = -1;
+        int maximo = -1;
+        bool daJanela = false; // the main window's progress bar is the collection window's
+    };
+    // Runs "&Coletar" on the collection window into `arquivo` and waits for the end of
+    // a 7X download before closing it; `progresso` takes the main window's progress bar
+    // as the collection left it.
+    void coletaEm(const QString& arquivo, QString* proposto = nullptr, Progresso* progresso = nullptr)
+    {
+        TfmMain* principal = janela.get();
         aoAbrirModal<TfmColetaREP>([=](TfmColetaREP* coleta) {
             auto* Edit1 = coleta->findChild<QLineEdit*>(QStringLiteral("Edit1"));
             if (proposto)
@@ -56,6 +64,10 @@ protected:
             auto* sair = coleta->findChild<QAction*>(QStringLiteral("ActSair"));
             while (!sair->isEnabled() || coleta->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (progresso) {
+                const QProgressBar* barra = principal->BarraProgresso();
+                *progresso = {barra->value(), barra->maximum(), barra == coleta->ProgressBar1};
+            }
             sair->trigger();
         });
     }
@@ -85,12 +97,16 @@ TEST_F(ColetaJanelaTest, ColetarRegistrosDeUmPrismaTrazOsRegistrosDoRelogio)
 
     const QString arquivo = pasta.filePath(QStringLiteral("AFD_PRIMME.txt"));
     QString proposto;
+    Progresso progresso;
     MensagensRoteirizadas mensagens;
     mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
-    coletaEm(arquivo, &proposto);
+    coletaEm(arquivo, &proposto, &progresso);
     acao(QStringLiteral("Coletarregistros1"))->trigger();
 
     EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(progresso.daJanela);
+    EXPECT_EQ(progresso.maximo, 25);
+    EXPECT_EQ(progresso.valor, 25);
     EXPECT_TRUE(proposto.startsWith(Globais::PastaSistema + QStringLiteral("AFD"))) << proposto.toStdString();
     EXPECT_TRUE(proposto.endsWith(QStringLiteral(".TXT")));
     EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "25");

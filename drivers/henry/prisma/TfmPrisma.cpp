@@ -112,6 +112,7 @@ void TfmPrisma::executa()
                 [this](int posicao, int maximo) {
                     pbItens_->setMaximum(maximo);
                     pbItens_->setValue(posicao);
+                    emit progresso(posicao, maximo);
                 },
                 familia());
     }

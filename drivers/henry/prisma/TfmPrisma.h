@@ -41,6 +41,10 @@ public:
 
     int exec() override;
 
+signals:
+    // The items of the running operation done so far (records, users, templates).
+    void progresso(int posicao, int maximo);
+
 protected:
     // What the clock does in its own way; the Superfacil driver window says otherwise.
     virtual const FamiliaPrisma& familia() const { return FamiliaPrisma::Padrao(); }

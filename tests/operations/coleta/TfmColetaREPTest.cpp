@@ -21,8 +21,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using Mensagens::Tipo;
 using Falha = RelogioPrismaFake::Falha;
@@ -376,6 +379,51 @@ TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
     EXPECT_EQ(arquivo.indexOf("\r\n"), 232);
     EXPECT_EQ(arquivo.mid(187, 17), "00004004330054321");
     EXPECT_TRUE(usavel(janela));
+}
+
+TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
+{
+    struct TemposHexaCurtos
+    {
+        SessaoHexa::Tempos salvos = std::exchange(SessaoHexa::TemposPadrao(), {300, 5, 2000, 1000, 0});
+        ~TemposHexaCurtos() { SessaoHexa::TemposPadrao() = salvos; }
+    } tempos;
+    RelogioHexaFake hexa;
+    for (const QByteArray& linha : Registros)
+        hexa.memoria.registros.insert(linha.left(9).toInt(), linha);
+    // Batches of 3 records: the bar moves between them.
+    gravar(dm->ArquivoIni, Chaves::NumRegistro, 3);
+    gravar(dm->ArquivoIni, Chaves::NumRegistroHexa, 3);
+    const int prisma = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    const int idHexa = insereRelogio(QStringLiteral("HEXA"), QStringLiteral("127.0.0.1"), hexa.porta());
+    vinculaEmpresa(idHexa, QStringLiteral("tbconfighexa"));
+
+    for (const int id : {prisma, idHexa}) {
+        SCOPED_TRACE(id == prisma ? "PRISMA" : "HEXA");
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        for (const char* coleta : {"AFD1.TXT", "AFD2.TXT"}) { // the second finds nothing new
+            SCOPED_TRACE(coleta);
+            QSignalSpy valores(janela.ProgressBar1, &QProgressBar::valueChanged);
+            MensagensRoteirizadas mensagens;
+            mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+            janela.Edit1->setText(caminho(QString::fromLatin1(coleta)));
+            janela.actColetar->trigger();
+            ASSERT_EQ(mensagens.pendentes(), 0);
+            EXPECT_EQ(janela.ProgressBar1->maximum(), int(Registros.size()));
+            EXPECT_EQ(janela.ProgressBar1->value(), int(Registros.size()));
+            EXPECT_EQ(janela.ProgressBar1->text(), QStringLiteral("100%"));
+            if (QByteArray(coleta) == "AFD1.TXT") {
+                QList<int> passos;
+                for (const QList<QVariant>& v : valores)
+                    passos << v.at(0).toInt();
+                EXPECT_TRUE(std::any_of(passos.cbegin(), passos.cend(),
+                                        [](int v) { return v > 0 && v < int(Registros.size()); }))
+                    << testing::PrintToString(passos);
+            }
+        }
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+    }
 }
 
 TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
