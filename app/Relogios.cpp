@@ -4,6 +4,8 @@
 #include "core/relogios/ModelosRelogio.h"
 #include "core/data/Dataset.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 bool umDe(const QString& modelo, std::initializer_list<const QString*> modelos)
@@ -178,6 +180,17 @@ bool ResolveAoIncluir(const DadosColetor& c)
         return tipoLigacao(c) == u'T';
     return umDe(c.tipoequipamento, {&Modelo::PRISMA, &Modelo::REPSUP, &Modelo::REPSUP671, &Modelo::HEXA,
                                     &Modelo::SFADV, &Modelo::COMPAC});
+}
+
+void GravaEndereco(const QSqlDatabase& banco, int idcoletor, const QString& ip)
+{
+    QSqlQuery q(banco);
+    q.prepare(QStringLiteral("update tbcoletor set ip = :pip where idcoletor = :pidcoletor"));
+    q.bindValue(QStringLiteral(":pip"), ip);
+    q.bindValue(QStringLiteral(":pidcoletor"), idcoletor);
+    if (!q.exec())
+        throw ErroDataset(QStringLiteral("Falha ao gravar o endereço do equipamento %1").arg(idcoletor),
+                          q.lastError());
 }
 
 } // namespace ListaRelogios

@@ -9,6 +9,7 @@
 #include <utility>
 
 class Dataset;
+class QSqlDatabase;
 
 // One item of the main window's clock list. Entry i belongs to item i.
 struct TRelogios
@@ -71,5 +72,8 @@ bool RefrescaLocal(const QString& modelo);
 bool RefrescaImagem(const QString& modelo);
 // Models whose dynamic address is resolved when their item is added (7X: the TCP/IP link).
 bool ResolveAoIncluir(const DadosColetor& coletor);
+// Stores the address resolved for the clock's URL in tbcoletor.ip; throws ErroDataset
+// when the update fails.
+void GravaEndereco(const QSqlDatabase& banco, int idcoletor, const QString& ip);
 
 } // namespace ListaRelogios

@@ -53,7 +53,7 @@ QString nome(const char* texto)
 } // namespace
 
 TfmMain::TfmMain(FabricaKernel fabricaKernel, QWidget* pai)
-    : JanelaPrincipal(pai), resolvedor_([](const QString& host) { return Rotinas::ResolveIP(host); })
+    : JanelaPrincipal(pai), resolucao_(new ResolucaoEnderecos(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(TituloAplicacao);
@@ -174,6 +174,7 @@ void TfmMain::montaTela()
     connect(lvEquipamentos, &ListaEquipamentos::selecaoMudou, this, &TfmMain::lvEquipamentosSelectItem);
     connect(lvEquipamentos, &ListaEquipamentos::menuPedido, this, &TfmMain::MostraOpcoes);
     connect(Edit1, &QLineEdit::textChanged, this, &TfmMain::Edit1Change);
+    connect(resolucao_, &ResolucaoEnderecos::resolvido, this, &TfmMain::EnderecoResolvido);
 }
 
 QWidget* TfmMain::montaBotoes()

@@ -3,6 +3,7 @@
 #include "app/ComandosRelogio.h"
 #include "app/PermissoesMenu.h"
 #include "app/Relogios.h"
+#include "app/ResolucaoEnderecos.h"
 #include "app/inicio/JanelaPrincipal.h"
 #include "core/relogios/CadastroRelogios.h"
 
@@ -48,8 +49,8 @@ public:
     static inline const QString ComandoBackupMySQL = QStringLiteral("TfmBackupMySQL");
 
     using FabricaKernel = std::function<std::unique_ptr<Kernel7x>()>;
-    // The address of a host name; throws ErroSistema when there is none.
-    using Resolvedor = std::function<QString(const QString& host)>;
+    // The lookup of the clocks' host names; the system's resolver unless one is set.
+    using Resolvedor = ResolucaoEnderecos::Consulta;
 
     // Needs the data module dmDados. Without a factory the simulated component is used.
     // When the component's version is not VersaoKernelExigida the operator is told,
@@ -67,9 +68,11 @@ public:
     // registrations. Database errors are thrown (ErroDataset).
     void AtualizaRelogios();
     void LimpaRelogios();
-    // Resolves the URL of a clock with a dynamic address into tbcoletor.ip (and into
-    // `coletor`); a failure keeps the stored address.
-    void ResolveIPDinamico(DadosColetor& coletor);
+    // Starts resolving the URL of a clock with a dynamic address and returns at once:
+    // its item shows the stored address until the answer arrives, which then goes
+    // into tbcoletor.ip, the item and, for a 7X clock, its Kernel link. A failure
+    // keeps the stored address.
+    void ResolveIPDinamico(const DadosColetor& coletor);
     // Positions dmDados.tbColetor on the clock.
     void PosicionaColetor(int idcoletor);
     // The details panel of the selected clock.
@@ -78,7 +81,7 @@ public:
     const QList<TRelogios>& Relogios() const { return Relogios_; }
     ListaEquipamentos* lista() const { return lvEquipamentos; }
     Kernel7x* Kernel() const { return Kernel1.get(); }
-    void defineResolvedor(Resolvedor resolvedor) { resolvedor_ = std::move(resolvedor); }
+    void defineResolvedor(Resolvedor resolvedor) { resolucao_->defineConsulta(std::move(resolvedor)); }
 
     // Communication history and progress, for the windows that run over this one.
     void AdicionaHistorico(const QString& texto);
@@ -162,8 +165,14 @@ private:
     int posicaoDoRelogio(int idcoletor) const;
     void removeRelogio(int posicao);
     void refrescaRelogio(int posicao, const DadosColetor& coletor);
-    void incluiRelogio(DadosColetor coletor);
+    void incluiRelogio(const DadosColetor& coletor);
+    // The answer to the lookup of `host` for the clocks that wait for it.
+    void EnderecoResolvido(const QString& host, const QString& endereco);
+    // Registers again the 7X links whose address was resolved after their registration.
+    void religaRelogios();
     bool coletorEmEdicao() const;
+    // No rebuild runs, and no modal window nor edit holds dmDados.tbColetor.
+    bool podeReconstruir() const;
     void montaPopup();
     void AplicaPopup();
     void abre(ComandosRelogio::Destino destino, const ComandosRelogio::CamposJanela& campos);
@@ -183,7 +192,9 @@ private:
     QList<TRelogios> Relogios_;
     PermissoesMenu permissoes_;
     QHash<QString, std::function<void()>> comandos_;
-    Resolvedor resolvedor_;
+    ResolucaoEnderecos* resolucao_;
+    QHash<QString, QList<DadosColetor>> aguardandoEndereco_; // by host name
+    QHash<int, QString> religar_; // 7X clocks by idcoletor: the address their link waits for
     QHash<ComandosRelogio::Destino, AbreJanela> janelas_;
     AssistenteNovoRelogio assistente_;
     bool encerrando_ = false;

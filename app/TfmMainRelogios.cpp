@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
 
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcRelogios, "kyv.relogios")
 
 void TfmMain::AtualizaRelogios()
 {
@@ -61,6 +64,8 @@ void TfmMain::AtualizaRelogios()
         if (posicao >= 0)
             lvEquipamentos->seleciona(posicao);
     }
+    if (!QApplication::activeModalWidget())
+        religaRelogios();
     tmAtualizaRelogios->start();
 }
 
@@ -102,7 +107,7 @@ void TfmMain::refrescaRelogio(int posicao, const DadosColetor& c)
         lvEquipamentos->defineImagem(posicao, ListaRelogios::Imagem(c));
 }
 
-void TfmMain::incluiRelogio(DadosColetor c)
+void TfmMain::incluiRelogio(const DadosColetor& c)
 {
     TRelogios entrada;
     entrada.IdColetor = c.idcoletor;
@@ -129,24 +134,67 @@ void TfmMain::PosicionaColetor(int idcoletor)
     CadastroRelogios::PosicionaColetor(*dmDados, idcoletor);
 }
 
-void TfmMain::ResolveIPDinamico(DadosColetor& c)
+void TfmMain::ResolveIPDinamico(const DadosColetor& c)
 {
     if (c.ipdinamico != QLatin1String("S"))
         return;
+    QList<DadosColetor>& aguardando = aguardandoEndereco_[c.url];
+    aguardando.removeIf([&c](const DadosColetor& outro) { return outro.idcoletor == c.idcoletor; });
+    aguardando.append(c);
+    resolucao_->pede(c.url);
     paineis_[3]->setText(QStringLiteral("Resolvendo IP"));
-    Dataset& t = *dmDados->tbColetor;
-    try {
-        PosicionaColetor(c.idcoletor);
-        const QString ip = resolvedor_(c.url);
-        t.editar();
-        t.setCampo(QStringLiteral("ip"), ip);
-        t.gravar();
-        c.ip = ip;
-    } catch (const std::runtime_error&) { // ErroSistema, ErroDataset: the stored address stays
-        if (t.estado() == Dataset::Estado::Editando)
-            t.cancelar();
+}
+
+void TfmMain::EnderecoResolvido(const QString& host, const QString& endereco)
+{
+    const QList<DadosColetor> aguardando = aguardandoEndereco_.take(host);
+    if (!resolucao_->algumPendente())
+        paineis_[3]->clear();
+    if (endereco.isEmpty() || !Kernel1) // no address, or the window has closed: the stored one stays
+        return;
+    const int selecionado = lvEquipamentos->selecionado();
+    bool detalhes = false;
+    for (DadosColetor c : aguardando) {
+        if (c.ip == endereco)
+            continue;
+        try {
+            ListaRelogios::GravaEndereco(dmDados->banco(), c.idcoletor, endereco);
+        } catch (const ErroDataset& e) {
+            qCWarning(lcRelogios) << "endereço resolvido não gravado:" << e.mensagem();
+            continue;
+        }
+        c.ip = endereco;
+        const int posicao = posicaoDoRelogio(c.idcoletor);
+        if (posicao < 0)
+            continue;
+        if (const std::optional<QString> local = ListaRelogios::Local(c))
+            lvEquipamentos->defineLocal(posicao, *local);
+        if (c.tipoequipamento == Modelo::M7X)
+            religar_.insert(c.idcoletor, endereco);
+        detalhes = detalhes || posicao == selecionado;
     }
-    paineis_[3]->clear();
+    // A modal window may hold dmDados.tbColetor or a 7X link: the next rebuild relinks.
+    if (!podeReconstruir())
+        return;
+    religaRelogios();
+    if (detalhes)
+        lvEquipamentosSelectItem();
+}
+
+void TfmMain::religaRelogios()
+{
+    for (auto i = religar_.cbegin(); i != religar_.cend(); ++i) {
+        const int posicao = posicaoDoRelogio(i.key());
+        if (posicao < 0 || Relogios_.at(posicao).Conexao.tcpip.ip == i.value())
+            continue;
+        TRelogios& r = Relogios_[posicao];
+        if (r.IndiceKernel >= 0)
+            Kernel1->RemoveEquipamento(r.IndiceKernel);
+        r.Conexao.tcpip.ip = i.value();
+        r.IndiceKernel = -1;
+        Kernel1->RegistraEquipamento(r.Conexao, r.IndiceKernel);
+    }
+    religar_.clear();
 }
 
 bool TfmMain::coletorEmEdicao() const
@@ -155,10 +203,15 @@ bool TfmMain::coletorEmEdicao() const
     return estado == Dataset::Estado::Editando || estado == Dataset::Estado::Inserindo;
 }
 
+bool TfmMain::podeReconstruir() const
+{
+    return !reconstruindo_ && !QApplication::activeModalWidget() && !coletorEmEdicao();
+}
+
 void TfmMain::tmAtualizaRelogiosTimer()
 {
     // A modal window may hold dmDados.tbColetor on its clock: the rebuild waits.
-    if (reconstruindo_ || QApplication::activeModalWidget() || coletorEmEdicao())
+    if (!podeReconstruir())
         return;
     tmAtualizaRelogios->stop();
     protegido([this] { AtualizaRelogios(); });

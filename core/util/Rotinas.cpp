@@ -157,12 +157,18 @@ QString SelecionaPasta(QWidget* dono, const QString& titulo)
 
 QString ResolveIP(const QString& host)
 {
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& endereco : info.addresses()) {
+    if (const std::optional<QString> endereco = EnderecoIPv4(QHostInfo::fromName(host)))
+        return *endereco;
+    throw ErroSistema(QStringLiteral("Não foi possível resolver o endereço %1").arg(host));
+}
+
+std::optional<QString> EnderecoIPv4(const QHostInfo& resposta)
+{
+    for (const QHostAddress& endereco : resposta.addresses()) {
         if (endereco.protocol() == QAbstractSocket::IPv4Protocol)
             return endereco.toString();
     }
-    throw ErroSistema(QStringLiteral("Não foi possível resolver o endereço %1").arg(host));
+    return std::nullopt;
 }
 
 } // namespace Rotinas

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QHostInfo;
 class QWidget;
 
 // One employee as a Henry-family clock lists it.
@@ -42,5 +45,7 @@ QString DataPorExtenso(const QDate& data = QDate::currentDate());
 QString SelecionaPasta(QWidget* dono, const QString& titulo);
 // First IPv4 address of the host; throws ErroSistema when it cannot be resolved.
 QString ResolveIP(const QString& host);
+// First IPv4 address of a lookup's answer; none when it holds none.
+std::optional<QString> EnderecoIPv4(const QHostInfo& resposta);
 
 } // namespace Rotinas

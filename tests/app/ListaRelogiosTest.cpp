@@ -251,12 +251,14 @@ TEST_F(ListaRelogiosTest, Relogios7XRegistradosUmaVezComOIndiceGuardado)
     EXPECT_EQ(janela->Relogios().at(1).IndiceKernel, 1);
 }
 
-TEST_F(ListaRelogiosTest, EnderecoDinamicoResolvidoAoIncluir)
+TEST_F(ListaRelogiosTest, EnderecoDinamicoResolvidoSemPrenderAReconstrucao)
 {
     Coletor prisma{QStringLiteral("Prisma"), QStringLiteral("PRISMA")};
     prisma.ipdinamico = QStringLiteral("S");
     prisma.url = QStringLiteral("relogio.exemplo");
     const int idPrisma = insereColetor(prisma);
+    prisma.descricao = QStringLiteral("Prisma 2"); // the same name: one lookup for both
+    const int idPrisma2 = insereColetor(prisma);
     Coletor falha{QStringLiteral("Sem nome"), QStringLiteral("HEXA")};
     falha.ipdinamico = QStringLiteral("S");
     falha.url = QStringLiteral("desconhecido.exemplo");
@@ -266,39 +268,123 @@ TEST_F(ListaRelogiosTest, EnderecoDinamicoResolvidoAoIncluir)
     x7.ipdinamico = QStringLiteral("S");
     x7.url = QStringLiteral("sete.exemplo");
     const int id7x = insereColetor(x7);
+    const auto ip = [this](int id) {
+        return valor(QStringLiteral("select ip from tbcoletor where idcoletor = %1").arg(id));
+    };
 
+    // The lookups are held until the test answers them.
+    QHash<QString, ResolucaoEnderecos::Pronto> pedidos;
     QStringList consultados;
     abreJanela(TfmMain::VersaoKernelExigida, false);
-    janela->defineResolvedor([&](const QString& host) {
+    janela->defineResolvedor([&](const QString& host, QObject*, ResolucaoEnderecos::Pronto pronto) {
         consultados << host;
-        EXPECT_EQ(janela->painel(3)->text(), QStringLiteral("Resolvendo IP"));
-        if (host == QLatin1String("relogio.exemplo"))
-            return QStringLiteral("192.168.10.20");
-        if (host == QLatin1String("sete.exemplo"))
-            return QStringLiteral("192.168.10.77");
-        throw ErroSistema(QStringLiteral("não resolvido"));
+        pedidos.insert(host, std::move(pronto));
     });
     janela->show();
 
+    // The rebuild has returned with every name asked once and the stored addresses shown.
     EXPECT_EQ(consultados,
               (QStringList{QStringLiteral("sete.exemplo"), QStringLiteral("desconhecido.exemplo"),
                            QStringLiteral("relogio.exemplo")}));
-    EXPECT_EQ(valor(QStringLiteral("select ip from tbcoletor where idcoletor = %1").arg(idPrisma)),
-              QStringLiteral("192.168.10.20"));
-    EXPECT_EQ(valor(QStringLiteral("select ip from tbcoletor where idcoletor = %1").arg(idFalha)),
-              QStringLiteral("10.9.9.9"));
-    EXPECT_EQ(valor(QStringLiteral("select ip from tbcoletor where idcoletor = %1").arg(id7x)),
-              QStringLiteral("192.168.10.77"));
-    EXPECT_EQ(janela->lista()->local(0), QStringLiteral("192.168.10.77:3000"));
-    EXPECT_EQ(janela->Relogios().at(0).Conexao.tcpip.ip, QStringLiteral("192.168.10.77"));
-    EXPECT_EQ(janela->lista()->local(1), QStringLiteral("10.9.9.9:3000"));
-    EXPECT_EQ(janela->lista()->local(2), QStringLiteral("192.168.10.20:3000"));
-    EXPECT_EQ(janela->painel(3)->text(), QString());
-    EXPECT_EQ(dm->tbColetor->estado(), Dataset::Estado::Navegando);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("7X"), QStringLiteral("Sem nome"),
+                                       QStringLiteral("Prisma"), QStringLiteral("Prisma 2")}));
+    EXPECT_EQ(janela->lista()->local(0), QStringLiteral("10.0.0.1:3000"));
+    EXPECT_EQ(janela->lista()->local(2), QStringLiteral("10.0.0.1:3000"));
+    EXPECT_EQ(janela->Relogios().at(0).Conexao.tcpip.ip, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(janela->painel(3)->text(), QStringLiteral("Resolvendo IP"));
+    EXPECT_EQ(ip(idPrisma), QStringLiteral("10.0.0.1"));
 
-    // The periodic rebuild resolves nothing again.
+    // Rebuilds while the lookups run ask for no name again, not even after a reset.
+    janela->AtualizaRelogios();
+    janela->LimpaRelogios();
     janela->AtualizaRelogios();
     EXPECT_EQ(consultados.size(), 3);
+    const int registros7x = contaChamadas(*kernel, QStringLiteral("RegistraEquipamento()"));
+    const QString remocao = QStringLiteral("RemoveEquipamento(%1)").arg(janela->Relogios().at(0).IndiceKernel);
+    const int remocoes = contaChamadas(*kernel, remocao);
+
+    // The answers: applied once the event loop delivers them, without moving the shared
+    // clock dataset that a window may stand on.
+    janela->PosicionaColetor(idFalha);
+    pedidos.take(QStringLiteral("relogio.exemplo"))(QStringLiteral("192.168.10.20"));
+    pedidos.take(QStringLiteral("desconhecido.exemplo"))(std::nullopt);
+    EXPECT_EQ(janela->lista()->local(2), QStringLiteral("10.0.0.1:3000"));
+    QTRY_COMPARE(janela->lista()->local(2), QStringLiteral("192.168.10.20:3000"));
+    EXPECT_EQ(janela->lista()->local(3), QStringLiteral("192.168.10.20:3000"));
+    EXPECT_EQ(janela->lista()->local(1), QStringLiteral("10.9.9.9:3000"));
+    EXPECT_EQ(ip(idPrisma), QStringLiteral("192.168.10.20"));
+    EXPECT_EQ(ip(idPrisma2), QStringLiteral("192.168.10.20"));
+    EXPECT_EQ(ip(idFalha), QStringLiteral("10.9.9.9"));
+    EXPECT_EQ(janela->painel(3)->text(), QStringLiteral("Resolvendo IP")); // the 7X name is pending
+
+    // The 7X link is registered again with the resolved address.
+    pedidos.take(QStringLiteral("sete.exemplo"))(QStringLiteral("192.168.10.77"));
+    QTRY_COMPARE(janela->lista()->local(0), QStringLiteral("192.168.10.77:3000"));
+    EXPECT_EQ(ip(id7x), QStringLiteral("192.168.10.77"));
+    EXPECT_EQ(janela->Relogios().at(0).Conexao.tcpip.ip, QStringLiteral("192.168.10.77"));
+    EXPECT_EQ(contaChamadas(*kernel, QStringLiteral("RegistraEquipamento()")), registros7x + 1);
+    EXPECT_EQ(contaChamadas(*kernel, remocao), remocoes + 1);
+    ASSERT_NE(kernel->relogio(janela->Relogios().at(0).IndiceKernel), nullptr);
+    EXPECT_EQ(janela->painel(3)->text(), QString());
+    EXPECT_EQ(dm->tbColetor->estado(), Dataset::Estado::Navegando);
+    EXPECT_EQ(dm->tbColetor->inteiro(QStringLiteral("idcoletor")), idFalha);
+
+    // The periodic rebuild asks nothing again; a clock added later asks for its name anew.
+    janela->AtualizaRelogios();
+    EXPECT_EQ(consultados.size(), 3);
+    janela->LimpaRelogios();
+    janela->AtualizaRelogios();
+    EXPECT_EQ(consultados.size(), 6);
+    EXPECT_EQ(janela->lista()->local(2), QStringLiteral("192.168.10.20:3000"));
+}
+
+TEST_F(ListaRelogiosTest, Endereco7XQueChegaComJanelaModalAbertaReligaNaReconstrucaoSeguinte)
+{
+    Coletor x7{QStringLiteral("7X"), QStringLiteral("7X")};
+    x7.ipdinamico = QStringLiteral("S");
+    x7.url = QStringLiteral("sete.exemplo");
+    insereColetor(x7);
+    ResolucaoEnderecos::Pronto pronto;
+    abreJanela(TfmMain::VersaoKernelExigida, false);
+    janela->defineResolvedor(
+        [&](const QString&, QObject*, ResolucaoEnderecos::Pronto p) { pronto = std::move(p); });
+    janela->show();
+    ASSERT_TRUE(pronto);
+    const int indice = janela->Relogios().at(0).IndiceKernel;
+    const int registros = contaChamadas(*kernel, QStringLiteral("RegistraEquipamento()"));
+
+    // A 7X window may be running on the link: it keeps its device until it closes.
+    QDialog modal(janela.get());
+    aoAbrirModal([&](QWidget* w) {
+        pronto(QStringLiteral("192.168.10.77"));
+        QTRY_COMPARE(janela->lista()->local(0), QStringLiteral("192.168.10.77:3000"));
+        EXPECT_EQ(janela->Relogios().at(0).IndiceKernel, indice);
+        EXPECT_EQ(janela->Relogios().at(0).Conexao.tcpip.ip, QStringLiteral("10.0.0.1"));
+        EXPECT_EQ(contaChamadas(*kernel, QStringLiteral("RegistraEquipamento()")), registros);
+        static_cast<QDialog*>(w)->accept();
+    });
+    modal.exec();
+
+    janela->AtualizaRelogios();
+    EXPECT_EQ(janela->Relogios().at(0).Conexao.tcpip.ip, QStringLiteral("192.168.10.77"));
+    EXPECT_EQ(contaChamadas(*kernel, QStringLiteral("RegistraEquipamento()")), registros + 1);
+    EXPECT_EQ(contaChamadas(*kernel, QStringLiteral("RemoveEquipamento(%1)").arg(indice)), 1);
+    EXPECT_NE(kernel->relogio(janela->Relogios().at(0).IndiceKernel), nullptr);
+}
+
+TEST_F(ListaRelogiosTest, EnderecoDinamicoDoResolvedorDoSistemaChegaDepoisDaReconstrucao)
+{
+    Coletor prisma{QStringLiteral("Prisma"), QStringLiteral("PRISMA")};
+    prisma.ipdinamico = QStringLiteral("S");
+    prisma.url = QStringLiteral("localhost");
+    const int id = insereColetor(prisma);
+    abreJanela();
+    EXPECT_EQ(janela->lista()->local(0), QStringLiteral("10.0.0.1:3000"));
+    EXPECT_EQ(janela->painel(3)->text(), QStringLiteral("Resolvendo IP"));
+    QTRY_COMPARE(janela->lista()->local(0), QStringLiteral("127.0.0.1:3000"));
+    EXPECT_EQ(valor(QStringLiteral("select ip from tbcoletor where idcoletor = %1").arg(id)),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(janela->painel(3)->text(), QString());
 }
 
 TEST_F(ListaRelogiosTest, SelecaoMostraOsDetalhesDoRelogio)
