@@ -13,10 +13,10 @@ namespace ExportaColaboradores {
 
 QString Linha(const QString& matricula, const QString& nome, const QString& pis);
 // Reads the employees through `consulta` (the data module's qySQL) and gives the file.
-// Throws ErroDataset.
+// Throws ErroBanco.
 QByteArray Conteudo(Dataset& consulta);
 // Writes the file in place of `arquivo`; throws ErroArquivo (the file stays as it was)
-// or ErroDataset.
+// or ErroBanco.
 void Gera(Dataset& consulta, const QString& arquivo);
 
 } // namespace ExportaColaboradores

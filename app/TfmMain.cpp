@@ -1,12 +1,12 @@
 #include "app/TfmMain.h"
 
-#include "core/Globais.h"
 #include "app/BackupServidor.h"
 #include "app/ExportaColaboradores.h"
 #include "app/ListaEquipamentos.h"
+#include "app/inicio/Inicializacao.h"
+#include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
-#include "app/inicio/Inicializacao.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "core/usuarios/AbreUsuarios.h"
@@ -470,7 +470,7 @@ PermissoesMenu TfmMain::LePermissoes() const
         grupo.fechar();
         grupo.setParametro(QStringLiteral("pidgrupousuario"), idGrupo);
         grupo.abrir();
-    } catch (const ErroDataset&) {
+    } catch (const ErroBanco&) {
         grupo.fechar(); // the items stay as they are
     }
     const bool temGrupo = grupo.ativo() && !grupo.vazio();

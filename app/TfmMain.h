@@ -65,7 +65,7 @@ public:
     // Clock list. AtualizaRelogios updates the listed clocks, appends new ones and drops
     // those that no longer belong (deleted, of another company, or inactive while
     // inactive clocks are hidden); LimpaRelogios empties the list and releases the 7X
-    // registrations. Database errors are thrown (ErroDataset).
+    // registrations. Database errors are thrown (ErroBanco).
     void AtualizaRelogios();
     void LimpaRelogios();
     // Starts resolving the URL of a clock with a dynamic address and returns at once:

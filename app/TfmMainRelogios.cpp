@@ -1,10 +1,10 @@
 // The clock list of the main window.
 #include "app/ImagensRelogio.h"
 #include "app/ListaEquipamentos.h"
-#include "core/relogios/ModelosRelogio.h"
 #include "app/TfmMain.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QAction>
@@ -159,7 +159,7 @@ void TfmMain::EnderecoResolvido(const QString& host, const QString& endereco)
             continue;
         try {
             ListaRelogios::GravaEndereco(dmDados->banco(), c.idcoletor, endereco);
-        } catch (const ErroDataset& e) {
+        } catch (const ErroBanco& e) {
             qCWarning(lcRelogios) << "endereço resolvido não gravado:" << e.mensagem();
             continue;
         }

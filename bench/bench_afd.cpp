@@ -1,3 +1,4 @@
+#include "core/util/Erros.h"
 #include "drivers/afd/GravaArquivoAFD.h"
 
 #include <QFile>
@@ -56,10 +57,13 @@ QString Destino()
 const QByteArray& ConteudoDoArquivo()
 {
     static const QByteArray conteudo = [] {
-        const ResultadoAFD resultado =
+        try {
             GravaArquivoAFD(Destino(), LayoutAFD::Portaria1510, Empregador, Linhas(), FiltroAFD::Nenhum());
+        } catch (const ErroSistema&) {
+            return QByteArray(); // the benchmark reports the failure
+        }
         QFile arquivo(Destino());
-        return resultado.sucesso && arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     }();
     return conteudo;
 }
@@ -68,10 +72,10 @@ void BM_GravaArquivoAFD(benchmark::State& state)
 {
     const qsizetype tamanho = ConteudoDoArquivo().size();
     for (auto _ : state) {
-        const ResultadoAFD resultado =
+        try {
             GravaArquivoAFD(Destino(), LayoutAFD::Portaria1510, Empregador, Linhas(), FiltroAFD::Nenhum());
-        if (!resultado.sucesso) {
-            state.SkipWithError(resultado.mensagem.toStdString().c_str());
+        } catch (const ErroSistema& e) {
+            state.SkipWithError(e.what());
             return;
         }
     }

@@ -1,6 +1,9 @@
 #include "core/data/Dataset.h"
 
+#include "core/Globais.h"
+#include "core/db/MotorBanco.h"
 #include "core/db/ServicosBanco.h"
+#include "core/db/Transacao.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -9,14 +12,9 @@
 
 namespace {
 
-ErroDataset erroSql(const QString& passo, const QString& nome, const QSqlError& erro)
+ErroBanco erroSql(const QString& passo, const QString& nome, const QSqlQuery& q)
 {
-    return ErroDataset(QStringLiteral("%1 (%2): %3").arg(passo, nome, erro.text()), erro);
-}
-
-ErroDataset erroSql(const QString& passo, const QString& nome, const QSqlQuery& q)
-{
-    return erroSql(passo, nome, q.lastError());
+    return ErroBanco(QStringLiteral("%1 (%2)").arg(passo, nome), q.lastError());
 }
 
 // Adapter showing the rows of a dataset in a grid.
@@ -152,7 +150,7 @@ void Dataset::fechar()
 void Dataset::exigirAtivo(const char* operacao) const
 {
     if (estado_ == Estado::Fechado)
-        throw ErroDataset(
+        throw ErroBanco(
             QStringLiteral("%1: %2 com o dataset fechado").arg(objectName(), QString::fromUtf8(operacao)));
 }
 
@@ -160,8 +158,8 @@ void Dataset::exigirEditavel(const char* operacao) const
 {
     exigirAtivo(operacao);
     if (!editavel())
-        throw ErroDataset(QStringLiteral("%1: %2 num dataset somente leitura")
-                              .arg(objectName(), QString::fromUtf8(operacao)));
+        throw ErroBanco(QStringLiteral("%1: %2 num dataset somente leitura")
+                            .arg(objectName(), QString::fromUtf8(operacao)));
 }
 
 void Dataset::mudarEstado(Estado estado)
@@ -251,7 +249,7 @@ const QSqlRecord* Dataset::registroAtualOuNulo() const
 QSqlRecord& Dataset::registroAtual()
 {
     if (posicao_ < 0 || posicao_ >= registros())
-        throw ErroDataset(QStringLiteral("%1: nenhum registro atual").arg(objectName()));
+        throw ErroBanco(QStringLiteral("%1: nenhum registro atual").arg(objectName()));
     return linhas_[posicao_];
 }
 
@@ -260,7 +258,7 @@ QVariant Dataset::campo(const QString& campo) const
     if (!temCampo(campo)) {
         if (estado_ == Estado::Fechado)
             return {};
-        throw ErroDataset(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), campo));
+        throw ErroBanco(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), campo));
     }
     const QSqlRecord* r = registroAtualOuNulo();
     return r ? r->value(campo) : QVariant();
@@ -274,9 +272,9 @@ QVariant Dataset::valorEm(int linha, int coluna) const
 void Dataset::setCampo(const QString& campo, const QVariant& valor)
 {
     if (estado_ != Estado::Editando && estado_ != Estado::Inserindo)
-        throw ErroDataset(QStringLiteral("%1: o dataset não está em edição").arg(objectName()));
+        throw ErroBanco(QStringLiteral("%1: o dataset não está em edição").arg(objectName()));
     if (!temCampo(campo))
-        throw ErroDataset(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), campo));
+        throw ErroBanco(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), campo));
     registroAtual().setValue(campo, valor);
     alterados_.insert(campo.toLower());
     const QModelIndex indice = modelo_ ? modelo_->index(posicao_, estrutura_.indexOf(campo)) : QModelIndex();
@@ -333,7 +331,7 @@ void Dataset::gravar()
         } else if (!alterados_.isEmpty()) {
             executarUpdate();
         }
-    } catch (const ErroDataset& e) {
+    } catch (const ErroBanco& e) {
         if (aoErroGravar)
             aoErroGravar(*this, e);
         throw;
@@ -372,17 +370,9 @@ void Dataset::excluir()
         cancelar();
     registroAtual();
     if (exclusaoEmTransacao) {
-        QSqlDatabase db = conexao();
-        if (!db.transaction())
-            throw erroSql(QStringLiteral("Iniciar transação"), objectName(), db.lastError());
-        try {
-            excluirLinhaAtual();
-            if (!db.commit())
-                throw erroSql(QStringLiteral("Confirmar transação"), objectName(), db.lastError());
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
+        Transacao transacao(conexao(), objectName());
+        excluirLinhaAtual();
+        transacao.confirma();
     } else {
         excluirLinhaAtual();
     }
@@ -412,7 +402,7 @@ QVariant Dataset::executarInsert()
     QSqlQuery q(conexao());
     const QString sql =
         colunas.isEmpty()
-            ? QStringLiteral("insert into %1 () values ()").arg(tabela_)
+            ? MotorBanco::exige(Globais::TipoBanco).sqlInsereVazio(tabela_)
             : QStringLiteral("insert into %1 (%2) values (%3)")
                   .arg(tabela_, colunas.join(QStringLiteral(", ")),
                        QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")));

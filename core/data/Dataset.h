@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/Erros.h"
+#include "core/db/ErroBanco.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -24,22 +24,6 @@ class OperacaoAbortada : public std::exception
 {
 public:
     const char* what() const noexcept override { return "operação abortada"; }
-};
-
-// An error of a dataset; the text carries the step and the driver's text. An error
-// the database driver reported also carries the driver's error (erroBanco()).
-class ErroDataset : public ErroSistema
-{
-public:
-    explicit ErroDataset(const QString& mensagem, const QSqlError& erroBanco = {})
-        : ErroSistema(mensagem), erroBanco_(erroBanco)
-    {
-    }
-    const QSqlError& erroBanco() const { return erroBanco_; }
-    bool doBanco() const { return erroBanco_.type() != QSqlError::NoError; }
-
-private:
-    QSqlError erroBanco_;
 };
 
 // The one class behind every shared dataset and query component: SQL text with
@@ -80,7 +64,7 @@ public:
     void limparParametros() { parametros_.clear(); }
 
     // Select: reads every row; the first becomes current. Anything else: executes it
-    // and leaves the dataset closed. Throws ErroDataset.
+    // and leaves the dataset closed. Throws ErroBanco.
     void abrir();
     void executar();
     void fechar();
@@ -131,7 +115,7 @@ public:
     Gancho depoisAbrir;
     // A database error of a post: the hook may show it and throw OperacaoAbortada;
     // when it returns, the error goes on to the caller.
-    std::function<void(Dataset&, const ErroDataset&)> aoErroGravar;
+    std::function<void(Dataset&, const ErroBanco&)> aoErroGravar;
     // antesExcluir and the delete run in one transaction on the dataset's connection:
     // an abort or an error rolls back what the hook did. The connection must not be
     // inside a transaction of the caller.

@@ -36,7 +36,7 @@ Dataset& ConsultaSQL(Dataset& qySQL, const QString& sql,
     return qySQL;
 }
 
-void TraduzErroFeriado(const ErroDataset& erro)
+void TraduzErroFeriado(const ErroBanco& erro)
 {
     const QString texto = erro.doBanco() ? erro.erroBanco().databaseText() : erro.mensagem();
     const QString maiusculo = texto.toUpper();
@@ -113,7 +113,7 @@ void InstalaRegrasEmpresa(TdmDados& dados)
                     QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, "
                                    "dtimetarvelonkyv, dtimeconectividade) values (:pidempresa, 20, 20, 20)"),
                     {{"pidempresa", id}});
-        } catch (const ErroDataset&) {
+        } catch (const ErroBanco&) {
             // The monitoring intervals are a convenience; the company is stored.
         }
     };
@@ -122,7 +122,7 @@ void InstalaRegrasEmpresa(TdmDados& dados)
             ConsultaSQL(*dados.qySQL,
                         QStringLiteral("delete from tbempresarep where idempresa = :PIdEmpresa"),
                         {{"PIdEmpresa", d.campo(QStringLiteral("idempresa"))}});
-        } catch (const ErroDataset&) {
+        } catch (const ErroBanco&) {
             // Links left behind do not keep the company.
         }
     };
@@ -177,7 +177,7 @@ void InstalaRegrasCadastros(TdmDados& dados)
     dados.tbFeriado->antesGravar = [](Dataset& d) {
         exigeCampos(d, {{"dia", "DATA"}, {"descricao", "Descrição do Feriado"}});
     };
-    dados.tbFeriado->aoErroGravar = [](Dataset&, const ErroDataset& erro) { TraduzErroFeriado(erro); };
+    dados.tbFeriado->aoErroGravar = [](Dataset&, const ErroBanco& erro) { TraduzErroFeriado(erro); };
     dados.tbEscala->antesGravar = [](Dataset& d) { exigeCampos(d, {{"descricao", "descricao"}}); };
     dados.tbGrupoRelogio->antesGravar = [](Dataset& d) { exigeCampos(d, {{"descricao", "descricao"}}); };
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 class Dataset;
-class ErroDataset;
+class ErroBanco;
 class TdmDados;
 
 // The record rules of the shared datasets, installed on their hooks by TdmDados.
@@ -57,4 +57,4 @@ Dataset& ConsultaSQL(Dataset& qySQL, const QString& sql,
 // tbFeriado's translation of a refused post: shows its boxes and throws
 // OperacaoAbortada when the post is to be abandoned quietly; returns when the error
 // goes on to show in the normal way.
-void TraduzErroFeriado(const ErroDataset& erro);
+void TraduzErroFeriado(const ErroBanco& erro);

@@ -5,6 +5,7 @@
 #include "core/data/RegrasRegistro.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
+#include "core/db/Transacao.h"
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/TfConfigSistema.h"
@@ -253,23 +254,16 @@ void substituiMemoriaREP(QSqlDatabase db, const QString& idrep, const QString& m
             q.bindValue(QStringLiteral(":pagora"), QDateTime::currentDateTime());
         }
         if (!q.exec())
-            throw ErroBanco(q.lastError(),
-                            QStringLiteral("GravaMemoriaREP (%1)").arg(QString::fromUtf8(passo)));
+            throw ErroBanco(QStringLiteral("GravaMemoriaREP (%1)").arg(QString::fromUtf8(passo)),
+                            q.lastError());
     };
-    if (!db.transaction())
-        throw ErroBanco(db.lastError(), QStringLiteral("GravaMemoriaREP (transação)"));
-    try {
-        executa(QStringLiteral("delete from tbmemoriarep where idrep = :pidrep and mrp = :pmrp"), "delete");
-        executa(QStringLiteral(
-                    "insert into tbmemoriarep (idrep, mrp, conteudo, dthcoleta) values (:pidrep, :pmrp, "
-                    ":pconteudo, :pagora)"),
-                "insert");
-        if (!db.commit())
-            throw ErroBanco(db.lastError(), QStringLiteral("GravaMemoriaREP (commit)"));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transacao transacao(db, QStringLiteral("GravaMemoriaREP"));
+    executa(QStringLiteral("delete from tbmemoriarep where idrep = :pidrep and mrp = :pmrp"), "delete");
+    executa(
+        QStringLiteral("insert into tbmemoriarep (idrep, mrp, conteudo, dthcoleta) values (:pidrep, :pmrp, "
+                       ":pconteudo, :pagora)"),
+        "insert");
+    transacao.confirma();
 }
 
 } // namespace
@@ -384,7 +378,7 @@ void TdmDados::InsereRegistro(const RegistroKernel& r)
     q.setParametro(QStringLiteral("pdatahoracoleta"), r.datahoracoleta);
     try {
         q.executar();
-    } catch (const ErroDataset& e) {
+    } catch (const ErroBanco& e) {
         Mensagens::informacao(e.mensagem());
     }
 }
@@ -395,7 +389,7 @@ void TdmDados::GravaMemoriaREP(const QString& idrep, const QString& mrp, const Q
     ::ConexaoBD propria(ConexaoBD.nome() + QStringLiteral("_memoriarep_%1").arg(sequencia.fetch_add(1)));
     propria.configura(ConexaoBD.parametros());
     if (!propria.abre())
-        throw ErroBanco(propria.banco().lastError(), QStringLiteral("GravaMemoriaREP (conexão)"));
+        throw ErroBanco(QStringLiteral("GravaMemoriaREP (conexão)"), propria.banco().lastError());
     substituiMemoriaREP(propria.banco(), idrep, mrp, conteudo);
 }
 

@@ -4,20 +4,28 @@
 
 #include <QSqlError>
 
-// A database error: the step that failed and the driver's text, never the bound
-// values. `codigo` is the driver's native error code.
+// The one database error: the step that failed and, when the database refused it,
+// the driver's error (its text and native code, never the bound values). A step the
+// program itself refuses (a closed dataset, an unknown field) carries no driver error.
 class ErroBanco : public ErroSistema
 {
 public:
-    explicit ErroBanco(const QSqlError& erro, const QString& passo = {})
-        : ErroSistema(passo.isEmpty() ? erro.text() : passo + QStringLiteral(": ") + erro.text()),
-          codigo_(erro.nativeErrorCode()), textoBanco_(erro.text())
+    explicit ErroBanco(const QString& passo, const QSqlError& erro = {})
+        : ErroSistema(texto(passo, erro)), erro_(erro)
     {
     }
-    const QString& codigo() const { return codigo_; }
-    const QString& textoBanco() const { return textoBanco_; }
+    const QSqlError& erroBanco() const { return erro_; }
+    bool doBanco() const { return erro_.type() != QSqlError::NoError; }
+    // The driver's native error code; empty when the database reported none.
+    QString codigo() const { return erro_.nativeErrorCode(); }
 
 private:
-    QString codigo_;
-    QString textoBanco_;
+    static QString texto(const QString& passo, const QSqlError& erro)
+    {
+        if (erro.type() == QSqlError::NoError)
+            return passo;
+        return passo.isEmpty() ? erro.text() : passo + QStringLiteral(": ") + erro.text();
+    }
+
+    QSqlError erro_;
 };

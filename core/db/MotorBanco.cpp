@@ -34,6 +34,47 @@ QString MotorBanco::sqlRemoveProcedimento(const QString& nome) const
     return QStringLiteral("drop procedure ") + nome;
 }
 
+QString MotorBanco::sqlInsereVazio(const QString& tabela) const
+{
+    return QStringLiteral("insert into %1 default values").arg(tabela);
+}
+
+namespace {
+
+QString parametros(qsizetype quantos)
+{
+    return u'(' + QStringList(quantos, QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+}
+
+QString qualificadas(const QString& tabela, const QStringList& colunas)
+{
+    QStringList nomes;
+    for (const QString& coluna : colunas)
+        nomes << tabela + u'.' + coluna;
+    return nomes.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString MotorBanco::linhasDerivadas(const QStringList& colunas, int linhas) const
+{
+    return QStringLiteral("(values ") +
+           QStringList(linhas, parametros(colunas.size())).join(QStringLiteral(", ")) +
+           QStringLiteral(") as v (") + colunas.join(QStringLiteral(", ")) + u')';
+}
+
+QString MotorBanco::sqlInsereNovos(const QString& tabela, const QStringList& colunas,
+                                   const QStringList& chaves, int linhas) const
+{
+    QStringList mesmaChave;
+    for (const QString& chave : chaves)
+        mesmaChave << QStringLiteral("t.%1 = v.%1").arg(chave);
+    return QStringLiteral(
+               "insert into %1 (%2) select %3 from %4 where not exists (select 1 from %1 t where %5)")
+        .arg(tabela, colunas.join(QStringLiteral(", ")), qualificadas(QStringLiteral("v"), colunas),
+             linhasDerivadas(colunas, linhas), mesmaChave.join(QStringLiteral(" and ")));
+}
+
 static bool temCodigo(const QSqlError& erro, const QStringList& codigos)
 {
     // ODBC joins the codes of several diagnostic records with ";".
@@ -111,6 +152,19 @@ public:
         ExigeIdentificadorSeguro(nome);
         return u'`' + nome + u'`';
     }
+    QString sqlInsereVazio(const QString& tabela) const override
+    {
+        return QStringLiteral("insert into %1 () values ()").arg(tabela);
+    }
+    // A repeated key updates nothing: the key's last column is set to itself.
+    QString sqlInsereNovos(const QString& tabela, const QStringList& colunas, const QStringList& chaves,
+                           int linhas) const override
+    {
+        return QStringLiteral("insert into %1 (%2) values %3 on duplicate key update %4 = %4")
+            .arg(tabela, colunas.join(QStringLiteral(", ")),
+                 QStringList(linhas, parametros(colunas.size())).join(QStringLiteral(", ")), chaves.last());
+    }
+    int linhasPorInsercao() const override { return 1000; }
 
 protected:
     // Table exists, duplicate column, procedure exists, procedure does not exist.
@@ -217,13 +271,34 @@ public:
         ExigeIdentificadorSeguro(nome);
         return u'"' + nome + u'"';
     }
+    QString sqlInsereVazio(const QString& tabela) const override
+    {
+        throw ErroSistema(
+            QStringLiteral("Um registro sem valores não pode ser incluído em %1 no Oracle").arg(tabela));
+    }
 
 protected:
+    QString linhasDerivadas(const QStringList& colunas, int linhas) const override
+    {
+        QStringList valores;
+        for (const QString& coluna : colunas)
+            valores << QStringLiteral("? ") + coluna;
+        const QString linha =
+            QStringLiteral("select ") + valores.join(QStringLiteral(", ")) + QStringLiteral(" from dual");
+        return u'(' + QStringList(linhas, linha).join(QStringLiteral(" union all ")) + QStringLiteral(") v");
+    }
     QStringList codigosJaFeito() const override { return {}; }
     QStringList codigosTabelaInexistente() const override { return {QStringLiteral("942")}; }
 };
 
 } // namespace
+
+const MotorBanco& MotorBanco::exige(int tipoBanco)
+{
+    if (const MotorBanco* motor = para(tipoBanco))
+        return *motor;
+    throw ErroSistema(QStringLiteral("Tipo de banco de dados desconhecido: %1").arg(tipoBanco));
+}
 
 const MotorBanco* MotorBanco::para(int tipoBanco)
 {

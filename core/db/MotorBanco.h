@@ -23,6 +23,8 @@ class MotorBanco
 {
 public:
     static const MotorBanco* para(int tipoBanco);
+    // The engine of the code; throws ErroSistema for an unknown one.
+    static const MotorBanco& exige(int tipoBanco);
     virtual ~MotorBanco() = default;
 
     virtual int tipo() const = 0;
@@ -45,6 +47,17 @@ public:
     virtual QString sqlAlteraColuna(const QString& tabela, const QString& definicao) const = 0;
     virtual QString sqlRemoveProcedimento(const QString& nome) const;
 
+    // An insert of a row that gives no value: every column takes its default. Throws
+    // ErroSistema where the engine has no such form (Oracle).
+    virtual QString sqlInsereVazio(const QString& tabela) const;
+    // An insert of `linhas` rows in one statement, each a positional parameter per
+    // column, that leaves out a row whose `chaves` the table already has.
+    virtual QString sqlInsereNovos(const QString& tabela, const QStringList& colunas,
+                                   const QStringList& chaves, int linhas) const;
+    // Rows of one sqlInsereNovos of four columns (SQL Server takes at most 2100
+    // parameters a statement).
+    virtual int linhasPorInsercao() const { return 500; }
+
     // The table, column or procedure is already there, or already gone.
     bool jaFeito(const QSqlError& erro) const;
     // The statement named a table that does not exist.
@@ -55,6 +68,8 @@ public:
     virtual QString citaIdentificador(const QString& nome) const = 0;
 
 protected:
+    // The rows of sqlInsereNovos as a derived table named v with the columns' names.
+    virtual QString linhasDerivadas(const QStringList& colunas, int linhas) const;
     virtual QStringList codigosJaFeito() const = 0;
     virtual QStringList codigosTabelaInexistente() const = 0;
 };

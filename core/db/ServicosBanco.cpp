@@ -21,7 +21,7 @@ int MaiorCodigo(const QSqlDatabase& db, const QString& coluna, const QString& ta
     const QString sql =
         QStringLiteral("select max(%1) as maximo from %2 ").arg(coluna, tabela) + Globais::SufixoNoLock;
     if (!q.exec(sql))
-        throw ErroBanco(q.lastError(), QStringLiteral("maior código de %1.%2").arg(tabela, coluna));
+        throw ErroBanco(QStringLiteral("maior código de %1.%2").arg(tabela, coluna), q.lastError());
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -29,7 +29,7 @@ bool ExecutaSQL(QSqlQuery& query, const QString& sql)
 {
     query.finish();
     if (!query.exec(sql))
-        throw ErroBanco(query.lastError());
+        throw ErroBanco(QString(), query.lastError());
     if (sql.left(6).toLower() == QLatin1String("select"))
         return true;
     query.finish();

@@ -4,11 +4,10 @@
 #include "core/data/Dataset.h"
 #include "core/data/RegrasRegistro.h"
 #include "core/data/TdmDados.h"
+#include "core/db/Transacao.h"
 #include "core/relogios/ModelosRelogio.h"
 
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 #include <functional>
 
@@ -81,27 +80,6 @@ QString simNao(bool valor)
 QString data(const QDate& dia)
 {
     return dia.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// Runs `trabalho` in a transaction on the data module's connection: committed when it
-// returns true, rolled back when it returns false or throws.
-void emTransacao(TdmDados& dados, const std::function<bool()>& trabalho)
-{
-    QSqlDatabase db = dados.banco();
-    if (!db.transaction())
-        throw ErroDataset(QStringLiteral("Iniciar transação: ") + db.lastError().text(), db.lastError());
-    try {
-        if (!trabalho()) {
-            db.rollback();
-            return;
-        }
-        if (!db.commit())
-            throw ErroDataset(QStringLiteral("Confirmar transação: ") + db.lastError().text(),
-                              db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
 }
 
 void insereAgendasExportacao(TdmDados& dados, int idcoletor)
@@ -212,7 +190,7 @@ int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo)
     }
     try {
         insereAgendasExportacao(dados, id);
-    } catch (const ErroDataset&) {
+    } catch (const ErroBanco&) {
         // The export schedules can take the clock later.
     }
     return id;
@@ -226,7 +204,7 @@ void ExcluiRelogio(TdmDados& dados, int idcoletor)
     try {
         ConsultaSQL(*dados.qySQL, QStringLiteral("delete from tbconfigrepsup where idcoletor = :pidcoletor"),
                     {{"pidcoletor", idcoletor}});
-    } catch (const ErroDataset&) {
+    } catch (const ErroBanco&) {
         // A settings row left behind does no harm.
     }
     dados.tbColetor->excluir();
@@ -238,15 +216,14 @@ void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
         t.setCampo(QStringLiteral("ativo"), QStringLiteral("S"));
         t.setCampo(QStringLiteral("dataativacao"), data(hoje));
     });
-    emTransacao(dados, [&dados, idcoletor]() {
-        removeAgendasExportacao(dados, idcoletor);
-        try {
-            insereAgendasExportacao(dados, idcoletor);
-            return true;
-        } catch (const ErroDataset&) {
-            return false; // the rows stay as they were
-        }
-    });
+    Transacao transacao(dados.banco());
+    removeAgendasExportacao(dados, idcoletor);
+    try {
+        insereAgendasExportacao(dados, idcoletor);
+    } catch (const ErroBanco&) {
+        return; // rolled back: the rows stay as they were
+    }
+    transacao.confirma();
 }
 
 void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)

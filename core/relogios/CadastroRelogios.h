@@ -82,24 +82,24 @@ void PosicionaColetor(TdmDados& dados, int idcoletor);
 
 // Appends the clock row (its key from the database), reopens tbColetor on it, links
 // it to the current company and puts it into every export schedule; errors of the
-// last two are ignored. Returns the new idcoletor. Throws ErroDataset when the clock
+// last two are ignored. Returns the new idcoletor. Throws ErroBanco when the clock
 // row cannot be written.
 int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo);
 
 // Deletes the clock's tbconfigrepsup row (an error is ignored), then its tbcoletor
 // row. Other rows that refer to the clock (schedules, links, punches) stay. A clock
-// that is no longer there is left alone. Throws ErroDataset.
+// that is no longer there is left alone. Throws ErroBanco.
 void ExcluiRelogio(TdmDados& dados, int idcoletor);
 
 // ativo "S" and dataativacao = `hoje` as "dd/mm/yyyy"; the clock's export-schedule
 // rows are replaced by one per export schedule in one transaction (a failed insert
-// keeps the rows as they were, and is not reported). Throws ErroDataset.
+// keeps the rows as they were, and is not reported). Throws ErroBanco.
 void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje = QDate::currentDate());
 // ativo "N" and datadesativacao = `hoje` as "dd/mm/yyyy"; the clock leaves every
-// export schedule. Throws ErroDataset.
+// export schedule. Throws ErroBanco.
 void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje = QDate::currentDate());
 
-// True when a company is linked to the clock in tbempresarep. Throws ErroDataset.
+// True when a company is linked to the clock in tbempresarep. Throws ErroBanco.
 bool TemEmpresa(TdmDados& dados, int idcoletor);
 
 } // namespace CadastroRelogios

@@ -114,9 +114,9 @@ public:
             return;
         }
         if (!motor.tabelaInexistente(q.lastError()))
-            throw ErroBanco(q.lastError(), QStringLiteral("Leitura da versão do banco de dados"));
+            throw ErroBanco(QStringLiteral("Leitura da versão do banco de dados"), q.lastError());
         if (!q.exec(Esquema::tabela(QStringLiteral("tbversao")).sqlCriacao(motor.tipo())))
-            throw ErroBanco(q.lastError(), QStringLiteral("Criação da tabela de versão"));
+            throw ErroBanco(QStringLiteral("Criação da tabela de versão"), q.lastError());
         grava(1);
     }
 
@@ -135,8 +135,8 @@ public:
         if (temLinha_)
             q.bindValue(QStringLiteral(":anterior"), numero_);
         if (!q.exec())
-            throw ErroBanco(q.lastError(),
-                            QStringLiteral("Gravação da versão %1 do banco de dados").arg(numero));
+            throw ErroBanco(QStringLiteral("Gravação da versão %1 do banco de dados").arg(numero),
+                            q.lastError());
         temLinha_ = true;
         numero_ = numero;
     }
@@ -175,8 +175,8 @@ int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
         for (const QString& sql : InstrucoesDoPasso(numero, tipoBanco)) {
             QSqlQuery q(db);
             if (!q.exec(sql) && !motor->jaFeito(q.lastError()))
-                throw ErroBanco(q.lastError(),
-                                QStringLiteral("Atualização do banco de dados para a versão %1").arg(numero));
+                throw ErroBanco(QStringLiteral("Atualização do banco de dados para a versão %1").arg(numero),
+                                q.lastError());
         }
         versao.grava(numero);
     }

@@ -58,12 +58,12 @@ void ConfiguracaoInicial::preparaBanco(const ValoresConfiguracao& v)
         q.prepare(motor->sqlExisteBanco());
         q.bindValue(QStringLiteral(":nome"), v.base);
         if (!q.exec())
-            throw ErroBanco(q.lastError(), QStringLiteral("Procura do banco de dados"));
+            throw ErroBanco(QStringLiteral("Procura do banco de dados"), q.lastError());
         existe = q.next();
         if (!existe) {
             TdmCriaBanco::ExigeSenhaInicial(senhaInicial);
             if (!q.exec(motor->sqlCriaBanco(v.base)))
-                throw ErroBanco(q.lastError(), QStringLiteral("Criação do banco de dados"));
+                throw ErroBanco(QStringLiteral("Criação do banco de dados"), q.lastError());
         }
     }
 

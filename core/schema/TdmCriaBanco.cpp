@@ -30,7 +30,7 @@ void TdmCriaBanco::executa(const QString& sql, const QString& passo)
 {
     QSqlQuery q(db_);
     if (!q.exec(sql))
-        throw ErroBanco(q.lastError(), passo);
+        throw ErroBanco(passo, q.lastError());
 }
 
 void TdmCriaBanco::criaProcedimento(const QString& nome)
@@ -47,7 +47,7 @@ int TdmCriaBanco::insereGrupo(const QString& descricao, const QString& flag)
                   .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     q.bindValue(QStringLiteral(":descricao"), descricao);
     if (!q.exec())
-        throw ErroBanco(q.lastError(), QStringLiteral("Grupo de usuários ") + descricao);
+        throw ErroBanco(QStringLiteral("Grupo de usuários ") + descricao, q.lastError());
     return q.lastInsertId().toInt();
 }
 
@@ -75,7 +75,7 @@ void TdmCriaBanco::CriaBanco()
     q.bindValue(QStringLiteral(":pontogeral"), QStringLiteral("S"));
     q.bindValue(QStringLiteral(":idgrupousuario"), idAdministracao);
     if (!q.exec())
-        throw ErroBanco(q.lastError(), QStringLiteral("Usuário ADMINISTRADOR"));
+        throw ErroBanco(QStringLiteral("Usuário ADMINISTRADOR"), q.lastError());
 
     q.prepare(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei, localtrabalho, "
                              "codigoempresa) values (:razaosocial, :tipopessoafj, :cpfcnpj, :cei, "
@@ -87,7 +87,7 @@ void TdmCriaBanco::CriaBanco()
     q.bindValue(QStringLiteral(":localtrabalho"), QStringLiteral("LOCAL DE TRABALHO, CIDADE"));
     q.bindValue(QStringLiteral(":codigoempresa"), QStringLiteral(""));
     if (!q.exec())
-        throw ErroBanco(q.lastError(), QStringLiteral("Empresa inicial"));
+        throw ErroBanco(QStringLiteral("Empresa inicial"), q.lastError());
 
     if (tipoBanco_ == TiposBanco::MySQL) {
         // The HR product's databases need not exist yet: a failure here changes nothing.

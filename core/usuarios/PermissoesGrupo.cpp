@@ -59,7 +59,7 @@ void MarcaPermissoes(Dataset& grupos, const QString& valor)
             continue;
         try {
             grupos.setCampo(campo, valor);
-        } catch (const ErroDataset&) {
+        } catch (const ErroBanco&) {
             // a column that refuses the value keeps its own
         }
     }

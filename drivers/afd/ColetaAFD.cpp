@@ -1,5 +1,7 @@
 #include "drivers/afd/ColetaAFD.h"
 
+#include "core/util/Erros.h"
+
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -35,11 +37,12 @@ std::optional<FiltroAFD> FiltroDaColeta(const ColetaAFD& coleta)
     return FiltroAFD::PosteriorA(QDateTime(dia, hora, Qt::UTC));
 }
 
-ResultadoAFD GravaArquivoAFD(const ColetaAFD& coleta, LayoutAFD layout, const QList<QByteArray>& linhas,
-                             const QDateTime& gravadoEm)
+void GravaArquivoAFD(const ColetaAFD& coleta, LayoutAFD layout, const QList<QByteArray>& linhas,
+                     const QDateTime& gravadoEm)
 {
     const std::optional<FiltroAFD> filtro = FiltroDaColeta(coleta);
     if (!filtro)
-        return {false, QStringLiteral("\"%1\" não é uma data e hora válida para o filtro.").arg(coleta.data)};
-    return GravaArquivoAFD(coleta.arquivo, layout, coleta.empregador, linhas, *filtro, gravadoEm);
+        throw ErroSistema(
+            QStringLiteral("\"%1\" não é uma data e hora válida para o filtro.").arg(coleta.data));
+    GravaArquivoAFD(coleta.arquivo, layout, coleta.empregador, linhas, *filtro, gravadoEm);
 }

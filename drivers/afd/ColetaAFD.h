@@ -25,6 +25,7 @@ EmpregadorAFD EmpregadorDoRegistro(const QSqlRecord& registro);
 // read only when it is ticked; no value when it does not hold a valid date and time.
 std::optional<FiltroAFD> FiltroDaColeta(const ColetaAFD& coleta);
 
-// The drivers' writer at the end of a collection.
-ResultadoAFD GravaArquivoAFD(const ColetaAFD& coleta, LayoutAFD layout, const QList<QByteArray>& linhas,
-                             const QDateTime& gravadoEm = QDateTime::currentDateTime());
+// The drivers' writer at the end of a collection. Throws ErroSistema when the date box
+// holds no valid filter, else as the writer.
+void GravaArquivoAFD(const ColetaAFD& coleta, LayoutAFD layout, const QList<QByteArray>& linhas,
+                     const QDateTime& gravadoEm = QDateTime::currentDateTime());

@@ -1,5 +1,6 @@
 #include "drivers/afd/GravaArquivoAFD.h"
 
+#include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 
 #include <QSaveFile>
@@ -119,35 +120,34 @@ private:
     std::string ultimoDia_;
 };
 
-QString ErroDoFiltro(const FiltroAFD& filtro)
+void ExigeFiltroValido(const FiltroAFD& filtro)
 {
     switch (filtro.forma) {
     case FiltroAFD::Forma::Nenhum:
         break;
     case FiltroAFD::Forma::PosteriorA:
         if (!filtro.momento.isValid())
-            return QStringLiteral("Data e hora do filtro inválidas.");
+            throw ErroSistema(QStringLiteral("Data e hora do filtro inválidas."));
         break;
     case FiltroAFD::Forma::Periodo:
         if (!filtro.primeiroDia.isValid() || !filtro.ultimoDia.isValid())
-            return QStringLiteral("Período do filtro inválido.");
+            throw ErroSistema(QStringLiteral("Período do filtro inválido."));
         break;
     }
-    return {};
 }
 
 // A line with a type that ends before its date and time does (stored by an older
 // version): the file is refused rather than written without it or with a date guessed.
-QString LinhaCurta(const QList<QByteArray>& linhas, const Posicoes& posicoes)
+void ExigeLinhasCompletas(const QList<QByteArray>& linhas, const Posicoes& posicoes)
 {
     for (const QByteArray& linha : linhas) {
         if (TipoLegivel(linha) && linha.size() < posicoes.fimDataHora)
-            return QStringLiteral("O registro de NSR %1 armazenado tem %2 caracteres, sem a data e a hora "
-                                  "completas; o arquivo AFD não foi gravado.")
-                .arg(linha.left(9).toInt())
-                .arg(linha.size());
+            throw ErroSistema(
+                QStringLiteral("O registro de NSR %1 armazenado tem %2 caracteres, sem a data e a "
+                               "hora completas; o arquivo AFD não foi gravado.")
+                    .arg(linha.left(9).toInt())
+                    .arg(linha.size()));
     }
-    return {};
 }
 
 QByteArray Campo(const QString& valor, bool aDireita, int tamanho, const QString& preenchimento)
@@ -249,9 +249,9 @@ private:
     qsizetype usado_ = 0;
 };
 
-ResultadoAFD Falha(const QString& modelo, const QString& arquivo, const QString& motivo)
+ErroArquivo Falha(const QString& modelo, const QString& arquivo, const QString& motivo)
 {
-    return {false, modelo.arg(arquivo, motivo)};
+    return ErroArquivo(modelo.arg(arquivo, motivo));
 }
 
 } // namespace
@@ -261,15 +261,12 @@ QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho, const QStr
     return Rotinas::CompletaTexto(texto.right(tamanho), tamanho, aDireita, preenchimento);
 }
 
-ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorAFD& empregador,
-                             const QList<QByteArray>& linhas, const FiltroAFD& filtro,
-                             const QDateTime& gravadoEm)
+void GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorAFD& empregador,
+                     const QList<QByteArray>& linhas, const FiltroAFD& filtro, const QDateTime& gravadoEm)
 {
-    if (const QString erro = ErroDoFiltro(filtro); !erro.isEmpty())
-        return {false, erro};
+    ExigeFiltroValido(filtro);
     const Selecao selecao(layout, filtro);
-    if (const QString erro = LinhaCurta(linhas, selecao.posicoes()); !erro.isEmpty())
-        return {false, erro};
+    ExigeLinhasCompletas(linhas, selecao.posicoes());
     const auto passa = [&selecao](const QByteArray& linha) { return selecao.passa(linha); };
     // The header names the first and last lines written, so find them before writing.
     const auto primeira = std::find_if(linhas.cbegin(), linhas.cend(), passa);
@@ -280,7 +277,7 @@ ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const Emp
     const QString gravar = QStringLiteral("Não foi possível gravar o arquivo AFD %1: %2");
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Falha(criar, arquivo, saida.errorString());
+        throw Falha(criar, arquivo, saida.errorString());
 
     Bloco bloco(saida);
     const QByteArray cabecalho =
@@ -301,6 +298,5 @@ ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const Emp
     const QByteArray trailer = Trailer(contagem);
     if (!gravou || !bloco.acrescenta(trailer.constData(), trailer.size()) || !bloco.despeja() ||
         !saida.commit())
-        return Falha(gravar, arquivo, saida.errorString());
-    return {};
+        throw Falha(gravar, arquivo, saida.errorString());
 }

@@ -50,12 +50,6 @@ struct FiltroAFD
     QDate ultimoDia;
 };
 
-struct [[nodiscard]] ResultadoAFD
-{
-    bool sucesso = true;
-    QString mensagem; // why the file was not written
-};
-
 // The last `tamanho` characters of `texto`, then `preenchimento` (a blank when empty)
 // added on the right or the left until the length is at least `tamanho`.
 QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho,
@@ -68,7 +62,9 @@ QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho,
 // header's first and last dates are those of the first and last lines written (blanks
 // when none is). A line with a type that is too short to hold its date and time refuses
 // the whole file, naming its NSR. The file is written beside the target and renamed over
-// it, so a failure leaves an existing file as it was.
-ResultadoAFD GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorAFD& empregador,
-                             const QList<QByteArray>& linhas, const FiltroAFD& filtro,
-                             const QDateTime& gravadoEm = QDateTime::currentDateTime());
+// it, so a failure leaves an existing file as it was. Throws ErroSistema for a filter
+// without valid dates or a line too short, ErroArquivo when the file cannot be created
+// or written.
+void GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorAFD& empregador,
+                     const QList<QByteArray>& linhas, const FiltroAFD& filtro,
+                     const QDateTime& gravadoEm = QDateTime::currentDateTime());

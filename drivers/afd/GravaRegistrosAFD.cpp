@@ -1,17 +1,20 @@
 #include "drivers/afd/GravaRegistrosAFD.h"
 
 #include "core/db/ErroBanco.h"
+#include "core/db/Transacao.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace {
 
-const QString Colunas = QStringLiteral("idcoletor, nsr, conteudo, datahoracoleta");
-const QString NaoArmazenado = QStringLiteral(
-    " where not exists (select 1 from tbafd t where t.idcoletor = v.idcoletor and t.nsr = v.nsr)");
+const QStringList Colunas = {QStringLiteral("idcoletor"), QStringLiteral("nsr"), QStringLiteral("conteudo"),
+                             QStringLiteral("datahoracoleta")};
+const QStringList Chaves = {QStringLiteral("idcoletor"), QStringLiteral("nsr")};
 
 QSqlQuery Consulta(const QSqlDatabase& db, const QString& sql, int idColetor, const QString& passo)
 {
@@ -20,7 +23,7 @@ QSqlQuery Consulta(const QSqlDatabase& db, const QString& sql, int idColetor, co
     q.prepare(sql);
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
     if (!q.exec())
-        throw ErroBanco(q.lastError(), passo);
+        throw ErroBanco(passo, q.lastError());
     return q;
 }
 
@@ -32,37 +35,9 @@ int Inteiro(const QSqlDatabase& db, const QString& sql, int idColetor, const QSt
 
 } // namespace
 
-GravaRegistrosAFD::GravaRegistrosAFD(QSqlDatabase db, int idColetor, int tipoBanco)
-    : db_(std::move(db)), idColetor_(idColetor), tipoBanco_(tipoBanco)
+GravaRegistrosAFD::GravaRegistrosAFD(QSqlDatabase db, int idColetor, const MotorBanco& motor)
+    : db_(std::move(db)), idColetor_(idColetor), motor_(motor)
 {
-}
-
-int GravaRegistrosAFD::LinhasPorInsercao(int tipoBanco)
-{
-    return tipoBanco == TiposBanco::MySQL ? 1000 : 500;
-}
-
-QString GravaRegistrosAFD::SqlInsercao(int tipoBanco, int linhas)
-{
-    const QString inicio = QStringLiteral("insert into tbafd (") + Colunas + QStringLiteral(") ");
-    QStringList valores;
-    if (tipoBanco == TiposBanco::MySQL) {
-        for (int i = 0; i < linhas; ++i)
-            valores << QStringLiteral("(?, ?, ?, ?)");
-        return inicio + QStringLiteral("values ") + valores.join(QStringLiteral(", ")) +
-               QStringLiteral(" on duplicate key update nsr = nsr");
-    }
-    const QString selecao = QStringLiteral("select v.idcoletor, v.nsr, v.conteudo, v.datahoracoleta from (");
-    if (tipoBanco == TiposBanco::SqlServer) {
-        for (int i = 0; i < linhas; ++i)
-            valores << QStringLiteral("(?, ?, ?, ?)");
-        return inicio + selecao + QStringLiteral("values ") + valores.join(QStringLiteral(", ")) +
-               QStringLiteral(") as v (") + Colunas + u')' + NaoArmazenado;
-    }
-    for (int i = 0; i < linhas; ++i)
-        valores << QStringLiteral("select ? idcoletor, ? nsr, ? conteudo, ? datahoracoleta from dual");
-    return inicio + selecao + valores.join(QStringLiteral(" union all ")) + QStringLiteral(") v") +
-           NaoArmazenado;
 }
 
 QSqlQuery& GravaRegistrosAFD::insercao(int linhas)
@@ -71,59 +46,51 @@ QSqlQuery& GravaRegistrosAFD::insercao(int linhas)
     if (it != insercoes_.end())
         return it->second;
     QSqlQuery q(db_);
-    if (!q.prepare(SqlInsercao(tipoBanco_, linhas)))
-        throw ErroBanco(q.lastError(), QStringLiteral("Preparando a gravação dos registros"));
+    if (!q.prepare(motor_.sqlInsereNovos(QStringLiteral("tbafd"), Colunas, Chaves, linhas)))
+        throw ErroBanco(QStringLiteral("Preparando a gravação dos registros"), q.lastError());
     return insercoes_.emplace(linhas, std::move(q)).first->second;
 }
 
-ResultadoGravacaoAFD GravaRegistrosAFD::grava(const QList<RegistroAFD>& registros,
-                                              const QDateTime& coletadoEm)
+void GravaRegistrosAFD::grava(const QList<RegistroAFD>& registros, const QDateTime& coletadoEm)
 {
     QList<const RegistroAFD*> novos;
     novos.reserve(registros.size());
     QSet<int> vistos;
     for (const RegistroAFD& r : registros) {
         if (r.nsr < 1)
-            return {-1, QStringLiteral("Registro com NSR inválido (%1).").arg(r.nsr)};
+            throw ErroSistema(QStringLiteral("Registro com NSR inválido (%1).").arg(r.nsr));
         if (!vistos.contains(r.nsr)) {
             vistos.insert(r.nsr);
             novos.append(&r);
         }
     }
     if (novos.isEmpty())
-        return {};
+        return;
 
-    const int porInsercao = LinhasPorInsercao(tipoBanco_);
+    const int porInsercao = motor_.linhasPorInsercao();
     // One statement is a transaction of its own; several share one.
-    const bool transacao = novos.size() > porInsercao;
-    try {
-        if (transacao && !db_.transaction())
-            throw ErroBanco(db_.lastError(), QStringLiteral("Iniciando a gravação dos registros"));
-        for (qsizetype inicio = 0; inicio < novos.size(); inicio += porInsercao) {
-            const int linhas = static_cast<int>(qMin<qsizetype>(porInsercao, novos.size() - inicio));
-            QSqlQuery& q = insercao(linhas);
-            int parametro = 0;
-            for (int i = 0; i < linhas; ++i) {
-                const RegistroAFD& r = *novos[inicio + i];
-                q.bindValue(parametro++, idColetor_);
-                q.bindValue(parametro++, r.nsr);
-                q.bindValue(parametro++, QString::fromLatin1(r.linha));
-                q.bindValue(parametro++, coletadoEm);
-            }
-            if (!q.exec()) {
-                throw ErroBanco(q.lastError(), QStringLiteral("Gravando os registros do NSR %1 ao %2")
-                                                   .arg(novos[inicio]->nsr)
-                                                   .arg(novos[inicio + linhas - 1]->nsr));
-            }
+    std::optional<Transacao> transacao;
+    if (novos.size() > porInsercao)
+        transacao.emplace(db_, QStringLiteral("gravação dos registros"));
+    for (qsizetype inicio = 0; inicio < novos.size(); inicio += porInsercao) {
+        const int linhas = static_cast<int>(qMin<qsizetype>(porInsercao, novos.size() - inicio));
+        QSqlQuery& q = insercao(linhas);
+        int parametro = 0;
+        for (int i = 0; i < linhas; ++i) {
+            const RegistroAFD& r = *novos[inicio + i];
+            q.bindValue(parametro++, idColetor_);
+            q.bindValue(parametro++, r.nsr);
+            q.bindValue(parametro++, QString::fromLatin1(r.linha));
+            q.bindValue(parametro++, coletadoEm);
         }
-        if (transacao && !db_.commit())
-            throw ErroBanco(db_.lastError(), QStringLiteral("Confirmando a gravação dos registros"));
-    } catch (const ErroBanco& e) {
-        if (transacao)
-            db_.rollback();
-        return {-1, e.mensagem()};
+        if (!q.exec())
+            throw ErroBanco(QStringLiteral("Gravando os registros do NSR %1 ao %2")
+                                .arg(novos[inicio]->nsr)
+                                .arg(novos[inicio + linhas - 1]->nsr),
+                            q.lastError());
     }
-    return {};
+    if (transacao)
+        transacao->confirma();
 }
 
 int MaiorNsrArmazenado(const QSqlDatabase& db, int idColetor)

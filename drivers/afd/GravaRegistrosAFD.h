@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Globais.h"
+#include "core/db/MotorBanco.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,39 +20,29 @@ struct RegistroAFD
     QByteArray linha;
 };
 
-struct [[nodiscard]] ResultadoGravacaoAFD
-{
-    int codigo = 0; // 0 stored; -1 nothing of the batch stored
-    QString texto;  // why, with the database's text
-};
-
 // Stores the punch lines a clock sends into tbafd (idcoletor, nsr, conteudo,
 // datahoracoleta), batch by batch. Every driver and collector that collects AFD lines
 // stores them through this class.
 class GravaRegistrosAFD
 {
 public:
-    GravaRegistrosAFD(QSqlDatabase db, int idColetor, int tipoBanco = Globais::TipoBanco);
+    GravaRegistrosAFD(QSqlDatabase db, int idColetor,
+                      const MotorBanco& motor = MotorBanco::exige(Globais::TipoBanco));
 
-    // Stores a batch in one transaction with multi-row inserts. A line whose NSR the
-    // clock already has in tbafd, or that repeats an NSR of the batch, is skipped; any
-    // other failure (an NSR below 1, a line the column cannot hold, a lost connection)
-    // stores nothing of the batch and gives -1 with the database's text.
-    ResultadoGravacaoAFD grava(const QList<RegistroAFD>& registros,
-                               const QDateTime& coletadoEm = QDateTime::currentDateTime());
-
-    // Rows per insert statement (SQL Server takes at most 2100 parameters).
-    static int LinhasPorInsercao(int tipoBanco);
-    // The insert of `linhas` rows, four positional parameters each (idcoletor, nsr,
-    // conteudo, datahoracoleta), that skips NSRs the clock already has.
-    static QString SqlInsercao(int tipoBanco, int linhas);
+    // Stores a batch in one transaction with multi-row inserts of the engine's size. A
+    // line whose NSR the clock already has in tbafd, or that repeats an NSR of the
+    // batch, is skipped. Any other failure stores nothing of the batch: an NSR below 1
+    // throws ErroSistema; a line the column cannot hold or a lost connection throws
+    // ErroBanco with the database's text.
+    void grava(const QList<RegistroAFD>& registros,
+               const QDateTime& coletadoEm = QDateTime::currentDateTime());
 
 private:
     QSqlQuery& insercao(int linhas);
 
     QSqlDatabase db_;
     int idColetor_;
-    int tipoBanco_;
+    const MotorBanco& motor_;
     std::map<int, QSqlQuery> insercoes_; // prepared, by rows
 };
 

@@ -8,7 +8,7 @@
 class Dataset;
 
 // The rows a 7X collection leaves, written through the data module's datasets. Each
-// throws ErroSistema (ErroDataset) when the database refuses.
+// throws ErroSistema (ErroBanco) when the database refuses.
 
 // Appends the tblogcoleta row of a collection that starts: begun `agora`, on the clock,
 // with the filter's start when there is one, sucesso "N". Its key, from the database.

@@ -32,7 +32,7 @@ namespace Rotinas {
 // field i of the chosen row (null when the list was empty); the others, and all six
 // on cancel, are invalid QVariants. The order column and the row limit per table
 // are kept in `ini`. An error of the first search (a bad filter or name) is thrown
-// (ErroSistema, ErroDataset); later ones are shown while the dialog stays open.
+// (ErroSistema, ErroBanco); later ones are shown while the dialog stays open.
 ResultadoPesquisa AbrePesquisa(const ArgumentosPesquisa& argumentos, IniFile& ini, QWidget* pai = nullptr);
 // The same with sistema.ini in PastaSistema.
 ResultadoPesquisa AbrePesquisa(const ArgumentosPesquisa& argumentos, QWidget* pai = nullptr);

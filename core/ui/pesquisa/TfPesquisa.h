@@ -28,7 +28,7 @@ public:
     // Grid columns and order list from the captions and the stored settings, then the
     // first search. Throws what ExecutaPesquisa throws.
     void MontaColunas();
-    // Builds and runs the search statement. Throws ErroSistema or ErroDataset.
+    // Builds and runs the search statement. Throws ErroSistema or ErroBanco.
     void ExecutaPesquisa();
     // The fields of the current row (null when there is none); invalid beyond them.
     ResultadoPesquisa resultado() const;

@@ -29,7 +29,7 @@ QSqlQuery consulta(const QSqlDatabase& banco, const QString& sql, int idColetor,
     if (!chave.isNull())
         q.bindValue(QStringLiteral(":pchave"), chave);
     if (!q.exec())
-        throw ErroBanco(q.lastError(), passo);
+        throw ErroBanco(passo, q.lastError());
     return q;
 }
 
@@ -248,9 +248,7 @@ void DriverHexa::gravaPendentes()
 {
     if (pendentes_.isEmpty())
         return;
-    const ResultadoGravacaoAFD gravacao = GravaRegistrosAFD(banco_, idColetor_).grava(pendentes_, agora_());
-    if (gravacao.codigo != 0)
-        throw ErroSistema(gravacao.texto);
+    GravaRegistrosAFD(banco_, idColetor_).grava(pendentes_, agora_());
     pendentes_.clear();
 }
 
@@ -264,10 +262,12 @@ DriverHexa::Proximo DriverHexa::concluiColeta()
     const LayoutAFD layout = perfil_.layoutPorVersao && versaoProduto().startsWith(u'3')
                                  ? LayoutAFD::Portaria671
                                  : LayoutAFD::Portaria1510;
-    const ResultadoAFD arquivo =
-        GravaArquivoAFD(*coleta_, layout, LinhasArmazenadas(banco_, idColetor_), agora_());
-    if (!arquivo.sucesso) {
-        sessao_.Falha(-1, arquivo.mensagem);
+    const QList<QByteArray> linhas = LinhasArmazenadas(banco_, idColetor_);
+    try {
+        GravaArquivoAFD(*coleta_, layout, linhas, agora_());
+    } catch (const ErroSistema& e) {
+        // The file failed, not the clock: no code of the protocol.
+        sessao_.Falha(-1, e.mensagem());
         return std::nullopt;
     }
     return termina(0);

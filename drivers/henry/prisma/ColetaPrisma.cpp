@@ -4,10 +4,13 @@
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/henry/prisma/LogPrisma.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
 #include <QSet>
+
+#include <utility>
 
 namespace Prisma {
 
@@ -51,10 +54,15 @@ public:
         : contexto_(contexto), gravacao_(contexto.db, contexto.idColetor)
     {
     }
+    // The chain stopped early and the exchange has its outcome already: a failure to
+    // keep what was received goes to the log only.
     ~Pendentes()
     {
-        if (!registros_.isEmpty())
-            (void)gravacao_.grava(registros_, contexto_.agora());
+        try {
+            grava();
+        } catch (const ErroSistema& e) {
+            LogPrisma::GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
+        }
     }
     void recebe(const QList<RegistroAFD>& registros)
     {
@@ -65,10 +73,8 @@ public:
     // Throws ErroSistema when they cannot be stored.
     void grava()
     {
-        const ResultadoGravacaoAFD gravado = gravacao_.grava(registros_, contexto_.agora());
-        registros_.clear();
-        if (gravado.codigo != 0)
-            throw ErroSistema(gravado.texto);
+        if (!registros_.isEmpty())
+            gravacao_.grava(std::exchange(registros_, {}), contexto_.agora());
     }
 
 private:
@@ -132,11 +138,8 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         }
         contexto.progresso(quantidade, quantidade);
 
-        const ResultadoAFD arquivo =
-            GravaArquivoAFD(coleta, contexto.familia.Layout(),
-                            LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
-        if (!arquivo.sucesso)
-            throw ErroSistema(arquivo.mensagem);
+        GravaArquivoAFD(coleta, contexto.familia.Layout(), LinhasArmazenadas(contexto.db, contexto.idColetor),
+                        contexto.agora());
         troca.MensagemRetorno(0);
     });
 }

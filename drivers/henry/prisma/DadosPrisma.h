@@ -12,11 +12,11 @@ class TdmDados;
 // The Prisma operations' use of the data module's shared datasets.
 namespace Prisma {
 
-// Closes the dataset, sets the parameters and opens it. Throws ErroDataset.
+// Closes the dataset, sets the parameters and opens it. Throws ErroBanco.
 Dataset& Abre(Dataset& dataset, std::initializer_list<std::pair<const char*, QVariant>> parametros);
 
 // Posts the row; when the record rules refuse it (they have shown why) or the database
-// fails, the row is cancelled and ErroSistema (refused) or ErroDataset is thrown.
+// fails, the row is cancelled and ErroSistema (refused) or ErroBanco is thrown.
 void Grava(Dataset& dataset, const QString& matricula);
 
 // qyAchaColaborador open on the employee with this matricula; throws ErroSistema when

@@ -3,6 +3,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
+#include "core/db/Transacao.h"
 #include "drivers/henry/prisma/DadosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
@@ -23,7 +24,7 @@ const QString FamiliaPrisma = QStringLiteral("PRISMA");
 void Executa(QSqlQuery& q, const QString& passo)
 {
     if (!q.exec())
-        throw ErroBanco(q.lastError(), passo);
+        throw ErroBanco(passo, q.lastError());
 }
 
 bool Hexadecimal(const QByteArray& texto)
@@ -93,58 +94,47 @@ void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColabo
     for (const DigitalPrisma& digital : recebidas.digitais)
         porDedo.insert(digital.indice + 1, digital.modelo.toHex().toUpper());
 
-    QSqlDatabase db = dados.banco();
-    if (!db.transaction())
-        throw ErroBanco(db.lastError(), QStringLiteral("Iniciando a gravação das digitais"));
-    try {
-        QSqlQuery q(db);
-        if (limpa) {
-            if (substituicao == SubstituicaoDigitais::Familia) {
-                q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
-                                         "tipoequipamento = :ptipoequipamento"));
-                q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
-            } else {
-                q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador"));
-            }
-            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
-            Executa(q, QStringLiteral("Excluindo as digitais do colaborador"));
-            q.prepare(QStringLiteral(
-                "update tbcolaborador set substituirdigital = 'N' where idcolaborador = :pidcolaborador"));
-            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
-            Executa(q, QStringLiteral("Gravando o colaborador"));
-        }
-        for (auto it = porDedo.cbegin(); it != porDedo.cend(); ++it) {
-            q.prepare(
-                QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and dedo = "
-                               ":pdedo and tipoequipamento = :ptipoequipamento"));
-            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
-            q.bindValue(QStringLiteral(":pdedo"), it.key());
+    Transacao transacao(dados.banco(), QStringLiteral("gravação das digitais"));
+    QSqlQuery q(dados.banco());
+    if (limpa) {
+        if (substituicao == SubstituicaoDigitais::Familia) {
+            q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
+                                     "tipoequipamento = :ptipoequipamento"));
             q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
-            Executa(q, QStringLiteral("Excluindo a digital do dedo recebido"));
-            q.prepare(QStringLiteral(
-                "insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
-                "(:pidcolaborador, :pdedo, :ptipoequipamento, :pdigital)"));
-            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
-            q.bindValue(QStringLiteral(":pdedo"), it.key());
-            q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
-            q.bindValue(QStringLiteral(":pdigital"), it.value());
-            Executa(q, QStringLiteral("Gravando as digitais do colaborador"));
+        } else {
+            q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador"));
         }
-        if (!porDedo.isEmpty()) {
-            q.prepare(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where "
-                                     "codigocoletor <> :pcodigocoletor and pis = :ppis"));
-            q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
-            q.bindValue(QStringLiteral(":ppis"), pis);
-            if (!q.exec())
-                throw ErroSistema(QStringLiteral("Falha ao gravar colabrep. Mensagem : ") +
-                                  q.lastError().text());
-        }
-        if (!db.commit())
-            throw ErroBanco(db.lastError(), QStringLiteral("Confirmando a gravação das digitais"));
-    } catch (...) {
-        db.rollback();
-        throw;
+        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+        Executa(q, QStringLiteral("Excluindo as digitais do colaborador"));
+        q.prepare(QStringLiteral(
+            "update tbcolaborador set substituirdigital = 'N' where idcolaborador = :pidcolaborador"));
+        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+        Executa(q, QStringLiteral("Gravando o colaborador"));
     }
+    for (auto it = porDedo.cbegin(); it != porDedo.cend(); ++it) {
+        q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and dedo = "
+                                 ":pdedo and tipoequipamento = :ptipoequipamento"));
+        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+        q.bindValue(QStringLiteral(":pdedo"), it.key());
+        q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+        Executa(q, QStringLiteral("Excluindo a digital do dedo recebido"));
+        q.prepare(
+            QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
+                           "(:pidcolaborador, :pdedo, :ptipoequipamento, :pdigital)"));
+        q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+        q.bindValue(QStringLiteral(":pdedo"), it.key());
+        q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+        q.bindValue(QStringLiteral(":pdigital"), it.value());
+        Executa(q, QStringLiteral("Gravando as digitais do colaborador"));
+    }
+    if (!porDedo.isEmpty()) {
+        q.prepare(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where "
+                                 "codigocoletor <> :pcodigocoletor and pis = :ppis"));
+        q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
+        q.bindValue(QStringLiteral(":ppis"), pis);
+        Executa(q, QStringLiteral("Falha ao gravar colabrep. Mensagem "));
+    }
+    transacao.confirma();
 }
 
 void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula)

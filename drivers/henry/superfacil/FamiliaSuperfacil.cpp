@@ -63,6 +63,6 @@ QString FamiliaSuperfacil::DocumentoEnviado(TdmDados& dados, const Dataset& cola
     q.prepare(QStringLiteral("select cpf from tbcolaborador where idcolaborador = :pidcolaborador"));
     q.bindValue(QStringLiteral(":pidcolaborador"), colaborador.campo(QStringLiteral("idcolaborador")));
     if (!q.exec())
-        throw ErroBanco(q.lastError(), QStringLiteral("Lendo o CPF do colaborador"));
+        throw ErroBanco(QStringLiteral("Lendo o CPF do colaborador"), q.lastError());
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }

@@ -83,7 +83,7 @@ TEST_F(DatasetTransacaoTest, FalhaDaExclusaoDesfazOGancho)
     try {
         ds.excluir();
         FAIL() << "the delete should fail";
-    } catch (const ErroDataset& e) {
+    } catch (const ErroBanco& e) {
         EXPECT_TRUE(e.doBanco());
         EXPECT_EQ(e.erroBanco().nativeErrorCode(), QStringLiteral("1451"));
     }
@@ -98,7 +98,7 @@ TEST_F(DatasetTransacaoTest, FalhaDaExclusaoDesfazOGancho)
 TEST_F(DatasetTransacaoTest, ErroAoGravarPassaPeloGancho)
 {
     QString codigo;
-    ds.aoErroGravar = [&](Dataset&, const ErroDataset& e) {
+    ds.aoErroGravar = [&](Dataset&, const ErroBanco& e) {
         codigo = e.erroBanco().nativeErrorCode();
         if (codigo == QLatin1String("1062"))
             throw OperacaoAbortada();
@@ -112,7 +112,7 @@ TEST_F(DatasetTransacaoTest, ErroAoGravarPassaPeloGancho)
     EXPECT_EQ(ds.estado(), Dataset::Estado::Inserindo);
     ds.setCampo(QStringLiteral("idpai"), 3);
     ds.setCampo(QStringLiteral("nome"), QStringLiteral("longo demais"));
-    EXPECT_THROW(ds.gravar(), ErroDataset);
+    EXPECT_THROW(ds.gravar(), ErroBanco);
     EXPECT_EQ(codigo, QStringLiteral("1406"));
 }
 

@@ -442,7 +442,7 @@ TEST_F(RegrasNoDatasetTest, ExclusaoDoColaboradorDesfeitaQuandoALinhaNaoSai)
                        "sqlstate '45000' set message_text = 'bloqueado'"));
     dm->tbcolaborador->setParametro(QStringLiteral("pidcolaborador"), 1);
     dm->tbcolaborador->abrir();
-    EXPECT_THROW(dm->tbcolaborador->excluir(), ErroDataset);
+    EXPECT_THROW(dm->tbcolaborador->excluir(), ErroBanco);
     banco().executar(QStringLiteral("drop trigger trbloqueia"));
     EXPECT_EQ(linhas(ContagemDependentes), QStringList{QStringLiteral("1|0|1|1|1|1|1|1")});
     EXPECT_EQ(dm->tbcolaborador->registros(), 1);
@@ -494,7 +494,7 @@ TEST_F(RegrasNoDatasetTest, ImportacaoDeEmpresaPulaAsVerificacoesMasNaoOMonitora
 struct CasoErroFeriado
 {
     std::string nome;
-    ErroDataset erro;
+    ErroBanco erro;
     QList<Caixa> caixas;
     bool abortada;
 };
@@ -535,29 +535,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoErroFeriado{
             "CampoSemValor",
-            ErroDataset(QStringLiteral("Field 'descricao' must have a value")),
+            ErroBanco(QStringLiteral("Field 'descricao' must have a value")),
             {{Tipo::Informacao, QStringLiteral("É obrigatório o preenchimento do campo descricao")}},
             true},
         CasoErroFeriado{
             "ChavePrimariaNoTexto",
-            ErroDataset(QStringLiteral("x"), erroDoServidor("2627", "Violation of PRIMARY KEY constraint")),
+            ErroBanco(QStringLiteral("x"), erroDoServidor("2627", "Violation of PRIMARY KEY constraint")),
             {{Tipo::Informacao, QStringLiteral("Não é possível gravar, pois registro já existe!")}},
             true},
         CasoErroFeriado{
             "ChaveEstrangeira",
-            ErroDataset(QStringLiteral("x"), erroDoServidor("1452", "Cannot add or update a child row")),
+            ErroBanco(QStringLiteral("x"), erroDoServidor("1452", "Cannot add or update a child row")),
             {{Tipo::Informacao,
               QStringLiteral("Código de Chave Estrangeira Inválido !!!\rCannot add or update a child row")}},
             true},
         CasoErroFeriado{
             "OutroErroDoServidor",
-            ErroDataset(QStringLiteral("x"), erroDoServidor("1048", "Column 'dia' cannot be null")),
+            ErroBanco(QStringLiteral("x"), erroDoServidor("1048", "Column 'dia' cannot be null")),
             {{Tipo::Informacao, QStringLiteral("Erro no banco de dados: 1048\r\rMensagem .............: "
                                                "Column 'dia' cannot be null\r\rStatusCode ...........: "
                                                "1048")}},
             true},
         CasoErroFeriado{"ErroQueNaoEDoServidorSegue",
-                        ErroDataset(QStringLiteral("tbFeriado: nenhum registro")),
+                        ErroBanco(QStringLiteral("tbFeriado: nenhum registro")),
                         {},
                         false}),
     [](const ::testing::TestParamInfo<CasoErroFeriado>& info) { return info.param.nome; });

@@ -73,6 +73,52 @@ TEST(MotorBanco, InstrucoesDeColunaPorMotor)
               QStringLiteral("alter table tbcolabrep add numenvio int NULL"));
 }
 
+TEST(MotorBanco, InsercoesPorMotor)
+{
+    struct Caso
+    {
+        int tipoBanco;
+        const char* novos;
+        const char* vazio; // nullptr: the engine has no such form
+    };
+    const Caso casos[] = {
+        {TiposBanco::MySQL,
+         "insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) values (?, ?, ?, ?), (?, ?, ?, ?) on "
+         "duplicate key update nsr = nsr",
+         "insert into tbversao () values ()"},
+        {TiposBanco::SqlServer,
+         "insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) select v.idcoletor, v.nsr, "
+         "v.conteudo, "
+         "v.datahoracoleta from (values (?, ?, ?, ?), (?, ?, ?, ?)) as v (idcoletor, nsr, conteudo, "
+         "datahoracoleta) where not exists (select 1 from tbafd t where t.idcoletor = v.idcoletor and t.nsr "
+         "= "
+         "v.nsr)",
+         "insert into tbversao default values"},
+        {TiposBanco::Oracle,
+         "insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) select v.idcoletor, v.nsr, "
+         "v.conteudo, "
+         "v.datahoracoleta from (select ? idcoletor, ? nsr, ? conteudo, ? datahoracoleta from dual union all "
+         "select ? idcoletor, ? nsr, ? conteudo, ? datahoracoleta from dual) v where not exists (select 1 "
+         "from "
+         "tbafd t where t.idcoletor = v.idcoletor and t.nsr = v.nsr)",
+         nullptr},
+    };
+    const QStringList colunas = {QStringLiteral("idcoletor"), QStringLiteral("nsr"),
+                                 QStringLiteral("conteudo"), QStringLiteral("datahoracoleta")};
+    for (const Caso& c : casos) {
+        const MotorBanco& motor = MotorBanco::exige(c.tipoBanco);
+        EXPECT_EQ(motor.sqlInsereNovos(QStringLiteral("tbafd"), colunas, colunas.mid(0, 2), 2),
+                  QString::fromUtf8(c.novos));
+        if (c.vazio)
+            EXPECT_EQ(motor.sqlInsereVazio(QStringLiteral("tbversao")), QString::fromUtf8(c.vazio));
+        else
+            EXPECT_THROW(motor.sqlInsereVazio(QStringLiteral("tbversao")), ErroSistema);
+        // At four parameters a row, SQL Server's limit of 2100 parameters holds.
+        EXPECT_LE(motor.linhasPorInsercao() * 4, c.tipoBanco == TiposBanco::MySQL ? 65535 : 2100);
+    }
+    EXPECT_THROW(MotorBanco::exige(3), ErroSistema);
+}
+
 TEST(MotorBanco, SoOsErrosDeJaFeitoSaoReconhecidos)
 {
     auto erro = [](const char* codigo) {

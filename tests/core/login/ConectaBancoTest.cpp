@@ -4,9 +4,9 @@
 #include "core/login/TfmLogin.h"
 #include "core/settings/ChavesIni.h"
 #include "core/util/SenhaHash.h"
-#include "tests/support/RoteiroDialogos.h"
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/RoteiroDialogos.h"
 
 #include <QLineEdit>
 #include <QSqlError>
@@ -187,7 +187,7 @@ TEST_F(ConectaBancoTest, SemTabelaDeOperadoresOErroChegaAoChamador)
     Globais::NomeBanco = vazio.nome();
     RoteiroDialogos roteiro;
     roteiro.login(QStringLiteral("OPERADOR"), QStringLiteral("certa"));
-    EXPECT_THROW(dm->ConectaBanco(), ErroDataset);
+    EXPECT_THROW(dm->ConectaBanco(), ErroBanco);
     EXPECT_TRUE(Globais::SenhaDigitada.isEmpty());
     dm->ConexaoBD.fecha();
 }

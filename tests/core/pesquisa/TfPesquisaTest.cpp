@@ -302,7 +302,7 @@ TEST_F(TfPesquisaTest, ErroNaPrimeiraPesquisaChegaAoChamador)
     MensagensRoteirizadas caixas;
     ArgumentosPesquisa a = argumentos();
     a.Filtro = QStringLiteral("colunainexistente = 1");
-    EXPECT_THROW(Rotinas::AbrePesquisa(a, ini), ErroDataset);
+    EXPECT_THROW(Rotinas::AbrePesquisa(a, ini), ErroBanco);
     a = argumentos(QStringLiteral("tbpesq where 1=1 --"));
     EXPECT_THROW(Rotinas::AbrePesquisa(a, ini), ErroSistema);
 }

@@ -244,7 +244,7 @@ TEST_F(CadastroRelogiosTeste, FalhaNaLinhaDoRelogioChegaAoChamadorSemGravarNada)
     for (const auto& ajusta : casos) {
         DadosNovoRelogio d = dadosBase();
         ajusta(d);
-        EXPECT_THROW(NovoRelogio(*dm, d), ErroDataset);
+        EXPECT_THROW(NovoRelogio(*dm, d), ErroBanco);
         EXPECT_EQ(dm->tbColetor->estado(), Dataset::Estado::Navegando);
     }
     EXPECT_TRUE(linhas(QStringLiteral("select idcoletor from tbcoletor")).isEmpty());
@@ -292,7 +292,7 @@ TEST_F(CadastroRelogiosTeste, ExclusaoQueFalhaDeixaAsAgendasAbertas)
     insere(QStringLiteral("insert into tbagendamento (idcoletor, status) values (%1, 'ABERTO')").arg(id));
     recusa("delete", "tbcoletor");
 
-    EXPECT_THROW(ExcluiRelogio(*dm, id), ErroDataset);
+    EXPECT_THROW(ExcluiRelogio(*dm, id), ErroBanco);
 
     EXPECT_EQ(linhas(QStringLiteral("select descricao from tbcoletor")),
               QStringList{QStringLiteral("PRESO")});

@@ -1,5 +1,6 @@
 #include "drivers/afd/ColetaAFD.h"
 #include "tests/drivers/afd/DadosAFD.h"
+#include "tests/support/TextoDoErro.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -62,18 +63,16 @@ TEST(ColetaAFD, OsDriversGravamPeloContratoDaJanela)
     ColetaAFD coleta{pasta.filePath(QStringLiteral("AFD2403101200.TXT")), false,
                      QStringLiteral("10/03/2024 08:00"), Empregador};
 
-    ASSERT_TRUE(GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, Linhas1510, GravadoEm).sucesso);
+    ASSERT_NO_THROW(GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, Linhas1510, GravadoEm));
     EXPECT_EQ(LeArquivo(coleta.arquivo), LeArquivo(Referencia("afd1510-nenhum.txt")));
 
     coleta.filtrarPorData = true;
-    ASSERT_TRUE(GravaArquivoAFD(coleta, LayoutAFD::Portaria671, Linhas671, GravadoEm).sucesso);
+    ASSERT_NO_THROW(GravaArquivoAFD(coleta, LayoutAFD::Portaria671, Linhas671, GravadoEm));
     EXPECT_EQ(LeArquivo(coleta.arquivo), LeArquivo(Referencia("afd671-posterior.txt")));
 
     // A date that cannot be read is an error, and the file already there stays as it was.
     coleta.data = QStringLiteral("31/02/2024 08:00");
-    const ResultadoAFD resultado = GravaArquivoAFD(coleta, LayoutAFD::Portaria671, Linhas671, GravadoEm);
-    EXPECT_FALSE(resultado.sucesso);
-    EXPECT_EQ(resultado.mensagem,
+    EXPECT_EQ(TextoDoErro([&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria671, Linhas671, GravadoEm); }),
               QStringLiteral("\"31/02/2024 08:00\" não é uma data e hora válida para o filtro."));
     EXPECT_EQ(LeArquivo(coleta.arquivo), LeArquivo(Referencia("afd671-posterior.txt")));
     EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD2403101200.TXT")});

@@ -1,5 +1,6 @@
 #include "drivers/afd/GravaArquivoAFD.h"
 #include "tests/drivers/afd/DadosAFD.h"
+#include "tests/support/TextoDoErro.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,9 +75,7 @@ TEST(GravaArquivoAFD, ArquivosDeReferencia)
         SCOPED_TRACE(c.arquivo);
         const QString destino = pasta.filePath(QString::fromLatin1(c.arquivo));
         ASSERT_TRUE(Grava(destino, QByteArray(4096, 'x'))); // an older, longer file is replaced
-        const ResultadoAFD resultado =
-            GravaArquivoAFD(destino, c.layout, Empregador, c.linhas, c.filtro, GravadoEm);
-        ASSERT_TRUE(resultado.sucesso) << resultado.mensagem.toStdString();
+        ASSERT_NO_THROW(GravaArquivoAFD(destino, c.layout, Empregador, c.linhas, c.filtro, GravadoEm));
         const QByteArray esperado = LeArquivo(Referencia(c.arquivo));
         ASSERT_FALSE(esperado.isEmpty());
         EXPECT_EQ(LeArquivo(destino), esperado);
@@ -94,9 +93,8 @@ TEST(GravaArquivoAFD, CamposDoCabecalho)
     // Short values are filled to their widths.
     EmpregadorAFD curto{QStringLiteral("F"), QStringLiteral("12345678901"), QString(), QStringLiteral("ABCD"),
                         QStringLiteral("123")};
-    ASSERT_TRUE(
-        GravaArquivoAFD(destino, LayoutAFD::Portaria1510, curto, linhas, FiltroAFD::Nenhum(), GravadoEm)
-            .sucesso);
+    ASSERT_NO_THROW(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria1510, curto, linhas, FiltroAFD::Nenhum(), GravadoEm));
     QByteArray cabecalho = Linhas(LeArquivo(destino)).first();
     EXPECT_EQ(cabecalho.size(), 233); // 232 and the CR
     EXPECT_EQ(cabecalho.mid(10, 1), "2");
@@ -112,8 +110,8 @@ TEST(GravaArquivoAFD, CamposDoCabecalho)
     const QString nome = QStringLiteral("INÍCIO CORTADO ") + QString(150, u'N') + QStringLiteral("€");
     EmpregadorAFD longo{QStringLiteral("J"), QStringLiteral("9912345678000199"),
                         QStringLiteral("12345678901234"), nome, QStringLiteral("123456789012345678")};
-    ASSERT_TRUE(
-        GravaArquivoAFD(destino, LayoutAFD::Portaria671, longo, {}, FiltroAFD::Nenhum(), GravadoEm).sucesso);
+    ASSERT_NO_THROW(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria671, longo, {}, FiltroAFD::Nenhum(), GravadoEm));
     cabecalho = Linhas(LeArquivo(destino)).first();
     EXPECT_EQ(cabecalho.size(), 303);
     EXPECT_EQ(cabecalho.mid(10, 1), "1");
@@ -129,8 +127,8 @@ TEST(GravaArquivoAFD, FiltroQueNadaDeixaPassarDaCabecalhoComDatasEmBranco)
     ASSERT_TRUE(pasta.isValid());
     const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
     const FiltroAFD depois = FiltroAFD::PosteriorA(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
-    ASSERT_TRUE(
-        GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, Linhas671, depois, GravadoEm).sucesso);
+    ASSERT_NO_THROW(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, Linhas671, depois, GravadoEm));
     const QList<QByteArray> linhas = Linhas(LeArquivo(destino));
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[0].size(), 303);
@@ -151,9 +149,8 @@ TEST(GravaArquivoAFD, MuitasLinhasAtravessamOsBlocosDeGravacao)
         linhas << linha;
         corpo += linha + "\r\n";
     }
-    ASSERT_TRUE(
-        GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas, FiltroAFD::Nenhum(), GravadoEm)
-            .sucesso);
+    ASSERT_NO_THROW(GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas, FiltroAFD::Nenhum(),
+                                    GravadoEm));
     const QByteArray arquivo = LeArquivo(destino);
     const qsizetype cabecalho = 232 + 2;
     EXPECT_EQ(arquivo.mid(cabecalho, corpo.size()), corpo);
@@ -168,10 +165,9 @@ TEST(GravaArquivoAFD, FiltroInvalidoEhErroENadaMuda)
     ASSERT_TRUE(Grava(destino, "antigo"));
     for (const FiltroAFD& filtro :
          {FiltroAFD::PosteriorA(QDateTime()), FiltroAFD::Periodo(QDate(2024, 2, 30), QDate(2024, 3, 1))}) {
-        const ResultadoAFD resultado =
-            GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, Linhas1510, filtro, GravadoEm);
-        EXPECT_FALSE(resultado.sucesso);
-        EXPECT_FALSE(resultado.mensagem.isEmpty());
+        EXPECT_THROW(
+            GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, Linhas1510, filtro, GravadoEm),
+            ErroSistema);
     }
     EXPECT_EQ(LeArquivo(destino), "antigo");
     EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
@@ -244,10 +240,13 @@ TEST(GravaArquivoAFD, DestinoQueNaoPodeSerCriadoEhErroSemArquivo)
         pasta.filePath(QStringLiteral("pasta")),           // target that is a folder
     };
     for (const QString& destino : destinos) {
-        const ResultadoAFD resultado = GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador,
-                                                       Linhas1510, FiltroAFD::Nenhum(), GravadoEm);
-        EXPECT_FALSE(resultado.sucesso) << destino.toStdString();
-        EXPECT_TRUE(resultado.mensagem.contains(destino)) << resultado.mensagem.toStdString();
+        try {
+            GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, Linhas1510, FiltroAFD::Nenhum(),
+                            GravadoEm);
+            ADD_FAILURE() << destino.toStdString();
+        } catch (const ErroArquivo& e) {
+            EXPECT_TRUE(e.mensagem().contains(destino)) << e.what();
+        }
     }
     EXPECT_EQ(Conteudo(pasta.path()), (QStringList{QStringLiteral("arquivo"), QStringLiteral("pasta")}));
     EXPECT_TRUE(Conteudo(pasta.filePath(QStringLiteral("pasta"))).isEmpty());
@@ -289,17 +288,17 @@ TEST(GravaArquivoAFD, FalhaAoGravarDeixaOArquivoAnteriorInteiro)
     for (const rlim_t limite : {rlim_t(0), rlim_t(4096)}) { // at the first write; in the middle of the file
         const QByteArray anterior = "ANTERIOR " + QByteArray::number(quint64(limite));
         ASSERT_TRUE(Grava(destino, anterior));
-        ResultadoAFD resultado;
+        QString erro;
         {
             LimiteDeArquivo limiteDeArquivo(limite);
             ASSERT_TRUE(limiteDeArquivo.ativo());
-            resultado = GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas,
-                                        FiltroAFD::Nenhum(), GravadoEm);
+            erro = TextoDoErro([&] {
+                GravaArquivoAFD(destino, LayoutAFD::Portaria1510, Empregador, linhas, FiltroAFD::Nenhum(),
+                                GravadoEm);
+            });
         }
-        EXPECT_FALSE(resultado.sucesso);
-        EXPECT_TRUE(
-            resultado.mensagem.startsWith(QStringLiteral("Não foi possível gravar o arquivo AFD ") + destino))
-            << resultado.mensagem.toStdString();
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo AFD ") + destino))
+            << erro.toStdString();
         EXPECT_EQ(LeArquivo(destino), anterior);
         EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
     }

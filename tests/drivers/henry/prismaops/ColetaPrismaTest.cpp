@@ -159,8 +159,7 @@ TEST_F(ColetaPrismaTest, SemEventosSemNadaFaltandoTerminaComZeroEGravaOArquivo)
 
 TEST_F(ColetaPrismaTest, RegistroJaArmazenadoEPulado)
 {
-    GravaRegistrosAFD gravacao(conexao(), idColetor);
-    ASSERT_EQ(gravacao.grava({{5, "0000000053JA ARMAZENADO"}}).codigo, 0);
+    ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava({{5, "0000000053JA ARMAZENADO"}}));
     // The gap before it is asked for; the batch that brings NSR 5 again keeps the stored line.
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
     QList<QByteArray> esperadas = doRelogio(1, 21);

@@ -1,5 +1,7 @@
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "core/db/ErroBanco.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/TextoDoErro.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -36,44 +38,19 @@ protected:
 
     void grava(int idColetor, const QList<RegistroAFD>& registros)
     {
-        GravaRegistrosAFD gravacao(conexao(), idColetor);
-        const ResultadoGravacaoAFD r = gravacao.grava(registros);
-        ASSERT_EQ(r.codigo, 0) << r.texto.toStdString();
+        ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava(registros));
     }
 };
 
 } // namespace
-
-TEST(GravaRegistrosAFDSql, InsercaoQuePulaNsrArmazenadoPorMotor)
-{
-    EXPECT_EQ(
-        GravaRegistrosAFD::SqlInsercao(TiposBanco::MySQL, 2),
-        QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) values (?, ?, ?, ?), "
-                       "(?, ?, ?, ?) on duplicate key update nsr = nsr"));
-    EXPECT_EQ(
-        GravaRegistrosAFD::SqlInsercao(TiposBanco::SqlServer, 2),
-        QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) select v.idcoletor, "
-                       "v.nsr, v.conteudo, v.datahoracoleta from (values (?, ?, ?, ?), (?, ?, ?, ?)) as v "
-                       "(idcoletor, nsr, conteudo, datahoracoleta) where not exists (select 1 from tbafd t "
-                       "where t.idcoletor = v.idcoletor and t.nsr = v.nsr)"));
-    EXPECT_EQ(
-        GravaRegistrosAFD::SqlInsercao(TiposBanco::Oracle, 2),
-        QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) select v.idcoletor, "
-                       "v.nsr, v.conteudo, v.datahoracoleta from (select ? idcoletor, ? nsr, ? conteudo, ? "
-                       "datahoracoleta from dual union all select ? idcoletor, ? nsr, ? conteudo, ? "
-                       "datahoracoleta from dual) v where not exists (select 1 from tbafd t where "
-                       "t.idcoletor = v.idcoletor and t.nsr = v.nsr)"));
-    // At four parameters a row, SQL Server's limit of 2100 parameters holds.
-    EXPECT_LE(GravaRegistrosAFD::LinhasPorInsercao(TiposBanco::SqlServer) * 4, 2100);
-}
 
 TEST_F(GravaRegistrosAFDTest, GravaLinhasComoBytesEDevolveEmOrdemDeNsr)
 {
     const QByteArray comAcento = Linha(2, "5110320241000I012345678903JO\xc3O DA SILVA");
     const QDateTime coletadoEm(QDate(2024, 3, 12), QTime(9, 30, 15));
     GravaRegistrosAFD gravacao(conexao(), Relogio);
-    ASSERT_EQ(gravacao.grava({{3, Linha(3)}, {2, comAcento}, {1, Linha(1)}}, coletadoEm).codigo, 0);
-    ASSERT_EQ(gravacao.grava({{4, Linha(4)}}, coletadoEm).codigo, 0);
+    ASSERT_NO_THROW(gravacao.grava({{3, Linha(3)}, {2, comAcento}, {1, Linha(1)}}, coletadoEm));
+    ASSERT_NO_THROW(gravacao.grava({{4, Linha(4)}}, coletadoEm));
     grava(Relogio + 1, Registros(1, 9));
 
     EXPECT_EQ(LinhasArmazenadas(conexao(), Relogio),
@@ -98,27 +75,30 @@ TEST_F(GravaRegistrosAFDTest, FalhaQueNaoEDuplicidadeNaoGravaNadaDoLote)
 {
     GravaRegistrosAFD gravacao(conexao(), Relogio);
     const QByteArray longa = Linha(2, QByteArray(600, 'X'));
-    ResultadoGravacaoAFD r = gravacao.grava({{1, Linha(1)}, {2, longa}, {3, Linha(3)}});
-    EXPECT_EQ(r.codigo, -1);
-    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Gravando os registros do NSR 1 ao 3: ")))
-        << r.texto.toStdString();
-
-    r = gravacao.grava({{1, Linha(1)}, {0, Linha(0)}});
-    EXPECT_EQ(r.codigo, -1);
-    EXPECT_EQ(r.texto, QStringLiteral("Registro com NSR inválido (0)."));
+    try {
+        gravacao.grava({{1, Linha(1)}, {2, longa}, {3, Linha(3)}});
+        ADD_FAILURE() << "a line the column cannot hold was stored";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.doBanco());
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Gravando os registros do NSR 1 ao 3: ")))
+            << e.what();
+    }
+    EXPECT_EQ(TextoDoErro([&] {
+                  gravacao.grava({{1, Linha(1)}, {0, Linha(0)}});
+              }),
+              QStringLiteral("Registro com NSR inválido (0)."));
 
     // A batch of several statements is one transaction: a bad line in the last
     // statement takes the earlier ones back.
     QList<RegistroAFD> grande = Registros(1, 2500);
     grande.last().linha = longa;
-    r = gravacao.grava(grande);
-    EXPECT_EQ(r.codigo, -1);
-    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Gravando os registros do NSR 2001 ao 2500: ")))
-        << r.texto.toStdString();
+    const QString erro = TextoDoErro([&] { gravacao.grava(grande); });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Gravando os registros do NSR 2001 ao 2500: ")))
+        << erro.toStdString();
     EXPECT_TRUE(LinhasArmazenadas(conexao(), Relogio).isEmpty());
 
     // The same store goes on working after a failure.
-    ASSERT_EQ(gravacao.grava(Registros(1, 2500)).codigo, 0);
+    ASSERT_NO_THROW(gravacao.grava(Registros(1, 2500)));
     EXPECT_EQ(LinhasArmazenadas(conexao(), Relogio), Linhas(1, 2500));
 }
 

@@ -75,6 +75,17 @@ TEST_F(DatasetTest, InsereComChaveDoBancoEditaEExclui)
     EXPECT_EQ(ds.registros(), 3);
 }
 
+TEST_F(DatasetTest, InsercaoSemValoresTomaOsPadroesDoBanco)
+{
+    ds.abrir();
+    ds.inserir();
+    ds.gravar();
+    EXPECT_EQ(ds.inteiro(QStringLiteral("idpessoa")), 4);
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select coalesce(nome, 'nulo') from tbpessoa where idpessoa = 4")),
+        QStringList{QStringLiteral("nulo")});
+}
+
 TEST_F(DatasetTest, CancelarDesfazSemGravar)
 {
     ds.abrir();
@@ -123,7 +134,7 @@ TEST_F(DatasetTest, ErroDoBancoDeixaEmEdicao)
     ds.abrir();
     ds.editar();
     ds.setCampo(QStringLiteral("nome"), QString(60, u'x'));
-    EXPECT_THROW(ds.gravar(), ErroDataset);
+    EXPECT_THROW(ds.gravar(), ErroBanco);
     EXPECT_EQ(ds.estado(), Dataset::Estado::Editando);
     ds.cancelar();
     Dataset leitura(QStringLiteral("qyLeitura"));
@@ -131,7 +142,7 @@ TEST_F(DatasetTest, ErroDoBancoDeixaEmEdicao)
     leitura.setSql(QStringLiteral("select count(*) as n from tbpessoa"));
     leitura.abrir();
     EXPECT_EQ(leitura.inteiro(QStringLiteral("n")), 3);
-    EXPECT_THROW(leitura.editar(), ErroDataset);
+    EXPECT_THROW(leitura.editar(), ErroBanco);
 }
 
 TEST_F(DatasetTest, GradeMostraAsLinhas)
