@@ -46,16 +46,16 @@ std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai)
 
 } // namespace
 
-std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
-                                           const ProgressoColeta& progresso, QWidget* pai)
+std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
+                                   const ProgressoColeta& progresso, QWidget* pai)
 {
     if (const std::unique_ptr<TfmPrisma> driver = JanelaPrisma(relogio.modelo, pai)) {
         if (progresso)
             QObject::connect(driver.get(), &TfmPrisma::progresso, driver.get(), progresso);
         driver->Coleta = coleta;
         driver->AbreComunicacao(relogio.ip, relogio.porta, QStringLiteral("RQR"));
-        const bool sucesso = driver->exec() == QDialog::Accepted;
-        return ResultadoColeta{sucesso, driver->TextoRetorno()};
+        driver->exec();
+        return driver->retorno();
     }
     if (const std::unique_ptr<TfHexa> driver = JanelaHexa(relogio.modelo, pai)) {
         Globais::DadosComando = QStringLiteral("01+RQ+00+R");
@@ -64,8 +64,8 @@ std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const C
         driver->DefineColeta(coleta);
         if (progresso)
             QObject::connect(&driver->driver(), &DriverHexa::progresso, driver.get(), progresso);
-        const bool sucesso = driver->exec() == QDialog::Accepted;
-        return ResultadoColeta{sucesso, driver->TextoRetorno()};
+        driver->exec();
+        return driver->retorno();
     }
     return std::nullopt;
 }

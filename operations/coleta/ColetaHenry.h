@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/Retorno.h"
 #include "drivers/afd/ColetaAFD.h"
 
 #include <QString>
@@ -23,18 +24,12 @@ struct RelogioColeta
 // The clock on which `tbColetor` stands; throws ErroSistema when it stands on none.
 RelogioColeta RelogioDoColetor(const Dataset& tbColetor);
 
-struct ResultadoColeta
-{
-    bool sucesso = false;
-    QString texto; // the driver's TextoRetorno
-};
-
 // The records of a collection read so far out of `maximo`; a maximum of 0 carries no count.
 using ProgressoColeta = std::function<void(int posicao, int maximo)>;
 
 // The collection of a Henry-family clock (PRISMA, REPSUP, REPSUP671, HEXA, SFADV,
 // COMPAC) through its driver window, shown modally over `pai`: the driver stores the
 // new records in tbafd, reports its progress to `progresso` and writes the AFD file of
-// `coleta`. No value for another model.
-std::optional<ResultadoColeta> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
-                                           const ProgressoColeta& progresso, QWidget* pai);
+// `coleta`; the driver's outcome. No value for another model.
+std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
+                                   const ProgressoColeta& progresso, QWidget* pai);

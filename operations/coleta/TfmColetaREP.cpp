@@ -271,13 +271,13 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
         ProgressBar1->setMaximum(maximo);
         ProgressBar1->setValue(qBound(0, posicao, maximo));
     };
-    if (const std::optional<ResultadoColeta> resultado = ColetaHenry(relogio, coleta, progresso, this)) {
-        if (resultado->sucesso) {
+    if (const std::optional<Retorno> retorno = ColetaHenry(relogio, coleta, progresso, this)) {
+        if (retorno->sucesso()) {
             ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
             Mensagens::informacao(QStringLiteral("Arquivo coletado!"));
         } else {
             Mensagens::informacao(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
-                                  resultado->texto);
+                                  retorno->texto);
         }
     } else if (modelo == Modelo::CLASS || modelo == Modelo::CI671 || modelo == Modelo::TOPD) {
         // The iDClass, Control iD 671 and Top Data drivers are not connected to this

@@ -70,6 +70,7 @@ public:
     // One step.
     void Executa();
 
+    const Retorno& retorno() const { return sessao_.retorno(); }
     int CodigoRetorno() const { return sessao_.CodigoRetorno(); }
     const QString& TextoRetorno() const { return sessao_.TextoRetorno(); }
     const QStringList& mmRetorno() const { return mmRetorno_; }

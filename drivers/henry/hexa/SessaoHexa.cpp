@@ -77,8 +77,7 @@ bool SessaoHexa::Inicia()
     if (espera_.aguardando())
         return false;
     encerrado_ = false;
-    codigo_ = 0;
-    texto_.clear();
+    retorno_ = {};
     // A connection the clock closed since the last step is noticed here, not at the next send.
     if (conectada())
         socket_->waitForReadyRead(0);
@@ -270,25 +269,25 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada)
 void SessaoHexa::MensagemRetorno(int codigo)
 {
     if (codigo != -1)
-        texto_ = Hexa::TextoRetorno(codigo);
+        retorno_.texto = Hexa::TextoRetorno(codigo);
     encerra(codigo);
 }
 
 void SessaoHexa::Falha(int codigo, const QString& texto)
 {
-    texto_ = texto;
+    retorno_.texto = texto;
     encerra(codigo);
 }
 
 void SessaoHexa::encerra(int codigo)
 {
     log_.GravaLog(QStringLiteral("ESCREVERESPOSTA!!!!!!!!!!!!!!!!!!"));
-    codigo_ = codigo;
+    retorno_.codigo = codigo;
     encerrado_ = true;
     timerResposta_->stop();
     timerPrazo_->stop();
     timerConexao_->stop();
-    log_.GravaLog(texto_);
+    log_.GravaLog(retorno_.texto);
     espera_.termina(Fim::Encerrado);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/EsperaLocal.h"
+#include "core/util/Retorno.h"
 
 #include "drivers/henry/hexa/CriptoHexa.h"
 #include "drivers/henry/hexa/RespostaHexa.h"
@@ -71,8 +72,9 @@ public:
     bool Autenticado() const { return autenticado_; }
     bool conectada() const;
     bool encerrado() const { return encerrado_; }
-    int CodigoRetorno() const { return codigo_; }
-    const QString& TextoRetorno() const { return texto_; }
+    const Retorno& retorno() const { return retorno_; }
+    int CodigoRetorno() const { return retorno_.codigo; }
+    const QString& TextoRetorno() const { return retorno_.texto; }
     LogHexa& log() { return log_; }
 
     // Waits while window messages other than user input run.
@@ -128,8 +130,7 @@ private:
     bool autenticado_ = false;
     bool invalido_ = false;
     bool encerrado_ = false;
-    int codigo_ = 0;
-    QString texto_;
+    Retorno retorno_;
     QByteArray chaveSessao_;
     QByteArray recepcao_;
     QByteArray resposta_;

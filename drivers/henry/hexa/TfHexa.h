@@ -28,6 +28,7 @@ public:
     const QString& TipoComando() const { return driver_.TipoComando(); }
     void setTipoComando(const QString& letra) { driver_.setTipoComando(letra); }
 
+    const Retorno& retorno() const { return driver_.retorno(); }
     int CodigoRetorno() const { return driver_.CodigoRetorno(); }
     const QString& TextoRetorno() const { return driver_.TextoRetorno(); }
     const QStringList& mmRetorno() const { return driver_.mmRetorno(); }

@@ -31,6 +31,7 @@ public:
     void AbreComunicacaoDigitais(const QString& host, int porta, const QString& matricula,
                                  const QString& operacao);
 
+    const Retorno& retorno() const { return troca_.retorno(); }
     int CodigoRetorno() const { return troca_.CodigoRetorno(); }
     const QString& TextoRetorno() const { return troca_.TextoRetorno(); }
     const QString& ComandoAtual() const { return comandoAtual_; }

@@ -42,8 +42,7 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
     if (espera_.aguardando())
         return false;
     Desconecta();
-    codigo_ = 0;
-    texto_.clear();
+    retorno_ = {};
     encerrada_ = false;
     envio_.clear();
     recepcao_.clear();
@@ -100,10 +99,10 @@ void TrocaPrisma::MensagemRetorno(int codigo)
 {
     timer_->stop();
     if (codigo == 0)
-        texto_.clear();
+        retorno_.texto.clear();
     else if (codigo != -1)
-        texto_ = TextoCodigo(codigo).isEmpty() ? textoSemTabela_ : TextoCodigo(codigo);
-    codigo_ = codigo;
+        retorno_.texto = TextoCodigo(codigo).isEmpty() ? textoSemTabela_ : TextoCodigo(codigo);
+    retorno_.codigo = codigo;
     encerrada_ = true;
     espera_.termina(Fim::Encerrada);
 }
@@ -111,7 +110,7 @@ void TrocaPrisma::MensagemRetorno(int codigo)
 void TrocaPrisma::Falha(const QString& texto)
 {
     LogPrisma::GravaLog(texto);
-    texto_ = texto;
+    retorno_.texto = texto;
     MensagemRetorno(-1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/EsperaLocal.h"
+#include "core/util/Retorno.h"
 
 #include "drivers/henry/prisma/PacotePrisma.h"
 
@@ -60,8 +61,9 @@ public:
     void Desconecta();
 
     bool encerrada() const { return encerrada_; }
-    int CodigoRetorno() const { return codigo_; }
-    const QString& TextoRetorno() const { return texto_; }
+    const Retorno& retorno() const { return retorno_; }
+    int CodigoRetorno() const { return retorno_.codigo; }
+    const QString& TextoRetorno() const { return retorno_.texto; }
     const QByteArray& PacoteEnvio() const { return envio_; }
     const QByteArray& PacoteRecepcao() const { return recepcao_; }
 
@@ -105,8 +107,7 @@ private:
     int enviosPasso_ = 0; // sends of the request in all
     bool pacoteInvalido_ = false;
     bool encerrada_ = false;
-    int codigo_ = 0;
-    QString texto_;
+    Retorno retorno_;
     QByteArray envio_;
     QByteArray recepcao_;
     QByteArray resposta_;
