@@ -1,8 +1,8 @@
 #include "app/Relogios.h"
 
 #include "core/Globais.h"
-#include "core/relogios/ModelosRelogio.h"
 #include "core/data/Dataset.h"
+#include "core/relogios/ModelosRelogio.h"
 
 #include <QSqlQuery>
 
@@ -55,6 +55,10 @@ DadosColetor DadosColetor::de(const Dataset& l)
     c.recebeuconfig = l.texto(QStringLiteral("recebeuconfig"));
     c.url = l.texto(QStringLiteral("url"));
     c.ipdinamico = l.texto(QStringLiteral("ipdinamico"));
+    c.codigocoletor = l.texto(QStringLiteral("codigocoletor"));
+    c.qtderegistros = l.inteiro(QStringLiteral("qtderegistros"));
+    c.ultimacoleta = l.campo(QStringLiteral("ultimacoleta")).toDateTime();
+    c.dadosultimacoleta = l.texto(QStringLiteral("dadosultimacoleta"));
     return c;
 }
 
@@ -189,8 +193,52 @@ void GravaEndereco(const QSqlDatabase& banco, int idcoletor, const QString& ip)
     q.bindValue(QStringLiteral(":pip"), ip);
     q.bindValue(QStringLiteral(":pidcoletor"), idcoletor);
     if (!q.exec())
-        throw ErroDataset(QStringLiteral("Falha ao gravar o endereço do equipamento %1").arg(idcoletor),
-                          q.lastError());
+        throw ErroBanco(QStringLiteral("Falha ao gravar o endereço do equipamento %1").arg(idcoletor),
+                        q.lastError());
+}
+
+Detalhes DetalhesDoColetor(const DadosColetor& c)
+{
+    Detalhes d;
+    d.descricao = c.descricao;
+    const QString& ligacao = c.tipocomunicacao;
+    if (ligacao == QLatin1String("T")) {
+        d.ligacao = QStringLiteral("IP: ") + enderecoEPorta(c);
+        d.imagemLigacao = 0;
+    } else if (ligacao == QLatin1String("2")) {
+        d.ligacao = QStringLiteral("Serial 232 - COM ") + c.com;
+        d.imagemLigacao = 1;
+    } else if (ligacao == QLatin1String("4")) {
+        d.ligacao = QStringLiteral("Serial 485 - COM ") + c.com;
+        d.imagemLigacao = 1;
+    } else if (ligacao == QLatin1String("U")) {
+        d.ligacao = QStringLiteral("USB");
+        d.imagemLigacao = 3;
+    } else if (ligacao == QLatin1String("M")) {
+        d.ligacao = QStringLiteral("Modem - Tel: ") + c.telefone;
+        d.imagemLigacao = 2;
+    }
+
+    static const QStringList modos = {QStringLiteral("Offline"), QStringLiteral("Online"),
+                                      QStringLiteral("On/offline"), QStringLiteral("On/Off ctrl")};
+    bool numero = false;
+    const int modo = c.modocom.toInt(&numero);
+    if (numero && c.modocom.size() == 1 && modo >= 0 && modo < modos.size())
+        d.modo = modos.at(modo);
+    d.registros = QStringLiteral("%1 registros").arg(c.qtderegistros, 6, 10, QChar(u'0'));
+    if (c.ultimacoleta.isValid()) {
+        d.dataColeta = QStringLiteral("Data: ") + c.ultimacoleta.toString(QStringLiteral("dd/MM/yyyy"));
+        d.dadosColeta = c.dadosultimacoleta;
+    }
+
+    if (c.tipoequipamento == Modelo::PRISMA) {
+        d.modo = QString();
+        d.registros.clear();
+    } else if (umDe(c.tipoequipamento, {&Modelo::REPIP, &Modelo::MDREP})) {
+        d.modo = c.codigocoletor;
+        d.registros.clear();
+    }
+    return d;
 }
 
 } // namespace ListaRelogios

@@ -2,6 +2,7 @@
 
 #include "platform/kernel7x/Kernel7xTipos.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -40,6 +41,11 @@ struct DadosColetor
     QString recebeuconfig;
     QString url;
     QString ipdinamico;
+    // Read by the details panel.
+    QString codigocoletor;
+    int qtderegistros = 0;
+    QDateTime ultimacoleta;
+    QString dadosultimacoleta;
 
     // The current row of a dataset on tbcoletor.
     static DadosColetor de(const Dataset& linha);
@@ -72,8 +78,22 @@ bool RefrescaLocal(const QString& modelo);
 bool RefrescaImagem(const QString& modelo);
 // Models whose dynamic address is resolved when their item is added (7X: the TCP/IP link).
 bool ResolveAoIncluir(const DadosColetor& coletor);
-// Stores the address resolved for the clock's URL in tbcoletor.ip; throws ErroDataset
+// Stores the address resolved for the clock's URL in tbcoletor.ip; throws ErroBanco
 // when the update fails.
 void GravaEndereco(const QSqlDatabase& banco, int idcoletor, const QString& ip);
+
+// What the details panel (gbDados) shows of the selected clock. An empty value
+// leaves its label or picture as it was.
+struct Detalhes
+{
+    QString descricao;                 // Label1
+    std::optional<QString> ligacao;    // Label2
+    std::optional<int> imagemLigacao;  // Image1: the picture of ilTipoCom
+    std::optional<QString> modo;       // Label3: working mode or REP number
+    QString registros;                 // Label4
+    std::optional<QString> dataColeta; // Label5; none hides GroupBox1
+    QString dadosColeta;               // Label6
+};
+Detalhes DetalhesDoColetor(const DadosColetor& coletor);
 
 } // namespace ListaRelogios

@@ -238,62 +238,25 @@ void TfmMain::ExibeEquipamento()
     if (selecionado < 0)
         return;
     PosicionaColetor(lvEquipamentos->stateIndex(selecionado));
-    const Dataset& t = *dmDados->tbColetor;
-    const auto campo = [&t](const char* nome) { return t.texto(QString::fromLatin1(nome)); };
-
-    const QString ligacao = campo("tipocomunicacao");
-    int imagem = -1;
-    if (ligacao == QLatin1String("T")) {
-        Label2->setText(QStringLiteral("IP: ") + campo("ip") + u':' + campo("portaip"));
-        imagem = 0;
-    } else if (ligacao == QLatin1String("2")) {
-        Label2->setText(QStringLiteral("Serial 232 - COM ") + campo("com"));
-        imagem = 1;
-    } else if (ligacao == QLatin1String("4")) {
-        Label2->setText(QStringLiteral("Serial 485 - COM ") + campo("com"));
-        imagem = 1;
-    } else if (ligacao == QLatin1String("U")) {
-        Label2->setText(QStringLiteral("USB"));
-        imagem = 3;
-    } else if (ligacao == QLatin1String("M")) {
-        Label2->setText(QStringLiteral("Modem - Tel: ") + campo("telefone"));
-        imagem = 2;
+    const ListaRelogios::Detalhes d = ListaRelogios::DetalhesDoColetor(DadosColetor::de(*dmDados->tbColetor));
+    Label1->setText(d.descricao);
+    if (d.ligacao)
+        Label2->setText(*d.ligacao);
+    if (d.modo)
+        Label3->setText(*d.modo);
+    Label4->setText(d.registros);
+    GroupBox1->setVisible(d.dataColeta.has_value());
+    if (d.dataColeta) {
+        Label5->setText(*d.dataColeta);
+        Label6->setText(d.dadosColeta);
     }
-
-    Label1->setText(campo("descricao"));
-    static const QStringList modos = {QStringLiteral("Offline"), QStringLiteral("Online"),
-                                      QStringLiteral("On/offline"), QStringLiteral("On/Off ctrl")};
-    const QString modocom = campo("modocom");
-    bool numero = false;
-    const int modo = modocom.toInt(&numero);
-    if (numero && modocom.size() == 1 && modo >= 0 && modo < modos.size())
-        Label3->setText(modos.at(modo));
-    Label4->setText(
-        QStringLiteral("%1 registros").arg(t.inteiro(QStringLiteral("qtderegistros")), 6, 10, QChar(u'0')));
-
-    const QDateTime ultimaColeta = t.campo(QStringLiteral("ultimacoleta")).toDateTime();
-    GroupBox1->setVisible(ultimaColeta.isValid());
-    if (ultimaColeta.isValid()) {
-        Label5->setText(QStringLiteral("Data: ") + ultimaColeta.toString(QStringLiteral("dd/MM/yyyy")));
-        Label6->setText(campo("dadosultimacoleta"));
-    }
-
-    if (imagem >= 0) {
+    if (d.imagemLigacao) {
         Image1->clear();
         Image1->hide();
-        if (imagem < ImagensRelogio::NumeroTiposCom) {
-            Image1->setPixmap(ImagensRelogio::TipoCom(imagem));
+        if (*d.imagemLigacao < ImagensRelogio::NumeroTiposCom) {
+            Image1->setPixmap(ImagensRelogio::TipoCom(*d.imagemLigacao));
             Image1->show();
         }
-    }
-
-    const QString modelo = campo("tipoequipamento");
-    if (modelo == Modelo::PRISMA) {
-        Label3->clear();
-        Label4->clear();
-    } else if (modelo == Modelo::REPIP || modelo == Modelo::MDREP) {
-        Label3->setText(campo("codigocoletor"));
-        Label4->clear();
     }
     AplicaPopup();
 }

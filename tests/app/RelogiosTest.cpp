@@ -121,3 +121,60 @@ TEST(ListaRelogios, LocalEConexao7XPorLigacao)
     EXPECT_EQ(ListaRelogios::Conexao(semModo).modo, 0);
     EXPECT_FALSE(ListaRelogios::Conexao(semModo).catraca);
 }
+
+TEST(ListaRelogios, DetalhesPorLigacaoModoEModelo)
+{
+    struct Caso
+    {
+        const char* modelo;
+        const char* ligacao;
+        const char* modocom;
+        std::optional<QString> ligacaoTexto;
+        std::optional<int> imagem;
+        std::optional<QString> modo;
+        QString registros;
+    };
+    const QString doze = QStringLiteral("000012 registros");
+    const Caso casos[] = {
+        {"HEXA", "T", "2", QStringLiteral("IP: 10.1.2.3:3000"), 0, QStringLiteral("On/offline"), doze},
+        {"7X", "2", "0", QStringLiteral("Serial 232 - COM 4"), 1, QStringLiteral("Offline"), doze},
+        {"7X", "4", "3", QStringLiteral("Serial 485 - COM 4"), 1, QStringLiteral("On/Off ctrl"), doze},
+        {"7X", "U", "1", QStringLiteral("USB"), 3, QStringLiteral("Online"), doze},
+        {"7X", "M", "1", QStringLiteral("Modem - Tel: 5511"), 2, QStringLiteral("Online"), doze},
+        // Another link or mode leaves the label and the picture as they were.
+        {"7X", "X", "4", std::nullopt, std::nullopt, std::nullopt, doze},
+        {"7X", "T", "01", QStringLiteral("IP: 10.1.2.3:3000"), 0, std::nullopt, doze},
+        // PRISMA empties the mode and the records; REPIP and MDREP show the REP number.
+        {"PRISMA", "T", "1", QStringLiteral("IP: 10.1.2.3:3000"), 0, QString(), QString()},
+        {"REPIP", "2", "1", QStringLiteral("Serial 232 - COM 4"), 1, QStringLiteral("00004000000012345"),
+         QString()},
+        {"MDREP", "T", "1", QStringLiteral("IP: 10.1.2.3:3000"), 0, QStringLiteral("00004000000012345"),
+         QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.ligacao + " " + c.modocom);
+        DadosColetor coletor = ::coletor(c.modelo, "S", c.ligacao);
+        coletor.descricao = QStringLiteral("Portaria");
+        coletor.modocom = QString::fromLatin1(c.modocom);
+        coletor.telefone = QStringLiteral("5511");
+        coletor.codigocoletor = QStringLiteral("00004000000012345");
+        coletor.qtderegistros = 12;
+        const ListaRelogios::Detalhes d = ListaRelogios::DetalhesDoColetor(coletor);
+        EXPECT_EQ(d.descricao, QStringLiteral("Portaria"));
+        EXPECT_EQ(d.ligacao, c.ligacaoTexto);
+        EXPECT_EQ(d.imagemLigacao, c.imagem);
+        EXPECT_EQ(d.modo, c.modo);
+        EXPECT_EQ(d.registros, c.registros);
+        EXPECT_EQ(d.dataColeta, std::nullopt); // no collection yet: the box is hidden
+    }
+}
+
+TEST(ListaRelogios, DetalhesDaUltimaColeta)
+{
+    DadosColetor c = coletor("HEXA");
+    c.ultimacoleta = QDateTime(QDate(2024, 3, 5), QTime(17, 40));
+    c.dadosultimacoleta = QStringLiteral("42 registros coletados");
+    const ListaRelogios::Detalhes d = ListaRelogios::DetalhesDoColetor(c);
+    EXPECT_EQ(d.dataColeta, QStringLiteral("Data: 05/03/2024"));
+    EXPECT_EQ(d.dadosColeta, QStringLiteral("42 registros coletados"));
+}
