@@ -1,5 +1,10 @@
 #include "app/PermissoesMenu.h"
 
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+
+#include <QSqlQuery>
+
 namespace {
 
 PermissoesMenu::Item grupo(const char* nome, const char* pai = "")
@@ -108,6 +113,37 @@ PermissoesMenu PermissoesMenu::Calcula(const ColunaGrupo& grupo, const QString& 
             p.visiveis_.insert(QString::fromLatin1(nome), false);
     }
     return p;
+}
+
+PermissoesMenu PermissoesMenu::SemGrupo(const QString& tipoUsuario)
+{
+    return Calcula([](const QString&) { return std::optional<QString>(QStringLiteral("N")); }, tipoUsuario);
+}
+
+PermissoesMenu PermissoesMenu::DoOperador(TdmDados& dados, int idPermisso, const QString& tipoUsuario)
+{
+    QSqlQuery q(dados.banco());
+    q.prepare(QStringLiteral("select idgrupousuario from tbpermisso where idpermisso = :pidpermisso"));
+    q.bindValue(QStringLiteral(":pidpermisso"), idPermisso);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Leitura do grupo do operador"), q.lastError());
+    const QVariant idGrupo = q.next() ? q.value(0) : QVariant();
+    if (idGrupo.isNull())
+        return SemGrupo(tipoUsuario);
+
+    Dataset& grupo = *dados.tbGrupoUsuario;
+    grupo.fechar();
+    grupo.setParametro(QStringLiteral("pidgrupousuario"), idGrupo);
+    grupo.abrir();
+    if (grupo.vazio())
+        return SemGrupo(tipoUsuario);
+    return Calcula(
+        [&grupo](const QString& coluna) -> std::optional<QString> {
+            if (!grupo.temCampo(coluna))
+                return std::nullopt;
+            return grupo.texto(coluna);
+        },
+        tipoUsuario);
 }
 
 bool PermissoesMenu::visivel(const QString& nome) const

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class TdmDados;
+
 // Which commands of the main window an operator may use: the flags of the operator's
 // group (one tbgrupousuario column per main-menu item with an "m" name) and the
 // operator's type ("U" loses the maintenance commands). A name the table does not
@@ -33,6 +35,13 @@ public:
     // A column holding "S" shows its item, any other value hides it; a missing
     // column leaves the item visible.
     static PermissoesMenu Calcula(const ColunaGrupo& grupo, const QString& tipoUsuario);
+    // Nothing the group governs is granted: an operator without a group row, or one
+    // whose group could not be read.
+    static PermissoesMenu SemGrupo(const QString& tipoUsuario);
+    // The permissions of the operator `idPermisso`, from the row of his group
+    // (dados.tbGrupoUsuario); SemGrupo when his group is not set or no longer exists.
+    // Throws ErroBanco when a query fails.
+    static PermissoesMenu DoOperador(TdmDados& dados, int idPermisso, const QString& tipoUsuario);
 
     // The item itself is shown.
     bool visivel(const QString& nome) const;

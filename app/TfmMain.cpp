@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
@@ -452,35 +451,16 @@ void TfmMain::showEvent(QShowEvent* evento)
 
 void TfmMain::FormShow()
 {
-    permissoes_ = LePermissoes();
+    // A group that cannot be read grants nothing; the error is shown.
+    permissoes_ = PermissoesMenu::SemGrupo(Globais::TipoUsuarioAtual);
+    protegido([this] {
+        permissoes_ =
+            PermissoesMenu::DoOperador(*dmDados, Globais::IdPermissoAtual, Globais::TipoUsuarioAtual);
+    });
     AplicaPermissoes();
     protegido([this] { AtualizaRelogios(); });
     findChild<QAction*>(QStringLiteral("m12"))->setText(Globais::RotuloDepto);
     findChild<QAction*>(QStringLiteral("m13"))->setText(Globais::RotuloCCusto);
-}
-
-PermissoesMenu TfmMain::LePermissoes() const
-{
-    Dataset& grupo = *dmDados->tbGrupoUsuario;
-    try {
-        QSqlQuery q(dmDados->banco());
-        q.prepare(QStringLiteral("select idgrupousuario from tbpermisso where idpermisso = :pidpermisso"));
-        q.bindValue(QStringLiteral(":pidpermisso"), Globais::IdPermissoAtual);
-        const QVariant idGrupo = q.exec() && q.next() ? q.value(0) : QVariant();
-        grupo.fechar();
-        grupo.setParametro(QStringLiteral("pidgrupousuario"), idGrupo);
-        grupo.abrir();
-    } catch (const ErroBanco&) {
-        grupo.fechar(); // the items stay as they are
-    }
-    const bool temGrupo = grupo.ativo() && !grupo.vazio();
-    return PermissoesMenu::Calcula(
-        [&grupo, temGrupo](const QString& coluna) -> std::optional<QString> {
-            if (!temGrupo || !grupo.temCampo(coluna))
-                return std::nullopt;
-            return grupo.texto(coluna);
-        },
-        Globais::TipoUsuarioAtual);
 }
 
 void TfmMain::AplicaPermissoes()

@@ -144,7 +144,6 @@ private:
     bool VerificaVersaoKernel();
 
     void FormShow();
-    PermissoesMenu LePermissoes() const;
     void AplicaPermissoes();
 
     // Events of the Kernel component.

@@ -6,6 +6,8 @@
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 
+#include <QSqlQuery>
+
 #include <utility>
 
 RegrasUsuarios::RegrasUsuarios(Dataset& operadores, Dataset& qyAchaLoginPermisso, Contas contas)
@@ -39,10 +41,26 @@ void RegrasUsuarios::antesGravar(Dataset& ds)
         if (id.isNull() || qyAchaLoginPermisso_.valorEm(linha, 0).toInt() != id.toInt())
             Recusa(QStringLiteral("Já existe usuário com este login. Favor informar outro login."));
     qyAchaLoginPermisso_.fechar();
+    // An operator outside every group would see no guarded menu item.
+    if (!grupoExiste(ds))
+        Recusa(QStringLiteral("Selecione o grupo de usuário."));
 
     novo_ = ds.estado() == Dataset::Estado::Inserindo;
     if (!senhaNova_.isEmpty())
         ds.setCampo(QStringLiteral("senha"), SenhaHash::Gera(senhaNova_, iteracoesHash));
+}
+
+bool RegrasUsuarios::grupoExiste(const Dataset& ds) const
+{
+    const QVariant grupo = ds.campo(QStringLiteral("idgrupousuario"));
+    if (grupo.isNull())
+        return false;
+    QSqlQuery q(ds.conexao());
+    q.prepare(QStringLiteral("select 1 from tbgrupousuario where idgrupousuario = :pidgrupousuario"));
+    q.bindValue(QStringLiteral(":pidgrupousuario"), grupo);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Procura do grupo de usuário"), q.lastError());
+    return q.next();
 }
 
 void RegrasUsuarios::depoisGravar(Dataset& ds)

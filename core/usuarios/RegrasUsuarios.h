@@ -12,6 +12,7 @@ class Dataset;
 // The record rules of the operator dataset (tbpermisso), on its hooks while the
 // object lives:
 // - a login that another operator already has is refused;
+// - an operator without a group, or whose group no longer exists, is refused;
 // - the new password handed over by the register is stored as its salted hash; a
 //   record saved without one keeps its stored value;
 // - on MySQL, once the record is saved, a new operator gets a database account with
@@ -36,6 +37,7 @@ public:
 
 private:
     void antesGravar(Dataset& ds);
+    bool grupoExiste(const Dataset& ds) const;
     void depoisGravar(Dataset& ds);
 
     Dataset& operadores_;

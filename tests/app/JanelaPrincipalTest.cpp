@@ -1,6 +1,6 @@
-#include "core/Globais.h"
 #include "app/ExportaColaboradores.h"
 #include "app/ListaEquipamentos.h"
+#include "core/Globais.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/pesquisa/TfPesquisa.h"
 #include "tests/app/JanelaPrincipalTeste.h"
@@ -47,41 +47,21 @@ const QStringList SobM3 = {QStringLiteral("m31"),
                            QStringLiteral("m312"),
                            QStringLiteral("RecebimentodebiometriasACESSO1"),
                            QStringLiteral("Enviodebiometrias1")};
+const QStringList SemMenu = SobM2 + SobM3;
+
+// The items the group governs and the buttons that follow them.
+const QStringList DoGrupo = [] {
+    QStringList nomes = {QStringLiteral("bm1"), QStringLiteral("bm3"), QStringLiteral("bm7")};
+    for (const PermissoesMenu::Item& item : PermissoesMenu::Itens()) {
+        if (item.doGrupo)
+            nomes << item.nome;
+    }
+    return nomes;
+}();
 
 } // namespace
 
-class JanelaPrincipalTest : public JanelaPrincipalTeste
-{
-protected:
-    // An operator of the type in a new group whose flags are "S" but those given.
-    void operador(const QString& tipo, const QHash<QString, QString>& flags, bool comGrupo = true)
-    {
-        QVariant idGrupo;
-        if (comGrupo) {
-            QStringList colunas;
-            for (const char* c : {"M1",  "M11", "M12",  "M13",  "M14",  "M17",  "M15", "M151", "M152", "M18",
-                                  "M19", "M16", "M110", "M111", "M2",   "M21",  "M22", "M23",  "M24",  "M25",
-                                  "M4",  "M41", "M42",  "M43",  "M3",   "M31",  "M32", "M33",  "M34",  "M35",
-                                  "M36", "M37", "M38",  "M39",  "M310", "M311", "M312"})
-                colunas << QString::fromLatin1(c);
-            QStringList valores;
-            for (const QString& c : colunas)
-                valores << QStringLiteral("'%1'").arg(flags.value(c.toLower(), QStringLiteral("S")));
-            banco().executar(QStringLiteral("insert into tbgrupousuario (descricao, %1) values ('GRUPO', %2)")
-                                 .arg(colunas.join(u','), valores.join(u',')));
-            idGrupo = valor(QStringLiteral("select max(idgrupousuario) from tbgrupousuario"));
-        }
-        QSqlQuery q(conexao());
-        q.prepare(
-            QStringLiteral("insert into tbpermisso (login, usuario, pontogeral, idgrupousuario, tipousuario) "
-                           "values ('OPERADOR', 'OPERADOR', 'S', :grupo, :tipo)"));
-        q.bindValue(QStringLiteral(":grupo"), idGrupo);
-        q.bindValue(QStringLiteral(":tipo"), tipo);
-        ASSERT_TRUE(q.exec());
-        Globais::IdPermissoAtual = q.lastInsertId().toInt();
-        Globais::TipoUsuarioAtual = tipo;
-    }
-};
+using JanelaPrincipalTest = JanelaPrincipalTeste;
 
 TEST_F(JanelaPrincipalTest, GrupoETipoDoOperadorDecidemItensVisiveisEHabilitados)
 {
@@ -90,42 +70,44 @@ TEST_F(JanelaPrincipalTest, GrupoETipoDoOperadorDecidemItensVisiveisEHabilitados
         const char* nome;
         QString tipo;
         QHash<QString, QString> flags;
-        bool comGrupo;
+        Grupo grupo;
         QStringList ocultos;
         QStringList desabilitados; // besides the hidden ones
     };
     const QString N = QStringLiteral("N");
     const Caso casos[] = {
-        {"tudo S", QStringLiteral("A"), {}, true, {}, {}},
-        {"sem grupo", QStringLiteral("A"), {}, false, {}, {}},
+        {"tudo S", QStringLiteral("A"), {}, Grupo::Com, {}, {}},
+        // Without a group row nothing the group governs is granted.
+        {"sem grupo", QStringLiteral("A"), {}, Grupo::Nenhum, DoGrupo, SemMenu},
+        {"grupo excluído", QStringLiteral("A"), {}, Grupo::Excluido, DoGrupo, SemMenu},
         {"Utilitários N",
          QStringLiteral("A"),
          {{QStringLiteral("m3"), N}},
-         true,
+         Grupo::Com,
          {QStringLiteral("m3")},
          SobM3},
         {"Colaboradores e Novo N",
          QStringLiteral("A"),
          {{QStringLiteral("m14"), N}, {QStringLiteral("m21"), N}},
-         true,
+         Grupo::Com,
          {QStringLiteral("m14"), QStringLiteral("bm3"), QStringLiteral("m21"), QStringLiteral("bm7")},
          {}},
         {"só S maiúsculo vale",
          QStringLiteral("A"),
          {{QStringLiteral("m41"), QStringLiteral("s")}},
-         true,
+         Grupo::Com,
          {QStringLiteral("m41")},
          {}},
         {"Senhas de acesso N",
          QStringLiteral("A"),
          {{QStringLiteral("m15"), N}},
-         true,
+         Grupo::Com,
          {QStringLiteral("m15")},
          {QStringLiteral("m151"), QStringLiteral("m152")}},
         {"usuário U",
          QStringLiteral("U"),
          {},
-         true,
+         Grupo::Com,
          {QStringLiteral("m2"), QStringLiteral("m3"), QStringLiteral("m11"), QStringLiteral("m12"),
           QStringLiteral("m13"), QStringLiteral("m15"), QStringLiteral("m151"), QStringLiteral("m152"),
           QStringLiteral("m17"), QStringLiteral("m18"), QStringLiteral("m19"), QStringLiteral("m16"),
@@ -135,7 +117,7 @@ TEST_F(JanelaPrincipalTest, GrupoETipoDoOperadorDecidemItensVisiveisEHabilitados
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        operador(c.tipo, c.flags, c.comGrupo);
+        operador(c.tipo, c.flags, c.grupo);
         abreJanela();
         for (const PermissoesMenu::Item& item : PermissoesMenu::Itens()) {
             const QString& n = item.nome;

@@ -1,7 +1,8 @@
 #include "tests/app/JanelaPrincipalTeste.h"
 
-#include "core/Globais.h"
 #include "app/ListaEquipamentos.h"
+#include "core/Globais.h"
+#include "core/schema/Esquema.h"
 
 #include <QAction>
 #include <QSqlError>
@@ -102,6 +103,33 @@ QString JanelaPrincipalTeste::valor(const QString& sql) const
     QSqlQuery q(conexao());
     EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     return q.value(0).toString();
+}
+
+void JanelaPrincipalTeste::operador(const QString& tipo, const QHash<QString, QString>& flags, Grupo grupo)
+{
+    QVariant idGrupo;
+    if (grupo != Grupo::Nenhum) {
+        QStringList valores;
+        for (const QString& coluna : Esquema::ColunasDePermissao())
+            valores << QStringLiteral("'%1'").arg(flags.value(coluna, QStringLiteral("S")));
+        QSqlQuery q(conexao());
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into tbgrupousuario (descricao, %1) values ('GRUPO', %2)")
+                               .arg(Esquema::ColunasDePermissao().join(u','), valores.join(u','))))
+            << q.lastError().text().toStdString();
+        idGrupo = q.lastInsertId();
+    }
+    QSqlQuery q(conexao());
+    q.prepare(
+        QStringLiteral("insert into tbpermisso (login, usuario, pontogeral, idgrupousuario, tipousuario) "
+                       "values ('OPERADOR', 'OPERADOR', 'S', :grupo, :tipo)"));
+    q.bindValue(QStringLiteral(":grupo"), idGrupo);
+    q.bindValue(QStringLiteral(":tipo"), tipo);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    Globais::IdPermissoAtual = q.lastInsertId().toInt();
+    Globais::TipoUsuarioAtual = tipo;
+    if (grupo == Grupo::Excluido)
+        banco().executar(
+            QStringLiteral("delete from tbgrupousuario where idgrupousuario = %1").arg(idGrupo.toInt()));
 }
 
 TfmMain& JanelaPrincipalTeste::abreJanela(const QString& versaoKernel, bool mostra)

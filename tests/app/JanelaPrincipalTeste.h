@@ -5,6 +5,7 @@
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -41,6 +42,16 @@ protected:
     void permiteEmpresa(int idempresa) const;
     // A value of one row, as text.
     QString valor(const QString& sql) const;
+
+    enum class Grupo
+    {
+        Com,
+        Nenhum,   // idgrupousuario null
+        Excluido, // the group row deleted after the operator was saved
+    };
+    // The current operator ("OPERADOR") of the type, in a new group whose flags are
+    // "S" but those given (column names in lower case).
+    void operador(const QString& tipo, const QHash<QString, QString>& flags = {}, Grupo grupo = Grupo::Com);
 
     // Creates the main window (its Kernel is `kernel`) and shows it unless told not to.
     TfmMain& abreJanela(const QString& versaoKernel = TfmMain::VersaoKernelExigida, bool mostra = true);

@@ -9,10 +9,10 @@
 #include "core/usuarios/TfmUsuarios.h"
 #include "core/util/SenhaHash.h"
 #include "tests/core/data/DadosTeste.h"
-#include "tests/support/RoteiroDialogos.h"
 #include "tests/core/usuarios/ContasTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
+#include "tests/support/RoteiroDialogos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,7 @@ using Mensagens::Tipo;
 namespace {
 
 const QString LoginRepetido = QStringLiteral("Já existe usuário com este login. Favor informar outro login.");
+const QString SemGrupo = QStringLiteral("Selecione o grupo de usuário.");
 const QString FalhaNaCriacao = QStringLiteral(
     "O usuário foi gravado, mas não foi possível criar a sua conta no banco de dados. Mensagem: ");
 
@@ -97,7 +98,7 @@ protected:
         return usuarios;
     }
 
-    // A new operator saved through the window, which stays open on it.
+    // A new operator of the first group saved through the window, which stays open on it.
     void novoOperador(const QString& login, const QString& senha,
                       const QString& nome = QStringLiteral("Fulano"))
     {
@@ -105,6 +106,7 @@ protected:
         digita(usuarios, "edLogin", login);
         digita(usuarios, "edSenha", senha);
         digita(usuarios, "edUsuario", nome);
+        QTest::keyClick(filho<QComboBox>(usuarios, "cbGrupo"), Qt::Key_Down);
         aciona(usuarios, "ActGravar");
     }
 
@@ -242,6 +244,42 @@ TEST_F(UsuariosTest, LoginDeOutroOperadorERecusado)
     EXPECT_EQ(caixas.pendentes(), 0);
     EXPECT_EQ(valor(QStringLiteral("select count(*) from tbpermisso where login = '%1'").arg(login)).toInt(),
               1);
+}
+
+TEST_F(UsuariosTest, OperadorSemGrupoOuDeGrupoExcluidoNaoEGravado)
+{
+    banco().executar(QStringLiteral("insert into tbgrupousuario (descricao) values ('TEMPORÁRIO')"));
+    const QString login = servidor.anota(NovoLoginTeste());
+    abreUsuarios();
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, SemGrupo);
+    aciona(usuarios, "ActIncluir");
+    digita(usuarios, "edLogin", login);
+    digita(usuarios, "edSenha", QStringLiteral("s1"));
+    digita(usuarios, "edUsuario", QStringLiteral("Sem Grupo"));
+    aciona(usuarios, "ActGravar");
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(dm->tbpermisso->estado(), Dataset::Estado::Inserindo); // the typed values stay
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbpermisso where login = '%1'").arg(login)).toInt(),
+              0);
+
+    // In a group that is then deleted: the next save is refused too.
+    auto* grupo = filho<QComboBox>(usuarios, "cbGrupo");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(grupo, Qt::Key_Down);
+    ASSERT_EQ(grupo->currentText(), QStringLiteral("TEMPORÁRIO"));
+    aciona(usuarios, "ActGravar");
+    ASSERT_EQ(dm->tbpermisso->estado(), Dataset::Estado::Navegando);
+    banco().executar(QStringLiteral("delete from tbgrupousuario where descricao = 'TEMPORÁRIO'"));
+    caixas.espera(Tipo::Informacao, SemGrupo);
+    aciona(usuarios, "ActAlterar");
+    digita(usuarios, "edUsuario", QStringLiteral("Outro Nome"));
+    aciona(usuarios, "ActGravar");
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(dm->tbpermisso->estado(), Dataset::Estado::Editando);
+    EXPECT_EQ(
+        valor(QStringLiteral("select usuario from tbpermisso where login = '%1'").arg(login)).toString(),
+        QStringLiteral("Sem Grupo"));
 }
 
 TEST_F(UsuariosTest, FalhaDaContaEMostradaEOOperadorFicaGravado)
