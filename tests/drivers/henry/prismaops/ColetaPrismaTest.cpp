@@ -52,14 +52,6 @@ protected:
         return troca.CodigoRetorno();
     }
 
-    QList<QByteArray> armazenadas() const { return LinhasArmazenadas(conexao(), idColetor); }
-    QList<QByteArray> doRelogio(int de, int ate) const
-    {
-        QList<QByteArray> linhas;
-        for (int nsr = de; nsr <= ate; ++nsr)
-            linhas.append(relogio.memoria.registros.value(nsr));
-        return linhas;
-    }
     bool arquivoGravado() const { return QFile::exists(coleta_.arquivo); }
 
     ColetaAFD coleta_;

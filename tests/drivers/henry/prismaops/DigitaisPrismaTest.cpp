@@ -1,6 +1,5 @@
 #include "tests/drivers/henry/prismaops/OperacoesPrismaTeste.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using Falha = RelogioPrismaFake::Falha;
@@ -31,18 +30,6 @@ protected:
             {QStringLiteral("012345678900"), QStringLiteral("Ana"), true, Matricula, {}}};
     }
 
-    void insereDigital(int dedo, const QString& familia, const QByteArray& digital)
-    {
-        QSqlQuery q(conexao());
-        q.prepare(
-            QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
-                           "(:pid, :pdedo, :pfamilia, :pdigital)"));
-        q.bindValue(QStringLiteral(":pid"), idColaborador);
-        q.bindValue(QStringLiteral(":pdedo"), dedo);
-        q.bindValue(QStringLiteral(":pfamilia"), familia);
-        q.bindValue(QStringLiteral(":pdigital"), digital);
-        ASSERT_TRUE(q.exec());
-    }
     QStringList digitais() const
     {
         return linhas(
@@ -66,10 +53,10 @@ TEST_F(DigitaisPrismaTest, DigitaisComSeparadoresVaoEVoltamComoHexadecimal)
 {
     const QByteArray hexa1 = Modelo('a').toHex().toUpper();
     const QByteArray hexa2 = Modelo('b').toHex().toUpper();
-    insereDigital(3, QStringLiteral("PRISMA"), hexa1);
-    insereDigital(7, QStringLiteral("PRISMA"), hexa2);
-    insereDigital(1, QStringLiteral("7X"), "7X-MODELO");
-    insereDigital(2, QStringLiteral("B1000"), "B1000-MODELO");
+    insereDigital(idColaborador, 3, QStringLiteral("PRISMA"), hexa1);
+    insereDigital(idColaborador, 7, QStringLiteral("PRISMA"), hexa2);
+    insereDigital(idColaborador, 1, QStringLiteral("7X"), "7X-MODELO");
+    insereDigital(idColaborador, 2, QStringLiteral("B1000"), "B1000-MODELO");
     banco().executar(
         QStringLiteral("insert into tbcolabrep (pis, codigocoletor, numenvio) values ('012345678900', "
                        "'999', 4), ('012345678900', '%1', 4)")
@@ -84,7 +71,7 @@ TEST_F(DigitaisPrismaTest, DigitaisComSeparadoresVaoEVoltamComoHexadecimal)
     EXPECT_EQ(relogio.memoria.digitais.value(Matricula), QList<QByteArray>({Modelo('a'), Modelo('b')}));
 
     // Reading them back replaces the employee's PRISMA templates only.
-    insereDigital(9, QStringLiteral("PRISMA"), "ANTIGA");
+    insereDigital(idColaborador, 9, QStringLiteral("PRISMA"), "ANTIGA");
     QList<DigitalEquipamentoPrisma> lista{{QStringLiteral("Ana"), Matricula, 1, false}};
     janela.lvDigitaisEquipamento = &lista;
     janela.IndiceLista = 0;
@@ -112,15 +99,16 @@ TEST_F(DigitaisPrismaTest, EnvioRecusadoSemNadaMandar)
         QString texto;
     };
     const Caso casos[] = {
-        {"sem digital PRISMA", [&] { insereDigital(1, QStringLiteral("7X"), "7X-MODELO"); }, 122,
-         QStringLiteral("Colaborador sem digital")},
+        {"sem digital PRISMA", [&] { insereDigital(idColaborador, 1, QStringLiteral("7X"), "7X-MODELO"); },
+         122, QStringLiteral("Colaborador sem digital")},
         {"onze digitais",
          [&] {
              for (int dedo = 1; dedo <= 11; ++dedo)
-                 insereDigital(dedo, QStringLiteral("PRISMA"), Modelo('c').toHex().toUpper());
+                 insereDigital(idColaborador, dedo, QStringLiteral("PRISMA"), Modelo('c').toHex().toUpper());
          },
          -1, QStringLiteral("No máximo 10 digitais podem ser enviadas por colaborador.")},
-        {"digital fora do formato", [&] { insereDigital(4, QStringLiteral("PRISMA"), "ABC"); }, -1,
+        {"digital fora do formato", [&] { insereDigital(idColaborador, 4, QStringLiteral("PRISMA"), "ABC"); },
+         -1,
          QStringLiteral("A digital do dedo 4 do colaborador 00000000000000000042 não tem 768 dígitos "
                         "hexadecimais.")},
     };
@@ -139,8 +127,8 @@ TEST_F(DigitaisPrismaTest, EnvioRecusadoSemNadaMandar)
 
 TEST_F(DigitaisPrismaTest, EnvioPelaListaMandaCadaColaboradorUmaVezEExclusao)
 {
-    insereDigital(1, QStringLiteral("PRISMA"), Modelo('a').toHex().toUpper());
-    insereDigital(2, QStringLiteral("PRISMA"), Modelo('b').toHex().toUpper());
+    insereDigital(idColaborador, 1, QStringLiteral("PRISMA"), Modelo('a').toHex().toUpper());
+    insereDigital(idColaborador, 2, QStringLiteral("PRISMA"), Modelo('b').toHex().toUpper());
     TfmPrisma janela;
     janela.ListaOrigem = {{Matricula, {}, {}}, {Matricula, {}, {}}, {QStringLiteral("7"), {}, {}}};
     janela.IndiceLista = 0;

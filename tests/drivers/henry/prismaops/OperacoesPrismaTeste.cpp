@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,15 +20,7 @@ void OperacoesPrismaTeste::SetUp()
 
     dm = std::make_unique<TdmDados>(QStringLiteral("ConexaoBD_prismaops"));
     dm->ArquivoIni = IniFile(pasta.filePath(QStringLiteral("sistema.ini")));
-    const ServidorTeste& s = banco().servidor();
-    ParametrosConexao p;
-    p.tipoBanco = TiposBanco::MySQL;
-    p.host = s.host;
-    p.porta = s.porta;
-    p.banco = banco().nome();
-    p.usuario = s.usuario;
-    p.senha = s.senha;
-    dm->ConexaoBD.configura(p);
+    dm->ConexaoBD.configura(banco().parametros());
     ASSERT_TRUE(dm->ConexaoBD.abre()) << dm->ConexaoBD.ultimoErro().toStdString();
     dmDados = dm.get();
 
@@ -85,4 +78,30 @@ int OperacoesPrismaTeste::insereColaborador(const QString& matricula, const QStr
     q.bindValue(QStringLiteral(":pusadigital"), usaDigital);
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     return q.lastInsertId().toInt();
+}
+
+void OperacoesPrismaTeste::insereDigital(int idColaborador, int dedo, const QString& familia,
+                                         const QByteArray& digital) const
+{
+    QSqlQuery q(conexao());
+    q.prepare(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
+                             "(:pid, :pdedo, :pfamilia, :pdigital)"));
+    q.bindValue(QStringLiteral(":pid"), idColaborador);
+    q.bindValue(QStringLiteral(":pdedo"), dedo);
+    q.bindValue(QStringLiteral(":pfamilia"), familia);
+    q.bindValue(QStringLiteral(":pdigital"), digital);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
+QList<QByteArray> OperacoesPrismaTeste::armazenadas() const
+{
+    return LinhasArmazenadas(conexao(), idColetor);
+}
+
+QList<QByteArray> OperacoesPrismaTeste::doRelogio(int de, int ate) const
+{
+    QList<QByteArray> linhas;
+    for (int nsr = de; nsr <= ate; ++nsr)
+        linhas.append(relogio.memoria.registros.value(nsr));
+    return linhas;
 }

@@ -27,8 +27,14 @@ protected:
     // A tbcolaborador row written straight to the table; its key.
     int insereColaborador(const QString& matricula, const QString& nome, const QString& pis,
                           const QString& usaDigital = QStringLiteral("S"));
+    // A tbdigitais row written straight to the table.
+    void insereDigital(int idColaborador, int dedo, const QString& familia, const QByteArray& digital) const;
     // The payloads the clock received, from the `primeira` (counted from 0) on.
     QList<QByteArray> pedidos(qsizetype primeira = 0) const;
+    // The lines tbafd holds for the clock, in NSR order.
+    QList<QByteArray> armazenadas() const;
+    // The fake clock's records from NSR `de` to `ate`.
+    QList<QByteArray> doRelogio(int de, int ate) const;
 
     static const QString Local;
     RelogioPrismaFake relogio;

@@ -50,14 +50,6 @@ protected:
         janela.Modelo671 = modelo671;
         return executa(janela, QStringLiteral("RQR"));
     }
-    QList<QByteArray> armazenadas() const { return LinhasArmazenadas(conexao(), idColetor); }
-    QList<QByteArray> doRelogio(int de, int ate) const
-    {
-        QList<QByteArray> linhas;
-        for (int nsr = de; nsr <= ate; ++nsr)
-            linhas.append(relogio.memoria.registros.value(nsr));
-        return linhas;
-    }
     QByteArray cabecalho() const
     {
         const QByteArray arquivo = LeArquivo(coleta_.arquivo);
