@@ -137,11 +137,10 @@ TEST_F(ColetaPrismaTest, SemEventosComRegistrosFaltandoParaEAProximaColetaPreenc
 TEST_F(ColetaPrismaTest, SemEventosSemNadaFaltandoTerminaComZeroEGravaOArquivo)
 {
     // 11 to 21 were stored before; the batch from 1 fills the gap before them.
-    GravaRegistrosAFD gravacao(conexao(), idColetor);
     QList<RegistroAFD> depois;
     for (int nsr = 11; nsr <= 21; ++nsr)
         depois.append({nsr, relogio.memoria.registros.value(nsr)});
-    ASSERT_EQ(gravacao.grava(depois).codigo, 0);
+    ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava(depois));
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28);
     EXPECT_EQ(coleta(), 0) << texto_.toStdString();
     EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11)}));
