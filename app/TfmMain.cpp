@@ -7,6 +7,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "core/usuarios/AbreUsuarios.h"
@@ -519,11 +520,12 @@ void TfmMain::rocarempresa1Click()
 
 void TfmMain::m31Click()
 {
-    switch (Globais::TipoBanco) {
-    case TiposBanco::MySQL:
+    const MotorBanco* motor = MotorBanco::para(Globais::TipoBanco);
+    switch (motor ? motor->backup() : MotorBanco::Backup::Nenhum) {
+    case MotorBanco::Backup::Arquivo:
         executaComando(QStringLiteral("m31"), ComandoBackupMySQL);
         break;
-    case TiposBanco::SqlServer: {
+    case MotorBanco::Backup::Servidor: {
         if (!Mensagens::pergunta(
                 QStringLiteral("Este processo irá gerar um arquivo de backup do banco de dados, no "
                                "servidor. \nO tempo de geração do backup poderá demorar muitos "
@@ -540,7 +542,7 @@ void TfmMain::m31Click()
                                   erro);
         break;
     }
-    default: // Oracle: no backup
+    case MotorBanco::Backup::Nenhum: // Oracle
         break;
     }
 }

@@ -1,10 +1,11 @@
 #include "app/inicio/Inicializacao.h"
 
+#include "app/inicio/JanelaPrincipal.h"
+#include "app/inicio/TFmSplash.h"
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
-#include "app/inicio/JanelaPrincipal.h"
-#include "app/inicio/TFmSplash.h"
+#include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/base/T_FPai.h"
@@ -137,7 +138,9 @@ void Inicializacao::AtualizaBanco()
 {
     if (splash_)
         splash_->setTexto(QStringLiteral("Verificando versão do banco de dados"));
-    if (Globais::TipoBanco != TiposBanco::Oracle)
+    // An unknown engine is refused by the upgrade itself.
+    const MotorBanco* motor = MotorBanco::para(Globais::TipoBanco);
+    if (!motor || motor->esquemaPeloSistema())
         dados_->AtualizaVersaoBanco();
     splash_.reset();
 }

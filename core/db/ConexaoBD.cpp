@@ -97,14 +97,15 @@ QString DriverOdbc(int tipoBanco, const IniFile& ini)
 
 std::optional<ParametrosConexao> ParametrosLogin(int tipoBanco, const IniFile& ini)
 {
-    if (!MotorBanco::para(tipoBanco))
+    const MotorBanco* motor = MotorBanco::para(tipoBanco);
+    if (!motor)
         return std::nullopt;
     const Credenciais credenciais = lerCredenciais(ini);
     ParametrosConexao p;
     p.tipoBanco = tipoBanco;
     p.host = Globais::HostBanco;
     p.porta = Globais::PortaBanco;
-    p.banco = tipoBanco == TiposBanco::MySQL ? Globais::NomeBanco : ler(ini, Chaves::Database);
+    p.banco = motor->bancoEmNomeBanco() ? Globais::NomeBanco : ler(ini, Chaves::Database);
     p.usuario = credenciais.usuario;
     p.senha = credenciais.senha;
     p.driverOdbc = DriverOdbc(tipoBanco, ini);

@@ -34,6 +34,17 @@ QString MotorBanco::sqlRemoveProcedimento(const QString& nome) const
     return QStringLiteral("drop procedure ") + nome;
 }
 
+QString MotorBanco::escapaLike(const QString& texto) const
+{
+    QString escapado;
+    for (const QChar c : texto) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escapado += u'\\';
+        escapado += c;
+    }
+    return escapado;
+}
+
 QString MotorBanco::sqlInsereVazio(const QString& tabela) const
 {
     return QStringLiteral("insert into %1 default values").arg(tabela);
@@ -120,6 +131,11 @@ class MotorMySQL : public MotorBanco
 public:
     int tipo() const override { return TiposBanco::MySQL; }
     QString driverQt() const override { return QStringLiteral("QMYSQL"); }
+    bool bancoEmNomeBanco() const override { return true; }
+    bool portaConfiguravel() const override { return true; }
+    bool contaPorOperador() const override { return true; }
+    Backup backup() const override { return Backup::Arquivo; }
+    QString escapeLike() const override { return {}; }
 
     void aplica(QSqlDatabase& db, const ParametrosConexao& p) const override
     {
@@ -203,6 +219,12 @@ class MotorSqlServer : public MotorOdbc
 public:
     int tipo() const override { return TiposBanco::SqlServer; }
     QString sufixoNoLock() const override { return QStringLiteral(" with (nolock) "); }
+    Backup backup() const override { return Backup::Servidor; }
+    // "[" opens a character class in SQL Server's LIKE.
+    QString escapaLike(const QString& texto) const override
+    {
+        return MotorBanco::escapaLike(texto).replace(u'[', QStringLiteral("\\["));
+    }
 
     QString textoConexao(const ParametrosConexao& p) const override
     {
@@ -246,6 +268,9 @@ class MotorOracle : public MotorOdbc
 {
 public:
     int tipo() const override { return TiposBanco::Oracle; }
+    bool esquemaPeloSistema() const override { return false; }
+    QString bancoDoServidor(const QString& host) const override { return host; }
+    Backup backup() const override { return Backup::Nenhum; }
 
     // The database is a TNS name, or a service reached at host and port.
     QString textoConexao(const ParametrosConexao& p) const override

@@ -38,6 +38,26 @@ public:
 
     // Databases are looked for and created on MySQL and SQL Server only.
     virtual bool criaBancos() const { return true; }
+    // The program creates and upgrades the schema (not on Oracle).
+    virtual bool esquemaPeloSistema() const { return true; }
+    // The login's database is NomeBanco, read at start-up (MySQL); the other engines
+    // read [DADOS] database at every attempt.
+    virtual bool bancoEmNomeBanco() const { return false; }
+    // The connection's database while the first-run dialog reaches the server: none,
+    // or the host box (Oracle).
+    virtual QString bancoDoServidor(const QString&) const { return {}; }
+    // The first-run dialog lets the port be edited (MySQL); the other engines are
+    // reached through their driver's settings.
+    virtual bool portaConfiguravel() const { return false; }
+    // Every operator also gets an account of the database server, with his password.
+    virtual bool contaPorOperador() const { return false; }
+    enum class Backup
+    {
+        Arquivo,  // the program dumps the database to a file
+        Servidor, // a procedure writes the backup on the server
+        Nenhum,
+    };
+    virtual Backup backup() const = 0;
     // Select that gives a row when a database named :nome exists.
     virtual QString sqlExisteBanco() const = 0;
     // Throws ErroSistema when the name is not a plain identifier.
@@ -57,6 +77,12 @@ public:
     // Rows of one sqlInsereNovos of four columns (SQL Server takes at most 2100
     // parameters a statement).
     virtual int linhasPorInsercao() const { return 500; }
+
+    // The LIKE pattern of a text matched literally: "%", "_" and "\" (and "[" on SQL
+    // Server) escaped with "\".
+    virtual QString escapaLike(const QString& texto) const;
+    // What follows a LIKE so that "\" escapes; MySQL does it by default.
+    virtual QString escapeLike() const { return QStringLiteral(" ESCAPE '\\'"); }
 
     // The table, column or procedure is already there, or already gone.
     bool jaFeito(const QSqlError& erro) const;

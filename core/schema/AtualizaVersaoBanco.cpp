@@ -168,7 +168,7 @@ QStringList InstrucoesDoPasso(int numero, int tipoBanco)
 int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
 {
     const MotorBanco* motor = MotorBanco::para(tipoBanco);
-    if (!motor || tipoBanco == TiposBanco::Oracle)
+    if (!motor || !motor->esquemaPeloSistema())
         throw ErroSistema(QStringLiteral("Este tipo de banco de dados não é atualizado pelo sistema"));
     Versao versao(db, *motor);
     for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {

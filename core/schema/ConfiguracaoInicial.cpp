@@ -22,7 +22,7 @@ bool ConfiguracaoInicial::aplica(const ValoresConfiguracao& v)
         throw ErroSistema(QStringLiteral("'%1' não é um número inteiro válido").arg(v.porta));
 
     Globais::HostBanco = v.host;
-    if (v.tipoBanco == TiposBanco::MySQL)
+    if (motor->bancoEmNomeBanco())
         Globais::NomeBanco = v.base;
     Globais::PortaBanco = porta;
     Globais::TipoBanco = v.tipoBanco;
@@ -32,7 +32,7 @@ bool ConfiguracaoInicial::aplica(const ValoresConfiguracao& v)
     p.tipoBanco = v.tipoBanco;
     p.host = v.host;
     p.porta = porta;
-    p.banco = v.tipoBanco == TiposBanco::Oracle ? v.host : QString();
+    p.banco = motor->bancoDoServidor(v.host);
     p.usuario = v.usuario;
     p.senha = v.senha;
     p.driverOdbc = DriverOdbc(v.tipoBanco, ini_);

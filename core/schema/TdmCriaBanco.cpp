@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/db/ErroBanco.h"
+#include "core/db/MotorBanco.h"
 #include "core/schema/Esquema.h"
 #include "core/schema/Procedimentos.h"
 #include "core/settings/ChavesIni.h"
@@ -54,10 +55,11 @@ int TdmCriaBanco::insereGrupo(const QString& descricao, const QString& flag)
 void TdmCriaBanco::CriaBanco()
 {
     ExigeSenhaInicial(senhaInicialAdministrador_);
-    if (tipoBanco_ == TiposBanco::MySQL || tipoBanco_ == TiposBanco::SqlServer) {
+    const MotorBanco* motor = MotorBanco::para(tipoBanco_);
+    if (motor && motor->esquemaPeloSistema()) {
         for (const QString& sql : Esquema::ScriptCriacao(tipoBanco_))
             executa(sql, QStringLiteral("Script de criação do banco"));
-        if (tipoBanco_ == TiposBanco::SqlServer)
+        if (motor->backup() == MotorBanco::Backup::Servidor)
             criaProcedimento(Procedimentos::Backup);
         criaProcedimento(Procedimentos::RecebeColab);
         criaProcedimento(Procedimentos::RecebeColabREP);
@@ -89,9 +91,10 @@ void TdmCriaBanco::CriaBanco()
     if (!q.exec())
         throw ErroBanco(QStringLiteral("Empresa inicial"), q.lastError());
 
-    if (tipoBanco_ == TiposBanco::MySQL) {
-        // The HR product's databases need not exist yet: a failure here changes nothing.
+    // MySQL only. The HR product's databases need not exist yet: a failure here changes nothing.
+    if (const QString sql = Procedimentos::TextoCriacao(Procedimentos::SincronizaKyv, tipoBanco_);
+        !sql.isEmpty()) {
         QSqlQuery sp(db_);
-        sp.exec(Procedimentos::TextoCriacao(Procedimentos::SincronizaKyv, tipoBanco_));
+        sp.exec(sql);
     }
 }

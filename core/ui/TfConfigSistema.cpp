@@ -3,6 +3,7 @@
 
 #include "core/Globais.h"
 #include "core/db/ConexaoBD.h"
+#include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 
@@ -21,6 +22,12 @@ QLineEdit* caixa(const char* nome, QWidget* pai)
     auto* edit = new QLineEdit(pai);
     edit->setObjectName(QString::fromLatin1(nome));
     return edit;
+}
+
+bool PortaConfiguravel(int tipoBanco)
+{
+    const MotorBanco* motor = MotorBanco::para(tipoBanco);
+    return motor && motor->portaConfiguravel();
 }
 
 } // namespace
@@ -78,7 +85,7 @@ TfConfigSistema::TfConfigSistema(const IniFile& ini, QWidget* pai) : QDialog(pai
     edbase->setText(Globais::NomeBanco);
     edhost->setText(Globais::HostBanco);
     Ed_Porta->setText(QString::number(Globais::PortaBanco));
-    Ed_Porta->setEnabled(cbbanco->currentIndex() == TiposBanco::MySQL);
+    Ed_Porta->setEnabled(PortaConfiguravel(cbbanco->currentIndex()));
     if (edhost->text().isEmpty())
         cbbancoChange(cbbanco->currentIndex());
 
@@ -102,7 +109,7 @@ void TfConfigSistema::cbbancoChange(int indice)
         {"localhost", "kyv", "sa", Chaves::SenhaAdminSqlServer, "0"},
         {"localhost", "localhost", "kyv", Chaves::SenhaAdminOracle, "0"},
     };
-    Ed_Porta->setEnabled(indice == TiposBanco::MySQL);
+    Ed_Porta->setEnabled(PortaConfiguravel(indice));
     if (indice < 0 || indice >= int(std::size(padroes)))
         return;
     const Padrao& p = padroes[indice];
@@ -134,7 +141,7 @@ void TfConfigSistema::preenche(const ValoresConfiguracao& v)
 {
     const QSignalBlocker bloqueio(cbbanco);
     cbbanco->setCurrentIndex(v.tipoBanco);
-    Ed_Porta->setEnabled(v.tipoBanco == TiposBanco::MySQL);
+    Ed_Porta->setEnabled(PortaConfiguravel(v.tipoBanco));
     edhost->setText(v.host);
     edbase->setText(v.base);
     edusuario->setText(v.usuario);

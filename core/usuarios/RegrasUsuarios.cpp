@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/RegrasRegistro.h"
+#include "core/db/MotorBanco.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 
@@ -66,7 +67,8 @@ bool RegrasUsuarios::grupoExiste(const Dataset& ds) const
 void RegrasUsuarios::depoisGravar(Dataset& ds)
 {
     const QString senha = std::exchange(senhaNova_, QString());
-    if (Globais::TipoBanco != TiposBanco::MySQL || (!novo_ && senha.isEmpty()))
+    const MotorBanco* motor = MotorBanco::para(Globais::TipoBanco);
+    if (!motor || !motor->contaPorOperador() || (!novo_ && senha.isEmpty()))
         return;
     const QString login = ds.texto(QStringLiteral("login"));
     try {

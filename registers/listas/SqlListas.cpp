@@ -23,9 +23,7 @@ public:
     // "(a like :ptexto or b like :ptexto)" over the fields, the text bound as a literal pattern.
     QString contem(const QStringList& campos, const QString& texto)
     {
-        // MySQL escapes with "\" by default; the other engines are told so.
-        const QString escape =
-            sessao_.tipoBanco == TiposBanco::MySQL ? QString() : QStringLiteral(" ESCAPE '\\'");
+        const QString escape = MotorBanco::exige(sessao_.tipoBanco).escapeLike();
         QStringList condicoes;
         for (const QString& campo : campos)
             condicoes << campo + QStringLiteral(" like :ptexto") + escape;

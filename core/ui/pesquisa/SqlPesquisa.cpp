@@ -51,13 +51,8 @@ QString textoDeBusca(const QString& digitado)
 
 QString padraoLike(const QString& texto, bool incremental, int tipoBanco)
 {
-    QString escapado;
-    for (const QChar c : texto) {
-        if (c == u'%' || c == u'_' || c == u'\\' || (c == u'[' && tipoBanco == TiposBanco::SqlServer))
-            escapado += u'\\';
-        escapado += c;
-    }
-    return (incremental ? QStringLiteral("%") : QString()) + escapado + u'%';
+    return (incremental ? QStringLiteral("%") : QString()) + MotorBanco::exige(tipoBanco).escapaLike(texto) +
+           u'%';
 }
 
 QString proximoLimite(const QString& atual, const QString& textoCaixa)
@@ -89,9 +84,8 @@ ComandoPesquisa montar(const ConsultaPesquisa& c, const QString& digitado, bool 
     if (comJoin)
         l1 += QStringLiteral(" INNER JOIN %1 ON %1.%2 = %3.%2").arg(c.tabelaJoin, c.campoJoin, c.tabela);
 
-    // MySQL escapes with "\" by default; the other engines are told so.
-    const QString like = QStringLiteral(" LIKE :") + QString::fromUtf8(Parametro) +
-                         (tipoBanco == TiposBanco::MySQL ? QString() : QStringLiteral(" ESCAPE '\\'"));
+    const QString like =
+        QStringLiteral(" LIKE :") + QString::fromUtf8(Parametro) + MotorBanco::exige(tipoBanco).escapeLike();
     QStringList condicoes;
     for (int i = 0; i < c.colunas; ++i)
         condicoes << c.tabela + u'.' + c.campos[i] + like;

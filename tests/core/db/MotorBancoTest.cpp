@@ -119,6 +119,39 @@ TEST(MotorBanco, InsercoesPorMotor)
     EXPECT_THROW(MotorBanco::exige(3), ErroSistema);
 }
 
+TEST(MotorBanco, OQueCadaMotorFazDiferente)
+{
+    using Backup = MotorBanco::Backup;
+    struct Caso
+    {
+        int tipoBanco;
+        bool esquema, nomeBanco, porta, conta;
+        const char* bancoDoServidor;
+        Backup backup;
+        const char* padraoLike;
+        const char* escapeLike;
+    };
+    const Caso casos[] = {
+        {TiposBanco::MySQL, true, true, true, true, "", Backup::Arquivo, "a\\%b\\_c\\\\d[e]", ""},
+        {TiposBanco::SqlServer, true, false, false, false, "", Backup::Servidor, "a\\%b\\_c\\\\d\\[e]",
+         " ESCAPE '\\'"},
+        {TiposBanco::Oracle, false, false, false, false, "servidor", Backup::Nenhum, "a\\%b\\_c\\\\d[e]",
+         " ESCAPE '\\'"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipoBanco);
+        const MotorBanco& m = MotorBanco::exige(c.tipoBanco);
+        EXPECT_EQ(m.esquemaPeloSistema(), c.esquema);
+        EXPECT_EQ(m.bancoEmNomeBanco(), c.nomeBanco);
+        EXPECT_EQ(m.portaConfiguravel(), c.porta);
+        EXPECT_EQ(m.contaPorOperador(), c.conta);
+        EXPECT_EQ(m.bancoDoServidor(QStringLiteral("servidor")), QString::fromUtf8(c.bancoDoServidor));
+        EXPECT_EQ(m.backup(), c.backup);
+        EXPECT_EQ(m.escapaLike(QStringLiteral("a%b_c\\d[e]")), QString::fromUtf8(c.padraoLike));
+        EXPECT_EQ(m.escapeLike(), QString::fromUtf8(c.escapeLike));
+    }
+}
+
 TEST(MotorBanco, SoOsErrosDeJaFeitoSaoReconhecidos)
 {
     auto erro = [](const char* codigo) {
