@@ -69,28 +69,28 @@ QList<QByteArray> OperacoesPrismaTeste::pedidos(qsizetype primeira) const
 int OperacoesPrismaTeste::insereColaborador(const QString& matricula, const QString& nome, const QString& pis,
                                             const QString& usaDigital)
 {
-    QSqlQuery q(conexao());
-    q.prepare(QStringLiteral("insert into tbcolaborador (matricula, nome, pis, usadigital, idempresa) values "
-                             "(:pmatricula, :pnome, :ppis, :pusadigital, 1)"));
-    q.bindValue(QStringLiteral(":pmatricula"), matricula);
-    q.bindValue(QStringLiteral(":pnome"), nome);
-    q.bindValue(QStringLiteral(":ppis"), pis);
-    q.bindValue(QStringLiteral(":pusadigital"), usaDigital);
-    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    return q.lastInsertId().toInt();
+    return insere(
+        QStringLiteral("insert into tbcolaborador (matricula, nome, pis, usadigital, idempresa) values "
+                       "(?, ?, ?, ?, 1)"),
+        {matricula, nome, pis, usaDigital});
 }
 
 void OperacoesPrismaTeste::insereDigital(int idColaborador, int dedo, const QString& familia,
                                          const QByteArray& digital) const
 {
+    insere(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
+                          "(?, ?, ?, ?)"),
+           {idColaborador, dedo, familia, digital});
+}
+
+int OperacoesPrismaTeste::insere(const QString& sql, const QVariantList& valores) const
+{
     QSqlQuery q(conexao());
-    q.prepare(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
-                             "(:pid, :pdedo, :pfamilia, :pdigital)"));
-    q.bindValue(QStringLiteral(":pid"), idColaborador);
-    q.bindValue(QStringLiteral(":pdedo"), dedo);
-    q.bindValue(QStringLiteral(":pfamilia"), familia);
-    q.bindValue(QStringLiteral(":pdigital"), digital);
+    q.prepare(sql);
+    for (const QVariant& valor : valores)
+        q.addBindValue(valor);
     EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q.lastInsertId().toInt();
 }
 
 QList<QByteArray> OperacoesPrismaTeste::armazenadas() const

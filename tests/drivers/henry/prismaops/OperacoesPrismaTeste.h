@@ -43,5 +43,8 @@ protected:
     int idColetor = 0;
 
 private:
+    // An insert with positional values; the new row's key.
+    int insere(const QString& sql, const QVariantList& valores) const;
+
     TemposCurtos tempos_;
 };
