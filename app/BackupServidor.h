@@ -2,9 +2,7 @@
 
 #include "core/db/MotorBanco.h"
 
-#include <QString>
-
 // The SQL Server backup: the stored procedure spBackup run on a connection of its own
-// with the given settings, which writes the backup file on the server. Gives the
-// server's error text, empty on success.
-QString ExecutaBackupServidor(const ParametrosConexao& parametros);
+// with the given settings, which writes the backup file on the server. Throws
+// ErroSistema with the server's text when the connection or the procedure fails.
+void ExecutaBackupServidor(const ParametrosConexao& parametros);

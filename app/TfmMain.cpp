@@ -533,13 +533,16 @@ void TfmMain::m31Click()
                                "continuar?")))
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QString erro = ExecutaBackupServidor(dmDados->ConexaoBD.parametros());
-        QApplication::restoreOverrideCursor();
-        if (erro.isEmpty())
-            Mensagens::informacao(QStringLiteral("Backup concluído com sucesso!"));
-        else
+        try {
+            ExecutaBackupServidor(dmDados->ConexaoBD.parametros());
+        } catch (const ErroSistema& e) {
+            QApplication::restoreOverrideCursor();
             Mensagens::informacao(QStringLiteral("Não foi possível gerar o backup.\nMensagem do banco: ") +
-                                  erro);
+                                  e.mensagem());
+            break;
+        }
+        QApplication::restoreOverrideCursor();
+        Mensagens::informacao(QStringLiteral("Backup concluído com sucesso!"));
         break;
     }
     case MotorBanco::Backup::Nenhum: // Oracle
