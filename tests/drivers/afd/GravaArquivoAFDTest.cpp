@@ -203,10 +203,9 @@ TEST(GravaArquivoAFD, LinhaArmazenadaSemDataEHoraRecusaOArquivo)
         linhas[4] = caso.linha;
         for (const FiltroAFD& filtro : filtros) {
             SCOPED_TRACE(testing::Message() << caso.nome << ", filter " << int(filtro.forma));
-            const ResultadoAFD resultado =
-                GravaArquivoAFD(destino, caso.layout, Empregador, linhas, filtro, GravadoEm);
-            EXPECT_FALSE(resultado.sucesso);
-            EXPECT_EQ(resultado.mensagem,
+            EXPECT_EQ(TextoDoErro([&] {
+                          GravaArquivoAFD(destino, caso.layout, Empregador, linhas, filtro, GravadoEm);
+                      }),
                       QStringLiteral("O registro de NSR 5 armazenado tem %1 caracteres, sem a data e a hora "
                                      "completas; o arquivo AFD não foi gravado.")
                           .arg(caso.linha.size()));
@@ -219,12 +218,11 @@ TEST(GravaArquivoAFD, LinhaArmazenadaSemDataEHoraRecusaOArquivo)
     // Superfacil form without a filter.
     QList<QByteArray> linhas = Linhas671;
     linhas[4] = "000000005X";
-    ASSERT_TRUE(GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, linhas, filtros[1], GravadoEm)
-                    .sucesso);
+    ASSERT_NO_THROW(
+        GravaArquivoAFD(destino, LayoutAFD::Portaria671, Empregador, linhas, filtros[1], GravadoEm));
     EXPECT_FALSE(Linhas(LeArquivo(destino)).contains("000000005X\r"));
-    ASSERT_TRUE(GravaArquivoAFD(destino, LayoutAFD::Portaria671Superfacil, Empregador, linhas, filtros[0],
-                                GravadoEm)
-                    .sucesso);
+    ASSERT_NO_THROW(GravaArquivoAFD(destino, LayoutAFD::Portaria671Superfacil, Empregador, linhas, filtros[0],
+                                    GravadoEm));
     EXPECT_TRUE(Linhas(LeArquivo(destino)).contains("000000005X\r"));
 }
 
