@@ -135,7 +135,7 @@ public:
     bool portaConfiguravel() const override { return true; }
     bool contaPorOperador() const override { return true; }
     Backup backup() const override { return Backup::Arquivo; }
-    QString escapeLike() const override { return {}; }
+    QString clausulaEscape() const override { return {}; }
 
     void aplica(QSqlDatabase& db, const ParametrosConexao& p) const override
     {

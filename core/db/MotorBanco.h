@@ -82,7 +82,7 @@ public:
     // Server) escaped with "\".
     virtual QString escapaLike(const QString& texto) const;
     // What follows a LIKE so that "\" escapes; MySQL does it by default.
-    virtual QString escapeLike() const { return QStringLiteral(" ESCAPE '\\'"); }
+    virtual QString clausulaEscape() const { return QStringLiteral(" ESCAPE '\\'"); }
 
     // The table, column or procedure is already there, or already gone.
     bool jaFeito(const QSqlError& erro) const;

@@ -23,7 +23,7 @@ public:
     // "(a like :ptexto or b like :ptexto)" over the fields, the text bound as a literal pattern.
     QString contem(const QStringList& campos, const QString& texto)
     {
-        const QString escape = MotorBanco::exige(sessao_.tipoBanco).escapeLike();
+        const QString escape = MotorBanco::exige(sessao_.tipoBanco).clausulaEscape();
         QStringList condicoes;
         for (const QString& campo : campos)
             condicoes << campo + QStringLiteral(" like :ptexto") + escape;

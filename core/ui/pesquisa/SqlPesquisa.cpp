@@ -84,8 +84,8 @@ ComandoPesquisa montar(const ConsultaPesquisa& c, const QString& digitado, bool 
     if (comJoin)
         l1 += QStringLiteral(" INNER JOIN %1 ON %1.%2 = %3.%2").arg(c.tabelaJoin, c.campoJoin, c.tabela);
 
-    const QString like =
-        QStringLiteral(" LIKE :") + QString::fromUtf8(Parametro) + MotorBanco::exige(tipoBanco).escapeLike();
+    const QString like = QStringLiteral(" LIKE :") + QString::fromUtf8(Parametro) +
+                         MotorBanco::exige(tipoBanco).clausulaEscape();
     QStringList condicoes;
     for (int i = 0; i < c.colunas; ++i)
         condicoes << c.tabela + u'.' + c.campos[i] + like;

@@ -129,7 +129,7 @@ TEST(MotorBanco, OQueCadaMotorFazDiferente)
         const char* bancoDoServidor;
         Backup backup;
         const char* padraoLike;
-        const char* escapeLike;
+        const char* clausulaEscape;
     };
     const Caso casos[] = {
         {TiposBanco::MySQL, true, true, true, true, "", Backup::Arquivo, "a\\%b\\_c\\\\d[e]", ""},
@@ -148,7 +148,7 @@ TEST(MotorBanco, OQueCadaMotorFazDiferente)
         EXPECT_EQ(m.bancoDoServidor(QStringLiteral("servidor")), QString::fromUtf8(c.bancoDoServidor));
         EXPECT_EQ(m.backup(), c.backup);
         EXPECT_EQ(m.escapaLike(QStringLiteral("a%b_c\\d[e]")), QString::fromUtf8(c.padraoLike));
-        EXPECT_EQ(m.escapeLike(), QString::fromUtf8(c.escapeLike));
+        EXPECT_EQ(m.clausulaEscape(), QString::fromUtf8(c.clausulaEscape));
     }
 }
 
