@@ -1,0 +1,189 @@
+#include "service/BancoServico.h"
+
+#include "core/db/ErroBanco.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Errors after which the server is gone and the connection must be opened again.
+bool ConexaoPerdida(const QSqlError& erro)
+{
+    static const QStringList codigos = {QStringLiteral("2006"), QStringLiteral("2013"),
+                                        QStringLiteral("2002"), QStringLiteral("2003")};
+    return erro.type() == QSqlError::ConnectionError || codigos.contains(erro.nativeErrorCode());
+}
+
+} // namespace
+
+// A prepared statement on the worker's connection; a failure closes a lost connection
+// and throws ErroBanco with the step.
+class BancoServico::Consulta
+{
+public:
+    Consulta(BancoServico& dono, const QString& sql) : dono_(dono), consulta_(dono.banco())
+    {
+        if (!consulta_.prepare(sql))
+            falha(QStringLiteral("preparar"));
+    }
+    Consulta& valor(const QString& nome, const QVariant& v)
+    {
+        consulta_.bindValue(nome, v);
+        return *this;
+    }
+    QSqlQuery executa(const QString& passo)
+    {
+        if (!consulta_.exec())
+            falha(passo);
+        return std::move(consulta_);
+    }
+
+private:
+    [[noreturn]] void falha(const QString& passo)
+    {
+        const QSqlError erro = consulta_.lastError();
+        if (ConexaoPerdida(erro))
+            dono_.banco().close();
+        throw ErroBanco(erro, passo);
+    }
+
+    BancoServico& dono_;
+    QSqlQuery consulta_;
+};
+
+BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor)
+    : nome_(std::move(nome)), parametros_(std::move(parametros)), agoraServidor_(std::move(agoraServidor))
+{
+}
+
+BancoServico::~BancoServico()
+{
+    if (QSqlDatabase::contains(nome_)) {
+        QSqlDatabase::database(nome_, false).close();
+        QSqlDatabase::removeDatabase(nome_);
+    }
+}
+
+QSqlDatabase BancoServico::banco()
+{
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(nome_)) {
+        db = QSqlDatabase::database(nome_, false);
+    } else {
+        const MotorBanco* motor = MotorBanco::para(parametros_.tipoBanco);
+        if (!motor)
+            throw ErroSistema(QStringLiteral("Banco de dados desconhecido: %1").arg(parametros_.tipoBanco));
+        db = QSqlDatabase::addDatabase(motor->driverQt(), nome_);
+        motor->aplica(db, parametros_);
+    }
+    if (!db.isOpen() && !db.open())
+        throw ErroBanco(db.lastError(), QStringLiteral("conectar"));
+    return db;
+}
+
+bool BancoServico::aberto() const
+{
+    return QSqlDatabase::contains(nome_) && QSqlDatabase::database(nome_, false).isOpen();
+}
+
+
+std::optional<BancoServico::Relogio> BancoServico::relogioPorMac(const QString& mac)
+{
+    QSqlQuery q = Consulta(*this, QStringLiteral("select tbcoletor.idcoletor, tbconfigrepsup.nr_rep, "
+                                                  "tbcoletor.filtramesmaempresa from tbcoletor inner join "
+                                                  "tbconfigrepsup on tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
+                                                  "where tbconfigrepsup.mac = :pmac"))
+                       .valor(QStringLiteral(":pmac"), mac)
+                       .executa(QStringLiteral("buscar relógio pelo MAC"));
+    if (!q.next())
+        return std::nullopt;
+    Relogio r;
+    r.idColetor = q.value(0).toInt();
+    r.numeroREP = q.value(1).toString().left(17);
+    r.filtraMesmaEmpresa = q.value(2).toString() == QLatin1String("S");
+    return r;
+}
+
+std::optional<BancoServico::Relogio> BancoServico::relogioPorNumero(const QString& numeroREP)
+{
+    QSqlQuery q =
+        Consulta(*this, QStringLiteral("select tbempresa.idempresa, tbcoletor.idcoletor, tbcoletor.filtramesmaempresa "
+                                       "from tbcoletor left join tbempresarep on tbempresarep.idcoletor = "
+                                       "tbcoletor.idcoletor left join tbempresa on tbempresa.idempresa = "
+                                       "tbempresarep.idempresa inner join tbconfigrepsup on "
+                                       "tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
+                                       "where tbconfigrepsup.nr_rep = :pnrrep"))
+            .valor(QStringLiteral(":pnrrep"), numeroREP)
+            .executa(QStringLiteral("buscar empresa"));
+    if (!q.next())
+        return std::nullopt;
+    Relogio r;
+    r.idEmpresa = q.value(0).toInt();
+    r.idColetor = q.value(1).toInt();
+    r.filtraMesmaEmpresa = q.value(2).toString() == QLatin1String("S");
+    r.numeroREP = numeroREP;
+    return r;
+}
+
+void BancoServico::garanteConectividade(int idColetor)
+{
+    QSqlQuery q = Consulta(*this, QStringLiteral("select count(*) from tbconectividade where idcoletor = :pidcoletor"))
+                       .valor(QStringLiteral(":pidcoletor"), idColetor)
+                       .executa(QStringLiteral("ler conectividade"));
+    if (q.next() && q.value(0).toInt() > 0)
+        return;
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tbconectividade (idcoletor, status, datahoraultimostatus) "
+                                   "values (:pidcoletor, 'OK', %1)")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("criar conectividade"));
+}
+
+std::optional<int> BancoServico::intervaloEmpresa(int idEmpresa)
+{
+    QSqlQuery q = Consulta(*this, QStringLiteral("select dtimekyvrelogio as tempocoleta from tbagendamonitora "
+                                                  "where idempresa = :pidempresa"))
+                       .valor(QStringLiteral(":pidempresa"), idEmpresa)
+                       .executa(QStringLiteral("ler tempo de sincronismo"));
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toInt();
+}
+
+void BancoServico::registraFalha(int idColetor, int codigo, const QString& mensagem)
+{
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
+                                   "logdescricao) values (%1, 'FALHA', :pidcoletor, :piderrorep, :plogdescricao)")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .valor(QStringLiteral(":piderrorep"), codigo)
+        .valor(QStringLiteral(":plogdescricao"), mensagem.left(50))
+        .executa(QStringLiteral("gravar falha"));
+    Consulta(*this, QStringLiteral("update tbconectividade set status = 'FALHA', datahoraultimostatus = %1 "
+                                   "where idcoletor = :pidcoletor")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar status de falha"));
+}
+
+void BancoServico::gravaLogUsuario(int idColetor, int idColaborador, const QString& acao, bool ok,
+                                   const QString& motivo)
+{
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tblogenviafunc (datahora, idcoletor, idcolaborador, acao, status, "
+                                   "motivo) values (%1, :pidcoletor, :pidcolaborador, :pacao, :pstatus, :pmotivo)")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .valor(QStringLiteral(":pidcolaborador"), idColaborador)
+        .valor(QStringLiteral(":pacao"), acao)
+        .valor(QStringLiteral(":pstatus"), ok ? QStringLiteral("OK") : QStringLiteral("FALHA"))
+        .valor(QStringLiteral(":pmotivo"), motivo)
+        .executa(QStringLiteral("gravar log do colaborador"));
+}

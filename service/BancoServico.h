@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/db/MotorBanco.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// One worker's database connection, shared by the clock connections it serves. It
+// opens on first use and again after the server was lost. The service's statements
+// run here; a failing one throws ErroBanco naming its step.
+class BancoServico
+{
+public:
+    // `nome`: the Qt connection name, one per worker thread.
+    BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor);
+    ~BancoServico();
+    BancoServico(const BancoServico&) = delete;
+    BancoServico& operator=(const BancoServico&) = delete;
+
+    // The open connection; throws ErroBanco when it cannot open.
+    QSqlDatabase banco();
+    bool aberto() const;
+
+    struct Relogio
+    {
+        int idColetor = 0;
+        int idEmpresa = 0; // 0: no company link
+        QString numeroREP;
+        bool filtraMesmaEmpresa = false;
+    };
+    // The clock whose tbconfigrepsup.mac is `mac`.
+    std::optional<Relogio> relogioPorMac(const QString& mac);
+    // The clock whose tbconfigrepsup.nr_rep is `numeroREP`, with its company.
+    std::optional<Relogio> relogioPorNumero(const QString& numeroREP);
+    // The writes below stamp the server's time: with an engine that has none set, they
+    // write nothing.
+    // Creates the clock's tbconectividade row (status "OK") when it has none.
+    void garanteConectividade(int idColetor);
+    // dtimekyvrelogio of the company's tbagendamonitora row.
+    std::optional<int> intervaloEmpresa(int idEmpresa);
+    // A failure of a clock answer: a tblogsincronizador row 'FALHA' and the clock's
+    // tbconectividade status 'FALHA'.
+    void registraFalha(int idColetor, int codigo, const QString& mensagem);
+    // A tblogenviafunc row: status "OK" or "FALHA".
+    void gravaLogUsuario(int idColetor, int idColaborador, const QString& acao, bool ok, const QString& motivo);
+
+private:
+    class Consulta;
+
+    QString nome_;
+    ParametrosConexao parametros_;
+    QString agoraServidor_;
+};

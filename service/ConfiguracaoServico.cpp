@@ -1,0 +1,45 @@
+#include "service/ConfiguracaoServico.h"
+
+#include "core/settings/ChavesIni.h"
+
+ParametrosConexao ConfiguracaoServico::parametros() const
+{
+    ParametrosConexao p;
+    p.tipoBanco = qualBanco;
+    p.host = host;
+    p.porta = porta.toInt();
+    p.banco = database;
+    p.usuario = usuario;
+    p.senha = senha;
+    return p;
+}
+
+QString ConfiguracaoServico::agoraServidor() const
+{
+    switch (qualBanco) {
+    case 0:
+        return QStringLiteral("now()");
+    case 1:
+        return QStringLiteral("getdate()");
+    default:
+        return {};
+    }
+}
+
+ConfiguracaoServico LeConfiguracaoServico(const IniFile& ini, const QString& pastaSistema)
+{
+    ConfiguracaoServico c;
+    c.pastaSistema = pastaSistema;
+    c.host = ler(ini, Chaves::HostName, QString::fromLatin1(Chaves::HostNameServicoPadrao));
+    c.porta = ler(ini, ChaveTexto{Chaves::Porta.secao, Chaves::Porta.chave, ""},
+                  QString::fromLatin1(Chaves::PortaServicoPadrao));
+    c.database = ler(ini, Chaves::Database, QString::fromLatin1(Chaves::DatabaseServicoPadrao));
+    const Credenciais credenciais = lerCredenciais(ini);
+    c.usuario = credenciais.usuario;
+    c.senha = credenciais.senha;
+    c.debug = ler(ini, Chaves::Debug);
+    c.debugCom = ler(ini, Chaves::DebugCom);
+    c.qualBanco = ler(ini, Chaves::QualBanco);
+    c.portaTcp = ler(ini, Chaves::PortaTcp);
+    return c;
+}

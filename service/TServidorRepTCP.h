@@ -1,0 +1,72 @@
+#pragma once
+
+#include "service/ConfiguracaoServico.h"
+#include "service/LogServico.h"
+#include "service/TSockThread.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+// A worker thread of the service: one database connection, shared by the clock
+// connections it serves.
+class TrabalhadorServico : public QObject
+{
+    Q_OBJECT
+public:
+    TrabalhadorServico(int numero, const ConfiguracaoServico& configuracao, const LogServico& log,
+                       const TemposServico& tempos);
+    ~TrabalhadorServico() override;
+
+    int conexoes() const { return conexoes_.load(); }
+    // In the worker's thread: serve the accepted socket.
+    void recebe(qintptr descritor);
+    // In the worker's thread: close every connection and the database.
+    void encerra();
+
+private:
+    std::unique_ptr<BancoServico> banco_;
+    const LogServico& log_;
+    TemposServico tempos_;
+    std::atomic<int> conexoes_{0};
+};
+
+// The service: reads nothing itself (its settings are given), starts listening a while
+// after start and hands each accepted connection to the least busy worker.
+class TServidorRepTCP : public QTcpServer
+{
+    Q_OBJECT
+public:
+    // `trabalhadores` 0: one per core.
+    TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico tempos = {}, int trabalhadores = 0,
+                    QObject* parent = nullptr);
+    ~TServidorRepTCP() override;
+
+    // Listening starts `atrasoMs` later, on `endereco` and the PORTATCP port.
+    void inicia(int atrasoMs = 5000, const QHostAddress& endereco = QHostAddress::Any);
+    // Stops listening, ends every connection and every worker.
+    void encerra();
+    int conexoes() const;
+    int trabalhadores() const { return static_cast<int>(trabalhadores_.size()); }
+
+signals:
+    void escutando();
+    void falhaEscuta(const QString& erro);
+
+protected:
+    void incomingConnection(qintptr descritor) override;
+
+private:
+    ConfiguracaoServico configuracao_;
+    LogServico log_;
+    TemposServico tempos_;
+    QTimer tmIniciaServico_;
+    QHostAddress endereco_;
+    std::vector<std::pair<QThread*, TrabalhadorServico*>> trabalhadores_;
+};

@@ -1,0 +1,309 @@
+#include "service/TSockThread.h"
+
+#include "core/util/Erros.h"
+#include "drivers/henry/prisma/PacotePrisma.h"
+#include "service/BancoServico.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype MaiorQuadro = Prisma::TamanhoMaximoPayload + Prisma::BytesMoldura;
+
+// The data of an answer text ("+RC+000+..."): what follows its command and its code.
+QByteArray DadosDaResposta(QByteArray texto)
+{
+    for (int campo = 0; campo < 3; ++campo) {
+        const qsizetype mais = texto.indexOf('+');
+        if (mais < 0)
+            return {};
+        texto.remove(0, mais + 1);
+    }
+    return texto;
+}
+
+} // namespace
+
+TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log, const TemposServico& tempos,
+                         QObject* parent)
+    : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos),
+      tempoSincronismo_(tempos.tempoSincronismo)
+{
+    socket_->setParent(this);
+    relogio_.start();
+    prazos_.fill(agora() + intervaloMs());
+    timerSilencio_.setSingleShot(true);
+    timerSilencio_.setInterval(tempos_.silencioMs);
+    timerPasso_.setSingleShot(true);
+    connect(&timerSilencio_, &QTimer::timeout, this, &TSockThread::silencio);
+    connect(&timerPasso_, &QTimer::timeout, this, &TSockThread::proximoPasso);
+    connect(socket_, &QTcpSocket::readyRead, this, &TSockThread::leBytes);
+    connect(socket_, &QTcpSocket::disconnected, this, &TSockThread::encerra);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this] { socket_->abort(); });
+}
+
+TSockThread::~TSockThread()
+{
+    socket_->disconnect(this);
+}
+
+void TSockThread::defineTarefa(Tarefa tarefa, TarefaPeriodica executa)
+{
+    tarefas_[tarefa] = std::move(executa);
+}
+
+void TSockThread::inicia()
+{
+    try {
+        banco_.banco();
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("FALHA AO CONECTAR BANCO DE DADOS. MENSAGEM: ") + e.mensagem());
+        encerra();
+        return;
+    }
+    if (socket_->state() != QAbstractSocket::ConnectedState) {
+        encerra();
+        return;
+    }
+    timerPasso_.start(0);
+    if (socket_->bytesAvailable() > 0)
+        leBytes();
+}
+
+qint64 TSockThread::intervaloMs() const
+{
+    return MilissegundosDe(tempoSincronismo_);
+}
+
+void TSockThread::GravaLog(const QString& mensagem) const
+{
+    log_.grava(NomeComando(), numeroREP_, mensagem);
+}
+
+QString TSockThread::MensagemRetorno(int codigo)
+{
+    const QString texto = TextoRetorno(codigo);
+    if (registraFalhas_ && codigo > 1) {
+        try {
+            banco_.registraFalha(idColetor_, codigo, texto);
+        } catch (const ErroSistema& e) {
+            GravaLog(QStringLiteral("Erro ao gravar falha: ") + e.mensagem());
+        }
+    }
+    return texto;
+}
+
+void TSockThread::GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo)
+{
+    try {
+        banco_.gravaLogUsuario(idColetor_, idColaborador, acao, ok, motivo);
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("Erro ao gravar log do colaborador: ") + e.mensagem());
+    }
+}
+
+void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
+{
+    if (comando == CMD_STATUS || comando == CMD_COLETA || comando == CMD_RECEBEDIGITAL)
+        registraFalhas_ = true;
+    else if (comando == CMD_NUMEROREP || comando == CMD_ENVIAFUNC || comando == CMD_LEDH)
+        registraFalhas_ = false;
+    comandoAtual_ = comando;
+    comandoEsperado_ = payload.mid(2, 2);
+    recepcao_.clear();
+    const QByteArray quadro = Prisma::MontaPacote(payload);
+    log_.gravaEnviado(NomeComando(), numeroREP_, quadro);
+    timerSilencio_.start();
+    socket_->write(quadro);
+}
+
+void TSockThread::RecebeConfiguracoes()
+{
+    GravaLog(QStringLiteral("Perguntando qual o número do rep"));
+    EnviaRequisicao(CMD_NUMEROREP, QByteArrayLiteral("0+RC+00+NR_REP]MAC"));
+}
+
+void TSockThread::leBytes()
+{
+    while (!encerrada_ && socket_->bytesAvailable() > 0) {
+        recepcao_ += socket_->read(MaiorQuadro - recepcao_.size());
+        if (comandoAtual_ != CMD_RECEBESINAL)
+            timerSilencio_.start();
+        if (log_.debugCom())
+            GravaLog(QStringLiteral("Tamanho vgEntrada: %1").arg(recepcao_.size()));
+        while (!encerrada_ && !recepcao_.isEmpty()) {
+            const Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
+            if (leitura.estado == Prisma::EstadoPacote::Incompleto)
+                break;
+            if (leitura.estado == Prisma::EstadoPacote::Invalido) {
+                const qsizetype stx = recepcao_.indexOf(Prisma::STX, 1);
+                recepcao_.remove(0, stx < 0 ? recepcao_.size() : stx);
+                continue;
+            }
+            const QByteArray quadro = recepcao_.left(leitura.tamanho);
+            recepcao_.remove(0, leitura.tamanho);
+            trataQuadro(leitura.payload, quadro);
+        }
+    }
+}
+
+void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadro)
+{
+    log_.gravaRecebido(NomeComando(), numeroREP_, quadro);
+    if (comandoAtual_ == CMD_RECEBESINAL || payload.mid(3, 2) != comandoEsperado_) {
+        GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
+        return;
+    }
+    timerSilencio_.stop();
+    try {
+        TrataResposta(payload.mid(2));
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("erro 2: ") + e.mensagem());
+    }
+}
+
+void TSockThread::TrataResposta(const QByteArray& texto)
+{
+    GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(texto.size() + 2));
+    switch (comandoAtual_) {
+    case CMD_NUMEROREP:
+        respostaIdentificacao(DadosDaResposta(texto));
+        break;
+    default:
+        GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
+        voltaOcioso();
+        break;
+    }
+}
+
+void TSockThread::respostaIdentificacao(const QByteArray& dados)
+{
+    QByteArray resto = dados;
+    while (!resto.isEmpty()) {
+        const qsizetype abre = resto.indexOf('[');
+        if (abre < 0)
+            break;
+        const QByteArray chave = resto.left(abre);
+        const qsizetype fecha = resto.indexOf(']', abre);
+        const QString valor = QString::fromLatin1(fecha < 0 ? resto.mid(abre + 1) : resto.mid(abre + 1, fecha - abre - 1));
+        resto = fecha < 0 ? QByteArray() : resto.mid(fecha + 1);
+        if (chave == "NR_REP") {
+            numeroREP_ = valor.left(17);
+        } else if (chave == "MAC" && numeroREP_.isEmpty()) {
+            try {
+                if (const auto relogio = banco_.relogioPorMac(valor)) {
+                    numeroREP_ = relogio->numeroREP;
+                    idColetor_ = relogio->idColetor;
+                    filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
+                    banco_.garanteConectividade(idColetor_);
+                }
+            } catch (const ErroSistema& e) {
+                GravaLog(QStringLiteral("Erro ao abrir consulta. Mensagem - ") + e.mensagem());
+            }
+        }
+    }
+    if (!numeroREP_.isEmpty() && idEmpresa_ == 0) {
+        try {
+            const auto relogio = banco_.relogioPorNumero(numeroREP_);
+            if (!relogio) {
+                GravaLog(QStringLiteral("Empresa não cadastrada"));
+                GravaLog(QStringLiteral("Relógio NÃO EXISTE no banco de dados: ") + numeroREP_);
+                encerra();
+                return;
+            }
+            idEmpresa_ = relogio->idEmpresa;
+            idColetor_ = relogio->idColetor;
+            filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
+            banco_.garanteConectividade(idColetor_);
+        } catch (const ErroSistema& e) {
+            GravaLog(QStringLiteral("Erro ao buscar empresa. Exception: ") + e.mensagem());
+        }
+    }
+    voltaOcioso();
+}
+
+void TSockThread::voltaOcioso()
+{
+    comandoAtual_ = CMD_RECEBESINAL;
+    if (idEmpresa_ != 0) {
+        timerPasso_.start(0);
+        return;
+    }
+    // Unidentified: the next RC waits, from the first wait doubling up to the interval.
+    esperaRC_ = esperaRC_ == 0 ? tempos_.primeiraEsperaRC : std::min<qint64>(2 * esperaRC_, intervaloMs());
+    timerPasso_.start(static_cast<int>(std::max<qint64>(esperaRC_, 0)));
+}
+
+void TSockThread::silencio()
+{
+    if (comandoAtual_ == CMD_RECEBESINAL)
+        return;
+    recepcao_.clear();
+    GravaLog(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
+    voltaOcioso();
+}
+
+void TSockThread::proximoPasso()
+{
+    if (!ativa_ || comandoAtual_ != CMD_RECEBESINAL)
+        return;
+    if (idEmpresa_ == 0)
+        RecebeConfiguracoes();
+    else
+        agenda();
+}
+
+void TSockThread::agenda()
+{
+    const qint64 agoraMs = agora();
+    for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
+        if (agoraMs <= prazos_[tarefa])
+            continue;
+        if (tarefa == AFD)
+            AbreTempoSincronismo();
+        prazos_[tarefa] = agoraMs + intervaloMs();
+        if (tarefas_[tarefa] && tarefas_[tarefa](*this))
+            return;
+        timerPasso_.start(0);
+        return;
+    }
+    const qint64 proximo = *std::min_element(prazos_.begin(), prazos_.end());
+    timerPasso_.start(static_cast<int>(std::clamp<qint64>(proximo - agoraMs + 1, 0, 24LL * 3600 * 1000)));
+}
+
+void TSockThread::AbreTempoSincronismo()
+{
+    GravaLog(QStringLiteral("Abrindo tempo sincronismo"));
+    try {
+        int minutos = 20;
+        if (const auto intervalo = banco_.intervaloEmpresa(idEmpresa_)) {
+            minutos = *intervalo;
+            GravaLog(QStringLiteral("Tempo do parâmetro: %1 minuto(s)").arg(minutos));
+        } else {
+            GravaLog(QStringLiteral("Sem registro de tempo de sincronismo"));
+        }
+        tempoSincronismo_ = ::TempoSincronismo(minutos);
+        GravaLog(QStringLiteral("Tempo de download: ") + tempoSincronismo_);
+    } catch (const ErroSistema& e) {
+        tempoSincronismo_ = QStringLiteral("00:20:00");
+        GravaLog(QStringLiteral("Tempo de download (E): 00:20:00 - ") + e.mensagem());
+    }
+}
+
+void TSockThread::encerra()
+{
+    if (encerrada_)
+        return;
+    encerrada_ = true;
+    ativa_ = false;
+    timerSilencio_.stop();
+    timerPasso_.stop();
+    GravaLog(QStringLiteral("finalizando comunicação"));
+    if (socket_->state() != QAbstractSocket::UnconnectedState)
+        socket_->abort();
+    GravaLog(QStringLiteral("Finalizando comunicação"));
+    emit finalizada();
+    deleteLater();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "service/LogServico.h"
+#include "service/RetornoServico.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class BancoServico;
+class QTcpSocket;
+
+// Timings of a clock connection; tests shorten them.
+struct TemposServico
+{
+    int silencioMs = 30000;                 // no byte while a request is outstanding: back to idle
+    QString tempoSincronismo = QStringLiteral("00:00:20"); // interval until the first AFD cycle
+    int primeiraEsperaRC = 1000;            // unidentified: wait before the next RC, doubling
+};
+
+// One clock connection of the service, served on its worker's thread: it identifies
+// the clock (RC), then runs the periodic tasks A to E on their deadlines, one request
+// outstanding at a time. Bytes are read as they arrive; a frame is taken only when its
+// length, checksum and ETX hold and it answers the request outstanding; bytes that
+// cannot start a frame are dropped, so the buffer never passes one whole frame.
+// Timers serve the deadlines and the silence rule. The object deletes itself once the
+// connection ends.
+class TSockThread : public QObject
+{
+    Q_OBJECT
+public:
+    enum Tarefa
+    {
+        Colaboradores, // A
+        AFD,           // B
+        DataHora,      // C
+        RecolherDigitais, // D
+        EnviarDigitais,   // E
+        TotalTarefas
+    };
+    // A periodic task: started when due while idle; true when it sent a request.
+    using TarefaPeriodica = std::function<bool(TSockThread&)>;
+
+    // Takes `socket` (connected) over; `banco` is the worker's connection.
+    TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log, const TemposServico& tempos,
+                QObject* parent = nullptr);
+    ~TSockThread() override;
+
+    void defineTarefa(Tarefa tarefa, TarefaPeriodica executa);
+    // Checks the database and starts serving; without a database the connection is closed.
+    void inicia();
+
+    int IdEmpresa() const { return idEmpresa_; }
+    int IdColetor() const { return idColetor_; }
+    const QString& NumeroREP() const { return numeroREP_; }
+    const QString& TempoSincronismo() const { return tempoSincronismo_; }
+    qsizetype tamanhoRecepcao() const { return recepcao_.size(); }
+
+    // "[" + code + "] " + text; with failures recorded and a code above 1, also the
+    // clock's 'FALHA' rows.
+    QString MensagemRetorno(int codigo);
+    void GravaLog(const QString& mensagem) const;
+    void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
+    QString NomeComando() const { return ::NomeComando(comandoAtual_); }
+    // Sends a request payload as the outstanding request `comando` answered by `resposta`.
+    void EnviaRequisicao(Comando comando, const QByteArray& payload);
+    // Reads the interval of the clock's company (start of an AFD cycle).
+    void AbreTempoSincronismo();
+    bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
+    // Closes the connection; the object deletes itself later.
+    void encerra();
+
+signals:
+    void finalizada();
+
+private:
+    void leBytes();
+    void trataQuadro(const QByteArray& payload, const QByteArray& quadro);
+    void TrataResposta(const QByteArray& texto);
+    void respostaIdentificacao(const QByteArray& dados);
+    void RecebeConfiguracoes();
+    void silencio();
+    void proximoPasso();
+    void agenda();
+    void voltaOcioso();
+    qint64 agora() const { return relogio_.elapsed(); }
+    qint64 intervaloMs() const;
+
+    QTcpSocket* socket_;
+    BancoServico& banco_;
+    const LogServico& log_;
+    TemposServico tempos_;
+    QByteArray recepcao_;
+    int comandoAtual_ = CMD_RECEBESINAL;
+    QByteArray comandoEsperado_;
+    bool ativa_ = true;
+    bool encerrada_ = false;
+    bool registraFalhas_ = false;
+    QString numeroREP_;
+    int idColetor_ = 0;
+    int idEmpresa_ = 0;
+    bool filtraMesmaEmpresa_ = false;
+    QString tempoSincronismo_;
+    QElapsedTimer relogio_;
+    std::array<qint64, TotalTarefas> prazos_{};
+    std::array<TarefaPeriodica, TotalTarefas> tarefas_;
+    QTimer timerSilencio_;
+    QTimer timerPasso_;
+    qint64 esperaRC_ = 0;
+};

@@ -1,0 +1,89 @@
+#include "core/Globais.h"
+#include "core/settings/IniFile.h"
+#include "core/util/Erros.h"
+#include "service/ConfiguracaoServico.h"
+#include "service/InstalacaoServico.h"
+#include "service/TServidorRepTCP.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int sinalTermino[2] = {-1, -1};
+
+void aoTerminar(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(sinalTermino[0], &c, 1);
+}
+
+void escreveErro(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(InstalacaoServico::NomeExibicao);
+    const QString programa = QCoreApplication::applicationFilePath();
+    const QString unidades = QStringLiteral("/etc/systemd/system");
+    const QString systemctl = QStringLiteral("/usr/bin/systemctl");
+    try {
+        switch (InstalacaoServico::AcaoDe(QCoreApplication::arguments())) {
+        case InstalacaoServico::Acao::Instalar:
+            InstalacaoServico::Instala(unidades, programa, systemctl);
+            return 0;
+        case InstalacaoServico::Acao::Desinstalar:
+            InstalacaoServico::Desinstala(unidades, systemctl);
+            return 0;
+        case InstalacaoServico::Acao::Nenhuma:
+            break;
+        }
+    } catch (const ErroSistema& e) {
+        escreveErro(e.mensagem());
+        return 1;
+    }
+
+    Globais::PastaSistema = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ConfiguracaoServico configuracao;
+    try {
+        const IniFile ini(Globais::PastaSistema + QStringLiteral("sistema.ini"));
+        configuracao = LeConfiguracaoServico(ini, Globais::PastaSistema);
+    } catch (const ErroSistema& e) {
+        escreveErro(e.mensagem());
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sinalTermino) != 0) {
+        escreveErro(QStringLiteral("Não foi possível preparar o sinal de término"));
+        return 1;
+    }
+    QSocketNotifier notificador(sinalTermino[1], QSocketNotifier::Read);
+    QObject::connect(&notificador, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction acao = {};
+    acao.sa_handler = aoTerminar;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &acao, nullptr);
+    sigaction(SIGINT, &acao, nullptr);
+
+    TServidorRepTCP servidor(configuracao);
+    QObject::connect(&servidor, &TServidorRepTCP::falhaEscuta, &app, [&](const QString& erro) {
+        escreveErro(QStringLiteral("Não foi possível escutar na porta %1: %2").arg(configuracao.portaTcp).arg(erro));
+        QCoreApplication::exit(1);
+    });
+    servidor.inicia();
+    const int resultado = app.exec();
+    servidor.encerra();
+    return resultado;
+}
