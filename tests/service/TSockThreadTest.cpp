@@ -1,0 +1,254 @@
+#include "service/TSockThread.h"
+
+#include "service/BancoServico.h"
+#include "tests/fakes/superfacil/RelogioClienteFake.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray NrRepConhecido = "00014003750000001";
+const QByteArray NrRepSemEmpresa = "00014003750000002";
+const QByteArray NrRepSemIntervalo = "00014003750000003";
+const QByteArray MacConhecido = "AA:BB:CC:00:00:01";
+const QByteArray MacOutro = "AA:BB:CC:00:00:09";
+
+// The clock connections of one test on loopback, each a TSockThread on the test's
+// thread over the test database.
+class TSockThreadTest : public TesteComEsquema
+{
+public:
+    static void SetUpTestSuite()
+    {
+        TesteComEsquema::SetUpTestSuite();
+        const int empresa = insere(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')"));
+        const int empresa2 = insere(QStringLiteral("insert into tbempresa (razaosocial) values ('OUTRA')"));
+        banco().executar(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                                        "dtimeconectividade) values (%1, 90, 20, 20)")
+                             .arg(empresa));
+        idConhecido = relogio(NrRepConhecido, MacConhecido, empresa);
+        relogio(NrRepSemEmpresa, "AA:BB:CC:00:00:02", 0);
+        relogio(NrRepSemIntervalo, "AA:BB:CC:00:00:03", empresa2);
+        idOutro = relogio("00014003750000009", MacOutro, 0);
+    }
+
+protected:
+    void SetUp() override
+    {
+        banco().executar(QStringLiteral("delete from tbconectividade"));
+        bancoServico = std::make_unique<BancoServico>(QStringLiteral("servico"), banco().parametros(),
+                                                      QStringLiteral("now()"));
+        log = std::make_unique<LogServico>(pasta.path() + QLatin1Char('/'), true, false);
+        tempos.silencioMs = 30000;
+        tempos.primeiraEsperaRC = 1000;
+        QObject::connect(&servidor, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = servidor.nextPendingConnection()) {
+                conexao = new TSockThread(s, *bancoServico, *log, tempos);
+                for (int t = 0; t < TSockThread::TotalTarefas; ++t)
+                    if (tarefas[t])
+                        conexao->defineTarefa(static_cast<TSockThread::Tarefa>(t), tarefas[t]);
+                conexao->inicia();
+            }
+        });
+        ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    }
+    void TearDown() override
+    {
+        delete conexao.data();
+        servidor.close();
+        bancoServico.reset();
+    }
+
+    static int insere(const QString& sql)
+    {
+        QSqlQuery q(TesteComBanco::conexao());
+        EXPECT_TRUE(q.exec(sql));
+        return q.lastInsertId().toInt();
+    }
+    static int relogio(const QByteArray& nrRep, const QByteArray& mac, int idEmpresa)
+    {
+        const int id = insere(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values "
+                                             "('SUPERFACIL', 'REPSUP')"));
+        QSqlQuery q(TesteComBanco::conexao());
+        q.prepare(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (:id, :nr, :mac)"));
+        q.bindValue(QStringLiteral(":id"), id);
+        q.bindValue(QStringLiteral(":nr"), QString::fromLatin1(nrRep));
+        q.bindValue(QStringLiteral(":mac"), QString::fromLatin1(mac));
+        EXPECT_TRUE(q.exec());
+        if (idEmpresa != 0)
+            banco().executar(
+                QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(idEmpresa).arg(id));
+        return id;
+    }
+    static QStringList conectividade(int idColetor)
+    {
+        return banco().linhas(QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(idColetor));
+    }
+    QString textoLog(const QString& numeroREP = {}) const
+    {
+        return QString::fromUtf8(LeArquivo(log->arquivo(numeroREP)));
+    }
+    bool identificado() const { return conexao && conexao->IdEmpresa() != 0; }
+
+    static inline int idConhecido = 0;
+    static inline int idOutro = 0;
+    QTemporaryDir pasta;
+    std::unique_ptr<BancoServico> bancoServico;
+    std::unique_ptr<LogServico> log;
+    TemposServico tempos;
+    std::array<TSockThread::TarefaPeriodica, TSockThread::TotalTarefas> tarefas;
+    QTcpServer servidor;
+    QPointer<TSockThread> conexao;
+    RelogioClienteFake relogioFake;
+};
+
+TEST_F(TSockThreadTest, IdentificaPeloNumeroOuPeloMac)
+{
+    const struct
+    {
+        QByteArray nrRep;
+        QByteArray mac;
+    } casos[] = {{NrRepConhecido, "00:00:00:00:00:00"}, {"", MacConhecido}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mac.toStdString());
+        banco().executar(QStringLiteral("delete from tbconectividade"));
+        RelogioClienteFake fake;
+        fake.nrRep = c.nrRep;
+        fake.mac = c.mac;
+        fake.conecta(servidor.serverPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return identificado(); }, 10000));
+        EXPECT_EQ(conexao->NumeroREP(), QString::fromLatin1(NrRepConhecido));
+        EXPECT_EQ(conexao->IdColetor(), idConhecido);
+        EXPECT_EQ(conectividade(idConhecido), QStringList{QStringLiteral("OK")});
+        EXPECT_EQ(fake.contaPedidos("RC"), 1);
+        delete conexao.data();
+    }
+}
+
+TEST_F(TSockThreadTest, NumeroDe19CaracteresDispensaOMac)
+{
+    relogioFake.nrRep = NrRepConhecido + "77";
+    relogioFake.mac = MacOutro;
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return identificado(); }, 10000));
+    EXPECT_EQ(conexao->NumeroREP(), QString::fromLatin1(NrRepConhecido));
+    EXPECT_EQ(conectividade(idConhecido), QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(conectividade(idOutro).isEmpty());
+}
+
+TEST_F(TSockThreadTest, RelogioDesconhecidoEDesconectado)
+{
+    relogioFake.nrRep = "99999999999999999";
+    bool desconectado = false;
+    QObject::connect(&relogioFake, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 10000));
+    const QString texto = textoLog(QStringLiteral("99999999999999999"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Empresa não cadastrada")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Relógio NÃO EXISTE no banco de dados: 99999999999999999")));
+}
+
+TEST_F(TSockThreadTest, SemEmpresaPerguntaDeNovoDobrandoAEspera)
+{
+    tempos.primeiraEsperaRC = 60;
+    relogioFake.nrRep = NrRepSemEmpresa;
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relogioFake.contaPedidos("RC") >= 4; }, 10000));
+    const auto& p = relogioFake.pedidos;
+    EXPECT_GE(p[1].ms - p[0].ms, 60);
+    EXPECT_GE(p[2].ms - p[1].ms, 120);
+    EXPECT_GE(p[3].ms - p[2].ms, 240);
+    EXPECT_EQ(conexao->IdEmpresa(), 0);
+    EXPECT_EQ(conectividade(conexao->IdColetor()), QStringList{QStringLiteral("OK")});
+}
+
+TEST_F(TSockThreadTest, QuadroEmPedacosDeUmByteTratadoUmaVez)
+{
+    relogioFake.bytePorByte = true;
+    relogioFake.nrRep = NrRepConhecido;
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return identificado(); }, 10000));
+    EXPECT_EQ(textoLog().count(QStringLiteral("TRATANDO RESPOSTA")), 1);
+    EXPECT_EQ(relogioFake.contaPedidos("RC"), 1);
+}
+
+TEST_F(TSockThreadTest, ChecksumErradoNaoEResposta)
+{
+    tempos.silencioMs = 300;
+    tempos.primeiraEsperaRC = 10;
+    relogioFake.checksumsErrados = 1;
+    relogioFake.nrRep = NrRepConhecido;
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return identificado(); }, 10000));
+    const QString texto = textoLog();
+    const qsizetype reset = texto.indexOf(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
+    ASSERT_GE(reset, 0);
+    EXPECT_EQ(texto.count(QStringLiteral("TRATANDO RESPOSTA")), 1);
+    EXPECT_GT(texto.indexOf(QStringLiteral("TRATANDO RESPOSTA")), reset);
+    ASSERT_EQ(relogioFake.contaPedidos("RC"), 2);
+    EXPECT_GE(relogioFake.pedidos[1].ms - relogioFake.pedidos[0].ms, 300);
+}
+
+TEST_F(TSockThreadTest, LixoNaoCresceOBuffer)
+{
+    relogioFake.calado = true;
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relogioFake.contaPedidos("RC") == 1 && conexao; }, 10000));
+    QByteArray lixo;
+    while (lixo.size() < 1024 * 1024)
+        lixo += QByteArray("\x02\xff\xff", 3) + QByteArray(997, 'x');
+    qsizetype maior = 0;
+    QTimer amostra;
+    QObject::connect(&amostra, &QTimer::timeout, [&] { maior = std::max(maior, conexao->tamanhoRecepcao()); });
+    amostra.start(1);
+    relogioFake.enviaBruto(lixo);
+    relogioFake.enviaBruto(QByteArray("\x02\x05\x00", 3));
+    QTest::qWait(500);
+    maior = std::max(maior, conexao->tamanhoRecepcao());
+    EXPECT_LE(maior, 65540);
+    EXPECT_GT(maior, 0);
+    EXPECT_EQ(conexao->IdEmpresa(), 0);
+}
+
+TEST_F(TSockThreadTest, TarefasVencidasNaOrdemAAteE)
+{
+    const struct
+    {
+        QByteArray nrRep;
+        const char* intervalo;
+    } casos[] = {{NrRepConhecido, "01:30:00"}, {NrRepSemIntervalo, "00:20:00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nrRep.toStdString());
+        // Every deadline falls due one second after connecting; each task then waits for
+        // the interval again, the company's once the AFD task has read it.
+        tempos.tempoSincronismo = QStringLiteral("00:00:01");
+        QList<int> ordem;
+        for (int t = 0; t < TSockThread::TotalTarefas; ++t)
+            tarefas[t] = [&ordem, t](TSockThread&) {
+                ordem.append(t);
+                return false;
+            };
+        RelogioClienteFake fake;
+        fake.nrRep = c.nrRep;
+        fake.conecta(servidor.serverPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ordem.contains(TSockThread::EnviarDigitais); }, 10000));
+        QList<int> primeiras;
+        for (int t : ordem)
+            if (!primeiras.contains(t))
+                primeiras.append(t);
+        EXPECT_EQ(primeiras, (QList<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(conexao->TempoSincronismo(), QString::fromLatin1(c.intervalo));
+        delete conexao.data();
+    }
+}
+
+} // namespace
