@@ -184,6 +184,6 @@ void BancoServico::gravaLogUsuario(int idColetor, int idColaborador, const QStri
         .valor(QStringLiteral(":pidcolaborador"), idColaborador)
         .valor(QStringLiteral(":pacao"), acao)
         .valor(QStringLiteral(":pstatus"), ok ? QStringLiteral("OK") : QStringLiteral("FALHA"))
-        .valor(QStringLiteral(":pmotivo"), motivo)
+        .valor(QStringLiteral(":pmotivo"), motivo.isNull() ? QStringLiteral("") : motivo)
         .executa(QStringLiteral("gravar log do colaborador"));
 }

@@ -1,0 +1,97 @@
+#include "service/ConfiguracaoServico.h"
+#include "service/InstalacaoServico.h"
+
+#include "core/settings/IniFile.h"
+#include "core/util/Erros.h"
+#include "tests/support/Arquivos.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ConfiguracaoServico, SemArquivoValemOsPadroes)
+{
+    QTemporaryDir dir;
+    const ConfiguracaoServico c = LeConfiguracaoServico(IniFile(dir.filePath(QStringLiteral("sistema.ini"))), QStringLiteral("/x/"));
+    EXPECT_EQ(c.host, QStringLiteral("localhost"));
+    EXPECT_EQ(c.porta, QStringLiteral("3306"));
+    EXPECT_EQ(c.database, QStringLiteral("kyv"));
+    EXPECT_TRUE(c.usuario.isEmpty());
+    EXPECT_TRUE(c.senha.isEmpty());
+    EXPECT_FALSE(c.debug);
+    EXPECT_EQ(c.portaTcp, 3000);
+    EXPECT_EQ(c.parametros().porta, 3306);
+    EXPECT_EQ(c.agoraServidor(), QStringLiteral("now()"));
+}
+
+TEST(ConfiguracaoServico, LeOsValoresSemDiferencaDeCaixa)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("sistema.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[dados]\nhostname=db1\nporta=3310\ndatabase=base\nusuario=dXN1\nsenha=c2Vu\nqualbanco=1\n"
+            "[config]\ndebug=1\ndebugcom=1\nportatcp=3111\n");
+    f.close();
+    const ConfiguracaoServico c = LeConfiguracaoServico(IniFile(f.fileName()), QStringLiteral("/x/"));
+    EXPECT_EQ(c.host, QStringLiteral("db1"));
+    EXPECT_EQ(c.parametros().porta, 3310);
+    EXPECT_EQ(c.parametros().banco, QStringLiteral("base"));
+    EXPECT_EQ(c.usuario, QStringLiteral("usu"));
+    EXPECT_EQ(c.senha, QStringLiteral("sen"));
+    EXPECT_TRUE(c.debug && c.debugCom);
+    EXPECT_EQ(c.portaTcp, 3111);
+    EXPECT_EQ(c.parametros().tipoBanco, 1);
+    EXPECT_EQ(c.agoraServidor(), QStringLiteral("getdate()"));
+}
+
+TEST(InstalacaoServico, ChaveDaLinhaDeComando)
+{
+    using InstalacaoServico::Acao;
+    const struct
+    {
+        QStringList argumentos;
+        Acao acao;
+    } casos[] = {
+        {{QStringLiteral("drennic"), QStringLiteral("/install")}, Acao::Instalar},
+        {{QStringLiteral("drennic"), QStringLiteral("/INSTALL")}, Acao::Instalar},
+        {{QStringLiteral("drennic"), QStringLiteral("/UnInstall")}, Acao::Desinstalar},
+        {{QStringLiteral("drennic")}, Acao::Nenhuma},
+        {{QStringLiteral("drennic"), QStringLiteral("install")}, Acao::Nenhuma},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(InstalacaoServico::AcaoDe(c.argumentos), c.acao) << c.argumentos.join(u' ').toStdString();
+}
+
+TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
+{
+    QTemporaryDir dir;
+    // systemctl stand-in: records its arguments.
+    const QString systemctl = dir.filePath(QStringLiteral("systemctl"));
+    const QString chamadas = dir.filePath(QStringLiteral("chamadas"));
+    QFile script(systemctl);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(chamadas).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"), systemctl);
+    const QString unidade = QString::fromUtf8(LeArquivo(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("Description=Tarvelon - Servidor REP Superfacil TCP/IP\n")));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("ExecStart=/opt/kyv/drennic\n")));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("WorkingDirectory=/opt/kyv\n")));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("LimitNOFILE=65536\n")));
+    EXPECT_EQ(LeArquivo(chamadas), QByteArray("daemon-reload\nenable ServidorRepTCP.service\n"));
+
+    InstalacaoServico::Desinstala(dir.path(), systemctl);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
+    EXPECT_EQ(LeArquivo(chamadas),
+              QByteArray("daemon-reload\nenable ServidorRepTCP.service\ndisable ServidorRepTCP.service\ndaemon-reload\n"));
+}
+
+TEST(InstalacaoServico, FalhaDoSystemctlEAvisada)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"), QStringLiteral("/bin/false")),
+                 ErroSistema);
+}
