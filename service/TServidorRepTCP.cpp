@@ -20,10 +20,10 @@ void TrabalhadorServico::recebe(qintptr descritor)
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descritor)) {
         delete socket;
+        --conexoes_;
         return;
     }
     auto* conexao = new TSockThread(socket, *banco_, log_, tempos_, this);
-    ++conexoes_;
     connect(conexao, &TSockThread::finalizada, this, [this] { --conexoes_; });
     conexao->inicia();
 }
@@ -101,6 +101,7 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
             escolhido = par.second;
     if (!escolhido)
         return;
+    escolhido->reserva();
     QMetaObject::invokeMethod(escolhido, [escolhido, descritor] { escolhido->recebe(descritor); },
                               Qt::QueuedConnection);
 }

@@ -24,7 +24,10 @@ public:
                        const TemposServico& tempos);
     ~TrabalhadorServico() override;
 
+    // Connections handed to it and not yet ended.
     int conexoes() const { return conexoes_.load(); }
+    // In the listening thread: counts a connection about to be handed over.
+    void reserva() { ++conexoes_; }
     // In the worker's thread: serve the accepted socket.
     void recebe(qintptr descritor);
     // In the worker's thread: close every connection and the database.
