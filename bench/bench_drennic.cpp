@@ -45,7 +45,8 @@ bool Executa(const QString& sql)
     QSqlQuery q(Banco());
     if (q.exec(sql))
         return true;
-    std::fprintf(stderr, "%s: %s\n", sql.left(200).toUtf8().constData(), q.lastError().text().toUtf8().constData());
+    std::fprintf(stderr, "%s: %s\n", sql.left(200).toUtf8().constData(),
+                 q.lastError().text().toUtf8().constData());
     return false;
 }
 
@@ -89,13 +90,16 @@ bool CriaBanco()
     QStringList coletores, configs, vinculos;
     for (int i = 1; i <= Relogios; ++i) {
         coletores << QStringLiteral("(%1, 'SF', 'REPSUP')").arg(PrimeiroColetor + i);
-        configs << QStringLiteral("(%1, '%2', 'M%1')").arg(PrimeiroColetor + i).arg(i, 17, 10, QLatin1Char('0'));
+        configs
+            << QStringLiteral("(%1, '%2', 'M%1')").arg(PrimeiroColetor + i).arg(i, 17, 10, QLatin1Char('0'));
         vinculos << QStringLiteral("(%1, %2)").arg(idEmpresa).arg(PrimeiroColetor + i);
     }
     return Executa(QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values ") +
                    coletores.join(u',')) &&
-           Executa(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values ") + configs.join(u',')) &&
-           Executa(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values ") + vinculos.join(u','));
+           Executa(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values ") +
+                   configs.join(u',')) &&
+           Executa(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values ") +
+                   vinculos.join(u','));
 }
 
 QByteArray LeProc(qint64 pid, const char* arquivo)
@@ -171,7 +175,8 @@ void BM_DrennicMilRelogios(benchmark::State& state)
         Espera([] { return false; }, 2000);
         const qint64 atendidos = Conta(servidos);
         const qint64 conexoes =
-            Conta(QStringLiteral("select count(*) from information_schema.processlist where db = '%1'").arg(NomeBanco)) -
+            Conta(QStringLiteral("select count(*) from information_schema.processlist where db = '%1'")
+                      .arg(NomeBanco)) -
             1;
         const double memoria = MemoriaResidente(pid);
         const double cpuAntes = TempoCpu(pid);

@@ -88,15 +88,15 @@ bool BancoServico::aberto() const
     return QSqlDatabase::contains(nome_) && QSqlDatabase::database(nome_, false).isOpen();
 }
 
-
 std::optional<BancoServico::Relogio> BancoServico::relogioPorMac(const QString& mac)
 {
-    QSqlQuery q = Consulta(*this, QStringLiteral("select tbcoletor.idcoletor, tbconfigrepsup.nr_rep, "
-                                                  "tbcoletor.filtramesmaempresa from tbcoletor inner join "
-                                                  "tbconfigrepsup on tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
-                                                  "where tbconfigrepsup.mac = :pmac"))
-                       .valor(QStringLiteral(":pmac"), mac)
-                       .executa(QStringLiteral("buscar relógio pelo MAC"));
+    QSqlQuery q =
+        Consulta(*this, QStringLiteral("select tbcoletor.idcoletor, tbconfigrepsup.nr_rep, "
+                                       "tbcoletor.filtramesmaempresa from tbcoletor inner join "
+                                       "tbconfigrepsup on tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
+                                       "where tbconfigrepsup.mac = :pmac"))
+            .valor(QStringLiteral(":pmac"), mac)
+            .executa(QStringLiteral("buscar relógio pelo MAC"));
     if (!q.next())
         return std::nullopt;
     Relogio r;
@@ -109,12 +109,13 @@ std::optional<BancoServico::Relogio> BancoServico::relogioPorMac(const QString& 
 std::optional<BancoServico::Relogio> BancoServico::relogioPorNumero(const QString& numeroREP)
 {
     QSqlQuery q =
-        Consulta(*this, QStringLiteral("select tbempresa.idempresa, tbcoletor.idcoletor, tbcoletor.filtramesmaempresa "
-                                       "from tbcoletor left join tbempresarep on tbempresarep.idcoletor = "
-                                       "tbcoletor.idcoletor left join tbempresa on tbempresa.idempresa = "
-                                       "tbempresarep.idempresa inner join tbconfigrepsup on "
-                                       "tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
-                                       "where tbconfigrepsup.nr_rep = :pnrrep"))
+        Consulta(*this, QStringLiteral(
+                            "select tbempresa.idempresa, tbcoletor.idcoletor, tbcoletor.filtramesmaempresa "
+                            "from tbcoletor left join tbempresarep on tbempresarep.idcoletor = "
+                            "tbcoletor.idcoletor left join tbempresa on tbempresa.idempresa = "
+                            "tbempresarep.idempresa inner join tbconfigrepsup on "
+                            "tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
+                            "where tbconfigrepsup.nr_rep = :pnrrep"))
             .valor(QStringLiteral(":pnrrep"), numeroREP)
             .executa(QStringLiteral("buscar empresa"));
     if (!q.next())
@@ -129,9 +130,10 @@ std::optional<BancoServico::Relogio> BancoServico::relogioPorNumero(const QStrin
 
 void BancoServico::garanteConectividade(int idColetor)
 {
-    QSqlQuery q = Consulta(*this, QStringLiteral("select count(*) from tbconectividade where idcoletor = :pidcoletor"))
-                       .valor(QStringLiteral(":pidcoletor"), idColetor)
-                       .executa(QStringLiteral("ler conectividade"));
+    QSqlQuery q =
+        Consulta(*this, QStringLiteral("select count(*) from tbconectividade where idcoletor = :pidcoletor"))
+            .valor(QStringLiteral(":pidcoletor"), idColetor)
+            .executa(QStringLiteral("ler conectividade"));
     if (q.next() && q.value(0).toInt() > 0)
         return;
     if (agoraServidor_.isEmpty())
@@ -145,10 +147,11 @@ void BancoServico::garanteConectividade(int idColetor)
 
 std::optional<int> BancoServico::intervaloEmpresa(int idEmpresa)
 {
-    QSqlQuery q = Consulta(*this, QStringLiteral("select dtimekyvrelogio as tempocoleta from tbagendamonitora "
-                                                  "where idempresa = :pidempresa"))
-                       .valor(QStringLiteral(":pidempresa"), idEmpresa)
-                       .executa(QStringLiteral("ler tempo de sincronismo"));
+    QSqlQuery q =
+        Consulta(*this, QStringLiteral("select dtimekyvrelogio as tempocoleta from tbagendamonitora "
+                                       "where idempresa = :pidempresa"))
+            .valor(QStringLiteral(":pidempresa"), idEmpresa)
+            .executa(QStringLiteral("ler tempo de sincronismo"));
     if (!q.next())
         return std::nullopt;
     return q.value(0).toInt();
@@ -158,9 +161,10 @@ void BancoServico::registraFalha(int idColetor, int codigo, const QString& mensa
 {
     if (agoraServidor_.isEmpty())
         return;
-    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
-                                   "logdescricao) values (%1, 'FALHA', :pidcoletor, :piderrorep, :plogdescricao)")
-                        .arg(agoraServidor_))
+    Consulta(*this,
+             QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
+                            "logdescricao) values (%1, 'FALHA', :pidcoletor, :piderrorep, :plogdescricao)")
+                 .arg(agoraServidor_))
         .valor(QStringLiteral(":pidcoletor"), idColetor)
         .valor(QStringLiteral(":piderrorep"), codigo)
         .valor(QStringLiteral(":plogdescricao"), mensagem.left(50))
@@ -177,9 +181,10 @@ void BancoServico::gravaLogUsuario(int idColetor, int idColaborador, const QStri
 {
     if (agoraServidor_.isEmpty())
         return;
-    Consulta(*this, QStringLiteral("insert into tblogenviafunc (datahora, idcoletor, idcolaborador, acao, status, "
-                                   "motivo) values (%1, :pidcoletor, :pidcolaborador, :pacao, :pstatus, :pmotivo)")
-                        .arg(agoraServidor_))
+    Consulta(*this,
+             QStringLiteral("insert into tblogenviafunc (datahora, idcoletor, idcolaborador, acao, status, "
+                            "motivo) values (%1, :pidcoletor, :pidcolaborador, :pacao, :pstatus, :pmotivo)")
+                 .arg(agoraServidor_))
         .valor(QStringLiteral(":pidcoletor"), idColetor)
         .valor(QStringLiteral(":pidcolaborador"), idColaborador)
         .valor(QStringLiteral(":pacao"), acao)

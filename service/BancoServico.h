@@ -44,7 +44,8 @@ public:
     // tbconectividade status 'FALHA'.
     void registraFalha(int idColetor, int codigo, const QString& mensagem);
     // A tblogenviafunc row: status "OK" or "FALHA".
-    void gravaLogUsuario(int idColetor, int idColaborador, const QString& acao, bool ok, const QString& motivo);
+    void gravaLogUsuario(int idColetor, int idColaborador, const QString& acao, bool ok,
+                         const QString& motivo);
 
 private:
     class Consulta;

@@ -62,7 +62,8 @@ void Instala(const QString& pastaUnidades, const QString& programa, const QStrin
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TextoUnidade(programa).toUtf8()) < 0 ||
         !arquivo.commit())
-        throw ErroArquivo(QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
+        throw ErroArquivo(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
     Systemctl(systemctl, {QStringLiteral("daemon-reload")});
     Systemctl(systemctl, {QStringLiteral("enable"), NomeUnidade});
 }

@@ -44,7 +44,8 @@ void LogServico::gravaEnviado(const QString& estado, const QString& numeroREP, c
         grava(estado, numeroREP, QStringLiteral(">>>> ") + Prisma::HexaParaLog(quadro));
 }
 
-void LogServico::gravaRecebido(const QString& estado, const QString& numeroREP, const QByteArray& quadro) const
+void LogServico::gravaRecebido(const QString& estado, const QString& numeroREP,
+                               const QByteArray& quadro) const
 {
     if (debugCom_)
         grava(estado, numeroREP, QStringLiteral("recebendo... ") + Prisma::HexaParaLog(quadro));

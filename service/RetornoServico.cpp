@@ -7,9 +7,9 @@
 QString NomeComando(int comando)
 {
     static const char* const nomes[] = {
-        "CMD_STATUS",    "CMD_NUMEROREP", "CMD_ACERTADH",     "CMD_LEDH",     "CMD_ENVIAFUNC",
-        "CMD_INICIAMT",  "CMD_LEITURAMT", "CMD_ENVIAEMP",     "CMD_COLETA",   "CMD_INICIASERIAL",
-        "CMD_SENHA",     "CMD_AJUSTERTC", "CMD_INICIAMRP",    "CMD_RECEBEEMP", "CMD_RECEBESINAL",
+        "CMD_STATUS",        "CMD_NUMEROREP",     "CMD_ACERTADH",  "CMD_LEDH",      "CMD_ENVIAFUNC",
+        "CMD_INICIAMT",      "CMD_LEITURAMT",     "CMD_ENVIAEMP",  "CMD_COLETA",    "CMD_INICIASERIAL",
+        "CMD_SENHA",         "CMD_AJUSTERTC",     "CMD_INICIAMRP", "CMD_RECEBEEMP", "CMD_RECEBESINAL",
         "CMD_RECEBEDIGITAL", "CMD_ENVIADIGITAIS",
     };
     if (comando < 0 || comando >= static_cast<int>(std::size(nomes)))

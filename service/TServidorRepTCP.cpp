@@ -5,10 +5,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
-TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& configuracao, const LogServico& log,
-                                       const TemposServico& tempos)
-    : banco_(std::make_unique<BancoServico>(QStringLiteral("drennic%1").arg(numero), configuracao.parametros(),
-                                            configuracao.agoraServidor())),
+TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& configuracao,
+                                       const LogServico& log, const TemposServico& tempos)
+    : banco_(std::make_unique<BancoServico>(QStringLiteral("drennic%1").arg(numero),
+                                            configuracao.parametros(), configuracao.agoraServidor())),
       log_(log), tempos_(tempos)
 {
 }
@@ -39,7 +39,8 @@ void TrabalhadorServico::encerra()
 TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico tempos, int trabalhadores,
                                  QObject* parent)
     : QTcpServer(parent), configuracao_(std::move(configuracao)),
-      log_(configuracao_.pastaSistema, configuracao_.debug, configuracao_.debugCom), tempos_(std::move(tempos))
+      log_(configuracao_.pastaSistema, configuracao_.debug, configuracao_.debugCom),
+      tempos_(std::move(tempos))
 {
     if (trabalhadores <= 0)
         trabalhadores = std::max(1, QThread::idealThreadCount());
@@ -77,7 +78,12 @@ void TServidorRepTCP::encerra()
     close();
     for (auto& [thread, trabalhador] : trabalhadores_) {
         QMetaObject::invokeMethod(
-            trabalhador, [t = trabalhador] { t->encerra(); delete t; }, Qt::BlockingQueuedConnection);
+            trabalhador,
+            [t = trabalhador] {
+                t->encerra();
+                delete t;
+            },
+            Qt::BlockingQueuedConnection);
         thread->quit();
         thread->wait();
         delete thread;
@@ -102,6 +108,6 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
     if (!escolhido)
         return;
     escolhido->reserva();
-    QMetaObject::invokeMethod(escolhido, [escolhido, descritor] { escolhido->recebe(descritor); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        escolhido, [escolhido, descritor] { escolhido->recebe(descritor); }, Qt::QueuedConnection);
 }

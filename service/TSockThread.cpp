@@ -26,8 +26,8 @@ QByteArray DadosDaResposta(QByteArray texto)
 
 } // namespace
 
-TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log, const TemposServico& tempos,
-                         QObject* parent)
+TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log,
+                         const TemposServico& tempos, QObject* parent)
     : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos),
       tempoSincronismo_(tempos.tempoSincronismo)
 {
@@ -187,7 +187,8 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
             break;
         const QByteArray chave = resto.left(abre);
         const qsizetype fecha = resto.indexOf(']', abre);
-        const QString valor = QString::fromLatin1(fecha < 0 ? resto.mid(abre + 1) : resto.mid(abre + 1, fecha - abre - 1));
+        const QString valor =
+            QString::fromLatin1(fecha < 0 ? resto.mid(abre + 1) : resto.mid(abre + 1, fecha - abre - 1));
         resto = fecha < 0 ? QByteArray() : resto.mid(fecha + 1);
         if (chave == "NR_REP") {
             numeroREP_ = valor.left(17);

@@ -17,9 +17,9 @@ class QTcpSocket;
 // Timings of a clock connection; tests shorten them.
 struct TemposServico
 {
-    int silencioMs = 30000;                 // no byte while a request is outstanding: back to idle
+    int silencioMs = 30000; // no byte while a request is outstanding: back to idle
     QString tempoSincronismo = QStringLiteral("00:00:20"); // interval until the first AFD cycle
-    int primeiraEsperaRC = 1000;            // unidentified: wait before the next RC, doubling
+    int primeiraEsperaRC = 1000;                           // unidentified: wait before the next RC, doubling
 };
 
 // One clock connection of the service, served on its worker's thread: it identifies
@@ -35,9 +35,9 @@ class TSockThread : public QObject
 public:
     enum Tarefa
     {
-        Colaboradores, // A
-        AFD,           // B
-        DataHora,      // C
+        Colaboradores,    // A
+        AFD,              // B
+        DataHora,         // C
         RecolherDigitais, // D
         EnviarDigitais,   // E
         TotalTarefas
@@ -60,13 +60,13 @@ public:
     const QString& TempoSincronismo() const { return tempoSincronismo_; }
     qsizetype tamanhoRecepcao() const { return recepcao_.size(); }
 
-    // "[" + code + "] " + text; with failures recorded and a code above 1, also the
-    // clock's 'FALHA' rows.
+    // "[" + code + "] " + text. While the request outstanding is a collection (RQ, RR,
+    // RD), a code above 1 also writes the clock's 'FALHA' rows.
     QString MensagemRetorno(int codigo);
     void GravaLog(const QString& mensagem) const;
     void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
     QString NomeComando() const { return ::NomeComando(comandoAtual_); }
-    // Sends a request payload as the outstanding request `comando` answered by `resposta`.
+    // Sends a request payload; `comando` is the state until its answer or the silence.
     void EnviaRequisicao(Comando comando, const QByteArray& payload);
     // Reads the interval of the clock's company (start of an AFD cycle).
     void AbreTempoSincronismo();

@@ -79,7 +79,8 @@ int main(int argc, char* argv[])
 
     TServidorRepTCP servidor(configuracao);
     QObject::connect(&servidor, &TServidorRepTCP::falhaEscuta, &app, [&](const QString& erro) {
-        escreveErro(QStringLiteral("Não foi possível escutar na porta %1: %2").arg(configuracao.portaTcp).arg(erro));
+        escreveErro(
+            QStringLiteral("Não foi possível escutar na porta %1: %2").arg(configuracao.portaTcp).arg(erro));
         QCoreApplication::exit(1);
     });
     servidor.inicia();

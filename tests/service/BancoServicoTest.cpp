@@ -28,9 +28,10 @@ TEST_F(BancoServicoTest, FalhaGravaLinhaEStatus)
     EXPECT_EQ(banco().linhas(QStringLiteral("select status from tbconectividade where idcoletor = 7")),
               QStringList{QStringLiteral("OK")});
     servico.registraFalha(7, 28, QStringLiteral("[28] Equipamento não possui eventos"));
-    EXPECT_EQ(banco().linhas(QStringLiteral("select concat(status, '|', iderrorep, '|', logdescricao) from "
-                                            "tblogsincronizador where idcoletor = 7 and datahora is not null")),
-              QStringList{QStringLiteral("FALHA|28|[28] Equipamento não possui eventos")});
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select concat(status, '|', iderrorep, '|', logdescricao) from "
+                                      "tblogsincronizador where idcoletor = 7 and datahora is not null")),
+        QStringList{QStringLiteral("FALHA|28|[28] Equipamento não possui eventos")});
     EXPECT_EQ(banco().linhas(QStringLiteral("select status from tbconectividade where idcoletor = 7 and "
                                             "datahoraultimostatus is not null")),
               QStringList{QStringLiteral("FALHA")});
@@ -41,9 +42,10 @@ TEST_F(BancoServicoTest, LogDoColaborador)
     BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
     servico.gravaLogUsuario(3, 11, QStringLiteral("Inclusão"), true, QString());
     servico.gravaLogUsuario(3, 12, QStringLiteral("Exclusão"), false, QStringLiteral("[22]"));
-    EXPECT_EQ(banco().linhas(QStringLiteral("select concat(idcolaborador, '|', acao, '|', status, '|', motivo) from "
-                                            "tblogenviafunc where idcoletor = 3 and datahora is not null "
-                                            "order by idcolaborador")),
+    EXPECT_EQ(banco().linhas(
+                  QStringLiteral("select concat(idcolaborador, '|', acao, '|', status, '|', motivo) from "
+                                 "tblogenviafunc where idcoletor = 3 and datahora is not null "
+                                 "order by idcolaborador")),
               (QStringList{QStringLiteral("11|Inclusão|OK|"), QStringLiteral("12|Exclusão|FALHA|[22]")}));
 }
 

@@ -13,7 +13,8 @@
 TEST(ConfiguracaoServico, SemArquivoValemOsPadroes)
 {
     QTemporaryDir dir;
-    const ConfiguracaoServico c = LeConfiguracaoServico(IniFile(dir.filePath(QStringLiteral("sistema.ini"))), QStringLiteral("/x/"));
+    const ConfiguracaoServico c =
+        LeConfiguracaoServico(IniFile(dir.filePath(QStringLiteral("sistema.ini"))), QStringLiteral("/x/"));
     EXPECT_EQ(c.host, QStringLiteral("localhost"));
     EXPECT_EQ(c.porta, QStringLiteral("3306"));
     EXPECT_EQ(c.database, QStringLiteral("kyv"));
@@ -76,7 +77,8 @@ TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"), systemctl);
-    const QString unidade = QString::fromUtf8(LeArquivo(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
+    const QString unidade =
+        QString::fromUtf8(LeArquivo(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
     EXPECT_TRUE(unidade.contains(QStringLiteral("Description=Tarvelon - Servidor REP Superfacil TCP/IP\n")));
     EXPECT_TRUE(unidade.contains(QStringLiteral("ExecStart=/opt/kyv/drennic\n")));
     EXPECT_TRUE(unidade.contains(QStringLiteral("WorkingDirectory=/opt/kyv\n")));
@@ -85,13 +87,16 @@ TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
 
     InstalacaoServico::Desinstala(dir.path(), systemctl);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
-    EXPECT_EQ(LeArquivo(chamadas),
-              QByteArray("daemon-reload\nenable ServidorRepTCP.service\ndisable ServidorRepTCP.service\ndaemon-reload\n"));
+    EXPECT_EQ(
+        LeArquivo(chamadas),
+        QByteArray(
+            "daemon-reload\nenable ServidorRepTCP.service\ndisable ServidorRepTCP.service\ndaemon-reload\n"));
 }
 
 TEST(InstalacaoServico, FalhaDoSystemctlEAvisada)
 {
     QTemporaryDir dir;
-    EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"), QStringLiteral("/bin/false")),
+    EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
+                                            QStringLiteral("/bin/false")),
                  ErroSistema);
 }

@@ -54,10 +54,12 @@ protected:
 TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
 {
     QSqlQuery q(conexao());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
     const int id = q.lastInsertId().toInt();
     banco().executar(
-        QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '00014003750000005', 'M')")
+        QStringLiteral(
+            "insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '00014003750000005', 'M')")
             .arg(id));
 
     processo.start(programa, {});
@@ -75,7 +77,12 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     ASSERT_FALSE(relogio.pedidos.isEmpty());
     EXPECT_TRUE(relogio.pedidos.first().payload.startsWith("0+RC+00"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !banco().linhas(QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(id)).isEmpty(); },
+        [&] {
+            return !banco()
+                        .linhas(
+                            QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(id))
+                        .isEmpty();
+        },
         10000));
 
     processo.terminate();

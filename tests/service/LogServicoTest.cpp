@@ -34,7 +34,8 @@ TEST(LogServico, ArquivoPorRelogioDentroDaPasta)
     QTemporaryDir dir;
     const LogServico log(Pasta(dir), true, false);
     EXPECT_EQ(log.arquivo(QString()), Pasta(dir) + QStringLiteral("log.txt"));
-    EXPECT_EQ(log.arquivo(QStringLiteral("00014003750000001")), Pasta(dir) + QStringLiteral("log00014003750000001.txt"));
+    EXPECT_EQ(log.arquivo(QStringLiteral("00014003750000001")),
+              Pasta(dir) + QStringLiteral("log00014003750000001.txt"));
     EXPECT_EQ(log.arquivo(QStringLiteral("../x")), Pasta(dir) + QStringLiteral("logx.txt"));
     EXPECT_EQ(log.arquivo(QStringLiteral("a/b\\c ç")), Pasta(dir) + QStringLiteral("logabc.txt"));
 
@@ -52,10 +53,12 @@ TEST(LogServico, LinhaComESemNumeroDoRelogio)
     const LogServico log(Pasta(dir), true, false);
     log.grava(QStringLiteral("CMD_RECEBESINAL"), QString(), QStringLiteral("antes"));
     log.grava(QStringLiteral("CMD_NUMEROREP"), QStringLiteral("123"), QStringLiteral("depois"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d,\\d{3}:  - CMD_RECEBESINAL - antes\\n$"))
-                    .match(QString::fromUtf8(LeArquivo(log.arquivo(QString()))))
-                    .hasMatch());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d,\\d{3}:  - CMD_NUMEROREP - 123 - depois\\n$"))
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d,\\d{3}:  - CMD_RECEBESINAL - antes\\n$"))
+            .match(QString::fromUtf8(LeArquivo(log.arquivo(QString()))))
+            .hasMatch());
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^\\d\\d:\\d\\d:\\d\\d,\\d{3}:  - CMD_NUMEROREP - 123 - depois\\n$"))
                     .match(QString::fromUtf8(LeArquivo(log.arquivo(QStringLiteral("123")))))
                     .hasMatch());
 }
@@ -73,7 +76,8 @@ TEST(LogServico, LinhasDeConexoesNaoSeMisturam)
     std::thread b(escreve, QStringLiteral("B"));
     a.join();
     b.join();
-    const QStringList linhas = QString::fromUtf8(LeArquivo(log.arquivo(QString()))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList linhas =
+        QString::fromUtf8(LeArquivo(log.arquivo(QString()))).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 600);
     for (const QString& linha : linhas)
         EXPECT_TRUE(linha.endsWith(QStringLiteral("A") + longa + QStringLiteral("A")) ||

@@ -32,9 +32,10 @@ public:
         TesteComEsquema::SetUpTestSuite();
         const int empresa = insere(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')"));
         const int empresa2 = insere(QStringLiteral("insert into tbempresa (razaosocial) values ('OUTRA')"));
-        banco().executar(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                                        "dtimeconectividade) values (%1, 90, 20, 20)")
-                             .arg(empresa));
+        banco().executar(
+            QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                           "dtimeconectividade) values (%1, 90, 20, 20)")
+                .arg(empresa));
         idConhecido = relogio(NrRepConhecido, MacConhecido, empresa);
         relogio(NrRepSemEmpresa, "AA:BB:CC:00:00:02", 0);
         relogio(NrRepSemIntervalo, "AA:BB:CC:00:00:03", empresa2);
@@ -79,19 +80,22 @@ protected:
         const int id = insere(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values "
                                              "('SUPERFACIL', 'REPSUP')"));
         QSqlQuery q(TesteComBanco::conexao());
-        q.prepare(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (:id, :nr, :mac)"));
+        q.prepare(
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (:id, :nr, :mac)"));
         q.bindValue(QStringLiteral(":id"), id);
         q.bindValue(QStringLiteral(":nr"), QString::fromLatin1(nrRep));
         q.bindValue(QStringLiteral(":mac"), QString::fromLatin1(mac));
         EXPECT_TRUE(q.exec());
         if (idEmpresa != 0)
-            banco().executar(
-                QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(idEmpresa).arg(id));
+            banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                                 .arg(idEmpresa)
+                                 .arg(id));
         return id;
     }
     static QStringList conectividade(int idColetor)
     {
-        return banco().linhas(QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(idColetor));
+        return banco().linhas(
+            QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(idColetor));
     }
     QString textoLog(const QString& numeroREP = {}) const
     {
@@ -143,6 +147,21 @@ TEST_F(TSockThreadTest, NumeroDe19CaracteresDispensaOMac)
     EXPECT_EQ(conexao->NumeroREP(), QString::fromLatin1(NrRepConhecido));
     EXPECT_EQ(conectividade(idConhecido), QStringList{QStringLiteral("OK")});
     EXPECT_TRUE(conectividade(idOutro).isEmpty());
+}
+
+TEST_F(TSockThreadTest, SemBancoDeDadosDesconecta)
+{
+    ParametrosConexao parametros = banco().parametros();
+    parametros.senha = QStringLiteral("senha-errada-secreta");
+    bancoServico = std::make_unique<BancoServico>(QStringLiteral("servico2"), parametros, QStringLiteral("now()"));
+    bool desconectado = false;
+    QObject::connect(&relogioFake, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
+    relogioFake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 10000));
+    EXPECT_TRUE(relogioFake.pedidos.isEmpty());
+    const QString texto = textoLog();
+    EXPECT_TRUE(texto.contains(QStringLiteral("FALHA AO CONECTAR BANCO DE DADOS. MENSAGEM: ")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("senha-errada-secreta")));
 }
 
 TEST_F(TSockThreadTest, RelogioDesconhecidoEDesconectado)
@@ -208,7 +227,8 @@ TEST_F(TSockThreadTest, LixoNaoCresceOBuffer)
         lixo += QByteArray("\x02\xff\xff", 3) + QByteArray(997, 'x');
     qsizetype maior = 0;
     QTimer amostra;
-    QObject::connect(&amostra, &QTimer::timeout, [&] { maior = std::max(maior, conexao->tamanhoRecepcao()); });
+    QObject::connect(&amostra, &QTimer::timeout,
+                     [&] { maior = std::max(maior, conexao->tamanhoRecepcao()); });
     amostra.start(1);
     relogioFake.enviaBruto(lixo);
     relogioFake.enviaBruto(QByteArray("\x02\x05\x00", 3));

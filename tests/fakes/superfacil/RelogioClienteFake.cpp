@@ -49,7 +49,8 @@ void RelogioClienteFake::responde(const QByteArray& payload)
     if (payload.startsWith("0+RC+"))
         resposta = "01+RC+000+NR_REP[" + nrRep + "]MAC[" + mac + "]";
     else if (payload.startsWith("0+RH+"))
-        resposta = "01+RH+000+" + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toLatin1() +
+        resposta = "01+RH+000+" +
+                   QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toLatin1() +
                    "]00/00/00]00/00/00";
     else
         resposta = "01+" + payload.mid(2, 2) + "+010";
