@@ -46,7 +46,7 @@ private:
         const QSqlError erro = consulta_.lastError();
         if (ConexaoPerdida(erro))
             dono_.banco().close();
-        throw ErroBanco(erro, passo);
+        throw ErroBanco(passo, erro);
     }
 
     BancoServico& dono_;
@@ -79,7 +79,7 @@ QSqlDatabase BancoServico::banco()
         motor->aplica(db, parametros_);
     }
     if (!db.isOpen() && !db.open())
-        throw ErroBanco(db.lastError(), QStringLiteral("conectar"));
+        throw ErroBanco(QStringLiteral("conectar"), db.lastError());
     return db;
 }
 

@@ -1,5 +1,6 @@
 #include "service/ConfiguracaoServico.h"
 
+#include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 
 ParametrosConexao ConfiguracaoServico::parametros() const
@@ -16,14 +17,8 @@ ParametrosConexao ConfiguracaoServico::parametros() const
 
 QString ConfiguracaoServico::agoraServidor() const
 {
-    switch (qualBanco) {
-    case 0:
-        return QStringLiteral("now()");
-    case 1:
-        return QStringLiteral("getdate()");
-    default:
-        return {};
-    }
+    const MotorBanco* motor = MotorBanco::para(qualBanco);
+    return motor ? motor->agoraServidor() : QString();
 }
 
 ConfiguracaoServico LeConfiguracaoServico(const IniFile& ini, const QString& pastaSistema)

@@ -131,6 +131,7 @@ class MotorMySQL : public MotorBanco
 public:
     int tipo() const override { return TiposBanco::MySQL; }
     QString driverQt() const override { return QStringLiteral("QMYSQL"); }
+    QString agoraServidor() const override { return QStringLiteral("now()"); }
     bool bancoEmNomeBanco() const override { return true; }
     bool portaConfiguravel() const override { return true; }
     bool contaPorOperador() const override { return true; }
@@ -219,6 +220,7 @@ class MotorSqlServer : public MotorOdbc
 public:
     int tipo() const override { return TiposBanco::SqlServer; }
     QString sufixoNoLock() const override { return QStringLiteral(" with (nolock) "); }
+    QString agoraServidor() const override { return QStringLiteral("getdate()"); }
     Backup backup() const override { return Backup::Servidor; }
     // "[" opens a character class in SQL Server's LIKE.
     QString escapaLike(const QString& texto) const override

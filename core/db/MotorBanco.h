@@ -31,6 +31,9 @@ public:
     virtual QString driverQt() const = 0;
     // " with (nolock) " on SQL Server, empty elsewhere.
     virtual QString sufixoNoLock() const { return {}; }
+    // The expression for the server's current date and time; empty where the service
+    // stamps none (Oracle).
+    virtual QString agoraServidor() const { return {}; }
     // Puts host, port, database and credentials on a connection of driverQt().
     virtual void aplica(QSqlDatabase& db, const ParametrosConexao& parametros) const = 0;
     // The ODBC connection string (SQL Server, Oracle); empty for MySQL.
