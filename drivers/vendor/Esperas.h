@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/settings/ChavesIni.h"
+
+#include <QString>
+
+// Waits of the vendor drivers: pending messages keep running meanwhile. Every wait is
+// scaled by EscalaEsperas percent (tests set 0).
+inline int EscalaEsperas = 100;
+void EsperaDriver(int ms);
+
+// A setting of sistema.ini through the data module; its default without one.
+QString ConfiguracaoDriver(const ChaveTexto& chave);
+bool ConfiguracaoDriver(const ChaveBooleano& chave);
