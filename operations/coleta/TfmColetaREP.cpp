@@ -8,6 +8,7 @@
 #include "core/ui/Mensagens.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
 #include "operations/coleta/ColetaHenry.h"
+#include "operations/coleta/ColetaVendor.h"
 #include "operations/coleta/EmpregadorColeta.h"
 #include "operations/coleta/RegistrosColeta7x.h"
 #include "platform/kernel7x/Kernel7x.h"
@@ -279,9 +280,20 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
             Mensagens::informacao(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
                                   retorno->texto);
         }
-    } else if (modelo == Modelo::CLASS || modelo == Modelo::CI671 || modelo == Modelo::TOPD) {
-        // The iDClass, Control iD 671 and Top Data drivers are not connected to this
-        // window yet: nothing is collected.
+    } else if (modelo == Modelo::CLASS || modelo == Modelo::TOPD) {
+        const MensagemColeta fim =
+            modelo == Modelo::CLASS
+                ? ColetaIDClass(relogio, EnderecoIDClass(*dmDados->tbColetor), coleta, IdColetor, this)
+                : ColetaTopData(relogio, coleta, IdColetor, this);
+        if (fim.texto.isEmpty())
+            return;
+        if (fim.tipo == MensagemColeta::Tipo::Aviso)
+            Mensagens::aviso(fim.texto);
+        else
+            Mensagens::informacao(fim.texto);
+    } else if (modelo == Modelo::CI671) {
+        // The Control iD 671 driver is not connected to this window yet: nothing is
+        // collected.
     }
 }
 

@@ -7,6 +7,9 @@
 #include "tests/support/EsquemaTeste.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <gtest/gtest.h>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -43,3 +46,14 @@ private:
     TemposCurtos tempos_;
     QString pastaSistemaAnterior_;
 };
+
+// The file written, with the writing time of its header (positions 221 to 232, taken
+// between `antes` and `depois`) in place of "ddmmaaaahhmm", as the golden files hold it.
+inline QByteArray SemHoraDeGravacao(QByteArray arquivo, const QDateTime& antes, const QDateTime& depois)
+{
+    const QByteArray gravadoEm = arquivo.mid(220, 12);
+    const QStringList esperados = {antes.toString(QStringLiteral("ddMMyyyyHHmm")),
+                                   depois.toString(QStringLiteral("ddMMyyyyHHmm"))};
+    EXPECT_TRUE(esperados.contains(QString::fromLatin1(gravadoEm))) << gravadoEm.toStdString();
+    return arquivo.replace(220, 12, "ddmmaaaahhmm");
+}

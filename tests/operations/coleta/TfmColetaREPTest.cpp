@@ -74,17 +74,6 @@ protected:
     RelogioPrismaFake relogio;
 };
 
-// The file written, with the writing time of its header (positions 221 to 232, taken
-// between `antes` and `depois`) in place of "ddmmaaaahhmm", as the golden files hold it.
-QByteArray SemHoraDeGravacao(QByteArray arquivo, const QDateTime& antes, const QDateTime& depois)
-{
-    const QByteArray gravadoEm = arquivo.mid(220, 12);
-    const QStringList esperados = {antes.toString(QStringLiteral("ddMMyyyyHHmm")),
-                                   depois.toString(QStringLiteral("ddMMyyyyHHmm"))};
-    EXPECT_TRUE(esperados.contains(QString::fromLatin1(gravadoEm))) << gravadoEm.toStdString();
-    return arquivo.replace(220, 12, "ddmmaaaahhmm");
-}
-
 } // namespace
 
 TEST_F(TfmColetaREPTest, AbreComArquivoEDataPropostosEEntregaABarraDeProgresso)
@@ -428,7 +417,7 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
 
 TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
 {
-    for (const char* modelo : {"CLASS", "CI671", "TOPD", "MDREP", "XYZ"}) {
+    for (const char* modelo : {"CI671", "MDREP", "XYZ"}) {
         SCOPED_TRACE(modelo);
         const int id = insereRelogio(QString::fromLatin1(modelo));
         vinculaEmpresa(id);

@@ -1,0 +1,96 @@
+#include "operations/coleta/ColetaVendor.h"
+
+#include "core/data/Dataset.h"
+#include "core/data/TdmDados.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/vendor/TfIDClass.h"
+#include "drivers/vendor/TfTopData.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+const QString FalhaGravacao = QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ");
+
+// The message of an AFD file that could not be written; none when it was.
+MensagemColeta FalhaArquivo(const ResultadoAFD& resultado, const QString& sucesso)
+{
+    if (resultado.sucesso)
+        return {MensagemColeta::Tipo::Informacao, sucesso};
+    return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao gravar o arquivo AFD. Mensagem: ") +
+                                             resultado.mensagem};
+}
+
+// The records of a saved iDClass AFD file from `limite` on (header and trailer left out),
+// stored in one batch. An error text, empty when stored.
+QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idColetor)
+{
+    const QSqlDatabase db = dmDados->banco();
+    const QByteArray limite = QByteArray::number(MaiorNsrArmazenado(db, idColetor)).rightJustified(9, '0');
+    QFile entrada(arquivo);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return QStringLiteral("não foi possível ler o arquivo %1").arg(arquivo);
+    QList<RegistroAFD> registros;
+    while (!entrada.atEnd()) {
+        QByteArray linha = entrada.readLine();
+        while (linha.endsWith('\n') || linha.endsWith('\r'))
+            linha.chop(1);
+        const QByteArray nsr = linha.left(9);
+        if (linha.isEmpty() || nsr < limite || nsr == "000000000" || nsr == "999999999")
+            continue;
+        driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") + QString::fromLatin1(nsr));
+        QCoreApplication::processEvents();
+        registros << RegistroRecebido(linha, limite.toInt());
+    }
+    const ResultadoGravacaoAFD r = GravaRegistrosAFD(db, idColetor).grava(registros);
+    return r.codigo == 0 ? QString() : r.texto;
+}
+
+} // namespace
+
+QString EnderecoIDClass(const Dataset& tbColetor)
+{
+    return tbColetor.texto(QStringLiteral("ipdinamico")) == QLatin1String("S")
+               ? tbColetor.texto(QStringLiteral("url")).trimmed()
+               : tbColetor.texto(QStringLiteral("ip")).trimmed();
+}
+
+MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endereco, const ColetaAFD& coleta,
+                             int idColetor, QWidget* pai)
+{
+    TfIDClass driver(pai);
+    driver.show();
+    struct Fecha
+    {
+        TfIDClass& driver;
+        ~Fecha() { driver.FechaConexao(); }
+    } fecha{driver};
+    if (!driver.AbreConexao(endereco, relogio.porta, relogio.login, relogio.senha))
+        return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao conectar com o REP")};
+    if (!driver.RecebeAFD(coleta.arquivo))
+        return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao coletar afd")};
+    if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor); !erro.isEmpty())
+        return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
+    const MensagemColeta fim = FalhaArquivo(driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor),
+                                            QStringLiteral("Arquivo coletado!"));
+    driver.close();
+    return fim;
+}
+
+MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor, QWidget* pai)
+{
+    TfTopData driver(pai);
+    driver.show();
+    const QSqlDatabase db = dmDados->banco();
+    GravaRegistrosAFD registros(db, idColetor);
+    if (!driver.RecebeAFD({relogio.ip, relogio.porta, relogio.login, relogio.senha},
+                          PrimeiroNsrFaltante(db, idColetor), registros))
+        return {MensagemColeta::Tipo::Informacao,
+                QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
+    driver.close();
+    return FalhaArquivo(GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)),
+                        QString());
+}

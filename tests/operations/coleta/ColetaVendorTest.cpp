@@ -1,0 +1,193 @@
+#include "core/settings/ChavesIni.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/vendor/Esperas.h"
+#include "drivers/vendor/TfTopData.h"
+#include "platform/innerrepplus/InnerRepPlusSimulado.h"
+#include "platform/repcid/RepCidSimulado.h"
+#include "tests/operations/coleta/ColetaREPTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using Mensagens::Tipo;
+
+namespace {
+
+const QString Ip = QStringLiteral("127.0.0.1");
+constexpr int Porta = 3570;
+const QString FalhaComunicacao = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ");
+
+// The records of the clocks: the employer, then punches of 1 March 2024 from 08:01.
+QList<QByteArray> Registros(int quantidade)
+{
+    QList<QByteArray> registros = {
+        QByteArray("0000000012010320240800112345678000199000000000000EMPRESA COLETA LTDA").leftJustified(299, ' ')};
+    for (int nsr = 2; nsr <= quantidade; ++nsr) {
+        registros << QByteArray::number(nsr).rightJustified(9, '0') + "3010320240" +
+                         QByteArray::number(800 + nsr).right(3) + QByteArray::number(nsr).rightJustified(12, '0');
+    }
+    return registros;
+}
+
+class ColetaVendorTest : public ColetaREPTeste
+{
+protected:
+    void SetUp() override
+    {
+        ColetaREPTeste::SetUp();
+        EscalaEsperas = 0;
+        repCid.registros = Registros(20);
+        inner.registros = Registros(20);
+    }
+    void TearDown() override
+    {
+        RepCidSimulado::limpa();
+        InnerRepPlusSimulado::limpa();
+        EscalaEsperas = 100;
+        TfTopData::LeiturasPorRegistro = 1000;
+        TfTopData::RegistrosPorLote = 100;
+        ColetaREPTeste::TearDown();
+    }
+
+    int relogio(const QString& modelo)
+    {
+        const int id = insereRelogio(modelo, Ip, Porta, QStringLiteral("00009999000011111"));
+        vinculaEmpresa(id);
+        if (modelo == QLatin1String("TOPD")) // the login of a Top Data clock is a CPF
+            banco().executar(
+                QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
+        return id;
+    }
+    // Runs "&Coletar" with the window open on the clock; the file's path.
+    QString coleta(int id)
+    {
+        TfmColetaREP janela(nullptr);
+        EXPECT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(QStringLiteral("AFD-%1.txt").arg(id)));
+        janela.actColetar->trigger();
+        EXPECT_TRUE(janela.Button1->isEnabled() && janela.actColetar->isEnabled());
+        return janela.Edit1->text();
+    }
+    // Collection times of the stored rows, by NSR.
+    QMap<int, QDateTime> coletadosEm(int id)
+    {
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(q.exec(QStringLiteral("select nsr, datahoracoleta from tbafd where idcoletor = %1").arg(id)));
+        QMap<int, QDateTime> horas;
+        while (q.next())
+            horas.insert(q.value(0).toInt(), q.value(1).toDateTime());
+        return horas;
+    }
+
+    RelogioRepCid& repCid = RepCidSimulado::relogio(Ip, Porta);
+    RelogioInner& inner = InnerRepPlusSimulado::relogio(Ip, Porta);
+};
+
+TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheNewOnes)
+{
+    for (const char* modelo : {"CLASS", "TOPD"}) {
+        SCOPED_TRACE(modelo);
+        const int id = relogio(QString::fromLatin1(modelo));
+        {
+            MensagensRoteirizadas mensagens;
+            if (qstrcmp(modelo, "CLASS") == 0)
+                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+            const QDateTime antes = QDateTime::currentDateTime();
+            const QString arquivo = coleta(id);
+            const QDateTime depois = QDateTime::currentDateTime();
+            EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(20));
+            const QByteArray esperado = LeArquivo(ArquivoReferencia(__FILE__, "afd-coleta-vendor.txt"));
+            ASSERT_FALSE(esperado.isEmpty());
+            EXPECT_EQ(SemHoraDeGravacao(LeArquivo(arquivo), antes, depois), esperado);
+        }
+        const QMap<int, QDateTime> primeira = coletadosEm(id);
+        banco().executar(QStringLiteral("update tbafd set datahoracoleta = '2001-01-01 00:00:00' where "
+                                        "idcoletor = %1")
+                             .arg(id));
+        repCid.registros = inner.registros = Registros(23);
+        inner.chamadas.clear();
+        {
+            MensagensRoteirizadas mensagens;
+            if (qstrcmp(modelo, "CLASS") == 0)
+                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+            coleta(id);
+        }
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(23));
+        const QMap<int, QDateTime> segunda = coletadosEm(id);
+        EXPECT_EQ(segunda.value(20), QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+        EXPECT_NE(segunda.value(21), QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+        if (qstrcmp(modelo, "TOPD") == 0) {
+            EXPECT_TRUE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(21)")));
+        }
+        EXPECT_FALSE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(20)")));
+        repCid.registros = inner.registros = Registros(20);
+        EXPECT_EQ(primeira.size(), 20);
+    }
+}
+
+TEST_F(ColetaVendorTest, ARefusedIDClassConnectionWarnsAndWritesNoFile)
+{
+    const int id = relogio(QStringLiteral("CLASS"));
+    repCid.recusaConexao = true;
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Aviso, QStringLiteral("Falha ao conectar com o REP"));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+    EXPECT_TRUE(LinhasArmazenadas(conexao(), id).isEmpty());
+    EXPECT_TRUE(repCid.chamadas.contains(QStringLiteral("Conecta")));
+
+    repCid.recusaConexao = false;
+    repCid.falha = QStringLiteral("LeAFD");
+    mensagens.espera(Tipo::Aviso, QStringLiteral("Falha ao coletar afd"));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+}
+
+TEST_F(ColetaVendorTest, ATopDataRequestStuckBelowTwoKeepsEarlierRowsAndTheNextRunCompletes)
+{
+    const int id = relogio(QStringLiteral("TOPD"));
+    TfTopData::LeiturasPorRegistro = 3;
+    inner.nsrPreso = 8;
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Timeout"));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(7));
+    EXPECT_EQ(inner.chamadas.first(), QStringLiteral("Conecta"));
+    EXPECT_EQ(inner.chamadas.at(1), QStringLiteral("SolicitaRegistroAFD(1)")); // record 1 first
+
+    inner.nsrPreso = 0;
+    inner.nsrRecusado = 12;
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Erro"));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(11));
+
+    inner.nsrRecusado = 0;
+    EXPECT_TRUE(QFile::exists(coleta(id)));
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(20));
+}
+
+TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfAndABadRecordStopTheCollection)
+{
+    const int id = relogio(QStringLiteral("TOPD"));
+    banco().executar(QStringLiteral("update tbcoletor set loginhexa = 'rep' where idcoletor = %1").arg(id));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Informe um CPF válido!"));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+
+    // A record without NSR stops the reading; the records read before it are stored.
+    banco().executar(QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
+    TfTopData::RegistrosPorLote = 3;
+    inner.registros[4] = QByteArray("00000000A30103202408050000000000");
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("O equipamento enviou um registro sem NSR "
+                                                                         "válido no lote a partir do NSR 5."));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(4));
+    EXPECT_FALSE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(6)")));
+}
+
+} // namespace
