@@ -13,6 +13,8 @@
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "drivers/vendor/TfREPDimep.h"
+#include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 
@@ -164,6 +166,21 @@ void TfmMain::montaTela()
     tmTimeoutRodape->setObjectName(QStringLiteral("tmTimeoutRodape"));
     tmTimeoutRodape->setInterval(IntervaloTimers);
     connect(tmTimeoutRodape, &QTimer::timeout, this, &TfmMain::tmTimeoutRodapeTimer);
+
+    Panel10 = new QFrame(this);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    Panel10->setFrameShape(QFrame::Box);
+    Panel10->setAutoFillBackground(true);
+    auto* aguarde = new QLabel(QStringLiteral("Coletando, por favor aguarde..."), Panel10);
+    aguarde->setAlignment(Qt::AlignCenter);
+    ProgressBar2 = new QProgressBar(Panel10);
+    ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+    ProgressBar2->setRange(0, 100);
+    auto* painel10 = new QVBoxLayout(Panel10);
+    painel10->addWidget(aguarde);
+    painel10->addWidget(ProgressBar2);
+    Panel10->resize(320, 80);
+    Panel10->hide();
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -409,6 +426,43 @@ void TfmMain::defineJanelas()
         janela.IndiceKernel = campos.IndiceKernel;
         janela.exec();
     });
+    defineJanela(Destino::ColetaDimep, [this](const ComandosRelogio::CamposJanela&) { ColetaDimep(); });
+}
+
+TfREPDimep& TfmMain::CriaDimep()
+{
+    if (!ModuloDimep) {
+        ModuloDimep = new TfREPDimep(this);
+        connect(ModuloDimep, &TfREPDimep::progresso, ProgressBar2, &QProgressBar::setValue);
+    }
+    const Dataset& t = *dmDados->tbColetor;
+    ModuloDimep->IP = t.texto(QStringLiteral("ip")).trimmed();
+    ModuloDimep->Porta = t.texto(QStringLiteral("portaip")).trimmed().toInt();
+    ModuloDimep->TimeOut = 30000;
+    return *ModuloDimep;
+}
+
+void TfmMain::ColetaDimep()
+{
+    const int idcoletor = dmDados->tbColetor->inteiro(QStringLiteral("idcoletor"));
+    ProgressBar2->setValue(0);
+    Panel10->show();
+    Panel10->raise();
+    QCoreApplication::processEvents();
+    Panel10->move(width() / 2 - Panel10->width() / 2 - 50, height() / 2 - Panel10->height() / 2);
+    Panel10->repaint();
+    repaint();
+    struct Esconde
+    {
+        QWidget* painel;
+        ~Esconde() { painel->hide(); }
+    } esconde{Panel10};
+    const ResultadoColetaDimep resultado = ::ColetaDimep(CriaDimep(), dmDados->banco(), idcoletor);
+    Panel10->hide();
+    if (resultado.sucesso)
+        Mensagens::informacao(resultado.mensagem);
+    else
+        Mensagens::erro(resultado.mensagem);
 }
 
 void TfmMain::defineComando(const QString& nomeComando, std::function<void()> comando)

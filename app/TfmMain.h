@@ -17,9 +17,11 @@
 
 class Dataset;
 class Kernel7x;
+class TfREPDimep;
 class ListaEquipamentos;
 class QAction;
 class QFileDialog;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -122,6 +124,12 @@ public:
     bool VerificaEmpresaREP(int idcoletor);
     // The popup items of the clock on which dmDados.tbColetor stands.
     void pmOpcoesPopup();
+    // The Dimep driver, made at the first use and kept, set for the clock on which
+    // dmDados.tbColetor stands (its ip, portaip and a 30 s time-out).
+    TfREPDimep& CriaDimep();
+    // Collects a Dimep clock's new punches in this window, Panel10 showing meanwhile.
+    void ColetaDimep();
+    TfREPDimep* ModuloDimep = nullptr;
 
     QLabel* painel(int indice) const { return paineis_.at(static_cast<std::size_t>(indice)); }
 
@@ -215,6 +223,8 @@ private:
     QTextEdit* reStatus;
     QProgressBar* ProgressBar1;
     QProgressBar* barraProgresso_ = nullptr;
+    QFrame* Panel10;
+    QProgressBar* ProgressBar2;
     QMenu* pmOpcoes;
     QAction* Lista1;
     QAction* cones1;

@@ -1,0 +1,132 @@
+#include "app/ListaEquipamentos.h"
+#include "core/Globais.h"
+#include "drivers/vendor/TfREPDimep.h"
+#include "platform/watchcomm/WatchCommSimulado.h"
+#include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QFrame>
+#include <QProgressBar>
+
+using Mensagens::Tipo;
+
+namespace {
+
+const QString Pis = QStringLiteral("012345678901");
+
+// "Coletar registros" on a Dimep clock, run by the main window itself.
+class ColetaDimepTest : public JanelaPrincipalTeste
+{
+protected:
+    void SetUp() override
+    {
+        JanelaPrincipalTeste::SetUp();
+        banco().executar(QStringLiteral("delete from tbafd"));
+        pastaAnterior_ = Globais::PastaSistema;
+        Globais::PastaSistema = pasta.path() + QLatin1Char('/');
+        WatchCommSimulado::limpa();
+        for (int nsr = 1; nsr <= 12; ++nsr)
+            relogio().marcacoes << MarcacaoWatch{QString::number(nsr),
+                                                 QDateTime(QDate(2024, 3, 2), QTime(8, nsr)), Pis};
+        Coletor dimep{QStringLiteral("DIMEP"), QStringLiteral("MDREP")};
+        dimep.ip = QStringLiteral("10.9.9.9");
+        id = insereColetor(dimep);
+        abreJanela();
+        janela->lista()->seleciona(int(captions().indexOf(QStringLiteral("DIMEP"))));
+    }
+    void TearDown() override
+    {
+        JanelaPrincipalTeste::TearDown();
+        WatchCommSimulado::limpa();
+        Globais::PastaSistema = pastaAnterior_;
+    }
+
+    static RelogioWatch& relogio() { return WatchCommSimulado::relogio(QStringLiteral("10.9.9.9"), 3000); }
+    // Runs the command; the files of COLETAMDREP written by it.
+    QStringList coleta()
+    {
+        QDir(pasta.filePath(QStringLiteral("COLETAMDREP"))).removeRecursively();
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        const QDir pastaColeta(pasta.filePath(QStringLiteral("COLETAMDREP")));
+        QStringList arquivos;
+        for (const QString& nome : pastaColeta.entryList(QDir::Files))
+            arquivos << pastaColeta.filePath(nome);
+        return arquivos;
+    }
+    QStringList armazenadas() const
+    {
+        QStringList linhas;
+        QSqlQuery q(conexao());
+        q.exec(QStringLiteral("select conteudo from tbafd where idcoletor = %1 order by nsr").arg(id));
+        while (q.next())
+            linhas << q.value(0).toString();
+        return linhas;
+    }
+
+    int id = 0;
+
+private:
+    QString pastaAnterior_;
+};
+
+} // namespace
+
+TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
+{
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada!"));
+    QStringList arquivos = coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    const QStringList linhas = armazenadas();
+    ASSERT_EQ(linhas.size(), 12);
+    for (const QString& linha : linhas)
+        EXPECT_EQ(linha.size(), 34) << linha.toStdString();
+    EXPECT_EQ(linhas.at(6), QStringLiteral("0000000073020320240807") + Pis);
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_TRUE(QFileInfo(arquivos.at(0)).fileName().contains(QRegularExpression(QStringLiteral("^\\d{14}\\.txt$"))));
+    QFile arquivo(arquivos.at(0));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), (linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());
+    EXPECT_EQ(janela->findChild<QProgressBar*>(QStringLiteral("ProgressBar2"))->value(), 100);
+    EXPECT_EQ(janela->ModuloDimep->TimeOut, 30000);
+
+    // Nothing new: an empty file.
+    relogio().chamadas.clear();
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada!"));
+    arquivos = coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_EQ(QFileInfo(arquivos.at(0)).size(), 0);
+    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(13)")));
+    EXPECT_EQ(armazenadas().size(), 12);
+}
+
+TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverMessage)
+{
+    relogio().nsrComFalha = QStringLiteral("8");
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 8 ) "));
+    coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(armazenadas().size(), 7);
+
+    relogio().nsrComFalha.clear();
+    relogio().marcacoes[9].nsr = QStringLiteral("1O");
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( NSR inválido \"1O\" ) "));
+    coleta();
+    EXPECT_EQ(armazenadas().size(), 9);
+
+    relogio().marcacoes[9].nsr = QStringLiteral("10");
+    relogio().semComunicacao = true;
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
+    EXPECT_TRUE(coleta().isEmpty());
+    EXPECT_EQ(armazenadas().size(), 9);
+    EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());
+}
