@@ -2,7 +2,7 @@
 
 #include "core/Globais.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/vendor/Esperas.h"
+#include "drivers/vendor/ServicosDriver.h"
 #include "platform/repcid/RepCidSimulado.h"
 
 #include <QApplication>

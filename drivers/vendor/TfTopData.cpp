@@ -3,7 +3,7 @@
 #include "core/util/Rotinas.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
-#include "drivers/vendor/Esperas.h"
+#include "drivers/vendor/ServicosDriver.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "platform/repcid/RepCidSimulado.h"
 
 #include "core/Globais.h"
+#include "core/util/ArquivoPrivado.h"
 
-#include <QFile>
 #include <QHash>
 
 namespace {
@@ -24,9 +24,7 @@ std::shared_ptr<RelogioRepCid> RelogioDe(const QString& enderecoPorta)
 void Registra(RelogioRepCid& relogio, const char* nome)
 {
     relogio.chamadas << QLatin1String(nome);
-    QFile log(RepCidSimulado::arquivoLog());
-    if (log.open(QIODevice::Append))
-        log.write(QByteArray(nome) + "\r\n");
+    ArquivoPrivado::Grava(RepCidSimulado::arquivoLog(), QByteArray(nome) + "\r\n");
 }
 
 qsizetype Posicao(const RelogioRepCid& relogio, qint64 pis)

@@ -1,6 +1,6 @@
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
-#include "drivers/vendor/Esperas.h"
+#include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "platform/repcid/RepCidSimulado.h"
 

@@ -1,6 +1,6 @@
 #include "core/settings/ChavesIni.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/vendor/Esperas.h"
+#include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/TfTopData.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 #include "platform/repcid/RepCidSimulado.h"

@@ -1,4 +1,4 @@
-#include "drivers/vendor/Esperas.h"
+#include "drivers/vendor/ServicosDriver.h"
 
 #include "core/data/TdmDados.h"
 

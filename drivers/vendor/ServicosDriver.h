@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// Waits of the vendor drivers: pending messages keep running meanwhile. Every wait is
-// scaled by EscalaEsperas percent (tests set 0).
+// Waits of the vendor drivers, pending messages running meanwhile, each scaled by
+// EscalaEsperas percent (tests set 0).
 inline int EscalaEsperas = 100;
 void EsperaDriver(int ms);
 
