@@ -231,7 +231,11 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaR
             QCoreApplication::processEvents();
         }
         return grava();
-    } catch (const ErroSistema& e) {
+    } catch (const ErroInnerRepPlus&) {
+        grava();
+        TextoRetorno = QStringLiteral("Exceção");
+        return false;
+    } catch (const ErroSistema& e) { // a record that is not an AFD line
         grava();
         TextoRetorno = e.mensagem();
         return false;

@@ -167,6 +167,12 @@ TEST_F(ColetaVendorTest, ATopDataRequestStuckBelowTwoKeepsEarlierRowsAndTheNextR
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(11));
 
     inner.nsrRecusado = 0;
+    inner.falha = QStringLiteral("TextoRegistro");
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Exceção"));
+    EXPECT_FALSE(QFile::exists(coleta(id)));
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(11));
+
+    inner.falha.clear();
     EXPECT_TRUE(QFile::exists(coleta(id)));
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(20));
 }
