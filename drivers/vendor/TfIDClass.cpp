@@ -43,7 +43,8 @@ public:
 
 } // namespace
 
-TfIDClass::TfIDClass(QWidget* pai) : QWidget(pai, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfIDClass::TfIDClass(QWidget* pai)
+    : QWidget(pai, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("fIDClass"));
     auto* Panel1 = new QFrame(this);

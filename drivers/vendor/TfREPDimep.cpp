@@ -124,8 +124,8 @@ bool TfREPDimep::EnviaColaboradores(const QString& pis, const QString& nome, con
 
 bool TfREPDimep::ExcluiCracha(const QString& pis, const QString& cracha)
 {
-    return executa(QStringLiteral("Erro ao excluir crachá do relógio ( "), QStringLiteral("Crachá excluido com êxito."),
-                   [&] {
+    return executa(QStringLiteral("Erro ao excluir crachá do relógio ( "),
+                   QStringLiteral("Crachá excluido com êxito."), [&] {
                        watch_->AdicionaCracha(cracha, pis, 0);
                        watch_->ApagaCrachas();
                    });
@@ -157,7 +157,8 @@ bool TfREPDimep::RecebeAFD(const QString& primeiraData, const QString& ultimaDat
     saida.clear();
     const bool porData = !primeiraData.trimmed().isEmpty();
     const QString formato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-    const QDateTime inicio = QDateTime::fromString(primeiraData.trimmed() + QStringLiteral(" 00:00:00"), formato);
+    const QDateTime inicio =
+        QDateTime::fromString(primeiraData.trimmed() + QStringLiteral(" 00:00:00"), formato);
     const QDateTime fim = QDateTime::fromString(ultimaData.trimmed() + QStringLiteral(" 23:59:59"), formato);
     bool ok = false;
     long long span = GetNsrAtual.toLongLong(&ok) - primeiroNsr;
@@ -199,7 +200,8 @@ bool TfREPDimep::RecebeColaboradores(QString& saida)
         for (auto f = watch_->PrimeiroFuncionario(); f; f = watch_->ProximoFuncionario())
             saida += f->pis.trimmed() + u';' + f->nome.trimmed() + u'\r';
     } catch (const ErroWatchComm& e) {
-        Mensagens::erro(QStringLiteral("ErroWatchComm Error: ") + e.mensagem() + QStringLiteral(" WatchComm "));
+        Mensagens::erro(QStringLiteral("ErroWatchComm Error: ") + e.mensagem() +
+                        QStringLiteral(" WatchComm "));
         ok = false;
     }
     LiberaBibliotecas();

@@ -26,7 +26,8 @@ public:
                          const QString& local);
     bool RecebeEmpregador();
     bool RecebeConfiguracoes();
-    bool EnviaColaboradores(const QString& pis, const QString& nome, const QString& cracha, int verificaDigital);
+    bool EnviaColaboradores(const QString& pis, const QString& nome, const QString& cracha,
+                            int verificaDigital);
     bool ExcluiCracha(const QString& pis, const QString& cracha);
     bool ExcluiFuncionario(const QString& pis);
     bool ExcluiColaboradores(const QString& pis, const QString& cracha);

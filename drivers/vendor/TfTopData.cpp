@@ -41,7 +41,8 @@ QString TextoEstadoTopData(int estado)
     }
 }
 
-TfTopData::TfTopData(QWidget* pai) : QWidget(pai, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfTopData::TfTopData(QWidget* pai)
+    : QWidget(pai, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("fTopData"));
     auto* painel = new QFrame(this);
@@ -120,9 +121,9 @@ bool TfTopData::RecebeEmpregador(const ConexaoTopData& conexao)
     try {
         const int valor = componente_->SolicitaEmpregador();
         const EmpregadorInner e = componente_->Empregador();
-        TextoRetorno = Tag(QStringLiteral("RazaoSocial"), e.razaoSocial) + Tag(QStringLiteral("Local"), e.local) +
-                       Tag(QStringLiteral("CNPJ"), e.cnpj) + Tag(QStringLiteral("CPF"), e.cpf) +
-                       Tag(QStringLiteral("CEI"), e.cei);
+        TextoRetorno = Tag(QStringLiteral("RazaoSocial"), e.razaoSocial) +
+                       Tag(QStringLiteral("Local"), e.local) + Tag(QStringLiteral("CNPJ"), e.cnpj) +
+                       Tag(QStringLiteral("CPF"), e.cpf) + Tag(QStringLiteral("CEI"), e.cei);
         return estado(valor);
     } catch (const ErroSistema&) {
         TextoRetorno = QStringLiteral("Exceção");
@@ -130,8 +131,9 @@ bool TfTopData::RecebeEmpregador(const ConexaoTopData& conexao)
     }
 }
 
-bool TfTopData::EnviaEmpregador(const ConexaoTopData& conexao, const QString& razaoSocial, const QString& local,
-                                const QString& tipo, const QString& documento, const QString& cei)
+bool TfTopData::EnviaEmpregador(const ConexaoTopData& conexao, const QString& razaoSocial,
+                                const QString& local, const QString& tipo, const QString& documento,
+                                const QString& cei)
 {
     if (!inicia(conexao))
         return false;
@@ -257,12 +259,11 @@ bool TfTopData::RecebeColaboradores(const ConexaoTopData& conexao)
             const ColaboradorInner c = componente_->ColaboradorSelecionado();
             Memo1 << QStringLiteral("<empregado>") + Tag(QStringLiteral("Nome"), c.nome) +
                          Tag(QStringLiteral("NomeExibicao"), c.nomeExibicao) +
-                         Tag(QStringLiteral("Pis"), c.pis) +
-                         Tag(QStringLiteral("Senha"), c.senha) +
+                         Tag(QStringLiteral("Pis"), c.pis) + Tag(QStringLiteral("Senha"), c.senha) +
                          Tag(QStringLiteral("VerificarBiometria"), c.verificaBiometria) +
                          Tag(QStringLiteral("CartaoBarras"), c.cartaoBarras) +
-                         Tag(QStringLiteral("CartaoProx"), c.cartaoProx) + Tag(QStringLiteral("Teclado"), c.teclado) +
-                         QStringLiteral("</empregado>");
+                         Tag(QStringLiteral("CartaoProx"), c.cartaoProx) +
+                         Tag(QStringLiteral("Teclado"), c.teclado) + QStringLiteral("</empregado>");
         }
         return estado(valor);
     } catch (const ErroSistema&) {
@@ -278,7 +279,8 @@ bool TfTopData::digitaisSolicitadas(const ConexaoTopData& conexao, bool excluir)
     try {
         componente_->IniciaLoteDigitais();
         if (componente_->SolicitaListaComDigitais() != 0) {
-            TextoRetorno = QStringLiteral("Houve uma falha ao solicitar lista de biometrias dos colaboradores!");
+            TextoRetorno =
+                QStringLiteral("Houve uma falha ao solicitar lista de biometrias dos colaboradores!");
             close();
             return false;
         }
@@ -304,7 +306,8 @@ bool TfTopData::digitaisSolicitadas(const ConexaoTopData& conexao, bool excluir)
         mmDigitais.clear();
         for (int i = 0; i < Memo1.size(); ++i) {
             componente_->SelecionaDigital(i);
-            mmDigitais << QStringLiteral("<digital>") + Tag(QStringLiteral("pis"), componente_->PisDigital()) +
+            mmDigitais << QStringLiteral("<digital>") +
+                              Tag(QStringLiteral("pis"), componente_->PisDigital()) +
                               Tag(QStringLiteral("dig1"), componente_->PrimeiraDigital()) +
                               Tag(QStringLiteral("dig2"), componente_->SegundaDigital()) +
                               QStringLiteral("</digital>");

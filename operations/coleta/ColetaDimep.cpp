@@ -25,7 +25,8 @@ QList<QByteArray> LinhasDimep(const QString& texto)
     return linhas;
 }
 
-ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor, const QDateTime& agora)
+ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,
+                                 const QDateTime& agora)
 {
     const int maximo = MaiorNsrArmazenado(db, idColetor);
     if (!driver.RecebeConfiguracoes())
@@ -45,14 +46,14 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
     const QString arquivo = pasta + QStringLiteral("/") + agora.toString(QStringLiteral("yyyyMMddHHmmss")) +
                             QStringLiteral(".txt");
     QSaveFile saida(arquivo);
-    if (!QDir().mkpath(pasta) || !saida.open(QIODevice::WriteOnly) || saida.write(conteudo) != conteudo.size() ||
-        !saida.commit())
+    if (!QDir().mkpath(pasta) || !saida.open(QIODevice::WriteOnly) ||
+        saida.write(conteudo) != conteudo.size() || !saida.commit())
         throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
 
     const ResultadoGravacaoAFD gravacao = GravaRegistrosAFD(db, idColetor).grava(registros, agora);
     if (gravacao.codigo != 0)
-        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + gravacao.texto, arquivo,
-                0};
+        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + gravacao.texto,
+                arquivo, 0};
     if (!lido)
         return {false, mensagemLeitura, arquivo, int(registros.size())};
     return {true, QStringLiteral("Coleta finalizada!"), arquivo, int(registros.size())};

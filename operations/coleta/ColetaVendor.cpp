@@ -20,8 +20,8 @@ MensagemColeta FalhaArquivo(const ResultadoAFD& resultado, const QString& sucess
 {
     if (resultado.sucesso)
         return {MensagemColeta::Tipo::Informacao, sucesso};
-    return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao gravar o arquivo AFD. Mensagem: ") +
-                                             resultado.mensagem};
+    return {MensagemColeta::Tipo::Aviso,
+            QStringLiteral("Falha ao gravar o arquivo AFD. Mensagem: ") + resultado.mensagem};
 }
 
 // The records of a saved iDClass AFD file from `limite` on (header and trailer left out),
@@ -80,7 +80,8 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
     return fim;
 }
 
-MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor, QWidget* pai)
+MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor,
+                             QWidget* pai)
 {
     TfTopData driver(pai);
     driver.show();

@@ -32,4 +32,5 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
 // The collection of a Top Data clock: its driver reads the records from the first one
 // missing in tbafd and stores them in batches; on success the file is written from
 // tbafd in the 1510 layout. A failure keeps the batches stored before.
-MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor, QWidget* pai);
+MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor,
+                             QWidget* pai);

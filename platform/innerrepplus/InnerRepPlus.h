@@ -97,7 +97,8 @@ public:
     virtual EmpregadorInner Empregador() = 0;
     virtual void DefineLocal(const QString& local) = 0;
     virtual QString SegundaDigital() = 0;
-    virtual void AdicionaDuasDigitais(const QString& pis, const QString& digital1, const QString& digital2) = 0;
+    virtual void AdicionaDuasDigitais(const QString& pis, const QString& digital1,
+                                      const QString& digital2) = 0;
     virtual int SolicitaInformacoes() = 0;
     virtual InformacaoInner Informacoes() = 0;
 };

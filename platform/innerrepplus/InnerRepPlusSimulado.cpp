@@ -313,8 +313,10 @@ ColaboradorInner InnerRepPlusSimulado::ColaboradorSelecionado()
     if (colaboradorSelecionado_ < 0 || colaboradorSelecionado_ >= r.colaboradores.size())
         return {};
     const RelogioInner::Colaborador& c = r.colaboradores.at(colaboradorSelecionado_);
-    return {c.nome, c.nome, c.senha, c.verificaDigital ? QStringLiteral("1") : QStringLiteral("0"),
-            c.matricula, c.proximidade, c.matricula, c.pis};
+    return {c.nome,      c.nome,
+            c.senha,     c.verificaDigital ? QStringLiteral("1") : QStringLiteral("0"),
+            c.matricula, c.proximidade,
+            c.matricula, c.pis};
 }
 
 int InnerRepPlusSimulado::SolicitaEmpregador()

@@ -23,19 +23,19 @@ struct RelogioInner
     };
 
     QString numeroSerie = QStringLiteral("00014003750012345");
-    int resultadoConexao = 0;   // Conecta's answer to a valid CPF (0 connected)
-    int estadoLotes = 0;        // the state of every batch and request (1 to 4 on demand)
-    QMap<QString, int> estados; // the state of one call, by its name, in place of estadoLotes
-    int nsrRecusado = 0;        // the record request of this NSR is refused
-    int nsrPreso = 0;           // the record request of this NSR stays below 2
+    int resultadoConexao = 0;    // Conecta's answer to a valid CPF (0 connected)
+    int estadoLotes = 0;         // the state of every batch and request (1 to 4 on demand)
+    QMap<QString, int> estados;  // the state of one call, by its name, in place of estadoLotes
+    int nsrRecusado = 0;         // the record request of this NSR is refused
+    int nsrPreso = 0;            // the record request of this NSR stays below 2
     int leiturasPorRegistro = 1; // state reads below 2 before a record is ready
-    QString falha;              // the call that throws ("" none)
+    QString falha;               // the call that throws ("" none)
     EmpregadorInner empregador;
     InformacaoInner informacao{QStringLiteral("1.0.3"), QStringLiteral("Suprema"), QStringLiteral("OK")};
     QList<Colaborador> colaboradores;
     QMap<QString, QStringList> digitais; // by PIS
-    QList<QByteArray> registros;        // AFD records, NSR 1 first
-    QStringList chamadas;               // every call, with the NSR of record requests
+    QList<QByteArray> registros;         // AFD records, NSR 1 first
+    QStringList chamadas;                // every call, with the NSR of record requests
 };
 
 // The Top Data component as it runs here: the address and port reach a simulated clock

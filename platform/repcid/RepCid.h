@@ -85,9 +85,10 @@ public:
     virtual ResultadoRepCid AcertaDataHora(int ano, int mes, int dia, int hora, int minuto, int segundo) = 0;
     virtual ListaRepCid IniciaListaColaboradores(int opcao) = 0;
     virtual ColaboradorRepCid ProximoColaborador() = 0;
-    virtual ResultadoRepCid GravaColaborador(qint64 pis, const QString& nome, qint64 ibutton, qint32 proximidade,
-                                             const QString& senha, const QString& ibuttonTexto,
-                                             qint32 proximidade2, int valor1, int valor2) = 0;
+    virtual ResultadoRepCid GravaColaborador(qint64 pis, const QString& nome, qint64 ibutton,
+                                             qint32 proximidade, const QString& senha,
+                                             const QString& ibuttonTexto, qint32 proximidade2, int valor1,
+                                             int valor2) = 0;
     virtual ResultadoRepCid ApagaColaborador(qint64 pis) = 0;
     // "address:port"; status 1 = connected.
     virtual int Conecta(const QString& enderecoPorta, const QString& login, const QString& senha) = 0;

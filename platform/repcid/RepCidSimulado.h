@@ -26,16 +26,16 @@ struct RelogioRepCid
     };
 
     QString numeroRep = QStringLiteral("00004004330054321");
-    QString login;                  // empty: any login and password connect
+    QString login; // empty: any login and password connect
     QString senha;
-    bool recusaConexao = false;     // Conecta answers 0
-    QString falha;                  // the call that throws once connected ("" none)
+    bool recusaConexao = false; // Conecta answers 0
+    QString falha;              // the call that throws once connected ("" none)
     std::optional<EmpregadorRepCid> empregador;
     QList<Colaborador> colaboradores;
     QMap<qint64, QStringList> digitais; // by PIS
-    QList<QByteArray> registros;    // AFD records, NSR 1 first
-    qint64 desvioSegundos = 0;      // clock time minus the computer's
-    QStringList chamadas;           // every call, in order
+    QList<QByteArray> registros;        // AFD records, NSR 1 first
+    qint64 desvioSegundos = 0;          // clock time minus the computer's
+    QStringList chamadas;               // every call, in order
 };
 
 // The iDClass component as it runs here: "address:port" reaches a simulated clock kept

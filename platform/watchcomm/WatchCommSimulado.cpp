@@ -170,7 +170,8 @@ void WatchCommSimulado::ApagaFuncionarios()
 
 void WatchCommSimulado::MarcacoesDesdeData(const QDateTime& inicio)
 {
-    const RelogioWatch& r = chamada(QStringLiteral("MarcacoesDesdeData(%1)").arg(inicio.toString(Qt::ISODate)));
+    const RelogioWatch& r =
+        chamada(QStringLiteral("MarcacoesDesdeData(%1)").arg(inicio.toString(Qt::ISODate)));
     marcacao_ = 0;
     while (marcacao_ < r.marcacoes.size() && r.marcacoes.at(marcacao_).dataHora < inicio)
         ++marcacao_;

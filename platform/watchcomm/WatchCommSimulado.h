@@ -12,8 +12,8 @@
 struct RelogioWatch
 {
     EmpregadorWatch empregador;
-    ConfiguracaoWatch configuracao{{}, {}, {}, 0, QStringLiteral("00009000120000017"),
-                                   QStringLiteral("0000017")};
+    ConfiguracaoWatch configuracao{
+        {}, {}, {}, 0, QStringLiteral("00009000120000017"), QStringLiteral("0000017")};
     QList<FuncionarioWatch> funcionarios;
     QMap<QString, QString> crachas; // PIS by badge
     QList<MarcacaoWatch> marcacoes; // in NSR order

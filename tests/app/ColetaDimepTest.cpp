@@ -9,10 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSqlQuery>
 #include <QFrame>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 using Mensagens::Tipo;
 
@@ -89,7 +89,8 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
         EXPECT_EQ(linha.size(), 34) << linha.toStdString();
     EXPECT_EQ(linhas.at(6), QStringLiteral("0000000073020320240807") + Pis);
     ASSERT_EQ(arquivos.size(), 1);
-    EXPECT_TRUE(QFileInfo(arquivos.at(0)).fileName().contains(QRegularExpression(QStringLiteral("^\\d{14}\\.txt$"))));
+    EXPECT_TRUE(
+        QFileInfo(arquivos.at(0)).fileName().contains(QRegularExpression(QStringLiteral("^\\d{14}\\.txt$"))));
     QFile arquivo(arquivos.at(0));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), (linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
@@ -125,7 +126,8 @@ TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverM
 
     relogio().marcacoes[9].nsr = QStringLiteral("10");
     relogio().semComunicacao = true;
-    mensagens.espera(Tipo::Erro, QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
+    mensagens.espera(Tipo::Erro,
+                     QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
     EXPECT_TRUE(coleta().isEmpty());
     EXPECT_EQ(armazenadas().size(), 9);
     EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());

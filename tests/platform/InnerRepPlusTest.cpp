@@ -35,8 +35,8 @@ protected:
 TEST_F(InnerRepPlusTest, AnswersSixToALoginThatIsNotAValidCpf)
 {
     EXPECT_TRUE(InnerRepPlusSimulado::CpfValido(Cpf));
-    for (const QString& login : {QStringLiteral("52998224724"), QStringLiteral("11111111111"),
-                                 QStringLiteral("admin"), QString()})
+    for (const QString& login :
+         {QStringLiteral("52998224724"), QStringLiteral("11111111111"), QStringLiteral("admin"), QString()})
         EXPECT_EQ(conecta(login), 6) << login.toStdString();
     EXPECT_THROW(componente.NumeroSerie(), ErroInnerRepPlus);
     EXPECT_EQ(conecta(), 0);
@@ -79,7 +79,8 @@ TEST_F(InnerRepPlusTest, BatchesChangeTheClockOnlyWhenSentWithStateZero)
     EXPECT_TRUE(relogio.colaboradores.at(0).verificaDigital);
 
     componente.IniciaLoteDigitais();
-    componente.AdicionaDuasDigitais(QStringLiteral("12345678901"), QStringLiteral("D1"), QStringLiteral("D2"));
+    componente.AdicionaDuasDigitais(QStringLiteral("12345678901"), QStringLiteral("D1"),
+                                    QStringLiteral("D2"));
     EXPECT_EQ(componente.EnviaLoteDigitais(), 0);
     EXPECT_EQ(relogio.digitais.value(QStringLiteral("12345678901")),
               (QStringList{QStringLiteral("D1"), QStringLiteral("D2")}));

@@ -35,7 +35,8 @@ TEST_F(RepCidTest, ConnectsOnlyToTheClockOfItsAddressAndPortWithItsLogin)
     EXPECT_EQ(componente.Conecta(QStringLiteral("10.0.0.5:1819"), QStringLiteral("admin"),
                                  QStringLiteral("segredo")),
               1); // another port: another clock, which takes any login
-    EXPECT_EQ(componente.Conecta(QStringLiteral("10.0.0.5:1818"), QStringLiteral("admin"), QStringLiteral("x")), 0);
+    EXPECT_EQ(
+        componente.Conecta(QStringLiteral("10.0.0.5:1818"), QStringLiteral("admin"), QStringLiteral("x")), 0);
     EXPECT_THROW(componente.LeAFD(), ErroRepCid);
     EXPECT_EQ(componente.Conecta(QStringLiteral("10.0.0.5:1818"), QStringLiteral("admin"),
                                  QStringLiteral("segredo")),
@@ -66,8 +67,9 @@ TEST_F(RepCidTest, KeepsEmployeesTemplatesAndEmployerAndFailsTheCallAskedFor)
     ASSERT_TRUE(componente.IniciaLeituraDigitais(12345678901).ok);
     EXPECT_EQ(componente.ProximaDigital().digital, QStringLiteral("T1"));
     EXPECT_FALSE(componente.ProximaDigital().ok);
-    EXPECT_TRUE(componente.GravaEmpregador(QStringLiteral("12345678000199"), 1, QStringLiteral("0"),
-                                           QStringLiteral("EMPRESA"), QStringLiteral("LOCAL"))
+    EXPECT_TRUE(componente
+                    .GravaEmpregador(QStringLiteral("12345678000199"), 1, QStringLiteral("0"),
+                                     QStringLiteral("EMPRESA"), QStringLiteral("LOCAL"))
                     .ok);
     EXPECT_EQ(componente.LeEmpregador().razaoSocial, QStringLiteral("EMPRESA"));
     EXPECT_EQ(componente.InformacaoDispositivo().texto, relogio.numeroRep);

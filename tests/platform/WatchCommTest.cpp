@@ -65,7 +65,8 @@ TEST_F(WatchCommTest, FailsOnDemandAndWithoutAnAddress)
 
 TEST_F(WatchCommTest, EmployeesAndBadgesChangeWhenSent)
 {
-    componente.AdicionaFuncionario(QStringLiteral("012345678901"), QStringLiteral("ANA"), QStringLiteral(" "));
+    componente.AdicionaFuncionario(QStringLiteral("012345678901"), QStringLiteral("ANA"),
+                                   QStringLiteral(" "));
     EXPECT_TRUE(relogio.funcionarios.isEmpty());
     componente.EnviaFuncionarios(0, 0);
     componente.AdicionaCracha(QStringLiteral("55"), QStringLiteral("012345678901"), 0);

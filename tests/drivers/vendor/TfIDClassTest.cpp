@@ -1,7 +1,7 @@
+#include "drivers/vendor/TfIDClass.h"
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
 #include "drivers/vendor/ServicosDriver.h"
-#include "drivers/vendor/TfIDClass.h"
 #include "platform/repcid/RepCidSimulado.h"
 
 #include <QFile>
@@ -55,7 +55,7 @@ TEST_F(TfIDClassTest, SendsAnEmployeeWithTheCodesAsTheComponentTakesThem)
         qint32 proximidade2Enviada;
     };
     const Caso casos[] = {
-        {"ABC", "12", false, 0, 0, 0},      // iButton without digits: never reaches the clock
+        {"ABC", "12", false, 0, 0, 0}, // iButton without digits: never reaches the clock
         {"", "12", false, 0, 0, 0},
         {"00-77", "12A", true, 77, 12, 0}, // "12A": 12 as digits, 0 as a number
         {"77", "34", true, 77, 34, 34},
@@ -82,9 +82,10 @@ TEST_F(TfIDClassTest, SendsAnEmployeeWithTheCodesAsTheComponentTakesThem)
         EXPECT_EQ(g.ibuttonTexto, ibutton);
         EXPECT_EQ(g.senha, QStringLiteral("926"));
     }
-    dm_->ArquivoIni.gravarTexto(QStringLiteral("CONFIG"), QStringLiteral("SenhaPadraoIDClass"), QStringLiteral("55"));
-    EXPECT_TRUE(driver.EnviaColaboradores(QStringLiteral("12345678901"), QStringLiteral("ANA"), QStringLiteral("1"),
-                                          QString(), QString(), QString(), QString()));
+    dm_->ArquivoIni.gravarTexto(QStringLiteral("CONFIG"), QStringLiteral("SenhaPadraoIDClass"),
+                                QStringLiteral("55"));
+    EXPECT_TRUE(driver.EnviaColaboradores(QStringLiteral("12345678901"), QStringLiteral("ANA"),
+                                          QStringLiteral("1"), QString(), QString(), QString(), QString()));
     EXPECT_EQ(relogio.colaboradores.at(0).senha, QStringLiteral("55"));
     EXPECT_THROW(driver.ExcluiColaboradores(QStringLiteral("sem dígitos")), ErroSistema);
 }
@@ -106,8 +107,9 @@ TEST_F(TfIDClassTest, ListsEmployeesAndReadsEmployerInfoAndTemplates)
     EXPECT_TRUE(driver.EnviaEmpregador(QStringLiteral("12345678000199"), QStringLiteral("0"),
                                        QStringLiteral("EMPRESA"), QStringLiteral("LOCAL"), 1));
     EXPECT_TRUE(driver.RecebeEmpregador());
-    EXPECT_EQ(driver.mmDados, (QStringList{QStringLiteral("12345678000199"), QStringLiteral("1"),
-                                           QStringLiteral("EMPRESA"), QStringLiteral("LOCAL"), QStringLiteral("0")}));
+    EXPECT_EQ(driver.mmDados,
+              (QStringList{QStringLiteral("12345678000199"), QStringLiteral("1"), QStringLiteral("EMPRESA"),
+                           QStringLiteral("LOCAL"), QStringLiteral("0")}));
     EXPECT_TRUE(driver.LeInfoREP());
     EXPECT_EQ(driver.mmDados.value(0), relogio.numeroRep);
 
@@ -125,7 +127,8 @@ TEST_F(TfIDClassTest, TheComponentLogStaysOnlyWithDebugOn)
     EXPECT_FALSE(QFile::exists(log));
 
     dm_->ArquivoIni.gravarBooleano(QStringLiteral("CONFIG"), QStringLiteral("debug"), true);
-    ASSERT_TRUE(driver.AbreConexao(QStringLiteral("10.1.1.1"), 1818, QStringLiteral("a"), QStringLiteral("b")));
+    ASSERT_TRUE(
+        driver.AbreConexao(QStringLiteral("10.1.1.1"), 1818, QStringLiteral("a"), QStringLiteral("b")));
     driver.FechaConexao();
     EXPECT_TRUE(QFile::exists(log));
 }
@@ -142,7 +145,8 @@ TEST_F(TfIDClassTest, SavesTheAfdTextAndFailsWithoutConnection)
     EXPECT_EQ(linhas.at(1), QByteArray("0000000013010220240800012345678900\r"));
 
     relogio.recusaConexao = true;
-    EXPECT_FALSE(driver.AbreConexao(QStringLiteral("10.1.1.1"), 1818, QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_FALSE(
+        driver.AbreConexao(QStringLiteral("10.1.1.1"), 1818, QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_FALSE(driver.RecebeAFD(arquivo));
 }
 

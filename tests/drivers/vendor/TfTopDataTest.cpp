@@ -1,12 +1,13 @@
-#include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/TfTopData.h"
+#include "drivers/vendor/ServicosDriver.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const ConexaoTopData Conexao{QStringLiteral("10.2.2.2"), 3570, QStringLiteral("52998224725"), QStringLiteral("1")};
+const ConexaoTopData Conexao{QStringLiteral("10.2.2.2"), 3570, QStringLiteral("52998224725"),
+                             QStringLiteral("1")};
 
 QString Linha(const QString& operacao, const QString& pis)
 {
@@ -55,8 +56,15 @@ TEST_F(TfTopDataTest, EmployeeBatchesReportTheDeletionStateWhenThereIsOne)
     const Caso casos[] = {
         {{Linha(QStringLiteral("INC"), pis)}, 2, 0, false, "Timeout"},
         {{Linha(QStringLiteral("INC"), pis)}, 0, 1, true, ""},
-        {{Linha(QStringLiteral("INC"), pis), Linha(QStringLiteral("exclusão"), QStringLiteral("2"))}, 3, 0, true, ""},
-        {{Linha(QStringLiteral("INC"), pis), Linha(QStringLiteral("Excluir"), QStringLiteral("2"))}, 0, 4, false,
+        {{Linha(QStringLiteral("INC"), pis), Linha(QStringLiteral("exclusão"), QStringLiteral("2"))},
+         3,
+         0,
+         true,
+         ""},
+        {{Linha(QStringLiteral("INC"), pis), Linha(QStringLiteral("Excluir"), QStringLiteral("2"))},
+         0,
+         4,
+         false,
          "Aguardando"},
         {{}, 1, 1, true, ""},
     };
@@ -88,7 +96,8 @@ TEST_F(TfTopDataTest, SendsBothTemplatesOrTheOneThatIsFilled)
         QStringLiteral("<digital><pis>3</pis><dig1>C1</dig1><dig2></dig2></digital>"),
     };
     ASSERT_TRUE(driver.EnviaDigitais(Conexao));
-    EXPECT_EQ(relogio.digitais.value(QStringLiteral("1")), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(relogio.digitais.value(QStringLiteral("1")),
+              (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
     EXPECT_EQ(relogio.digitais.value(QStringLiteral("2")), QStringList{QStringLiteral("B2")});
     EXPECT_EQ(relogio.digitais.value(QStringLiteral("3")), QStringList{QStringLiteral("C1")});
 

@@ -8,10 +8,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QStringList>
-#include <gtest/gtest.h>
 #include <QList>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <memory>
 

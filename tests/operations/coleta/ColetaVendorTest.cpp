@@ -28,10 +28,12 @@ const QString FalhaComunicacao = QStringLiteral("Falha ao comunicar com equipame
 QList<QByteArray> Registros(int quantidade)
 {
     QList<QByteArray> registros = {
-        QByteArray("0000000012010320240800112345678000199000000000000EMPRESA COLETA LTDA").leftJustified(299, ' ')};
+        QByteArray("0000000012010320240800112345678000199000000000000EMPRESA COLETA LTDA")
+            .leftJustified(299, ' ')};
     for (int nsr = 2; nsr <= quantidade; ++nsr) {
         registros << QByteArray::number(nsr).rightJustified(9, '0') + "3010320240" +
-                         QByteArray::number(800 + nsr).right(3) + QByteArray::number(nsr).rightJustified(12, '0');
+                         QByteArray::number(800 + nsr).right(3) +
+                         QByteArray::number(nsr).rightJustified(12, '0');
     }
     return registros;
 }
@@ -62,7 +64,8 @@ protected:
         vinculaEmpresa(id);
         if (modelo == QLatin1String("TOPD")) // the login of a Top Data clock is a CPF
             banco().executar(
-                QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
+                QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1")
+                    .arg(id));
         return id;
     }
     // Runs "&Coletar" with the window open on the clock; the file's path.
@@ -79,7 +82,8 @@ protected:
     QMap<int, QDateTime> coletadosEm(int id)
     {
         QSqlQuery q(conexao());
-        EXPECT_TRUE(q.exec(QStringLiteral("select nsr, datahoracoleta from tbafd where idcoletor = %1").arg(id)));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("select nsr, datahoracoleta from tbafd where idcoletor = %1").arg(id)));
         QMap<int, QDateTime> horas;
         while (q.next())
             horas.insert(q.value(0).toInt(), q.value(1).toDateTime());
@@ -186,11 +190,13 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfAndABadRecordStopTheCollectio
     EXPECT_FALSE(QFile::exists(coleta(id)));
 
     // A record without NSR stops the reading; the records read before it are stored.
-    banco().executar(QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
+    banco().executar(
+        QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
     TfTopData::RegistrosPorLote = 3;
     inner.registros[4] = QByteArray("00000000A30103202408050000000000");
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("O equipamento enviou um registro sem NSR "
-                                                                         "válido no lote a partir do NSR 5."));
+    mensagens.espera(Tipo::Informacao,
+                     FalhaComunicacao + QStringLiteral("O equipamento enviou um registro sem NSR "
+                                                       "válido no lote a partir do NSR 5."));
     EXPECT_FALSE(QFile::exists(coleta(id)));
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(4));
     EXPECT_FALSE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(6)")));
