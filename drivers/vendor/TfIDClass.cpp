@@ -237,7 +237,7 @@ bool TfIDClass::EnviaDigitais(const QString& pis, const QString& digital)
     return componente().GravaDigital(Numero(pis, "PIS"), digital).ok;
 }
 
-ResultadoAFD TfIDClass::GravaArquivoAFD(const ColetaAFD& coleta, const QSqlDatabase& db, int idColetor)
+void TfIDClass::GravaArquivoAFD(const ColetaAFD& coleta, const QSqlDatabase& db, int idColetor)
 {
-    return ::GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor));
+    ::GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor));
 }

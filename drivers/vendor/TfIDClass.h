@@ -45,7 +45,8 @@ public:
     bool ExcluiDigitais(const QString& pis);
     bool EnviaDigitais(const QString& pis, const QString& digital);
     // The AFD file of the collection from the clock's stored tbafd rows, 1510 layout.
-    ResultadoAFD GravaArquivoAFD(const ColetaAFD& coleta, const QSqlDatabase& db, int idColetor);
+    // Throws as the writer.
+    void GravaArquivoAFD(const ColetaAFD& coleta, const QSqlDatabase& db, int idColetor);
 
     // Only the digits of a text.
     static QString ApenasDigitos(const QString& texto);

@@ -190,12 +190,16 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaR
     if (!inicia(conexao))
         return false;
     QList<RegistroAFD> lote;
+    // Stores the batch read so far; a failure leaves its text in TextoRetorno.
     const auto grava = [&]() {
-        const ResultadoGravacaoAFD r = registros.grava(lote);
-        lote.clear();
-        if (r.codigo != 0)
-            TextoRetorno = r.texto;
-        return r.codigo == 0;
+        const QList<RegistroAFD> pendentes = std::exchange(lote, {});
+        try {
+            registros.grava(pendentes);
+            return true;
+        } catch (const ErroSistema& e) {
+            TextoRetorno = e.mensagem();
+            return false;
+        }
     };
     try {
         Memo1.clear();

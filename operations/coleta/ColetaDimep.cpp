@@ -50,10 +50,12 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         saida.write(conteudo) != conteudo.size() || !saida.commit())
         throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
 
-    const ResultadoGravacaoAFD gravacao = GravaRegistrosAFD(db, idColetor).grava(registros, agora);
-    if (gravacao.codigo != 0)
-        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + gravacao.texto,
+    try {
+        GravaRegistrosAFD(db, idColetor).grava(registros, agora);
+    } catch (const ErroSistema& e) {
+        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(),
                 arquivo, 0};
+    }
     if (!lido)
         return {false, mensagemLeitura, arquivo, int(registros.size())};
     return {true, QStringLiteral("Coleta finalizada!"), arquivo, int(registros.size())};

@@ -8,6 +8,7 @@
 #include "drivers/vendor/TfTopData.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 
@@ -15,13 +16,15 @@ namespace {
 
 const QString FalhaGravacao = QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ");
 
-// The message of an AFD file that could not be written; none when it was.
-MensagemColeta FalhaArquivo(const ResultadoAFD& resultado, const QString& sucesso)
+// Writes the AFD file through `grava`: `sucesso` when written, else the failure's message.
+MensagemColeta GravaArquivo(const std::function<void()>& grava, const QString& sucesso)
 {
-    if (resultado.sucesso)
+    try {
+        grava();
         return {MensagemColeta::Tipo::Informacao, sucesso};
-    return {MensagemColeta::Tipo::Aviso,
-            QStringLiteral("Falha ao gravar o arquivo AFD. Mensagem: ") + resultado.mensagem};
+    } catch (const ErroSistema& e) {
+        return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao gravar o arquivo AFD. Mensagem: ") + e.mensagem()};
+    }
 }
 
 // The records of a saved iDClass AFD file from `limite` on (header and trailer left out),
@@ -45,8 +48,12 @@ QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idCol
         QCoreApplication::processEvents();
         registros << RegistroRecebido(linha, limite.toInt());
     }
-    const ResultadoGravacaoAFD r = GravaRegistrosAFD(db, idColetor).grava(registros);
-    return r.codigo == 0 ? QString() : r.texto;
+    try {
+        GravaRegistrosAFD(db, idColetor).grava(registros);
+        return {};
+    } catch (const ErroSistema& e) {
+        return e.mensagem();
+    }
 }
 
 } // namespace
@@ -74,7 +81,7 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
         return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao coletar afd")};
     if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor); !erro.isEmpty())
         return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
-    const MensagemColeta fim = FalhaArquivo(driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor),
+    const MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
                                             QStringLiteral("Arquivo coletado!"));
     driver.close();
     return fim;
@@ -92,6 +99,6 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
         return {MensagemColeta::Tipo::Informacao,
                 QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
     driver.close();
-    return FalhaArquivo(GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)),
+    return GravaArquivo([&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); },
                         QString());
 }
