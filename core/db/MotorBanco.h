@@ -31,6 +31,9 @@ public:
     virtual QString driverQt() const = 0;
     // " with (nolock) " on SQL Server, empty elsewhere.
     virtual QString sufixoNoLock() const { return {}; }
+    // An expression compared as text with a VARCHAR(20) column: convert(Varchar(20), ...)
+    // on SQL Server, the expression itself elsewhere.
+    virtual QString comoTexto20(const QString& expressao) const { return expressao; }
     // Puts host, port, database and credentials on a connection of driverQt().
     virtual void aplica(QSqlDatabase& db, const ParametrosConexao& parametros) const = 0;
     // The ODBC connection string (SQL Server, Oracle); empty for MySQL.
