@@ -129,6 +129,12 @@ TEST_F(EnvioColaboradoresTest, PrismaCodigoDeParadaCustaUmaTentativaOutroTres)
     EXPECT_EQ(contaComando(relogio.comandos(), "EU"), 1 + 3);
     EXPECT_FALSE(pisNoRelogio().contains(QStringLiteral("10000000016")));
 
+    relogio.falhaSempre(RelogioPrismaFake::Falha::FechaConexao);
+    caixas.espera(Tipo::Informacao, Concluida);
+    const int conexoes = relogio.conexoes();
+    envio(rows).Envia({idRelogio});
+    EXPECT_EQ(relogio.conexoes() - conexoes, 3);
+
     defineRelogio(QStringLiteral("PRISMA"), QString::number(PortaSemServidor()));
     caixas.espera(Tipo::Informacao, Concluida);
     envio(rows).Envia({idRelogio});
@@ -282,16 +288,22 @@ TEST_F(EnvioHexaTest, SfAdvanceUmaTrocaTPorDigitalB1000)
     EXPECT_EQ(ed[1], "01+ED+00+T]" + mat + "}B}B}1}11{modelo-dois");
 }
 
-TEST_F(EnvioHexaTest, ValorComSeparadorRecusaALinhaAntesDeEnviar)
+TEST_F(EnvioHexaTest, NomePerdeSeparadoresECodigoComSeparadorRecusaALinha)
 {
     RelogioHexaFake relogio;
     defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
     referencias(QStringLiteral("ANA"), {QStringLiteral("R[1")});
+    const QString carla = QStringLiteral("CARLA [X]+{Y}\tZ");
+    insere(QStringLiteral("update tbcolaborador set nome = :pnome where idcolaborador = :pi"),
+           {{QStringLiteral("pnome"), carla}, {QStringLiteral("pi"), ids.value(QStringLiteral("CARLA"))}});
     MensagensRoteirizadas caixas;
     caixas.espera(Tipo::Informacao, Concluida);
-    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), carla});
     envio(rows).Envia({idRelogio});
-    EXPECT_TRUE(textos(relogio, "EU").isEmpty());
+
+    const QList<QByteArray> eu = textos(relogio, "EU");
+    ASSERT_EQ(eu.size(), 1);
+    EXPECT_TRUE(eu[0].contains("[CARLA XYZ[")) << eu[0].toStdString();
     EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
     EXPECT_TRUE(
         linha(rows, QStringLiteral("ANA")).resultado.contains(QStringLiteral("Código de referência")));
