@@ -253,7 +253,8 @@ TEST_F(EnvioHexaTest, FormaDLevaBytesDe7xEPrismaNaoDeClass)
     RelogioHexaFake relogio;
     defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
     digital(QStringLiteral("ANA"), QStringLiteral("7X"), "ABCD" + Bytes('7') + "resto");
-    digital(QStringLiteral("ANA"), QStringLiteral("CLASS"), "lixo-class", 2);
+    // A CLASS text is left out even when it reads as 384 bytes.
+    digital(QStringLiteral("ANA"), QStringLiteral("CLASS"), Bytes('\x33').toHex(), 2);
     digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x22').toHex(), 3);
     MensagensRoteirizadas caixas;
     caixas.espera(Tipo::Informacao, Concluida);
