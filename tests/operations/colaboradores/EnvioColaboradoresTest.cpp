@@ -207,6 +207,21 @@ TEST_F(EnvioColaboradoresTest, Superfacil671RecebeOCpfEDigitaisPeloPrisma)
     EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
 }
 
+TEST_F(EnvioColaboradoresTest, SuperfacilNomeiaCadaTentativaFalhaNoHistorico)
+{
+    RelogioSuperfacilFake relogio;
+    defineRelogio(QStringLiteral("REPSUP"), QString::number(relogio.porta()));
+    relogio.falhaSempre(RelogioPrismaFake::Falha::CodigoErro, 12);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envio(rows, true).Envia({idRelogio});
+    EXPECT_EQ(contaComando(relogio.comandos(), "EU"), 3);
+    const QString falha = QStringLiteral("Falha: ") + linha(rows, QStringLiteral("ANA")).resultado;
+    EXPECT_EQ(historico.count(falha), 3) << historico.join(u'|').toStdString();
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+}
+
 class EnvioHexaTest : public EnvioColaboradoresTest
 {
 protected:
