@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/db/ErroBanco.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/ui/Mensagens.h"
 #include "drivers/henry/hexa/TfHexa.h"
@@ -241,8 +242,7 @@ void EnvioColaboradores::enviaHexa(const RelogioEnvio& relogio, int porta)
         q.prepare(QStringLiteral("select versao_produto from tbconfighexa where idcoletor = :pidcoletor"));
         q.bindValue(QStringLiteral(":pidcoletor"), relogio.idcoletor);
         if (!q.exec())
-            throw ErroDataset(QStringLiteral("Versão do equipamento: ") + q.lastError().text(),
-                              q.lastError());
+            throw ErroBanco(QStringLiteral("Versão do equipamento"), q.lastError());
         cpf = q.next() && q.value(0).toString().startsWith(u'3');
     }
     const std::unique_ptr<TfHexa> driver = DriverHexaDo(relogio.tipoequipamento, pai);
@@ -269,8 +269,7 @@ bool EnvioColaboradores::enviaColaboradorHexa(TfHexa& driver, int indice, bool c
                            "tbcolaborador where pis = :ppis)"));
         q.bindValue(QStringLiteral(":ppis"), linha.pis);
         if (!q.exec())
-            throw ErroDataset(QStringLiteral("Códigos de referência: ") + q.lastError().text(),
-                              q.lastError());
+            throw ErroBanco(QStringLiteral("Códigos de referência"), q.lastError());
         QStringList codigos;
         while (q.next())
             codigos << Prisma::ValorExato(QStringLiteral("Código de referência"),

@@ -33,15 +33,6 @@ QString JuncoesDoRelogio()
         "tbcolabcoletorbloq.idcoletor = :pidcoletor) ");
 }
 
-// A text matched literally by LIKE: "%", "_" and "\" escaped with "\".
-QString Literal(QString texto)
-{
-    texto.replace(u'\\', QStringLiteral("\\\\"));
-    texto.replace(u'%', QStringLiteral("\\%"));
-    texto.replace(u'_', QStringLiteral("\\_"));
-    return texto;
-}
-
 bool Sim(const Dataset& d, const char* campo)
 {
     return d.texto(QLatin1String(campo)) == u"S";
@@ -125,42 +116,47 @@ QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais)
     blocos << QStringLiteral("/*Mesmo depto do coletor do coletor*/ ") + ColunasAutorizados() +
                   QStringLiteral("from tbcolaborador ") + JuncoesDoRelogio() + ondeDepto;
     return QStringLiteral("select distinct * from (") + blocos.join(QStringLiteral("union all ")) +
-           QStringLiteral(") autorizados where (nome like :ppesquisa) order by nome");
+           QStringLiteral(") autorizados where (nome like :ppesquisa") + motor.clausulaEscape() +
+           QStringLiteral(") order by nome");
 }
 
-QString Bloqueados()
+QString Bloqueados(const MotorBanco& motor)
 {
     return QStringLiteral(
-        "select 'Bloqueados no coletor' as tipo, tbcolaborador.idcolaborador, tbcolaborador.pis, "
-        "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
-        ":pidcoletor as idcoletor, '' as descricao, "
-        "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
-        "'S' as suspensopararelogio, tbcolaborador.demitido, tbcolaborador.proximidade, "
-        "tbcolaborador.usadigital "
-        "from tbcolaborador "
-        "inner join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = tbcolaborador.idcolaborador "
-        "and "
-        "tbcolabcoletorbloq.idcoletor = :pidcoletor) "
-        "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
-        ":pidcoletor) "
-        "where (nome like :ppesquisa)");
+               "select 'Bloqueados no coletor' as tipo, tbcolaborador.idcolaborador, tbcolaborador.pis, "
+               "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
+               ":pidcoletor as idcoletor, '' as descricao, "
+               "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
+               "'S' as suspensopararelogio, tbcolaborador.demitido, tbcolaborador.proximidade, "
+               "tbcolaborador.usadigital "
+               "from tbcolaborador "
+               "inner join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = "
+               "tbcolaborador.idcolaborador "
+               "and "
+               "tbcolabcoletorbloq.idcoletor = :pidcoletor) "
+               "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
+               ":pidcoletor) "
+               "where (nome like :ppesquisa") +
+           motor.clausulaEscape() + u')';
 }
 
-QString InseridosNaoAutorizados()
+QString InseridosNaoAutorizados(const MotorBanco& motor)
 {
     return QStringLiteral(
-        "/*inseridos, mas não autorizados*/ "
-        "select 'Inserido, mas não autorizado' as tipo, tbcolaborador.idcolaborador, tbcolaborador.pis, "
-        "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
-        ":pidcoletor as idcoletor, '' as descricao, 'S' as estanorelogio, 'S' as suspensopararelogio, "
-        "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
-        "from tbcolaborador "
-        "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
-        ":pidcoletor) "
-        "where (nome like :ppesquisa)");
+               "/*inseridos, mas não autorizados*/ "
+               "select 'Inserido, mas não autorizado' as tipo, tbcolaborador.idcolaborador, "
+               "tbcolaborador.pis, "
+               "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
+               ":pidcoletor as idcoletor, '' as descricao, 'S' as estanorelogio, 'S' as suspensopararelogio, "
+               "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
+               "from tbcolaborador "
+               "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
+               ":pidcoletor) "
+               "where (nome like :ppesquisa") +
+           motor.clausulaEscape() + u')';
 }
 
-QString Empresa(bool soDigitais)
+QString Empresa(const MotorBanco& motor, bool soDigitais)
 {
     QString sql = QStringLiteral(
         "select tbcolaborador.idcolaborador, tbcolaborador.pis, tbcolaborador.matricula, tbcolaborador.nome, "
@@ -168,8 +164,9 @@ QString Empresa(bool soDigitais)
         "from tbcolaborador where tbcolaborador.idempresa = :pidempresa ");
     if (soDigitais)
         sql += QStringLiteral("and ") + FiltroDigitais + u' ';
-    return sql +
-           QStringLiteral("and (nome like :ppesquisa or matricula like :ppesquisa1 or pis like :ppesquisa1)");
+    return sql + QStringLiteral(
+                     "and (nome like :ppesquisa%1 or matricula like :ppesquisa1%1 or pis like :ppesquisa1%1)")
+                     .arg(motor.clausulaEscape());
 }
 
 } // namespace SqlListaColaboradores
@@ -216,11 +213,11 @@ void ListaColaboradoresREP::abre(Dataset& consulta, const QString& sql, bool com
     consulta.limparParametros();
     if (comEmpresa) {
         consulta.setParametro(QStringLiteral("pidempresa"), IdEmpresa);
-        consulta.setParametro(QStringLiteral("ppesquisa1"), Literal(filtro.pesquisa) + u'%');
+        consulta.setParametro(QStringLiteral("ppesquisa1"), motor_.escapaLike(filtro.pesquisa) + u'%');
     } else {
         consulta.setParametro(QStringLiteral("pidcoletor"), QString::number(IdColetor));
     }
-    consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + Literal(filtro.pesquisa) + u'%');
+    consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%');
     consulta.abrir();
 }
 
@@ -239,12 +236,12 @@ void ListaColaboradoresREP::MontaListaColaboradores()
     leAutorizados(qyLista);
 
     progresso(QStringLiteral("Gerando lista de bloqueados (1)"));
-    abre(qyLista, SqlListaColaboradores::Bloqueados(), false);
+    abre(qyLista, SqlListaColaboradores::Bloqueados(motor_), false);
     progresso(QStringLiteral("Lista bloqueados (1) gerada, arquivando..."));
     leBloqueados(qyLista);
 
     progresso(QStringLiteral("Gerando lista de bloqueados (2)"));
-    abre(qyLista, SqlListaColaboradores::InseridosNaoAutorizados(), false);
+    abre(qyLista, SqlListaColaboradores::InseridosNaoAutorizados(motor_), false);
     progresso(QStringLiteral("Lista bloqueados (2) gerada, arquivando..."));
     leInseridos(qyLista);
 
@@ -371,7 +368,7 @@ void ListaColaboradoresREP::MontaListaEmpresa()
     Dataset qyLista(QStringLiteral("qyLista"));
     qyLista.setConexao(nomeConexao_);
     progresso(QStringLiteral("Gerando lista"));
-    abre(qyLista, SqlListaColaboradores::Empresa(filtro.soDigitais), true);
+    abre(qyLista, SqlListaColaboradores::Empresa(motor_, filtro.soDigitais), true);
     QStringList deFora;
     for (qyLista.primeiro(); !qyLista.eof(); qyLista.proximo()) {
         const TListaColaboradores e = Entrada(qyLista);

@@ -74,18 +74,19 @@ struct FiltroLista
 // any other length as stored. No value when six characters are not hexadecimal.
 std::optional<QString> ProximidadeExibida(const QString& armazenada);
 
-// The statements of the builds; `motor` says how the clock's key is compared as text.
+// The statements of the builds; `motor` says how the clock's key is compared as text
+// and how a LIKE escapes.
 namespace SqlListaColaboradores {
 QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais);
-QString Bloqueados();
-QString InseridosNaoAutorizados();
-QString Empresa(bool soDigitais);
+QString Bloqueados(const MotorBanco& motor);
+QString InseridosNaoAutorizados(const MotorBanco& motor);
+QString Empresa(const MotorBanco& motor, bool soDigitais);
 } // namespace SqlListaColaboradores
 
 // The employee list rule of one clock (which employees it must hold, and what to do
 // to bring it in line with the database) and the list of one company for the
 // all-clocks mode. Builds run on the database connection of `nomeConexao` and throw
-// ErroDataset when a statement fails; the caller shows it.
+// ErroBanco when a statement fails; the caller shows it.
 class ListaColaboradoresREP
 {
 public:

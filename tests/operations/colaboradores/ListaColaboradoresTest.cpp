@@ -188,7 +188,7 @@ TEST_F(ListaColaboradoresTest, ListaDaEmpresaSemOperacao)
     EXPECT_TRUE(lista.Status().isEmpty());
 }
 
-TEST(SqlListaColaboradores, SqlServerComparaORelogioComoTexto)
+TEST(SqlListaColaboradores, SqlServerComparaORelogioComoTextoEEscapaOLike)
 {
     const QString sql =
         SqlListaColaboradores::Autorizados(*MotorBanco::para(TiposBanco::SqlServer), true, true);
@@ -196,6 +196,11 @@ TEST(SqlListaColaboradores, SqlServerComparaORelogioComoTexto)
         "convert(Varchar(20), tbcolabrep.codigocoletor) = convert(Varchar(20), tbcoletor.idcoletor)")));
     EXPECT_TRUE(sql.contains(QStringLiteral(
         "convert(Varchar(20), tbcolabcoletorbloq.idcoletor) = convert(Varchar(20), tbcoletor.idcoletor)")));
+    const MotorBanco& sqlServer = *MotorBanco::para(TiposBanco::SqlServer);
+    for (const QString& texto : {sql, SqlListaColaboradores::Bloqueados(sqlServer),
+                                 SqlListaColaboradores::InseridosNaoAutorizados(sqlServer)})
+        EXPECT_TRUE(texto.contains(QStringLiteral("(nome like :ppesquisa ESCAPE '\\')")))
+            << texto.toStdString();
     const QString mysql =
         SqlListaColaboradores::Autorizados(*MotorBanco::para(TiposBanco::MySQL), false, false);
     EXPECT_FALSE(mysql.contains(QStringLiteral("convert")));
