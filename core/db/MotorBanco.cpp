@@ -221,6 +221,10 @@ public:
     int tipo() const override { return TiposBanco::SqlServer; }
     QString sufixoNoLock() const override { return QStringLiteral(" with (nolock) "); }
     QString agoraServidor() const override { return QStringLiteral("getdate()"); }
+    QString comoTexto20(const QString& expressao) const override
+    {
+        return QStringLiteral("convert(Varchar(20), ") + expressao + u')';
+    }
     Backup backup() const override { return Backup::Servidor; }
     // "[" opens a character class in SQL Server's LIKE.
     QString escapaLike(const QString& texto) const override

@@ -34,6 +34,9 @@ public:
     // The expression for the server's current date and time; empty where the service
     // stamps none (Oracle).
     virtual QString agoraServidor() const { return {}; }
+    // An expression compared as text with a VARCHAR(20) column: convert(Varchar(20), ...)
+    // on SQL Server, the expression itself elsewhere.
+    virtual QString comoTexto20(const QString& expressao) const { return expressao; }
     // Puts host, port, database and credentials on a connection of driverQt().
     virtual void aplica(QSqlDatabase& db, const ParametrosConexao& parametros) const = 0;
     // The ODBC connection string (SQL Server, Oracle); empty for MySQL.

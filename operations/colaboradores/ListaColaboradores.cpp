@@ -1,0 +1,411 @@
+#include "operations/colaboradores/ListaColaboradores.h"
+
+#include "core/data/Dataset.h"
+#include "core/db/MotorBanco.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString FiltroDigitais =
+    QStringLiteral("tbcolaborador.idcolaborador in (select distinct idcolaborador from tbdigitais)");
+
+// The columns every block of the authorised list selects; `clabrep` and `bloq` are the
+// conditions of the two left joins.
+QString ColunasAutorizados()
+{
+    return QStringLiteral(
+        "select tbcolaborador.idcolaborador, tbcolaborador.pis, tbcolaborador.cpf, tbcolaborador.matricula, "
+        "tbcolaborador.nome, tbcolaborador.iddepto, "
+        "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
+        "case when tbcolabcoletorbloq.idcolaborador is null then 'N' else 'S' end as suspensopararelogio, "
+        "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital ");
+}
+
+// The two left joins of blocks B and C.
+QString JuncoesDoRelogio()
+{
+    return QStringLiteral(
+        "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
+        ":pidcoletor) "
+        "left join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = tbcolaborador.idcolaborador and "
+        "tbcolabcoletorbloq.idcoletor = :pidcoletor) ");
+}
+
+bool Sim(const Dataset& d, const char* campo)
+{
+    return d.texto(QLatin1String(campo)) == u"S";
+}
+
+TListaColaboradores Entrada(const Dataset& d)
+{
+    TListaColaboradores e;
+    e.idcolaborador = d.inteiro(QStringLiteral("idcolaborador"));
+    e.nome = d.texto(QStringLiteral("nome"));
+    e.matricula = d.texto(QStringLiteral("matricula"));
+    e.pis = d.texto(QStringLiteral("pis"));
+    e.proximidade = d.texto(QStringLiteral("proximidade"));
+    e.usadigital = Sim(d, "usadigital");
+    e.demitido = Sim(d, "demitido");
+    return e;
+}
+
+bool ComDocumentos(const Dataset& d)
+{
+    return !d.texto(QStringLiteral("pis")).isEmpty() && !d.texto(QStringLiteral("cpf")).isEmpty();
+}
+
+} // namespace
+
+std::optional<QString> ProximidadeExibida(const QString& armazenada)
+{
+    if (armazenada.size() != 6)
+        return armazenada;
+    const bool hexadecimal = std::all_of(armazenada.cbegin(), armazenada.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    });
+    if (!hexadecimal)
+        return std::nullopt;
+    return QString::number(armazenada.left(2).toUInt(nullptr, 16)) +
+           QString::number(armazenada.mid(2).toUInt(nullptr, 16));
+}
+
+namespace SqlListaColaboradores {
+
+QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais)
+{
+    const QString ondeDigitais = soDigitais ? QStringLiteral("where ") + FiltroDigitais + u' ' : QString();
+    QStringList blocos;
+    if (mesmaEmpresa)
+        blocos << QStringLiteral("/*Mesma Empresa*/ ") + ColunasAutorizados() +
+                      QStringLiteral(
+                          "from tbcolaborador "
+                          "inner join tbempresarep on (tbempresarep.idempresa = tbcolaborador.idempresa and "
+                          "tbempresarep.idcoletor = :pidcoletor) "
+                          "inner join tbcoletor on (tbcoletor.idcoletor = tbempresarep.idcoletor and "
+                          "tbcoletor.ativo = 'S') "
+                          "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and %1 = %2) "
+                          "left join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = "
+                          "tbcolaborador.idcolaborador and %3 = %4) ")
+                          .arg(motor.comoTexto20(QStringLiteral("tbcolabrep.codigocoletor")),
+                               motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor")),
+                               motor.comoTexto20(QStringLiteral("tbcolabcoletorbloq.idcoletor")),
+                               motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor"))) +
+                      ondeDigitais;
+    blocos << QStringLiteral("/*Outra Empresa, mas autorizados no relogio*/ ") + ColunasAutorizados() +
+                  QStringLiteral(
+                      "from tbcolaborador "
+                      "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and "
+                      "tbcolabrep.codigocoletor = :pidcoletor) "
+                      "inner join tbcolabcoletor on (tbcolabcoletor.idcolaborador = "
+                      "tbcolaborador.idcolaborador and tbcolabcoletor.idcoletor = :pidcoletor) "
+                      "left join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = "
+                      "tbcolaborador.idcolaborador and tbcolabcoletorbloq.idcoletor = :pidcoletor) ") +
+                  ondeDigitais;
+    QString ondeDepto = QStringLiteral(
+        "where tbcolaborador.iddepto in (select iddepto from tbdeptocoletor where idcoletor = :pidcoletor) ");
+    if (soDigitais)
+        ondeDepto += QStringLiteral("and ") + FiltroDigitais + u' ';
+    ondeDepto += QStringLiteral(
+        "and tbcolaborador.idcolaborador not in (select tbcolaborador.idcolaborador from tbcolaborador "
+        "inner join tbcolabcoletor on (tbcolabcoletor.idcolaborador = tbcolaborador.idcolaborador and "
+        "tbcolabcoletor.idcoletor = :pidcoletor) "
+        "inner join tbempresarep on (tbempresarep.idcoletor = :pidcoletor and tbempresarep.idempresa <> "
+        "tbcolaborador.idempresa)) ");
+    blocos << QStringLiteral("/*Mesmo depto do coletor do coletor*/ ") + ColunasAutorizados() +
+                  QStringLiteral("from tbcolaborador ") + JuncoesDoRelogio() + ondeDepto;
+    return QStringLiteral("select distinct * from (") + blocos.join(QStringLiteral("union all ")) +
+           QStringLiteral(") autorizados where (nome like :ppesquisa") + motor.clausulaEscape() +
+           QStringLiteral(") order by nome");
+}
+
+QString Bloqueados(const MotorBanco& motor)
+{
+    return QStringLiteral(
+               "select 'Bloqueados no coletor' as tipo, tbcolaborador.idcolaborador, tbcolaborador.pis, "
+               "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
+               ":pidcoletor as idcoletor, '' as descricao, "
+               "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
+               "'S' as suspensopararelogio, tbcolaborador.demitido, tbcolaborador.proximidade, "
+               "tbcolaborador.usadigital "
+               "from tbcolaborador "
+               "inner join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = "
+               "tbcolaborador.idcolaborador "
+               "and "
+               "tbcolabcoletorbloq.idcoletor = :pidcoletor) "
+               "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
+               ":pidcoletor) "
+               "where (nome like :ppesquisa") +
+           motor.clausulaEscape() + u')';
+}
+
+QString InseridosNaoAutorizados(const MotorBanco& motor)
+{
+    return QStringLiteral(
+               "/*inseridos, mas não autorizados*/ "
+               "select 'Inserido, mas não autorizado' as tipo, tbcolaborador.idcolaborador, "
+               "tbcolaborador.pis, "
+               "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
+               ":pidcoletor as idcoletor, '' as descricao, 'S' as estanorelogio, 'S' as suspensopararelogio, "
+               "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
+               "from tbcolaborador "
+               "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
+               ":pidcoletor) "
+               "where (nome like :ppesquisa") +
+           motor.clausulaEscape() + u')';
+}
+
+QString Empresa(const MotorBanco& motor, bool soDigitais)
+{
+    QString sql = QStringLiteral(
+        "select tbcolaborador.idcolaborador, tbcolaborador.pis, tbcolaborador.matricula, tbcolaborador.nome, "
+        "tbcolaborador.iddepto, tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
+        "from tbcolaborador where tbcolaborador.idempresa = :pidempresa ");
+    if (soDigitais)
+        sql += QStringLiteral("and ") + FiltroDigitais + u' ';
+    return sql + QStringLiteral(
+                     "and (nome like :ppesquisa%1 or matricula like :ppesquisa1%1 or pis like :ppesquisa1%1)")
+                     .arg(motor.clausulaEscape());
+}
+
+} // namespace SqlListaColaboradores
+
+ListaColaboradoresREP::ListaColaboradoresREP(const QString& nomeConexao, const MotorBanco& motor,
+                                             PalavrasOperacao palavras)
+    : nomeConexao_(nomeConexao), motor_(motor), palavras_(std::move(palavras))
+{
+}
+
+void ListaColaboradoresREP::DefineRelogio(const Dataset& tbColetor)
+{
+    IdColetor = tbColetor.vazio() ? 0 : tbColetor.inteiro(QStringLiteral("idcoletor"));
+    FiltraMesmaEmpresa =
+        tbColetor.vazio() ? QString() : tbColetor.texto(QStringLiteral("filtramesmaempresa"));
+}
+
+bool ListaColaboradoresREP::AtualizaLista()
+{
+    if (emAtualizacao_)
+        return false;
+    emAtualizacao_ = true;
+    struct Libera
+    {
+        bool& marca;
+        ~Libera() { marca = false; }
+    } libera{emAtualizacao_};
+    if (IdColetor != 0)
+        MontaListaColaboradores();
+    else
+        MontaListaEmpresa();
+    return true;
+}
+
+void ListaColaboradoresREP::progresso(const QString& texto) const
+{
+    if (aoProgresso)
+        aoProgresso(texto);
+}
+
+void ListaColaboradoresREP::abre(Dataset& consulta, const QString& sql, bool comEmpresa) const
+{
+    consulta.setSql(sql);
+    consulta.limparParametros();
+    if (comEmpresa) {
+        consulta.setParametro(QStringLiteral("pidempresa"), IdEmpresa);
+        consulta.setParametro(QStringLiteral("ppesquisa1"), motor_.escapaLike(filtro.pesquisa) + u'%');
+    } else {
+        consulta.setParametro(QStringLiteral("pidcoletor"), QString::number(IdColetor));
+    }
+    consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%');
+    consulta.abrir();
+}
+
+void ListaColaboradoresREP::MontaListaColaboradores()
+{
+    lista_.clear();
+    linhas_.clear();
+    status_.clear();
+    Dataset qyLista(QStringLiteral("qyLista"));
+    qyLista.setConexao(nomeConexao_);
+
+    progresso(QStringLiteral("Gerando lista de autorizados"));
+    abre(qyLista, SqlListaColaboradores::Autorizados(motor_, FiltraMesmaEmpresa != u"N", filtro.soDigitais),
+         false);
+    progresso(QStringLiteral("Lista gerada, arquivando..."));
+    leAutorizados(qyLista);
+
+    progresso(QStringLiteral("Gerando lista de bloqueados (1)"));
+    abre(qyLista, SqlListaColaboradores::Bloqueados(motor_), false);
+    progresso(QStringLiteral("Lista bloqueados (1) gerada, arquivando..."));
+    leBloqueados(qyLista);
+
+    progresso(QStringLiteral("Gerando lista de bloqueados (2)"));
+    abre(qyLista, SqlListaColaboradores::InseridosNaoAutorizados(motor_), false);
+    progresso(QStringLiteral("Lista bloqueados (2) gerada, arquivando..."));
+    leInseridos(qyLista);
+
+    progresso(QStringLiteral("Montando lista de colaboradores"));
+    defineOperacoes();
+    if (ListaCheck.isEmpty())
+        marcaPadrao();
+    preencheLinhas();
+}
+
+void ListaColaboradoresREP::leAutorizados(Dataset& consulta)
+{
+    for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
+        if (!ComDocumentos(consulta))
+            continue;
+        TListaColaboradores e = Entrada(consulta);
+        e.cpf = consulta.texto(QStringLiteral("cpf"));
+        e.estanorelogio = Sim(consulta, "estanorelogio");
+        e.autorizado = true;
+        e.situacao = QStringLiteral("Autorizado");
+        lista_.append(e);
+    }
+}
+
+void ListaColaboradoresREP::leBloqueados(Dataset& consulta)
+{
+    const QString bloqueado = QStringLiteral("Bloqueado no coletor");
+    for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
+        if (!ComDocumentos(consulta))
+            continue;
+        const int i = indicePorId(consulta.inteiro(QStringLiteral("idcolaborador")));
+        if (i >= 0) {
+            lista_[i].autorizado = false;
+            lista_[i].situacao = bloqueado;
+            continue;
+        }
+        TListaColaboradores e = Entrada(consulta);
+        e.cpf = consulta.texto(QStringLiteral("cpf"));
+        e.estanorelogio = Sim(consulta, "estanorelogio");
+        e.situacao = bloqueado;
+        lista_.append(e);
+    }
+}
+
+void ListaColaboradoresREP::leInseridos(Dataset& consulta)
+{
+    for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
+        const QString pis = consulta.texto(QStringLiteral("pis"));
+        if (pis.isEmpty() || pis == u"000000000000" || consulta.texto(QStringLiteral("cpf")).isEmpty() ||
+            indicePorId(consulta.inteiro(QStringLiteral("idcolaborador"))) >= 0)
+            continue;
+        TListaColaboradores e = Entrada(consulta);
+        e.cpf = consulta.texto(QStringLiteral("cpf"));
+        e.estanorelogio = true;
+        e.situacao = QStringLiteral("Inserido, mas não autorizado");
+        lista_.append(e);
+    }
+}
+
+void ListaColaboradoresREP::defineOperacoes()
+{
+    for (TListaColaboradores& e : lista_) {
+        if (e.demitido)
+            e.situacao = QStringLiteral("Demitido");
+        if (e.demitido || !e.autorizado)
+            e.operacao = e.estanorelogio ? palavras_.exclusao : palavras_.nada;
+        else
+            e.operacao = e.estanorelogio ? palavras_.edicao : palavras_.inclusao;
+    }
+}
+
+void ListaColaboradoresREP::marcaPadrao()
+{
+    for (const TListaColaboradores& e : std::as_const(lista_))
+        if (e.operacao != palavras_.nada)
+            ListaCheck.append({e.matricula, e.operacao != palavras_.edicao});
+}
+
+void ListaColaboradoresREP::preencheLinhas()
+{
+    int inclusoes = 0;
+    int edicoes = 0;
+    int exclusoes = 0;
+    QStringList deFora;
+    for (const TListaColaboradores& e : std::as_const(lista_)) {
+        const bool filtrada = (e.operacao == palavras_.inclusao && filtro.inclusao) ||
+                              (e.operacao == palavras_.edicao && filtro.edicao) ||
+                              (e.operacao == palavras_.exclusao && filtro.exclusao);
+        if (e.pis.isEmpty() || e.cpf.isEmpty() || !filtrada)
+            continue;
+        const std::optional<QString> proximidade = ProximidadeExibida(e.proximidade);
+        if (!proximidade) {
+            deFora << e.nome.trimmed();
+            continue;
+        }
+        linhas_.append({e.nome,
+                        e.matricula,
+                        *proximidade,
+                        e.pis,
+                        e.cpf,
+                        e.usadigital ? QStringLiteral("Sim") : QStringLiteral("Não"),
+                        e.operacao,
+                        {},
+                        e.situacao,
+                        0,
+                        LeMarcacao(e.matricula)});
+        (e.operacao == palavras_.inclusao ? inclusoes
+         : e.operacao == palavras_.edicao ? edicoes
+                                          : exclusoes)++;
+    }
+    status_ = QStringLiteral("Inclusões:  %1     Edições: %2     Exclusões: %3")
+                  .arg(inclusoes)
+                  .arg(edicoes)
+                  .arg(exclusoes);
+    if (!deFora.isEmpty())
+        status_ += QStringLiteral("     Proximidade inválida: ") + deFora.join(QStringLiteral(", "));
+}
+
+void ListaColaboradoresREP::MontaListaEmpresa()
+{
+    lista_.clear();
+    linhas_.clear();
+    status_.clear();
+    Dataset qyLista(QStringLiteral("qyLista"));
+    qyLista.setConexao(nomeConexao_);
+    progresso(QStringLiteral("Gerando lista"));
+    abre(qyLista, SqlListaColaboradores::Empresa(motor_, filtro.soDigitais), true);
+    QStringList deFora;
+    for (qyLista.primeiro(); !qyLista.eof(); qyLista.proximo()) {
+        const TListaColaboradores e = Entrada(qyLista);
+        lista_.append(e);
+        const std::optional<QString> proximidade = ProximidadeExibida(e.proximidade);
+        if (!proximidade) {
+            deFora << e.nome.trimmed();
+            continue;
+        }
+        linhas_.append({e.nome,
+                        e.matricula,
+                        *proximidade,
+                        e.pis,
+                        {},
+                        e.usadigital ? QStringLiteral("Sim") : QStringLiteral("Não"),
+                        {},
+                        {},
+                        {},
+                        0,
+                        false});
+    }
+    if (!deFora.isEmpty())
+        status_ = QStringLiteral("Proximidade inválida: ") + deFora.join(QStringLiteral(", "));
+}
+
+bool ListaColaboradoresREP::LeMarcacao(const QString& matricula) const
+{
+    for (const TListaCheck& c : ListaCheck)
+        if (c.matricula == matricula)
+            return c.marcado;
+    return false;
+}
+
+int ListaColaboradoresREP::indicePorId(int idcolaborador) const
+{
+    for (int i = 0; i < lista_.size(); ++i)
+        if (lista_[i].idcolaborador == idcolaborador)
+            return i;
+    return -1;
+}

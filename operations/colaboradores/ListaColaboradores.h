@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Dataset;
+class MotorBanco;
+
+// One employee of the list of a clock.
+struct TListaColaboradores
+{
+    int idcolaborador = 0;
+    QString nome;
+    QString matricula;
+    QString pis;
+    QString cpf;         // empty in the company list
+    QString operacao;    // empty in the company list until the operator sets one
+    QString proximidade; // as stored
+    QString situacao;    // empty in the company list
+    bool usadigital = false;
+    bool demitido = false;
+    bool estanorelogio = false; // the clock holds his PIS (tbcolabrep)
+    bool autorizado = false;
+};
+
+// A saved check mark.
+struct TListaCheck
+{
+    QString matricula;
+    bool marcado = false;
+};
+
+// A row of the employee list view.
+struct LinhaColaborador
+{
+    QString nome;
+    QString matricula;
+    QString proximidade; // display form
+    QString pis;
+    QString cpf;
+    QString verificaDigital; // "Sim" or "Não"
+    QString operacao;
+    QString resultado;
+    QString situacao; // the template column once a send starts
+    int imagem = 0;   // 0 idle, 1 being sent, 2 done, 3 failed
+    bool marcado = false;
+};
+
+// The words of the operations; the clock service gives its own.
+struct PalavrasOperacao
+{
+    QString inclusao = QStringLiteral("Inclusão");
+    QString edicao = QStringLiteral("Edição");
+    QString exclusao = QStringLiteral("Exclusão");
+    QString nada = QStringLiteral("NADA");
+};
+
+// What the operator filters by.
+struct FiltroLista
+{
+    QString pesquisa;        // edPesquisa; matched literally
+    bool soDigitais = false; // ckSodigitais
+    bool inclusao = true;    // ckInclusao
+    bool edicao = true;      // ckEdicao
+    bool exclusao = true;    // ckExclusao
+};
+
+// The display form of a stored proximidade: six hexadecimal digits read as the decimal
+// of the first two followed by the decimal of the last four ("0A1B2C" is "106956");
+// any other length as stored. No value when six characters are not hexadecimal.
+std::optional<QString> ProximidadeExibida(const QString& armazenada);
+
+// The statements of the builds; `motor` says how the clock's key is compared as text
+// and how a LIKE escapes.
+namespace SqlListaColaboradores {
+QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais);
+QString Bloqueados(const MotorBanco& motor);
+QString InseridosNaoAutorizados(const MotorBanco& motor);
+QString Empresa(const MotorBanco& motor, bool soDigitais);
+} // namespace SqlListaColaboradores
+
+// The employee list rule of one clock (which employees it must hold, and what to do
+// to bring it in line with the database) and the list of one company for the
+// all-clocks mode. Builds run on the database connection of `nomeConexao` and throw
+// ErroBanco when a statement fails; the caller shows it.
+class ListaColaboradoresREP
+{
+public:
+    explicit ListaColaboradoresREP(const QString& nomeConexao, const MotorBanco& motor,
+                                   PalavrasOperacao palavras = {});
+
+    // The clock (0: all-clocks mode), its tbcoletor.filtramesmaempresa, and the company
+    // of the all-clocks mode.
+    int IdColetor = 0;
+    QString FiltraMesmaEmpresa;
+    int IdEmpresa = 0;
+    FiltroLista filtro;
+    // Each text the progress panel shows, as the build reaches it.
+    std::function<void(const QString&)> aoProgresso;
+
+    // IdColetor and FiltraMesmaEmpresa from the row on which tbColetor stands.
+    void DefineRelogio(const Dataset& tbColetor);
+
+    // One build at a time: false, with nothing done, while one runs (a request that
+    // arrives from inside a build is dropped). Otherwise the one-clock build when there
+    // is a clock, the company list when there is none.
+    bool AtualizaLista();
+    bool EmAtualizacao() const { return emAtualizacao_; }
+
+    void MontaListaColaboradores();
+    void MontaListaEmpresa();
+
+    // The saved mark of the first entry with exactly this matricula; false without one.
+    bool LeMarcacao(const QString& matricula) const;
+
+    const QList<TListaColaboradores>& ListaColaboradores() const { return lista_; }
+    QList<TListaCheck> ListaCheck;
+    // The rows shown, in list order.
+    const QList<LinhaColaborador>& Linhas() const { return linhas_; }
+    // The status line: the counts of the rows shown, then the employees left out.
+    const QString& Status() const { return status_; }
+
+private:
+    void progresso(const QString& texto) const;
+    void abre(Dataset& consulta, const QString& sql, bool comEmpresa) const;
+    void leAutorizados(Dataset& consulta);
+    void leBloqueados(Dataset& consulta);
+    void leInseridos(Dataset& consulta);
+    void defineOperacoes();
+    void marcaPadrao();
+    void preencheLinhas();
+    int indicePorId(int idcolaborador) const;
+
+    QString nomeConexao_;
+    const MotorBanco& motor_;
+    PalavrasOperacao palavras_;
+    bool emAtualizacao_ = false;
+    QList<TListaColaboradores> lista_;
+    QList<LinhaColaborador> linhas_;
+    QString status_;
+};

@@ -1,0 +1,376 @@
+#include "operations/colaboradores/EnvioColaboradores.h"
+
+#include "core/Globais.h"
+#include "core/db/MotorBanco.h"
+#include "drivers/henry/hexa/SessaoHexa.h"
+#include "tests/fakes/PortaSemServidor.h"
+#include "tests/fakes/hexa/RelogioHexaFake.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/fakes/superfacil/RelogioSuperfacilFake.h"
+#include "tests/operations/colaboradores/ColaboradoresREPTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QStringList>
+
+namespace {
+
+using Mensagens::Resposta;
+using Mensagens::Tipo;
+
+const QString Concluida = QStringLiteral("Operação de envio de funcionários foi concluída!");
+
+class EnvioColaboradoresTest : public ColaboradoresREPTeste
+{
+protected:
+    void SetUp() override
+    {
+        ColaboradoresREPTeste::SetUp();
+        SessaoHexa::TemposPadrao() = {300, 5, 2000, 1000, 0};
+    }
+    void TearDown() override
+    {
+        SessaoHexa::TemposPadrao() = {};
+        ColaboradoresREPTeste::TearDown();
+    }
+
+    void defineRelogio(const QString& modelo, const QString& porta, int idColetor = 0)
+    {
+        insere(
+            QStringLiteral("update tbcoletor set tipoequipamento = :pm, portaip = :pp where idcoletor = :pc"),
+            {{QStringLiteral("pm"), modelo},
+             {QStringLiteral("pp"), porta},
+             {QStringLiteral("pc"), idColetor ? idColetor : idRelogio}});
+    }
+
+    // The one-clock list rows, only those of `nomes` checked.
+    QList<LinhaColaborador> linhas(const QStringList& nomes)
+    {
+        ListaColaboradoresREP lista(dm->ConexaoBD.banco().connectionName(),
+                                    *MotorBanco::para(TiposBanco::MySQL));
+        lista.IdColetor = idRelogio;
+        lista.MontaListaColaboradores();
+        QList<LinhaColaborador> resultado = lista.Linhas();
+        for (LinhaColaborador& l : resultado)
+            l.marcado = nomes.contains(l.nome);
+        return resultado;
+    }
+
+    static const LinhaColaborador& linha(const QList<LinhaColaborador>& linhas, const QString& nome)
+    {
+        for (const LinhaColaborador& l : linhas)
+            if (l.nome == nome)
+                return l;
+        throw std::runtime_error("linha inexistente");
+    }
+
+    EnvioColaboradores envio(QList<LinhaColaborador>& rows, bool todos = false)
+    {
+        EnvioColaboradores e(*dm, rows, todos);
+        e.PausaMs = 1;
+        e.EnviarDigitais = false;
+        e.aoHistorico = [this](const QString& texto) { historico << texto; };
+        return e;
+    }
+
+    QStringList pisNoRelogio(int idColetor = 0) const
+    {
+        return banco().linhas(
+            QStringLiteral("select pis from tbcolabrep where codigocoletor = '%1' order by pis")
+                .arg(idColetor ? idColetor : idRelogio));
+    }
+
+    QString status(const QString& nome) const
+    {
+        return banco()
+            .linhas(QStringLiteral("select status from tbcolaborador where idcolaborador = %1")
+                        .arg(ids.value(nome)))
+            .value(0);
+    }
+
+    void digital(const QString& nome, const QString& modelo, const QByteArray& texto, int dedo = 1)
+    {
+        insere(QStringLiteral("insert into tbdigitais (digital, idcolaborador, tipoequipamento, dedo) values "
+                              "(:pd, :pi, :pm, :pdedo)"),
+               {{QStringLiteral("pd"), texto},
+                {QStringLiteral("pi"), ids.value(nome)},
+                {QStringLiteral("pm"), modelo},
+                {QStringLiteral("pdedo"), dedo}});
+    }
+
+    static int contaComando(const QList<QByteArray>& comandos, const QByteArray& comando)
+    {
+        return static_cast<int>(comandos.count(comando));
+    }
+
+    QStringList historico;
+};
+
+QByteArray Bytes(char c)
+{
+    return QByteArray(384, c);
+}
+
+TEST_F(EnvioColaboradoresTest, PrismaCodigoDeParadaCustaUmaTentativaOutroTres)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), QString::number(relogio.porta()));
+    relogio.falhaSempre(RelogioPrismaFake::Falha::CodigoErro, 23);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envio(rows).Envia({idRelogio});
+    EXPECT_EQ(contaComando(relogio.comandos(), "EU"), 1);
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("Usuário já cadastrado"));
+
+    relogio.falhaSempre(RelogioPrismaFake::Falha::CodigoErro, 12);
+    caixas.espera(Tipo::Informacao, Concluida);
+    envio(rows).Envia({idRelogio});
+    EXPECT_EQ(contaComando(relogio.comandos(), "EU"), 1 + 3);
+    EXPECT_FALSE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+
+    relogio.falhaSempre(RelogioPrismaFake::Falha::FechaConexao);
+    caixas.espera(Tipo::Informacao, Concluida);
+    const int conexoes = relogio.conexoes();
+    envio(rows).Envia({idRelogio});
+    EXPECT_EQ(relogio.conexoes() - conexoes, 3);
+
+    defineRelogio(QStringLiteral("PRISMA"), QString::number(PortaSemServidor()));
+    caixas.espera(Tipo::Informacao, Concluida);
+    envio(rows).Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+    EXPECT_FALSE(linha(rows, QStringLiteral("ANA")).resultado.isEmpty());
+    EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("INCLUIDO"));
+}
+
+TEST_F(EnvioColaboradoresTest, PrismaSucessoGravaInclusaoEExclusao)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), QString::number(relogio.porta()));
+    relogio.memoria.colaboradores.append({QStringLiteral("10000000040"),
+                                          QStringLiteral("DANIEL"),
+                                          false,
+                                          matricula(QStringLiteral("DANIEL")),
+                                          {}});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("DANIEL")});
+    envio(rows).Envia({idRelogio});
+
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 2);
+    EXPECT_EQ(linha(rows, QStringLiteral("DANIEL")).resultado, QStringLiteral("OK"));
+    EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("BROWSE"));
+    const QStringList pis = pisNoRelogio();
+    EXPECT_TRUE(pis.contains(QStringLiteral("10000000016")));
+    EXPECT_FALSE(pis.contains(QStringLiteral("10000000040")));
+    ASSERT_EQ(relogio.memoria.colaboradores.size(), 1);
+    EXPECT_EQ(relogio.memoria.colaboradores[0].nome, QStringLiteral("ANA"));
+}
+
+TEST_F(EnvioColaboradoresTest, PrismaDigitaisRespondidas22NaoRepetem)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), QString::number(relogio.porta()));
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x11').toHex().toUpper());
+    relogio.falhaNaRequisicao(2, RelogioPrismaFake::Falha::CodigoErro, 22);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    EnvioColaboradores e = envio(rows);
+    e.EnviarDigitais = true;
+    e.Envia({idRelogio});
+    EXPECT_EQ(contaComando(relogio.comandos(), "ED"), 1);
+    EXPECT_TRUE(linha(rows, QStringLiteral("ANA")).situacao.startsWith(QStringLiteral("Digital: ")));
+
+    // Sent again to a clock that lost him, his templates follow.
+    relogio.memoria.colaboradores.clear();
+    caixas.espera(Tipo::Informacao, Concluida);
+    e.Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).situacao, QStringLiteral("Digital OK"));
+    EXPECT_EQ(relogio.memoria.digitais.value(matricula(QStringLiteral("ANA"))),
+              QList<QByteArray>{Bytes('\x11')});
+}
+
+TEST_F(EnvioColaboradoresTest, Superfacil671RecebeOCpfEDigitaisPeloPrisma)
+{
+    RelogioSuperfacilFake relogio;
+    defineRelogio(QStringLiteral("REPSUP671"), QString::number(relogio.porta()));
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envio(rows).Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
+    ASSERT_EQ(relogio.memoria.colaboradores.size(), 1);
+    EXPECT_EQ(relogio.memoria.colaboradores[0].pis, QStringLiteral("30000000116"));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+}
+
+TEST_F(EnvioColaboradoresTest, SuperfacilNomeiaCadaTentativaFalhaNoHistorico)
+{
+    RelogioSuperfacilFake relogio;
+    defineRelogio(QStringLiteral("REPSUP"), QString::number(relogio.porta()));
+    relogio.falhaSempre(RelogioPrismaFake::Falha::CodigoErro, 12);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envio(rows, true).Envia({idRelogio});
+    EXPECT_EQ(contaComando(relogio.comandos(), "EU"), 3);
+    const QString falha = QStringLiteral("Falha: ") + linha(rows, QStringLiteral("ANA")).resultado;
+    EXPECT_EQ(historico.count(falha), 3) << historico.join(u'|').toStdString();
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+}
+
+class EnvioHexaTest : public EnvioColaboradoresTest
+{
+protected:
+    void referencias(const QString& nome, const QStringList& codigos)
+    {
+        for (const QString& c : codigos)
+            insere(QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (:pi, :pc)"),
+                   {{QStringLiteral("pi"), ids.value(nome)}, {QStringLiteral("pc"), c}});
+    }
+    QList<QByteArray> textos(const RelogioHexaFake& relogio, const QByteArray& comando) const
+    {
+        QList<QByteArray> r;
+        for (const RelogioHexaFake::Requisicao& q : relogio.requisicoes())
+            if (q.comando == comando)
+                r << q.texto;
+        return r;
+    }
+};
+
+TEST_F(EnvioHexaTest, Versao3RecebeCpfEReferenciasContamMaisUm)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
+    insere(QStringLiteral("insert into tbconfighexa (idcoletor, versao_produto) values (:pc, '3.0.1')"),
+           {{QStringLiteral("pc"), idRelogio}});
+    referencias(QStringLiteral("ANA"), {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3")});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envio(rows).Envia({idRelogio});
+
+    const QList<QByteArray> eu = textos(relogio, "EU");
+    ASSERT_EQ(eu.size(), 1);
+    EXPECT_TRUE(eu[0].startsWith("01+EU+00+1+I[30000000116[ANA[0[4[" +
+                                 matricula(QStringLiteral("ANA")).toLatin1() + "}R1}R2}R3"))
+        << eu[0].toStdString();
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
+    EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("BROWSE"));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+}
+
+TEST_F(EnvioHexaTest, FormaDLevaBytesDe7xEPrismaNaoDeClass)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
+    digital(QStringLiteral("ANA"), QStringLiteral("7X"), "ABCD" + Bytes('7') + "resto");
+    // A CLASS text is left out even when it reads as 384 bytes.
+    digital(QStringLiteral("ANA"), QStringLiteral("CLASS"), Bytes('\x33').toHex(), 2);
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x22').toHex(), 3);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    EnvioColaboradores e = envio(rows);
+    e.EnviarDigitais = true;
+    e.Envia({idRelogio});
+
+    EXPECT_EQ(relogio.memoria.digitais.value(matricula(QStringLiteral("ANA"))),
+              (QList<QByteArray>{Bytes('7'), Bytes('\x22')}));
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).situacao,
+              QStringLiteral("Digital OK (não enviadas: CLASS)"));
+}
+
+TEST_F(EnvioHexaTest, SfAdvanceUmaTrocaTPorDigitalB1000)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("SFADV"), QString::number(relogio.porta()));
+    digital(QStringLiteral("ANA"), QStringLiteral("B1000"), "modelo-um", 1);
+    digital(QStringLiteral("ANA"), QStringLiteral("B1000"), "modelo-dois", 2);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    EnvioColaboradores e = envio(rows);
+    e.EnviarDigitais = true;
+    e.Envia({idRelogio});
+
+    const QList<QByteArray> ed = textos(relogio, "ED");
+    ASSERT_EQ(ed.size(), 2);
+    const QByteArray mat = matricula(QStringLiteral("ANA")).toLatin1();
+    EXPECT_EQ(ed[0], "01+ED+00+T]" + mat + "}B}B}0}9{modelo-um");
+    EXPECT_EQ(ed[1], "01+ED+00+T]" + mat + "}B}B}1}11{modelo-dois");
+}
+
+TEST_F(EnvioHexaTest, NomePerdeSeparadoresECodigoComSeparadorRecusaALinha)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
+    referencias(QStringLiteral("ANA"), {QStringLiteral("R[1")});
+    const QString carla = QStringLiteral("CARLA [X]+{Y}\tZ");
+    insere(QStringLiteral("update tbcolaborador set nome = :pnome where idcolaborador = :pi"),
+           {{QStringLiteral("pnome"), carla}, {QStringLiteral("pi"), ids.value(QStringLiteral("CARLA"))}});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), carla});
+    envio(rows).Envia({idRelogio});
+
+    const QList<QByteArray> eu = textos(relogio, "EU");
+    ASSERT_EQ(eu.size(), 1);
+    EXPECT_TRUE(eu[0].contains("[CARLA XYZ[")) << eu[0].toStdString();
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+    EXPECT_TRUE(
+        linha(rows, QStringLiteral("ANA")).resultado.contains(QStringLiteral("Código de referência")));
+}
+
+TEST_F(EnvioColaboradoresTest, CaixasDoInicioEDoFim)
+{
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, QStringLiteral("Favor selecionar pelo menos um equipamento a enviar!"));
+    EXPECT_FALSE(envio(rows).Envia({}));
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Enviar os colaboradores para 2 equipamentos?"),
+                  Resposta::Nao);
+    EXPECT_FALSE(envio(rows).Envia({idRelogio, idRelogio}));
+    QList<LinhaColaborador> nenhuma = linhas({});
+    caixas.espera(Tipo::Informacao, QStringLiteral("Selecione pelo menos um colaborador para enviar!"));
+    EXPECT_FALSE(envio(nenhuma).Envia({idRelogio}));
+    EXPECT_EQ(caixas.pendentes(), 0);
+}
+
+TEST_F(EnvioColaboradoresTest, TodosOsRelogiosPortaInvalidaSoFalhaSeuRelogio)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), QStringLiteral("30a0"));
+    const int bom = insereRelogio(QStringLiteral("PRISMA"), relogio.porta());
+    const int repip = insereRelogio(QStringLiteral("REPIP"), relogio.porta());
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("CARLA")});
+    for (LinhaColaborador& l : rows)
+        if (l.nome == u"CARLA")
+            l.operacao.clear();
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Enviar os colaboradores para 3 equipamentos?"),
+                  Resposta::Sim);
+    caixas.espera(Tipo::Informacao, Concluida);
+    envio(rows, true).Envia({idRelogio, repip, bom});
+
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
+    EXPECT_TRUE(pisNoRelogio(bom).contains(QStringLiteral("10000000016")));
+    EXPECT_FALSE(pisNoRelogio(idRelogio).contains(QStringLiteral("10000000016")));
+    const QString naoEnviado = QStringLiteral("Não será enviado CARLA - Ação não definida");
+    EXPECT_EQ(historico.count(naoEnviado), 2);
+    EXPECT_EQ(historico.count(QStringLiteral("Coletor RELOGIO REPIP")), 0);
+    EXPECT_TRUE(historico.contains(QStringLiteral("Coletor RELOGIO PRISMA")));
+    EXPECT_EQ(contaComando(relogio.comandos(), "EU"), 1);
+
+    // The clock of the bad port fails its rows with a message naming the port.
+    QList<LinhaColaborador> so = linhas({QStringLiteral("ANA")});
+    caixas.espera(Tipo::Informacao, Concluida);
+    envio(so).Envia({idRelogio});
+    EXPECT_EQ(linha(so, QStringLiteral("ANA")).imagem, 3);
+    EXPECT_TRUE(linha(so, QStringLiteral("ANA")).resultado.contains(QStringLiteral("30a0")));
+}
+
+} // namespace
