@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <mutex>
+
 QList<EmpresaTarvelon> LeEmpresasTarvelon(QSqlDatabase conexao, const MotorBanco& motor)
 {
     const TabelaEmpresasTarvelon tabela = motor.empresasTarvelon();
@@ -32,9 +34,16 @@ std::optional<QString> NomeBancoEmpresaTarvelon(const QString& codigo)
 
 SessaoTarvelon SessaoTarvelon::agora()
 {
-    // The stamp is kept to the second.
+    // Kept to the second, and never the stamp of an earlier hand-over of this process:
+    // the procedure takes every row of its stamp.
+    static std::mutex trava;
+    static QDateTime ultimo;
     QDateTime momento = QDateTime::currentDateTime();
     momento.setTime(QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
+    const std::lock_guard<std::mutex> guarda(trava);
+    if (ultimo.isValid() && momento <= ultimo)
+        momento = ultimo.addSecs(1);
+    ultimo = momento;
     return {momento};
 }
 

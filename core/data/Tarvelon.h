@@ -27,6 +27,7 @@ QList<EmpresaTarvelon> LeEmpresasTarvelon(QSqlDatabase conexao, const MotorBanco
 std::optional<QString> NomeBancoEmpresaTarvelon(const QString& codigo);
 
 // The stamp of a hand-over: the instant, written "yyyymmddhhnnss" where a text is kept.
+// agora() never gives a stamp this process gave before.
 struct SessaoTarvelon
 {
     QDateTime momento;

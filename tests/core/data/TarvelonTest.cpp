@@ -190,3 +190,14 @@ TEST_F(TarvelonTest, ProcedimentoQueFalhaNaoDeixaLinhas)
     EXPECT_EQ(rh.linhasDaEmpresa(banco, QStringLiteral("select count(*) from importaafd")),
               QStringList({"0"}));
 }
+
+// Two hand-overs within one second must not share a stamp: the procedure takes every
+// row of its stamp.
+TEST(SessaoTarvelon, CadaEntregaTemUmCarimboProprio)
+{
+    const SessaoTarvelon primeira = SessaoTarvelon::agora();
+    const SessaoTarvelon segunda = SessaoTarvelon::agora();
+    EXPECT_LT(primeira.momento, segunda.momento);
+    EXPECT_EQ(primeira.momento.time().msec(), 0);
+    EXPECT_EQ(segunda.texto().size(), 14);
+}
