@@ -15,6 +15,7 @@
 #include "core/util/Rotinas.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
+#include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -53,7 +54,8 @@ QString nome(const char* texto)
 } // namespace
 
 TfmMain::TfmMain(FabricaKernel fabricaKernel, QWidget* pai)
-    : JanelaPrincipal(pai), resolucao_(new ResolucaoEnderecos(this))
+    : JanelaPrincipal(pai), importacaoRH_(std::make_unique<ImportacaoAFDTarvelon>(*dmDados)),
+      resolucao_(new ResolucaoEnderecos(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(TituloAplicacao);
@@ -407,8 +409,14 @@ void TfmMain::defineJanelas()
             Kernel1.get(), [this](QProgressBar* barra) { DefineProgresso(barra); }, this);
         janela.IdColetor = campos.IdColetor;
         janela.IndiceKernel = campos.IndiceKernel;
+        janela.defineVerificacaoRH(importacaoRH_.get());
         janela.exec();
     });
+}
+
+void TfmMain::ImportaAFDTarvelon(const QString& arquivo)
+{
+    protegido([&] { importacaoRH_->ImportaCompleta(arquivo, this); });
 }
 
 void TfmMain::defineComando(const QString& nomeComando, std::function<void()> comando)

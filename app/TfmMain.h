@@ -16,6 +16,7 @@
 #include <optional>
 
 class Dataset;
+class ImportacaoAFDTarvelon;
 class Kernel7x;
 class ListaEquipamentos;
 class QAction;
@@ -122,6 +123,9 @@ public:
     bool VerificaEmpresaREP(int idcoletor);
     // The popup items of the clock on which dmDados.tbColetor stands.
     void pmOpcoesPopup();
+    // Checks a collected AFD file against the HR product and, on the operator's word,
+    // shows the import notes window that hands its punches over.
+    void ImportaAFDTarvelon(const QString& arquivo);
 
     QLabel* painel(int indice) const { return paineis_.at(static_cast<std::size_t>(indice)); }
 
@@ -188,6 +192,7 @@ private:
     void protegido(const std::function<void()>& acao);
 
     std::unique_ptr<Kernel7x> Kernel1;
+    std::unique_ptr<ImportacaoAFDTarvelon> importacaoRH_;
     QList<TRelogios> Relogios_;
     PermissoesMenu permissoes_;
     QHash<QString, std::function<void()>> comandos_;
