@@ -17,6 +17,7 @@
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
+#include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -55,7 +56,8 @@ QString nome(const char* texto)
 } // namespace
 
 TfmMain::TfmMain(FabricaKernel fabricaKernel, QWidget* pai)
-    : JanelaPrincipal(pai), resolucao_(new ResolucaoEnderecos(this))
+    : JanelaPrincipal(pai), importacaoRH_(std::make_unique<ImportacaoAFDTarvelon>(*dmDados)),
+      resolucao_(new ResolucaoEnderecos(this))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(TituloAplicacao);
@@ -424,6 +426,7 @@ void TfmMain::defineJanelas()
             Kernel1.get(), [this](QProgressBar* barra) { DefineProgresso(barra); }, this);
         janela.IdColetor = campos.IdColetor;
         janela.IndiceKernel = campos.IndiceKernel;
+        janela.defineVerificacaoRH(importacaoRH_.get());
         janela.exec();
     });
     defineJanela(Destino::ColetaDimep, [this](const ComandosRelogio::CamposJanela&) { ColetaDimep(); });
@@ -463,6 +466,11 @@ void TfmMain::ColetaDimep()
         Mensagens::informacao(resultado.mensagem);
     else
         Mensagens::erro(resultado.mensagem);
+}
+
+void TfmMain::ImportaAFDTarvelon(const QString& arquivo)
+{
+    protegido([&] { importacaoRH_->ImportaCompleta(arquivo, this); });
 }
 
 void TfmMain::defineComando(const QString& nomeComando, std::function<void()> comando)

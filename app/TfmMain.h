@@ -16,6 +16,7 @@
 #include <optional>
 
 class Dataset;
+class ImportacaoAFDTarvelon;
 class Kernel7x;
 class TfREPDimep;
 class ListaEquipamentos;
@@ -130,6 +131,9 @@ public:
     // Collects a Dimep clock's new punches in this window, Panel10 showing meanwhile.
     void ColetaDimep();
     TfREPDimep* ModuloDimep = nullptr;
+    // Checks a collected AFD file against the HR product and, on the operator's word,
+    // shows the import notes window that hands its punches over.
+    void ImportaAFDTarvelon(const QString& arquivo);
 
     QLabel* painel(int indice) const { return paineis_.at(static_cast<std::size_t>(indice)); }
 
@@ -196,6 +200,7 @@ private:
     void protegido(const std::function<void()>& acao);
 
     std::unique_ptr<Kernel7x> Kernel1;
+    std::unique_ptr<ImportacaoAFDTarvelon> importacaoRH_;
     QList<TRelogios> Relogios_;
     PermissoesMenu permissoes_;
     QHash<QString, std::function<void()>> comandos_;

@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/settings/ChavesIni.h"
+#include "core/util/Erros.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -32,4 +33,31 @@ bool TdmDados::ExisteBancoTarvelon() const
         return false;
     }
     return q.next();
+}
+
+namespace {
+
+bool ConectaBancoTarvelon(::ConexaoBD& conexao, const ::ConexaoBD& propria, const IniFile& ini,
+                          const QString& banco)
+{
+    ExigeIdentificadorSeguro(banco);
+    const MotorBanco* motor = MotorBanco::para(propria.parametros().tipoBanco);
+    if (!motor)
+        throw ErroSistema(QStringLiteral("Tipo de banco de dados desconhecido"));
+    const Credenciais tarv = lerCredenciaisTarvelon(ini);
+    conexao.configura(motor->parametrosTarvelon(propria.parametros(), banco, tarv.usuario, tarv.senha));
+    return conexao.abre();
+}
+
+} // namespace
+
+bool TdmDados::ConectaTarvelon()
+{
+    return ConectaBancoTarvelon(ConexaoTarvelon, ConexaoBD, ArquivoIni,
+                                ler(ArquivoIni, Chaves::NomeBancoTarvelon));
+}
+
+bool TdmDados::ConectaEmpTarv(const QString& banco)
+{
+    return ConectaBancoTarvelon(ConexaoEmpTarv, ConexaoBD, ArquivoIni, banco);
 }

@@ -269,7 +269,9 @@ void substituiMemoriaREP(QSqlDatabase db, const QString& idrep, const QString& m
 } // namespace
 
 TdmDados::TdmDados(const QString& nomeConexao, QObject* pai)
-    : QObject(pai), ConexaoBD(nomeConexao), ArquivoIni(Globais::PastaSistema + QStringLiteral("sistema.ini"))
+    : QObject(pai), ConexaoBD(nomeConexao), ConexaoTarvelon(nomeConexao + QStringLiteral("_ConexaoTarvelon")),
+      ConexaoEmpTarv(nomeConexao + QStringLiteral("_ConexaoEmpTarv")),
+      ArquivoIni(Globais::PastaSistema + QStringLiteral("sistema.ini"))
 {
     setObjectName(QStringLiteral("dmDados"));
     criaDatasets();

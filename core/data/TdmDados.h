@@ -56,6 +56,10 @@ public:
     ~TdmDados() override;
 
     ::ConexaoBD ConexaoBD;
+    // The HR product's central database and one of its company databases, set up
+    // from ConexaoBD when they connect.
+    ::ConexaoBD ConexaoTarvelon;
+    ::ConexaoBD ConexaoEmpTarv;
     IniFile ArquivoIni;
 
     QSqlDatabase banco() const { return ConexaoBD.banco(); }
@@ -86,6 +90,11 @@ public:
     // Whether the HR product's central database ([CONFIG] NOMEBANCOTARVELON) exists;
     // false on Oracle, where none is looked for, and when the look-up fails (logged).
     bool ExisteBancoTarvelon() const;
+    // Connects ConexaoTarvelon to the central database, ConexaoEmpTarv to the company
+    // database `banco`; false when it cannot open (ultimoErro() tells why). A name that
+    // is not a plain identifier throws ErroSistema.
+    bool ConectaTarvelon();
+    bool ConectaEmpTarv(const QString& banco);
     bool ValidaPIS(const QString& texto) const;
     static QString ApenasDigitos(const QString& texto);
     static QString RemoveAcentos(const QString& texto);

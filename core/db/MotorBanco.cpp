@@ -86,6 +86,25 @@ QString MotorBanco::sqlInsereNovos(const QString& tabela, const QStringList& col
              linhasDerivadas(colunas, linhas), mesmaChave.join(QStringLiteral(" and ")));
 }
 
+ParametrosConexao MotorBanco::parametrosTarvelon(ParametrosConexao propria, const QString& banco,
+                                                 const QString&, const QString&) const
+{
+    propria.banco = banco;
+    return propria;
+}
+
+TabelaEmpresasTarvelon MotorBanco::empresasTarvelon() const
+{
+    return {QStringLiteral("select * from controleempresa"), QStringLiteral("documento"),
+            QStringLiteral("cei"), QStringLiteral("codigoempresa")};
+}
+
+QString MotorBanco::sqlInsereListaTarvelon(bool layout671) const
+{
+    return layout671 ? QStringLiteral("call spInsereLista671(:prep, :psessao)")
+                     : QStringLiteral("call spInsereLista(:prep, :psessao)");
+}
+
 static bool temCodigo(const QSqlError& erro, const QStringList& codigos)
 {
     // ODBC joins the codes of several diagnostic records with ";".
@@ -257,6 +276,21 @@ public:
         return u'[' + nome + u']';
     }
 
+    TabelaEmpresasTarvelon empresasTarvelon() const override
+    {
+        return {QStringLiteral("select * from empresa"), QStringLiteral("cgc"), QStringLiteral("cei"),
+                QStringLiteral("codigo")};
+    }
+    QVariant sessaoTarvelon(const QDateTime& sessao) const override
+    {
+        return sessao.toString(QStringLiteral("yyyyMMddHHmmss"));
+    }
+    QString sqlInsereListaTarvelon(bool layout671) const override
+    {
+        return (layout671 ? QStringLiteral("EXEC spInsereLista671") : QStringLiteral("EXEC spInsereLista")) +
+               QStringLiteral(" @Psessao = :psessao, @Prep = :prep");
+    }
+
 protected:
     // Object exists, duplicate column, cannot drop (does not exist), and their SQLSTATEs.
     QStringList codigosJaFeito() const override
@@ -306,6 +340,16 @@ public:
     {
         throw ErroSistema(
             QStringLiteral("Um registro sem valores não pode ser incluído em %1 no Oracle").arg(tabela));
+    }
+
+    // The HR tables live in the schema of the HR login, on the own database.
+    ParametrosConexao parametrosTarvelon(ParametrosConexao propria, const QString&,
+                                         const QString& usuarioTarv, const QString& senhaTarv) const override
+    {
+        propria.host = propria.banco;
+        propria.usuario = usuarioTarv;
+        propria.senha = senhaTarv;
+        return propria;
     }
 
 protected:

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
 
 // Where and as whom a connection goes; `banco` is the database (empty: the server).
 struct ParametrosConexao
@@ -14,6 +16,15 @@ struct ParametrosConexao
     QString usuario;
     QString senha;
     QString driverOdbc; // SQL Server and Oracle: the ODBC driver's name
+};
+
+// The HR product's company table: its select and the names of the columns read.
+struct TabelaEmpresasTarvelon
+{
+    QString sql;
+    QString documento;
+    QString cei;
+    QString codigo;
 };
 
 // What differs between the engines: Qt driver, connection set-up, the SQL Server
@@ -98,6 +109,17 @@ public:
     // `nome` quoted as an identifier; throws ErroSistema unless it matches
     // ^[A-Za-z0-9_]{1,64}$.
     virtual QString citaIdentificador(const QString& nome) const = 0;
+
+    // HR product (Tarvelon RH) databases on this server.
+    // The connection to its database `banco` from the own connection's settings;
+    // `usuarioTarv` and `senhaTarv` are the HR login ([DADOS] usuariotarv/senhatarv).
+    virtual ParametrosConexao parametrosTarvelon(ParametrosConexao propria, const QString& banco,
+                                                 const QString& usuarioTarv, const QString& senhaTarv) const;
+    virtual TabelaEmpresasTarvelon empresasTarvelon() const;
+    // The value of importaafd.sessao for a hand-over stamp.
+    virtual QVariant sessaoTarvelon(const QDateTime& sessao) const { return sessao; }
+    // The procedure that turns the rows of :psessao into punches of the clock :prep.
+    virtual QString sqlInsereListaTarvelon(bool layout671) const;
 
 protected:
     // The rows of sqlInsereNovos as a derived table named v with the columns' names.

@@ -11,6 +11,7 @@
 #include "operations/coleta/ColetaVendor.h"
 #include "operations/coleta/EmpregadorColeta.h"
 #include "operations/coleta/RegistrosColeta7x.h"
+#include "operations/coleta/VerificacaoRH.h"
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QAction>
@@ -355,16 +356,20 @@ void TfmColetaREP::verificaRH(const QString& arquivo)
     const int nivel = dmDados->ArquivoIni.lerInteiro(QString::fromLatin1(Chaves::IntegraNivel.secao),
                                                      QString::fromLatin1(Chaves::IntegraNivel.chave),
                                                      Chaves::IntegraNivelAfdPadrao);
-    if (nivel != 2)
+    if (nivel == 2)
+        return;
+    try {
         ImportaAFDTarvelon(arquivo);
+    } catch (const ErroSistema& e) {
+        Mensagens::erro(e.mensagem());
+    }
 }
 
 bool TfmColetaREP::ImportaAFDTarvelon(const QString& arquivo)
 {
-    if (!QFile::exists(arquivo) || !dmDados || !dmDados->ExisteBancoTarvelon())
+    if (!verificacaoRH_ || !QFile::exists(arquivo))
         return false;
-    qCInfo(lcColeta) << "verificação do AFD no Tarvelon RH não disponível:" << arquivo;
-    return false;
+    return verificacaoRH_->ImportaAFDTarvelon(arquivo, this);
 }
 
 void TfmColetaREP::done(int resultado)

@@ -15,6 +15,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class VerificacaoRH;
 
 // The AFD collection window of the clock on which dmDados->tbColetor stands (IdColetor
 // its key, IndiceKernel its 7X device), shown modally by the main window. "&Coletar"
@@ -44,10 +45,11 @@ public:
     // Appends a tbbackupafd row with the compressed copy of the file; false, logged and
     // not shown, when that fails.
     bool SalvaAFD(const QString& arquivo, int idPermisso);
-    // The check of a collected file against the HR product; false when the file does
-    // not exist or the HR database cannot be found (always on Oracle). The check itself
-    // is not part of this program yet: false as well.
+    // The check of a collected file against the HR product handed in by the main
+    // window; false when there is none, the file does not exist or the check did not
+    // run. Its errors are thrown.
     bool ImportaAFDTarvelon(const QString& arquivo);
+    void defineVerificacaoRH(VerificacaoRH* verificacao) { verificacaoRH_ = verificacao; }
 
     // What the drivers' writers read: the file, the filter and the employer.
     ColetaAFD Coleta() const;
@@ -82,6 +84,7 @@ private:
     bool coletando() const;
 
     Kernel7x* kernel_;
+    VerificacaoRH* verificacaoRH_ = nullptr;
     std::function<void(QProgressBar*)> defineProgresso_;
     bool mostrada_ = false;
     bool aguardaKernel_ = false; // a 7X download runs

@@ -1,6 +1,9 @@
 #include "core/Globais.h"
 #include "app/ListaEquipamentos.h"
+#include "core/settings/ChavesIni.h"
 #include "operations/coleta/TfmColetaREP.h"
+#include "registers/tarvelon/TfNotasImportacao.h"
+#include "tests/support/BancoTarvelonTeste.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
@@ -8,9 +11,11 @@
 #include "tests/support/Modal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -114,6 +119,59 @@ TEST_F(ColetaJanelaTest, ColetarRegistrosDeUmPrismaTrazOsRegistrosDoRelogio)
     ASSERT_TRUE(afd.open(QIODevice::ReadOnly));
     EXPECT_EQ(afd.readAll().count('\n'), 25 + 2); // header, the records, trailer
     EXPECT_TRUE(relogio.comandos().contains("RR"));
+}
+
+// With the HR product's database present, the collection window shows the import notes
+// of the collected file without a question; [INTEGRA] NIVEL 2 keeps them closed.
+TEST_F(ColetaJanelaTest, ColetaPrismaMostraAsNotasDeImportacaoDoRH)
+{
+    BancoTarvelonTeste rh;
+    const QString numero = BancoTarvelonTeste::numeroEmpresa(1);
+    rh.cadastraEmpresa(numero, QStringLiteral("11.111.111/0001-91"), QString());
+    rh.criaBancoEmpresa(numero);
+    gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, rh.nomeCentral());
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(3);
+    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
+    prisma.ip = QStringLiteral("127.0.0.1");
+    prisma.portaip = QString::number(relogio.porta());
+    const int id = insereColetor(prisma);
+    ligaEmpresa(e1, id);
+    banco().executar(
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
+            .arg(id));
+    abreJanela();
+    seleciona(QStringLiteral("PRIMME"));
+
+    for (const int nivel : {0, 2}) {
+        SCOPED_TRACE(nivel);
+        gravar(dm->ArquivoIni, Chaves::IntegraNivel, nivel);
+        bool notas = false;
+        bool importar = false;
+        // The driver's window is modal first: the notes window is looked for until the
+        // collection window is closed.
+        QTimer procura;
+        procura.setInterval(10);
+        QObject::connect(&procura, &QTimer::timeout, [&] {
+            if (auto* janelaNotas = qobject_cast<TfNotasImportacao*>(QApplication::activeModalWidget())) {
+                notas = true;
+                importar = janelaNotas->SpeedButton1->isEnabled();
+                janelaNotas->SpeedButton2->click();
+            }
+        });
+        procura.start();
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            coleta->Edit1->setText(pasta.filePath(QStringLiteral("AFD_RH.txt")));
+            coleta->actColetar->trigger();
+            coleta->ActSair->trigger();
+        });
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_EQ(notas, nivel != 2);
+        EXPECT_EQ(importar, nivel != 2);
+    }
 }
 
 TEST_F(ColetaJanelaTest, Coleta7XTerminaNoEventoDoKernelEGuardaOArquivo)
