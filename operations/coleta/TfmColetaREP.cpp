@@ -8,6 +8,7 @@
 #include "core/ui/Mensagens.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
 #include "operations/coleta/ColetaHenry.h"
+#include "operations/coleta/ColetaID671.h"
 #include "operations/coleta/EmpregadorColeta.h"
 #include "operations/coleta/RegistrosColeta7x.h"
 #include "platform/kernel7x/Kernel7x.h"
@@ -279,9 +280,16 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
             Mensagens::informacao(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
                                   retorno->texto);
         }
-    } else if (modelo == Modelo::CLASS || modelo == Modelo::CI671 || modelo == Modelo::TOPD) {
-        // The iDClass, Control iD 671 and Top Data drivers are not connected to this
-        // window yet: nothing is collected.
+    } else if (modelo == Modelo::CI671) {
+        const auto confirma = [](const QString& impressao) {
+            return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
+        };
+        const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma, this);
+        if (!falha.isEmpty())
+            Mensagens::aviso(falha);
+    } else if (modelo == Modelo::CLASS || modelo == Modelo::TOPD) {
+        // The iDClass and Top Data drivers are not connected to this window yet:
+        // nothing is collected.
     }
 }
 

@@ -428,7 +428,7 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
 
 TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
 {
-    for (const char* modelo : {"CLASS", "CI671", "TOPD", "MDREP", "XYZ"}) {
+    for (const char* modelo : {"CLASS", "TOPD", "MDREP", "XYZ"}) {
         SCOPED_TRACE(modelo);
         const int id = insereRelogio(QString::fromLatin1(modelo));
         vinculaEmpresa(id);
