@@ -75,6 +75,7 @@ const QList<Passo>& passos()
         {14, {coluna("tbconfighexa", "versao_produto")}},
         {VersaoSenhaLarga, {altera("tbpermisso", "senha")}}, // room for the password hash
         {16, {altera("tbcoletor", "com")}},                  // serial ports above COM9
+        {17, {coluna("tbcoletor", "impressaocertificado")}}, // pinned clock certificates
     };
     return lista;
 }

@@ -369,6 +369,7 @@ QList<Tabela> declaracao()
                    Coluna("qtdreciboatual", "int").passo(5),
                    Coluna("loginhexa", "varchar(20)").passo(6),
                    Coluna("senhahexa", "varchar(20)").passo(6),
+                   Coluna("impressaocertificado", "varchar(64)").passo(17), // SHA-256 confirmed for the clock
                }),
         Tabela("tbconfigprisma", {"idcoletor"},
                {

@@ -8,6 +8,7 @@
 #include "core/ui/Mensagens.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
 #include "operations/coleta/ColetaHenry.h"
+#include "operations/coleta/ColetaID671.h"
 #include "operations/coleta/ColetaVendor.h"
 #include "operations/coleta/EmpregadorColeta.h"
 #include "operations/coleta/RegistrosColeta7x.h"
@@ -293,8 +294,12 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
         else
             Mensagens::informacao(fim.texto);
     } else if (modelo == Modelo::CI671) {
-        // The Control iD 671 driver is not connected to this window yet: nothing is
-        // collected.
+        const auto confirma = [](const QString& impressao) {
+            return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
+        };
+        const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma, this);
+        if (!falha.isEmpty())
+            Mensagens::aviso(falha);
     }
 }
 

@@ -58,7 +58,8 @@ TEST(AtualizaVersaoBanco, DaVersao6AteAUltimaPassoAPasso)
     for (const auto& [tabela, coluna] : {std::pair{"tbcolabrep", "numenvio"},
                                          {"tbcolabcoletor", "receberbiometria"},
                                          {"tbcolaborador", "proximidades"},
-                                         {"tbconfighexa", "versao_produto"}})
+                                         {"tbconfighexa", "versao_produto"},
+                                         {"tbcoletor", "impressaocertificado"}})
         EXPECT_EQ(tipoDaColuna(banco.conexao(), QString::fromLatin1(tabela), QString::fromLatin1(coluna)),
                   QString())
             << tabela << "." << coluna;

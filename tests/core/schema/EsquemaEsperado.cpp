@@ -208,6 +208,7 @@ tbcoletor: pk(idcoletor)
   qtdreciboatual int(11)
   loginhexa varchar(20)
   senhahexa varchar(20)
+  impressaocertificado varchar(64)
 tbconectividade: pk(idcoletor)
   idcoletor int(11) not null
   status varchar(5)

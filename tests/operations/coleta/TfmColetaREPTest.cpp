@@ -417,7 +417,7 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
 
 TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
 {
-    for (const char* modelo : {"CI671", "MDREP", "XYZ"}) {
+    for (const char* modelo : {"MDREP", "XYZ"}) {
         SCOPED_TRACE(modelo);
         const int id = insereRelogio(QString::fromLatin1(modelo));
         vinculaEmpresa(id);

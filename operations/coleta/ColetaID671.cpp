@@ -1,0 +1,87 @@
+#include "operations/coleta/ColetaID671.h"
+
+#include "core/util/Erros.h"
+#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/vendor/controlid671/CertificadoID671.h"
+#include "drivers/vendor/controlid671/TfID671.h"
+#include "operations/coleta/ColetaHenry.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype RegistrosPorLote = 1000;
+const QString FalhaLogin = QStringLiteral("Falha ao realizar login. \n");
+const QString FalhaColeta = QStringLiteral("Falha ao coletar.\n");
+
+bool Digitos(const QString& texto)
+{
+    return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+QString TextoConfirmaCertificado(const QString& impressao)
+{
+    return QStringLiteral(
+               "O relógio apresentou um certificado que ainda não foi confirmado.\nImpressão digital "
+               "SHA-256:\n%1\n\nConfirma que este é o certificado do relógio?")
+        .arg(impressao);
+}
+
+QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite)
+{
+    const QString limiteTexto = QString::number(limite).rightJustified(9, u'0');
+    QList<RegistroAFD> registros;
+    for (QStringView linha : QStringView(texto).split(u'\n')) {
+        if (linha.endsWith(u'\r'))
+            linha.chop(1);
+        const QString nsr = linha.left(9).toString();
+        if (nsr.size() < 9 || !Digitos(nsr) || nsr <= limiteTexto || nsr == u"999999999")
+            continue;
+        registros.append(RegistroRecebido(linha.toString().toLatin1(), limite + 1));
+    }
+    return registros;
+}
+
+QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
+                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, QWidget* pai)
+{
+    TfID671 driver(pai);
+    driver.show();
+    driver.DefineCertificado(CertificadoFixado(db, idColetor));
+    driver.Resposta = driver.AbreConexao(relogio.ip, relogio.login, relogio.senha);
+    if (driver.Resposta.Codigo == Controlid671::CodigoCertificadoNaoFixado) {
+        const QString impressao = driver.Resposta.Mensagem;
+        if (!confirma || !confirma(impressao))
+            return FalhaLogin +
+                   QStringLiteral("O certificado do relógio (SHA-256 %1) não foi confirmado.").arg(impressao);
+        FixaCertificado(db, idColetor, impressao);
+        driver.DefineCertificado(impressao);
+        driver.Resposta = driver.AbreConexao(relogio.ip, relogio.login, relogio.senha);
+    }
+    if (!driver.Resposta.Sucesso)
+        return FalhaLogin + driver.Resposta.Mensagem;
+
+    const int limite = MaiorNsrArmazenado(db, idColetor);
+    driver.Resposta = driver.RecebeAFD(QString::number(limite), driver.Sessao);
+    if (!driver.Resposta.Sucesso)
+        return FalhaColeta + driver.Resposta.Mensagem;
+
+    driver.MostraStatus(QStringLiteral("Importando para o banco de dados..."));
+    try {
+        const QList<RegistroAFD> registros = RegistrosNovosID671(driver.Resposta.Mensagem, limite);
+        GravaRegistrosAFD gravador(db, idColetor);
+        const QDateTime coletadoEm = QDateTime::currentDateTime();
+        for (qsizetype inicio = 0; inicio < registros.size(); inicio += RegistrosPorLote) {
+            gravador.grava(registros.mid(inicio, RegistrosPorLote), coletadoEm);
+        }
+    } catch (const ErroSistema& e) {
+        return FalhaColeta + e.mensagem();
+    }
+    driver.GravaArquivoAFD(db, idColetor, coleta);
+    return {};
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "drivers/afd/ColetaAFD.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+struct RelogioColeta;
+class QWidget;
+
+// The records of a Control iD 671 AFD answer to store: lines whose first nine characters
+// are an NSR above `limite`, other than the trailer's "999999999", in the order received;
+// other lines (the header, blank or malformed lines) are skipped. A line to store must hold
+// its record as the 671 layout has it; throws ErroSistema naming the one that does not.
+QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite);
+
+// The question that offers a clock's certificate to the operator.
+QString TextoConfirmaCertificado(const QString& impressao);
+// Asks the operator whether the clock's certificate, shown by its SHA-256, is to be trusted.
+using ConfirmaCertificado = std::function<bool(const QString& impressao)>;
+
+// The collection of a Control iD 671 clock, with its status window shown over `pai`: the
+// login (a certificate not confirmed yet is offered to `confirma`, pinned on yes and the
+// login done again), the AFD from the highest stored NSR, the new records stored in
+// batches, and the 671 file of `coleta` from every stored record. Empty on success; else
+// the message for the operator ("Falha ao realizar login. " or "Falha ao coletar." with
+// the reason on the next line). Nothing is written to the file unless every record was
+// stored. Throws ErroSistema when the file cannot be written.
+QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
+                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, QWidget* pai);

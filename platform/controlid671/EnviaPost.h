@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/util/EsperaLocal.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSslCertificate;
+
+// What one POST to a Control iD 671 clock gave.
+struct RespostaPost
+{
+    enum class Estado
+    {
+        Resposta,             // the clock answered (any HTTP status)
+        SemResposta,          // no connection, a time-out, a broken transfer
+        CertificadoNaoFixado, // a self-signed certificate and no pin for the clock yet
+        CertificadoDiferente, // a certificate other than the pinned one
+    };
+    Estado estado = Estado::SemResposta;
+    int statusHttp = 0;
+    QByteArray corpo;  // the answer body as received
+    QString erro;      // why there is no answer
+    QString impressao; // the clock certificate's SHA-256 (64 hex digits), when it was refused
+};
+
+// HTTPS POST of UTF-8 JSON to one clock, synchronous: each call runs a local event loop
+// (user input excluded) until the answer, a failure or the time-out. One instance per
+// clock session: its network manager keeps the connection, and with it the trust decision,
+// between requests. A certificate the system trusts passes; any other passes only when its
+// SHA-256 equals the pin, else the request is never sent. No redirect is followed.
+class EnviaPost : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int TempoPadraoMs = 30000;
+    static constexpr qint64 TamanhoMaximo = qint64(256) << 20; // bytes of one answer
+
+    explicit EnviaPost(QObject* parent = nullptr);
+    ~EnviaPost() override;
+
+    // The pinned SHA-256 of the clock's certificate, hex digits (any case, colons allowed);
+    // empty for none. Connections made under another pin are dropped.
+    void definePino(const QString& impressao);
+    const QString& pino() const { return pino_; }
+    void defineTempo(int milissegundos) { tempoMs_ = milissegundos; }
+
+    RespostaPost envia(const QString& url, const QByteArray& corpo);
+
+    // 64 lower-case hex digits of a certificate's SHA-256.
+    static QString Impressao(const QSslCertificate& certificado);
+    // The same digits as operators read them: upper case, pairs joined by ':'.
+    static QString ImpressaoLegivel(const QString& impressao);
+    // Hex digits only, lower case.
+    static QString NormalizaImpressao(const QString& impressao);
+
+private:
+    enum class Fim
+    {
+        Nenhum,
+        Terminou
+    };
+
+    QNetworkAccessManager* rede_;
+    QString pino_;
+    int tempoMs_ = TempoPadraoMs;
+    EsperaLocal<Fim> espera_;
+};

@@ -1,0 +1,238 @@
+#include "operations/coleta/ColetaID671.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/vendor/controlid671/CertificadoID671.h"
+#include "drivers/vendor/controlid671/TfID671.h"
+#include "tests/fakes/controlid/RelogioControlidFake.h"
+#include "tests/operations/coleta/ColetaREPTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using Mensagens::Resposta;
+using Mensagens::Tipo;
+
+namespace {
+
+const QString NumeroREP = QStringLiteral("00014003750000123");
+
+// A 671 record of the type's length: NSR, type, time stamp, then `resto`, padded with "0".
+QByteArray Registro671(int nsr, char tipo, const char* momento, const QByteArray& resto)
+{
+    const int tamanho = tipo == '2' ? 331 : tipo == '4' ? 73 : tipo == '5' ? 118 : 50;
+    return (QByteArray::number(nsr).rightJustified(9, '0') + tipo + momento + "-0300" + resto)
+        .leftJustified(tamanho, '0');
+}
+
+// The clock's records 1 to `ate`: the employer, punches, a time change and an employee whose
+// name has an accent (Latin-1, as stored).
+QMap<int, QByteArray> Registros(int ate)
+{
+    QMap<int, QByteArray> registros;
+    for (int nsr = 1; nsr <= ate; ++nsr) {
+        QByteArray linha;
+        if (nsr == 1)
+            linha =
+                Registro671(nsr, '2', "2024-02-01T07:59:00", "123456789091" + QByteArray("12345678000199"));
+        else if (nsr == 24)
+            linha = Registro671(nsr, '4', "2024-03-10T12:00:00", "2024-03-10T12:05:00-0300");
+        else if (nsr == 25)
+            linha = Registro671(nsr, '5', "2024-03-11T09:00:00",
+                                "I012345678909" +
+                                    QString::fromUtf8("JOSÉ DA SILVA").toLatin1().leftJustified(52, ' '));
+        else
+            linha = Registro671(nsr, '3',
+                                QStringLiteral("2024-03-%1T08:%2:00")
+                                    .arg(nsr / 2 + 1, 2, 10, QChar(u'0'))
+                                    .arg(nsr % 60, 2, 10, QChar(u'0'))
+                                    .toLatin1()
+                                    .constData(),
+                                "012345678909");
+        registros.insert(nsr, linha);
+    }
+    return registros;
+}
+
+// The file written, with the writing time of its 671 header (positions 227 to 242) in
+// place of "yyyy-mm-ddThh:nn", as the golden file holds it.
+QByteArray SemHoraDeGravacao(QByteArray arquivo, const QDateTime& antes, const QDateTime& depois)
+{
+    const QByteArray gravadoEm = arquivo.mid(226, 16);
+    const QStringList esperados = {antes.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm")),
+                                   depois.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm"))};
+    EXPECT_TRUE(esperados.contains(QString::fromLatin1(gravadoEm))) << gravadoEm.toStdString();
+    return arquivo.replace(226, 16, "aaaa-mm-ddThh:nn");
+}
+
+class ColetaID671Test : public ColetaREPTeste
+{
+protected:
+    void SetUp() override
+    {
+        ColetaREPTeste::SetUp();
+        esperaSalva_ = std::exchange(TfID671::EsperaStatusMs(), 0);
+        relogio.login = QStringLiteral("rep"); // as the clock's row
+        relogio.senha = QStringLiteral("1234");
+        relogio.registros = Registros(25);
+        id = insereRelogio(QStringLiteral("CI671"), relogio.endereco(), 0, NumeroREP);
+        vinculaEmpresa(id);
+    }
+    void TearDown() override
+    {
+        TfID671::EsperaStatusMs() = esperaSalva_;
+        ColetaREPTeste::TearDown();
+    }
+
+    // "Coletar" on the clock into `nome`, as the operator does.
+    void coleta(TfmColetaREP& janela, const QString& nome)
+    {
+        janela.Edit1->setText(caminho(nome));
+        janela.actColetar->trigger();
+        EXPECT_TRUE(janela.Button1->isEnabled());
+    }
+    QList<QByteArray> esperados(int ate) const { return Registros(ate).values(); }
+
+    RelogioControlidFake relogio;
+    int id = 0;
+
+private:
+    int esperaSalva_ = 0;
+};
+
+} // namespace
+
+TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeReferencia)
+{
+    MensagensRoteirizadas mensagens; // no box on success
+    mensagens.espera(Tipo::Pergunta,
+                     TextoConfirmaCertificado(EnviaPost::ImpressaoLegivel(relogio.impressao())),
+                     Resposta::Sim);
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    const QDateTime antes = QDateTime::currentDateTime();
+    coleta(janela, QStringLiteral("CI671.TXT"));
+    const QDateTime depois = QDateTime::currentDateTime();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(mensagens.caixas().size(), 1);
+
+    EXPECT_EQ(CertificadoFixado(conexao(), id), relogio.impressao());
+    EXPECT_EQ(relogio.endpoints(),
+              (QStringList{QStringLiteral("login.fcgi"), QStringLiteral("get_afd.fcgi")}));
+    EXPECT_EQ(relogio.requisicoes()[0].corpo, R"({"login":"rep","password":"1234"})");
+    EXPECT_EQ(relogio.requisicoes()[1].corpo, R"({"initial_nsr":0})");
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(25));
+    const QByteArray referencia = LeArquivo(ArquivoReferencia(__FILE__, "afd-coleta-ci671.txt"));
+    ASSERT_FALSE(referencia.isEmpty());
+    EXPECT_EQ(SemHoraDeGravacao(LeArquivo(janela.Edit1->text()), antes, depois), referencia);
+
+    // Five more: the second collection asks from the highest stored NSR and stores only those.
+    relogio.registros = Registros(30);
+    MensagensRoteirizadas semCaixa;
+    coleta(janela, QStringLiteral("CI671-2.TXT"));
+    EXPECT_TRUE(semCaixa.caixas().isEmpty());
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":25})");
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(30));
+    EXPECT_EQ(LeArquivo(janela.Edit1->text()).count("\r\n"), 32);
+}
+
+TEST_F(ColetaID671Test, FalhasMostramAMensagemDaJanelaEOTextoDoRelogioSemArquivo)
+{
+    FixaCertificado(conexao(), id, relogio.impressao());
+    struct Caso
+    {
+        const char* nome;
+        std::function<void()> prepara;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"senha errada", [this] { relogio.senha = QStringLiteral("outra"); },
+         QStringLiteral("Falha ao realizar login. \nUsuário ou senha inválidos")},
+        {"erro no get_afd",
+         [this] {
+             relogio.roteiro.insert(QStringLiteral("get_afd.fcgi"),
+                                    {R"({"code":1,"error":"Sessão inválida"})", 401});
+         },
+         QStringLiteral("Falha ao coletar.\nSessão inválida")},
+        {"registro malformado", [this] { relogio.registros.insert(7, "0000000073curto"); },
+         QStringLiteral("Falha ao coletar.\n")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        relogio.senha = QStringLiteral("1234");
+        relogio.roteiro.clear();
+        relogio.registros = Registros(25);
+        c.prepara();
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        coleta(janela, QString::fromLatin1(c.nome) + QStringLiteral(".TXT"));
+        ASSERT_EQ(mensagens.caixas().size(), 1);
+        EXPECT_EQ(mensagens.caixas()[0].tipo, Tipo::Aviso);
+        EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(c.mensagem))
+            << mensagens.caixas()[0].texto.toStdString();
+        EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+        EXPECT_TRUE(LinhasArmazenadas(conexao(), id).isEmpty());
+    }
+}
+
+TEST_F(ColetaID671Test, CertificadoRecusadoPeloOperadorOuTrocadoNaoColeta)
+{
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Pergunta,
+                         TextoConfirmaCertificado(EnviaPost::ImpressaoLegivel(relogio.impressao())),
+                         Resposta::Nao);
+        mensagens.espera(Tipo::Aviso,
+                         QStringLiteral("Falha ao realizar login. \nO certificado do relógio (SHA-256 %1) "
+                                        "não foi confirmado.")
+                             .arg(EnviaPost::ImpressaoLegivel(relogio.impressao())));
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        coleta(janela, QStringLiteral("NAO.TXT"));
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_TRUE(CertificadoFixado(conexao(), id).isEmpty());
+        EXPECT_TRUE(relogio.requisicoes().isEmpty());
+    }
+    FixaCertificado(conexao(), id, relogio.impressao());
+    relogio.novoCertificado(); // the clock restarted with another certificate
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    coleta(janela, QStringLiteral("OUTRO.TXT"));
+    ASSERT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(
+        QStringLiteral("Falha ao realizar login. \nO relógio apresentou "
+                       "um certificado diferente")));
+    EXPECT_TRUE(relogio.requisicoes().isEmpty());
+    EXPECT_NE(CertificadoFixado(conexao(), id), relogio.impressao());
+    EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+}
+
+TEST_F(ColetaID671Test, InsercaoRecusadaPeloBancoEncerraAColetaSemArquivo)
+{
+    FixaCertificado(conexao(), id, relogio.impressao());
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("create trigger tbafd_recusa before insert on tbafd for each row "
+                                      "signal sqlstate '45000' set message_text = 'insercao recusada'")))
+        << q.lastError().text().toStdString();
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    coleta(janela, QStringLiteral("RECUSA.TXT"));
+    q.exec(QStringLiteral("drop trigger tbafd_recusa"));
+    ASSERT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(QStringLiteral("Falha ao coletar.\n")));
+    EXPECT_TRUE(mensagens.caixas()[0].texto.contains(QStringLiteral("insercao recusada")))
+        << mensagens.caixas()[0].texto.toStdString();
+    EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+}
