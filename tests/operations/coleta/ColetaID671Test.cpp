@@ -62,7 +62,7 @@ QMap<int, QByteArray> Registros(int ate)
 
 // The file written, with the writing time of its 671 header (positions 227 to 242) in
 // place of "yyyy-mm-ddThh:nn", as the golden file holds it.
-QByteArray SemHoraDeGravacao(QByteArray arquivo, const QDateTime& antes, const QDateTime& depois)
+QByteArray SemHoraDeGravacao671(QByteArray arquivo, const QDateTime& antes, const QDateTime& depois)
 {
     const QByteArray gravadoEm = arquivo.mid(226, 16);
     const QStringList esperados = {antes.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm")),
@@ -130,7 +130,7 @@ TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeRefere
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(25));
     const QByteArray referencia = LeArquivo(ArquivoReferencia(__FILE__, "afd-coleta-ci671.txt"));
     ASSERT_FALSE(referencia.isEmpty());
-    EXPECT_EQ(SemHoraDeGravacao(LeArquivo(janela.Edit1->text()), antes, depois), referencia);
+    EXPECT_EQ(SemHoraDeGravacao671(LeArquivo(janela.Edit1->text()), antes, depois), referencia);
 
     // Five more: the second collection asks from the highest stored NSR and stores only those.
     relogio.registros = Registros(30);
