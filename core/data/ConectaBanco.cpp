@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/db/MotorBanco.h"
 #include "core/login/ConfereSenha.h"
 #include "core/login/TfmLogin.h"
 #include "core/schema/AtualizaVersaoBanco.h"
@@ -22,7 +23,7 @@ bool OperadorAceito(Dataset& tbpermisso, const QString& senhaDigitada, const QSq
     const QString campoSenha = QStringLiteral("senha");
     const ConferenciaSenha conferencia = ConfereSenha(senhaDigitada, tbpermisso.campo(campoSenha));
     if (conferencia == ConferenciaSenha::ConfereLegada) {
-        if (Globais::TipoBanco != TiposBanco::Oracle)
+        if (MotorBanco::exige(Globais::TipoBanco).esquemaPeloSistema())
             AtualizaVersaoBanco(db, Globais::TipoBanco, VersaoSenhaLarga);
         tbpermisso.editar();
         tbpermisso.setCampo(campoSenha, SenhaHash::Gera(senhaDigitada));

@@ -45,6 +45,24 @@ QString MotorBanco::escapaLike(const QString& texto) const
     return escapado;
 }
 
+QString MotorBanco::limiteNoFim(int linhas, bool padraoSql) const
+{
+    if (!padraoSql || linhas <= 0)
+        return {};
+    return QStringLiteral("fetch first %1 rows only").arg(linhas);
+}
+
+QString MotorBanco::restricoesColuna(const DeclaracaoColuna& coluna) const
+{
+    return QString(coluna.naoNulo ? QStringLiteral(" NOT NULL") : QString()) +
+           (coluna.autoNumero ? QStringLiteral(" AUTO_INCREMENT") : QString());
+}
+
+QString MotorBanco::sqlChavePrimaria(const QString&, const QStringList& colunas) const
+{
+    return QStringLiteral("primary key (%1)").arg(colunas.join(QStringLiteral(", ")));
+}
+
 QString MotorBanco::sqlInsereVazio(const QString& tabela) const
 {
     return QStringLiteral("insert into %1 default values").arg(tabela);
@@ -201,6 +219,12 @@ public:
                  QStringList(linhas, parametros(colunas.size())).join(QStringLiteral(", ")), chaves.last());
     }
     int linhasPorInsercao() const override { return 1000; }
+    bool temItensSoMySql() const override { return true; }
+    QString procedimento(const QString& mysql, const QString&) const override { return mysql; }
+    QString limiteNoFim(int linhas, bool) const override
+    {
+        return linhas > 0 ? QStringLiteral("limit %1").arg(linhas) : QString();
+    }
 
 protected:
     // Table exists, duplicate column, procedure exists, procedure does not exist.
@@ -244,6 +268,34 @@ public:
     {
         return QStringLiteral("convert(Varchar(20), ") + expressao + u')';
     }
+
+    QString limiteNoInicio(int linhas) const override
+    {
+        return linhas > 0 ? QStringLiteral("top %1").arg(linhas) : QString();
+    }
+    QString limiteNoFim(int, bool) const override { return {}; }
+
+    QString tipoColuna(const DeclaracaoColuna& c) const override
+    {
+        if (!c.tipoSqlServer.isEmpty())
+            return c.tipoSqlServer;
+        return c.tipo == QLatin1String("date") ? QStringLiteral("datetime") : c.tipo;
+    }
+    QString restricoesColuna(const DeclaracaoColuna& c) const override
+    {
+        return QString(c.autoNumero && c.identidadeSqlServer ? QStringLiteral(" IDENTITY(1,1)") : QString()) +
+               (c.naoNuloSqlServer.value_or(c.naoNulo) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
+    }
+    QStringList chavePrimaria(const QStringList& chave,
+                              const std::optional<QStringList>& chaveSqlServer) const override
+    {
+        return chaveSqlServer.value_or(chave);
+    }
+    QString sqlChavePrimaria(const QString& tabela, const QStringList& colunas) const override
+    {
+        return QStringLiteral("constraint pk_%1 ").arg(tabela) + MotorBanco::sqlChavePrimaria(tabela, colunas);
+    }
+    QString procedimento(const QString&, const QString& sqlServer) const override { return sqlServer; }
     Backup backup() const override { return Backup::Servidor; }
     // "[" opens a character class in SQL Server's LIKE.
     QString escapaLike(const QString& texto) const override

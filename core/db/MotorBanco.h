@@ -4,7 +4,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 // Where and as whom a connection goes; `banco` is the database (empty: the server).
 struct ParametrosConexao
@@ -25,6 +28,17 @@ struct TabelaEmpresasTarvelon
     QString documento;
     QString cei;
     QString codigo;
+};
+
+// A column as the schema declares it: MySQL's form, and SQL Server's where it differs.
+struct DeclaracaoColuna
+{
+    QString tipo;          // empty: a column of SQL Server only
+    QString tipoSqlServer; // empty: `tipo`, a "date" taken as "datetime"
+    bool naoNulo = false;
+    bool autoNumero = false;
+    bool identidadeSqlServer = true; // false: auto-numbered in MySQL only
+    std::optional<bool> naoNuloSqlServer;
 };
 
 // What differs between the engines: Qt driver, connection set-up, the SQL Server
@@ -100,6 +114,28 @@ public:
     virtual QString escapaLike(const QString& texto) const;
     // What follows a LIKE so that "\" escapes; MySQL does it by default.
     virtual QString clausulaEscape() const { return QStringLiteral(" ESCAPE '\\'"); }
+
+    // The clause that limits a select to `linhas` rows (none for linhas <= 0), after
+    // "select" (SQL Server's "top n") or after the order (MySQL's "limit n"). With
+    // `padraoSql`, an engine without a clause of its own takes the standard
+    // "fetch first n rows only" (Oracle).
+    virtual QString limiteNoInicio(int) const { return {}; }
+    virtual QString limiteNoFim(int linhas, bool padraoSql) const;
+
+    // The schema's forms on the engine. A column's type is empty where the engine has
+    // no such column; its constraints are what follows the type.
+    virtual QString tipoColuna(const DeclaracaoColuna& coluna) const { return coluna.tipo; }
+    virtual QString restricoesColuna(const DeclaracaoColuna& coluna) const;
+    virtual QStringList chavePrimaria(const QStringList& chave, const std::optional<QStringList>&) const
+    {
+        return chave;
+    }
+    virtual QString sqlChavePrimaria(const QString& tabela, const QStringList& colunas) const;
+    // The engine has the tables and rows the schema declares for MySQL only.
+    virtual bool temItensSoMySql() const { return false; }
+    // The create text of a procedure declared in MySQL's and SQL Server's forms (empty
+    // where it has none); empty on an engine without the program's procedures.
+    virtual QString procedimento(const QString&, const QString&) const { return {}; }
 
     // The table, column or procedure is already there, or already gone.
     bool jaFeito(const QSqlError& erro) const;

@@ -1,89 +1,82 @@
 #include "core/schema/Esquema.h"
 
-#include "core/Globais.h"
 #include "core/util/Erros.h"
 #include "core/util/SenhaHash.h"
 
 namespace Esquema {
 
-Coluna::Coluna(QString nome, QString tipoMySql) : nome_(std::move(nome)), tipo_(std::move(tipoMySql)) {}
+Coluna::Coluna(QString nome, QString tipoMySql) : nome_(std::move(nome))
+{
+    declaracao_.tipo = std::move(tipoMySql);
+}
 
 Coluna Coluna::naoNulo() const
 {
-    return com(&Coluna::naoNulo_, true);
+    return com(&DeclaracaoColuna::naoNulo, true);
 }
 
 Coluna Coluna::autoNumero() const
 {
-    return com(&Coluna::autoNumero_, true);
+    return com(&DeclaracaoColuna::autoNumero, true);
 }
 
 Coluna Coluna::semIdentidadeSqlServer() const
 {
-    return com(&Coluna::identidadeSqlServer_, false);
+    return com(&DeclaracaoColuna::identidadeSqlServer, false);
 }
 
 Coluna Coluna::nuloSqlServer() const
 {
-    return com(&Coluna::naoNuloSqlServer_, std::optional<bool>(false));
+    return com(&DeclaracaoColuna::naoNuloSqlServer, std::optional<bool>(false));
 }
 
 Coluna Coluna::naoNuloSqlServer() const
 {
-    return com(&Coluna::naoNuloSqlServer_, std::optional<bool>(true));
+    return com(&DeclaracaoColuna::naoNuloSqlServer, std::optional<bool>(true));
 }
 
 Coluna Coluna::sqlServer(const QString& tipo) const
 {
-    return com(&Coluna::tipoSqlServer_, tipo);
+    return com(&DeclaracaoColuna::tipoSqlServer, tipo);
 }
 
 Coluna Coluna::soSqlServer(const QString& tipo) const
 {
     Coluna c = sqlServer(tipo);
-    c.tipo_.clear();
+    c.declaracao_.tipo.clear();
     return c;
 }
 
 Coluna Coluna::passo(int numero) const
 {
-    return com(&Coluna::passo_, numero);
+    Coluna c = *this;
+    c.passo_ = numero;
+    return c;
 }
 
 Coluna Coluna::criadaComo(const QString& tipo) const
 {
-    return com(&Coluna::tipoCriacao_, tipo);
+    Coluna c = *this;
+    c.tipoCriacao_ = tipo;
+    return c;
 }
 
 bool Coluna::existeEm(int tipoBanco) const
 {
-    return tipoBanco == TiposBanco::SqlServer || !tipo_.isEmpty();
+    return !tipoEm(tipoBanco).isEmpty();
 }
 
 QString Coluna::tipoEm(int tipoBanco) const
 {
-    if (tipoBanco != TiposBanco::SqlServer)
-        return tipo_;
-    if (!tipoSqlServer_.isEmpty())
-        return tipoSqlServer_;
-    return tipo_ == QLatin1String("date") ? QStringLiteral("datetime") : tipo_;
+    return MotorBanco::exige(tipoBanco).tipoColuna(declaracao_);
 }
 
 QString Coluna::definicao(int tipoBanco, bool naCriacaoDaTabela) const
 {
-    QString texto =
-        nome_ + u' ' + (naCriacaoDaTabela && !tipoCriacao_.isEmpty() ? tipoCriacao_ : tipoEm(tipoBanco));
-    if (tipoBanco == TiposBanco::SqlServer) {
-        if (autoNumero_ && identidadeSqlServer_)
-            texto += QStringLiteral(" IDENTITY(1,1)");
-        return texto +
-               (naoNuloSqlServer_.value_or(naoNulo_) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
-    }
-    if (naoNulo_)
-        texto += QStringLiteral(" NOT NULL");
-    if (autoNumero_)
-        texto += QStringLiteral(" AUTO_INCREMENT");
-    return texto;
+    const MotorBanco& motor = MotorBanco::exige(tipoBanco);
+    const QString tipo =
+        naCriacaoDaTabela && !tipoCriacao_.isEmpty() ? tipoCriacao_ : motor.tipoColuna(declaracao_);
+    return nome_ + u' ' + tipo + motor.restricoesColuna(declaracao_);
 }
 
 Tabela::Tabela(QString nome, QStringList chave, QList<Coluna> colunas)
@@ -108,12 +101,12 @@ Tabela Tabela::chaveSqlServer(const QStringList& chave) const
 
 bool Tabela::existeEm(int tipoBanco) const
 {
-    return !soMySql_ || tipoBanco == TiposBanco::MySQL;
+    return !soMySql_ || MotorBanco::exige(tipoBanco).temItensSoMySql();
 }
 
 QStringList Tabela::chave(int tipoBanco) const
 {
-    return tipoBanco == TiposBanco::SqlServer && chaveSqlServer_ ? *chaveSqlServer_ : chave_;
+    return MotorBanco::exige(tipoBanco).chavePrimaria(chave_, chaveSqlServer_);
 }
 
 const Coluna& Tabela::coluna(const QString& nome) const
@@ -132,13 +125,8 @@ QString Tabela::sqlCriacao(int tipoBanco) const
         if (c.existeEm(tipoBanco) && c.passoDeInclusao() <= passo_)
             partes << c.definicao(tipoBanco, true);
     }
-    const QStringList chaves = chave(tipoBanco);
-    if (!chaves.isEmpty()) {
-        const QString lista = chaves.join(QStringLiteral(", "));
-        partes << (tipoBanco == TiposBanco::SqlServer
-                       ? QStringLiteral("constraint pk_%1 primary key (%2)").arg(nome_, lista)
-                       : QStringLiteral("primary key (%1)").arg(lista));
-    }
+    if (const QStringList chaves = chave(tipoBanco); !chaves.isEmpty())
+        partes << MotorBanco::exige(tipoBanco).sqlChavePrimaria(nome_, chaves);
     return QStringLiteral("create table %1 (%2)").arg(nome_, partes.join(QStringLiteral(", ")));
 }
 
@@ -856,7 +844,7 @@ QStringList ScriptCriacao(int tipoBanco)
     }
     script << QStringLiteral("alter table tbdigitais add constraint fk_tbdigitais_tbcolaborador foreign key "
                              "(idcolaborador) references tbcolaborador (idcolaborador)");
-    if (tipoBanco == TiposBanco::MySQL) {
+    if (MotorBanco::exige(tipoBanco).temItensSoMySql()) {
         script << QStringLiteral(
                       "insert into tbmsgpadrao (saidaestilo, saidaduracao, saidalinha1, saidalinha2, "
                       "padraoestilo, padraolinha1, padraolinha2, entradaestilo, entradaduracao, "

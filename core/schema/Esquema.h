@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/MotorBanco.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,21 +38,16 @@ public:
     QString definicao(int tipoBanco, bool naCriacaoDaTabela = false) const;
 
 private:
-    template <class T> Coluna com(T Coluna::*campo, T valor) const
+    template <class T> Coluna com(T DeclaracaoColuna::*campo, T valor) const
     {
         Coluna c = *this;
-        c.*campo = std::move(valor);
+        c.declaracao_.*campo = std::move(valor);
         return c;
     }
 
     QString nome_;
-    QString tipo_;
-    QString tipoSqlServer_;
+    DeclaracaoColuna declaracao_;
     QString tipoCriacao_;
-    bool naoNulo_ = false;
-    bool autoNumero_ = false;
-    bool identidadeSqlServer_ = true;
-    std::optional<bool> naoNuloSqlServer_;
     int passo_ = 0;
 };
 

@@ -178,16 +178,16 @@ QString TextoSincronizaKyv(const QString& bancoCentral, const QString& prefixoEm
 
 QString TextoCriacao(const QString& nome, int tipoBanco)
 {
-    const bool mysql = tipoBanco == TiposBanco::MySQL;
-    const bool sqlServer = tipoBanco == TiposBanco::SqlServer;
-    if (nome == RecebeColab && (mysql || sqlServer))
-        return QString::fromUtf8(mysql ? RecebeColabMySql : RecebeColabSqlServer);
-    if (nome == RecebeColabREP && (mysql || sqlServer))
-        return QString::fromUtf8(mysql ? RecebeColabREPMySql : RecebeColabREPSqlServer);
-    if (nome == SincronizaKyv && mysql)
-        return TextoSincronizaKyv();
-    if (nome == Backup && sqlServer)
-        return QString::fromUtf8(BackupSqlServer);
+    const MotorBanco& motor = MotorBanco::exige(tipoBanco);
+    if (nome == RecebeColab)
+        return motor.procedimento(QString::fromUtf8(RecebeColabMySql), QString::fromUtf8(RecebeColabSqlServer));
+    if (nome == RecebeColabREP)
+        return motor.procedimento(QString::fromUtf8(RecebeColabREPMySql),
+                                  QString::fromUtf8(RecebeColabREPSqlServer));
+    if (nome == SincronizaKyv)
+        return motor.procedimento(TextoSincronizaKyv(), {});
+    if (nome == Backup)
+        return motor.procedimento({}, QString::fromUtf8(BackupSqlServer));
     return {};
 }
 

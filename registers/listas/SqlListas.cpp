@@ -120,10 +120,10 @@ ComandoLista colaboradores(const SessaoLista& sessao, const QString& texto, cons
                            const QVariant& idEmpresa)
 {
     Montagem m(sessao);
-    const QString limite = QString::number(LimiteColaboradores);
+    const MotorBanco& motor = MotorBanco::exige(sessao.tipoBanco);
     QString sql = QStringLiteral("select ");
-    if (sessao.tipoBanco == TiposBanco::SqlServer)
-        sql += QStringLiteral("top ") + limite + u' ';
+    if (const QString inicio = motor.limiteNoInicio(LimiteColaboradores); !inicio.isEmpty())
+        sql += inicio + u' ';
     sql += QStringLiteral("* from tbcolaborador") + sessao.sufixoNoLock + QStringLiteral(" where ") +
            m.contem({QStringLiteral("tbcolaborador.nome"), QStringLiteral("tbcolaborador.matricula")}, texto);
     if (idEmpresa.isValid()) {
@@ -133,10 +133,8 @@ ComandoLista colaboradores(const SessaoLista& sessao, const QString& texto, cons
     if (m.restrito())
         sql += QStringLiteral(" and ") + m.empresaPermitida(QStringLiteral("tbcolaborador.idempresa"));
     sql += ordem(QStringLiteral("tbcolaborador"), campoOrdem);
-    if (sessao.tipoBanco == TiposBanco::MySQL)
-        sql += QStringLiteral(" limit ") + limite;
-    else if (sessao.tipoBanco == TiposBanco::Oracle)
-        sql += QStringLiteral(" fetch first ") + limite + QStringLiteral(" rows only");
+    if (const QString fim = motor.limiteNoFim(LimiteColaboradores, true); !fim.isEmpty())
+        sql += u' ' + fim;
     return m.fim(sql);
 }
 

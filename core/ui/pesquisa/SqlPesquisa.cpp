@@ -1,6 +1,5 @@
 #include "core/ui/pesquisa/SqlPesquisa.h"
 
-#include "core/Globais.h"
 #include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
 
@@ -71,9 +70,10 @@ ComandoPesquisa montar(const ConsultaPesquisa& c, const QString& digitado, bool 
     const int linhas = numeroLimite(limite);
     const bool comJoin = !c.tabelaJoin.isEmpty() && !c.campoJoin.isEmpty();
 
+    const MotorBanco& motor = MotorBanco::exige(tipoBanco);
     QString l1 = QStringLiteral("SELECT distinct ");
-    if (tipoBanco == TiposBanco::SqlServer && linhas > 0)
-        l1 += QStringLiteral(" TOP ") + QString::number(linhas);
+    if (const QString inicio = motor.limiteNoInicio(linhas); !inicio.isEmpty())
+        l1 += u' ' + inicio.toUpper(); // the search's head is in capitals
     l1 += u' ';
     QStringList selecionados;
     for (const QString& campo : c.campos) {
@@ -85,7 +85,7 @@ ComandoPesquisa montar(const ConsultaPesquisa& c, const QString& digitado, bool 
         l1 += QStringLiteral(" INNER JOIN %1 ON %1.%2 = %3.%2").arg(c.tabelaJoin, c.campoJoin, c.tabela);
 
     const QString like = QStringLiteral(" LIKE :") + QString::fromUtf8(Parametro) +
-                         MotorBanco::exige(tipoBanco).clausulaEscape();
+                         motor.clausulaEscape();
     QStringList condicoes;
     for (int i = 0; i < c.colunas; ++i)
         condicoes << c.tabela + u'.' + c.campos[i] + like;
@@ -95,8 +95,9 @@ ComandoPesquisa montar(const ConsultaPesquisa& c, const QString& digitado, bool 
 
     const int indiceOrdem = ordem >= 0 && ordem < c.colunas ? ordem : 0;
     QString l2 = QStringLiteral("order by ") + c.campos[indiceOrdem] + u' ';
-    if (tipoBanco == TiposBanco::MySQL && linhas > 0)
-        l2 += QStringLiteral(" limit ") + QString::number(linhas);
+    // Only the engine's own clause: the search has never limited Oracle's rows.
+    if (const QString fim = motor.limiteNoFim(linhas, false); !fim.isEmpty())
+        l2 += u' ' + fim;
 
     return {l1 + u'\n' + l2, padraoLike(textoDeBusca(digitado), incremental, tipoBanco)};
 }

@@ -152,6 +152,57 @@ TEST(MotorBanco, OQueCadaMotorFazDiferente)
     }
 }
 
+// The schema's MySQL declarations serve every engine but SQL Server, which takes
+// its own where the schema gives them; procedures exist on MySQL and SQL Server only.
+TEST(MotorBanco, FormasDoEsquemaPorMotor)
+{
+    DeclaracaoColuna data;
+    data.tipo = QStringLiteral("date");
+    DeclaracaoColuna soSqlServer;
+    soSqlServer.tipoSqlServer = QStringLiteral("varbinary(max)");
+    DeclaracaoColuna codigo;
+    codigo.tipo = QStringLiteral("int");
+    codigo.naoNulo = true;
+    codigo.autoNumero = true;
+    DeclaracaoColuna nuloNoSqlServer = codigo;
+    nuloNoSqlServer.identidadeSqlServer = false;
+    nuloNoSqlServer.naoNuloSqlServer = false;
+    const QStringList chave = {QStringLiteral("id"), QStringLiteral("data")};
+    const std::optional<QStringList> chaveSqlServer = QStringList{QStringLiteral("data")};
+    struct Caso
+    {
+        int tipoBanco;
+        const char* tipoData;
+        const char* tipoSoSqlServer;
+        const char* restricoesCodigo;
+        const char* restricoesNuloNoSqlServer;
+        const char* chave;
+        const char* sqlChave;
+        bool itensSoMySql;
+        const char* procedimento;
+    };
+    const Caso casos[] = {
+        {TiposBanco::MySQL, "date", "", " NOT NULL AUTO_INCREMENT", " NOT NULL AUTO_INCREMENT", "id, data",
+         "primary key (id, data)", true, "m"},
+        {TiposBanco::SqlServer, "datetime", "varbinary(max)", " IDENTITY(1,1) NOT NULL", " NULL", "data",
+         "constraint pk_t primary key (id, data)", false, "s"},
+        {TiposBanco::Oracle, "date", "", " NOT NULL AUTO_INCREMENT", " NOT NULL AUTO_INCREMENT", "id, data",
+         "primary key (id, data)", false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipoBanco);
+        const MotorBanco& m = MotorBanco::exige(c.tipoBanco);
+        EXPECT_EQ(m.tipoColuna(data), QString::fromUtf8(c.tipoData));
+        EXPECT_EQ(m.tipoColuna(soSqlServer), QString::fromUtf8(c.tipoSoSqlServer));
+        EXPECT_EQ(m.restricoesColuna(codigo), QString::fromUtf8(c.restricoesCodigo));
+        EXPECT_EQ(m.restricoesColuna(nuloNoSqlServer), QString::fromUtf8(c.restricoesNuloNoSqlServer));
+        EXPECT_EQ(m.chavePrimaria(chave, chaveSqlServer).join(QStringLiteral(", ")), QString::fromUtf8(c.chave));
+        EXPECT_EQ(m.sqlChavePrimaria(QStringLiteral("t"), chave), QString::fromUtf8(c.sqlChave));
+        EXPECT_EQ(m.temItensSoMySql(), c.itensSoMySql);
+        EXPECT_EQ(m.procedimento(QStringLiteral("m"), QStringLiteral("s")), QString::fromUtf8(c.procedimento));
+    }
+}
+
 TEST(MotorBanco, SoOsErrosDeJaFeitoSaoReconhecidos)
 {
     auto erro = [](const char* codigo) {
