@@ -51,6 +51,18 @@ TListaColaboradores Entrada(const Dataset& d)
     return e;
 }
 
+// The list row of an employee: its name, numbers and template use, nothing sent yet.
+LinhaColaborador LinhaDaEntrada(const TListaColaboradores& e, const QString& proximidade)
+{
+    LinhaColaborador linha;
+    linha.nome = e.nome;
+    linha.matricula = e.matricula;
+    linha.proximidade = proximidade;
+    linha.pis = e.pis;
+    linha.verificaDigital = e.usadigital ? QStringLiteral("Sim") : QStringLiteral("Não");
+    return linha;
+}
+
 bool ComDocumentos(const Dataset& d)
 {
     return !d.texto(QStringLiteral("pis")).isEmpty() && !d.texto(QStringLiteral("cpf")).isEmpty();
@@ -337,17 +349,12 @@ void ListaColaboradoresREP::preencheLinhas()
             deFora << e.nome.trimmed();
             continue;
         }
-        linhas_.append({e.nome,
-                        e.matricula,
-                        *proximidade,
-                        e.pis,
-                        e.cpf,
-                        e.usadigital ? QStringLiteral("Sim") : QStringLiteral("Não"),
-                        e.operacao,
-                        {},
-                        e.situacao,
-                        0,
-                        LeMarcacao(e.matricula)});
+        LinhaColaborador linha = LinhaDaEntrada(e, *proximidade);
+        linha.cpf = e.cpf;
+        linha.operacao = e.operacao;
+        linha.situacao = e.situacao;
+        linha.marcado = LeMarcacao(e.matricula);
+        linhas_.append(linha);
         (e.operacao == palavras_.inclusao ? inclusoes
          : e.operacao == palavras_.edicao ? edicoes
                                           : exclusoes)++;
@@ -378,17 +385,7 @@ void ListaColaboradoresREP::MontaListaEmpresa()
             deFora << e.nome.trimmed();
             continue;
         }
-        linhas_.append({e.nome,
-                        e.matricula,
-                        *proximidade,
-                        e.pis,
-                        {},
-                        e.usadigital ? QStringLiteral("Sim") : QStringLiteral("Não"),
-                        {},
-                        {},
-                        {},
-                        0,
-                        false});
+        linhas_.append(LinhaDaEntrada(e, *proximidade));
     }
     if (!deFora.isEmpty())
         status_ = QStringLiteral("Proximidade inválida: ") + deFora.join(QStringLiteral(", "));
