@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -12,9 +13,10 @@ inline QByteArray LeArquivo(const QString& caminho)
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
 
-// A reference file of a test: golden/`nome` beside the test source `fonte` (its __FILE__).
+// A reference file of a test: golden/`nome` beside the test source `fonte` (its __FILE__,
+// relative to the build tree when the compiler was given a relative path, as ccache does).
 inline QString ArquivoReferencia(const char* fonte, const char* nome)
 {
-    return QFileInfo(QString::fromUtf8(fonte)).absolutePath() + QStringLiteral("/golden/") +
-           QString::fromUtf8(nome);
+    const QFileInfo arquivoFonte(QDir(QStringLiteral(KYV_BUILD_DIR)), QString::fromUtf8(fonte));
+    return arquivoFonte.absolutePath() + QStringLiteral("/golden/") + QString::fromUtf8(nome);
 }
