@@ -460,12 +460,40 @@ void TfmMain::ColetaDimep()
         QWidget* painel;
         ~Esconde() { painel->hide(); }
     } esconde{Panel10};
-    const ResultadoColetaDimep resultado = ::ColetaDimep(CriaDimep(), dmDados->banco(), idcoletor);
+    const ResultadoColetaDimep resultado =
+        ::ColetaDimep(CriaDimep(), dmDados->banco(), idcoletor, DestinoRHDimep());
     Panel10->hide();
+    if (!resultado.falhaImportacaoRH.isEmpty())
+        Mensagens::informacao(resultado.falhaImportacaoRH);
+    if (!resultado.falhaLimpezaRH.isEmpty())
+        Mensagens::erro(resultado.falhaLimpezaRH);
     if (resultado.sucesso)
         Mensagens::informacao(resultado.mensagem);
     else
         Mensagens::erro(resultado.mensagem);
+}
+
+EntregaRHDimep TfmMain::DestinoRHDimep()
+{
+    const int nivel = dmDados->ArquivoIni.lerInteiro(QString::fromLatin1(Chaves::IntegraNivel.secao),
+                                                     QString::fromLatin1(Chaves::IntegraNivel.chave),
+                                                     Chaves::IntegraNivelAfdPadrao);
+    // Level 2 switches the hand-over off; without the HR database there is nobody to take it.
+    if (nivel == 2 || !dmDados->ExisteBancoTarvelon())
+        return {};
+    return [this](const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado) {
+        try {
+            if (!dmDados->ConectaTarvelon())
+                throw ErroSistema(dmDados->ConexaoTarvelon.ultimoErro());
+            const MotorBanco* motor = MotorBanco::para(dmDados->ConexaoTarvelon.parametros().tipoBanco);
+            if (!motor)
+                throw ErroSistema(QStringLiteral("Tipo de banco de dados desconhecido"));
+            EntregaColetaDimepRH(dmDados->ConexaoTarvelon.banco(), *motor, linhas, serie, resultado);
+        } catch (const ErroSistema& e) {
+            resultado.falhaImportacaoRH =
+                QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: ") + e.mensagem();
+        }
+    };
 }
 
 void TfmMain::ImportaAFDTarvelon(const QString& arquivo)

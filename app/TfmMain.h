@@ -6,6 +6,7 @@
 #include "app/ResolucaoEnderecos.h"
 #include "app/inicio/JanelaPrincipal.h"
 #include "core/relogios/CadastroRelogios.h"
+#include "operations/coleta/ColetaDimep.h"
 
 #include <QHash>
 #include <QList>
@@ -130,6 +131,8 @@ public:
     TfREPDimep& CriaDimep();
     // Collects a Dimep clock's new punches in this window, Panel10 showing meanwhile.
     void ColetaDimep();
+    // The HR hand-over of a Dimep collection; none at [INTEGRA] NIVEL 2 or without the HR database.
+    EntregaRHDimep DestinoRHDimep();
     TfREPDimep* ModuloDimep = nullptr;
     // Checks a collected AFD file against the HR product and, on the operator's word,
     // shows the import notes window that hands its punches over.

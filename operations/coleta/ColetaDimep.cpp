@@ -1,6 +1,8 @@
 #include "operations/coleta/ColetaDimep.h"
 
 #include "core/Globais.h"
+#include "core/data/Tarvelon.h"
+#include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
@@ -8,6 +10,8 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 QList<QByteArray> LinhasDimep(const QString& texto)
 {
@@ -25,20 +29,41 @@ QList<QByteArray> LinhasDimep(const QString& texto)
     return linhas;
 }
 
+void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
+                          const QString& serie, ResultadoColetaDimep& resultado)
+{
+    const SessaoTarvelon sessao = SessaoTarvelon::agora();
+    try {
+        EntregaPontosTarvelon(conexao, motor, linhas, serie, sessao);
+    } catch (const ErroSistema& e) {
+        resultado.falhaImportacaoRH =
+            QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: ") + e.mensagem();
+        return;
+    }
+    QSqlQuery apaga(conexao);
+    apaga.prepare(QStringLiteral("delete from importaafd where sessao = :psessao"));
+    apaga.bindValue(QStringLiteral(":psessao"), motor.sessaoTarvelon(sessao.momento));
+    if (!apaga.exec())
+        resultado.falhaLimpezaRH = QStringLiteral("Erro ao deletar importaafd: ") + apaga.lastError().text();
+}
+
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,
-                                 const QDateTime& agora)
+                                 const EntregaRHDimep& entrega, const QDateTime& agora)
 {
     const int maximo = MaiorNsrArmazenado(db, idColetor);
     if (!driver.RecebeConfiguracoes())
-        return {false, driver.MSG, {}, 0};
+        return {false, driver.MSG, {}, 0, {}, {}};
+    const QString serie = driver.GetNumeroSerieCompleto.rightJustified(17, u'0');
     QString texto;
     const bool lido = driver.RecebeAFD(QString(), QString(), maximo + 1, texto);
     const QString mensagemLeitura = driver.MSG;
 
     QList<RegistroAFD> registros;
+    QStringList linhas;
     QByteArray conteudo;
     for (const QByteArray& linha : LinhasDimep(texto)) {
         registros << RegistroRecebido(linha, maximo + 1);
+        linhas << QString::fromLatin1(linha);
         conteudo += linha + "\r\n";
     }
 
@@ -53,10 +78,14 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
     try {
         GravaRegistrosAFD(db, idColetor).grava(registros, agora);
     } catch (const ErroSistema& e) {
+        // Not stored, not handed over: the next collection reads them again.
         return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(),
-                arquivo, 0};
+                arquivo, 0, {}, {}};
     }
-    if (!lido)
-        return {false, mensagemLeitura, arquivo, int(registros.size())};
-    return {true, QStringLiteral("Coleta finalizada!"), arquivo, int(registros.size())};
+    ResultadoColetaDimep resultado{lido, lido ? QStringLiteral("Coleta finalizada!") : mensagemLeitura, arquivo,
+                                   int(registros.size()), {}, {}};
+    // Stored lines are never read again: the HR product gets them now, even after a failed read.
+    if (entrega && (lido || !linhas.isEmpty()))
+        entrega(linhas, serie, resultado);
+    return resultado;
 }

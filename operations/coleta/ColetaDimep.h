@@ -4,7 +4,11 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+class MotorBanco;
 class TfREPDimep;
 
 // The records of a Dimep punch text ("NSR;3;DDMMYYYY;HHMM;PIS|" and one line-break
@@ -18,12 +22,29 @@ struct [[nodiscard]] ResultadoColetaDimep
     QString mensagem; // "Coleta finalizada!", or why not
     QString arquivo;  // the file written; empty when none
     int linhas = 0;   // lines written and stored
+    // The HR hand-over's failures, shown besides the outcome: the import (information)
+    // and the removal of the imported batch (error).
+    QString falhaImportacaoRH;
+    QString falhaLimpezaRH;
 };
+
+// Where the lines stored by a collection go next: the HR product, with the clock's
+// serial number (17 characters at least).
+using EntregaRHDimep = std::function<void(const QStringList& linhas, const QString& serie,
+                                          ResultadoColetaDimep& resultado)>;
+
+// The HR hand-over of a Dimep collection on the HR database `conexao`: the lines and
+// spInsereLista under a new stamp (one transaction), then the stamp's importaafd rows
+// removed. Failures are written into `resultado`.
+void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
+                          const QString& serie, ResultadoColetaDimep& resultado);
 
 // The collection of a Dimep clock: every punch after the clock's highest NSR in tbafd,
 // read through the driver (its IP, Porta and TimeOut set), goes as an AFD line into
 // tbafd (duplicates skipped) and into PastaSistema + "COLETAMDREP/" + the collection
 // stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF. A read that fails keeps the
 // lines read before it and gives the driver's MSG; a store that fails gives its text.
+// The lines stored go to `entrega` when given, also when a read failed after some.
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,
+                                 const EntregaRHDimep& entrega = {},
                                  const QDateTime& agora = QDateTime::currentDateTime());

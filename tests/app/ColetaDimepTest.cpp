@@ -1,8 +1,10 @@
 #include "app/ListaEquipamentos.h"
 #include "core/Globais.h"
+#include "core/settings/ChavesIni.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 #include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/support/BancoTarvelonTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QAction>
@@ -131,4 +133,57 @@ TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverM
     EXPECT_TRUE(coleta().isEmpty());
     EXPECT_EQ(armazenadas().size(), 9);
     EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());
+}
+
+// With the HR database present, the stored lines go to importaafd under one stamp,
+// spInsereLista takes them with the 17-character serial, and the batch is removed;
+// [INTEGRA] NIVEL 2 keeps them back.
+TEST_F(ColetaDimepTest, HandsTheStoredPunchesToTheHrDatabaseAndRemovesTheBatch)
+{
+    BancoTarvelonTeste rh;
+    rh.criaImportacaoNaCentral();
+    gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, rh.nomeCentral());
+    relogio().configuracao.numeroSerieCompleto = QStringLiteral("9000120000017");
+    const auto pontos = [&] {
+        return rh.linhasDaEmpresa(rh.nomeCentral(),
+                                  QStringLiteral("select procedimento, rep, sessao, linha from pontosteste order by id"));
+    };
+    const auto pendentes = [&] {
+        return rh.linhasDaEmpresa(rh.nomeCentral(), QStringLiteral("select count(*) from importaafd"));
+    };
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada!"));
+    coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    QStringList entregues = pontos();
+    ASSERT_EQ(entregues.size(), 12);
+    const QString sessao = entregues.at(0).section(u'|', 2, 2);
+    for (int i = 0; i < entregues.size(); ++i)
+        EXPECT_EQ(entregues.at(i), QStringLiteral("spInsereLista|00009000120000017|") + sessao + u'|' +
+                                       armazenadas().at(i));
+    EXPECT_EQ(pendentes(), QStringList{QStringLiteral("0")});
+
+    // The procedure refuses: the collection still ends, nothing stays in importaafd.
+    relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
+    rh.executaNaEmpresa(rh.nomeCentral(), QStringLiteral("drop procedure spInsereLista"));
+    mensagens.aceitaQualquer();
+    coleta();
+    ASSERT_EQ(mensagens.caixas().size(), 3);
+    EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(
+        QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: ")))
+        << mensagens.caixas().at(1).texto.toStdString();
+    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Informacao);
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada!"));
+    EXPECT_EQ(armazenadas().size(), 13);
+    EXPECT_EQ(pendentes(), QStringList{QStringLiteral("0")});
+
+    // Level 2: tbafd and the file only; the procedure is never reached.
+    gravar(dm->ArquivoIni, Chaves::IntegraNivel, 2);
+    relogio().marcacoes << MarcacaoWatch{QStringLiteral("14"), QDateTime(QDate(2024, 3, 3), QTime(9, 5)), Pis};
+    coleta();
+    EXPECT_EQ(mensagens.caixas().size(), 4);
+    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada!"));
+    EXPECT_EQ(armazenadas().size(), 14);
+    EXPECT_EQ(pontos().size(), 12);
 }

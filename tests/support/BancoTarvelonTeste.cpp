@@ -45,6 +45,16 @@ QString procedimento(const QString& nome)
         .arg(nome);
 }
 
+void criaImportacao(QSqlDatabase db)
+{
+    executa(db, QStringLiteral("create table importaafd (id int auto_increment primary key, "
+                               "sessao datetime, linha varchar(400))"));
+    executa(db, QStringLiteral("create table pontosteste (id int auto_increment primary key, "
+                               "procedimento varchar(20), rep varchar(20), sessao datetime, linha varchar(400))"));
+    executa(db, procedimento(QStringLiteral("spInsereLista")));
+    executa(db, procedimento(QStringLiteral("spInsereLista671")));
+}
+
 } // namespace
 
 BancoTarvelonTeste::BancoTarvelonTeste() : central_(QStringLiteral("tarvelon"))
@@ -82,16 +92,13 @@ QString BancoTarvelonTeste::criaBancoEmpresa(const QString& numero)
     empresas_.append(banco);
     central_.executar(QStringLiteral("drop database if exists `%1`").arg(banco));
     central_.executar(QStringLiteral("create database `%1`").arg(banco));
-    naConexao(central_.servidor(), banco, [](QSqlDatabase db) {
-        executa(db, QStringLiteral("create table importaafd (id int auto_increment primary key, "
-                                   "sessao datetime, linha varchar(400))"));
-        executa(db, QStringLiteral(
-                        "create table pontosteste (id int auto_increment primary key, "
-                        "procedimento varchar(20), rep varchar(20), sessao datetime, linha varchar(400))"));
-        executa(db, procedimento(QStringLiteral("spInsereLista")));
-        executa(db, procedimento(QStringLiteral("spInsereLista671")));
-    });
+    naConexao(central_.servidor(), banco, criaImportacao);
     return banco;
+}
+
+void BancoTarvelonTeste::criaImportacaoNaCentral()
+{
+    criaImportacao(central_.conexao());
 }
 
 void BancoTarvelonTeste::executaNaEmpresa(const QString& banco, const QString& sql) const

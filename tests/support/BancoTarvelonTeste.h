@@ -28,6 +28,8 @@ public:
     void cadastraEmpresa(const QString& codigo, const QString& documento, const QString& cei);
     // Creates the company database "emp" + `numero` (3 digits at least); returns its name.
     QString criaBancoEmpresa(const QString& numero);
+    // Gives the central database importaafd, the procedures and pontosteste too.
+    void criaImportacaoNaCentral();
     // Runs SQL on a company database; fails the test when it fails.
     void executaNaEmpresa(const QString& banco, const QString& sql) const;
     // The rows of a select on a company database, columns joined by "|".
