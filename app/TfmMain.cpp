@@ -16,6 +16,7 @@
 #include "drivers/vendor/TfREPDimep.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/TfmColetaREP.h"
+#include "operations/datahora/DataHoraAtual.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
@@ -430,6 +431,16 @@ void TfmMain::defineJanelas()
         janela.exec();
     });
     defineJanela(Destino::ColetaDimep, [this](const ComandosRelogio::CamposJanela&) { ColetaDimep(); });
+    defineJanela(Destino::DataHoraPorModelo, [this](const ComandosRelogio::CamposJanela&) {
+        ContextoDataHora contexto;
+        contexto.pai = this;
+        contexto.confirma = [](const QString& impressao) {
+            return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
+        };
+        contexto.dimep = [this]() -> TfREPDimep& { return CriaDimep(); };
+        if (const auto caixa = EnviaDataHoraAtual(*dmDados->tbColetor, dmDados->banco(), contexto))
+            Mensagens::mostrar(*caixa);
+    });
 }
 
 TfREPDimep& TfmMain::CriaDimep()

@@ -94,6 +94,11 @@ void definirApresentador(Apresentador* apresentador)
     atual = apresentador ? apresentador : &caixaReal;
 }
 
+void mostrar(const Caixa& caixa)
+{
+    atual->mostrar(caixa);
+}
+
 void informacao(const QString& texto, const QString& titulo)
 {
     atual->mostrar({Tipo::Informacao, titulo, texto});

@@ -42,6 +42,8 @@ public:
 // nullptr restores the real boxes.
 void definirApresentador(Apresentador* apresentador);
 
+// A box made elsewhere (a plain class that decides what to tell the operator).
+void mostrar(const Caixa& caixa);
 void informacao(const QString& texto, const QString& titulo = {});
 void aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso"));
 void erro(const QString& texto, const QString& titulo = {});

@@ -20,8 +20,6 @@ RelogioColeta RelogioDoColetor(const Dataset& tbColetor)
             texto("senhahexa")};
 }
 
-namespace {
-
 std::unique_ptr<TfmPrisma> JanelaPrisma(const QString& modelo, QWidget* pai)
 {
     if (modelo == Modelo::PRISMA)
@@ -43,8 +41,6 @@ std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai)
         return std::make_unique<TfMorvenza>(pai);
     return nullptr;
 }
-
-} // namespace
 
 std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
                                    const ProgressoColeta& progresso, QWidget* pai)

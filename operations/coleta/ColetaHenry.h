@@ -8,8 +8,12 @@
 #include <functional>
 #include <optional>
 
+#include <memory>
+
 class Dataset;
 class QWidget;
+class TfHexa;
+class TfmPrisma;
 
 // The clock a collection reaches: the columns of its tbcoletor row.
 struct RelogioColeta
@@ -23,6 +27,11 @@ struct RelogioColeta
 
 // The clock on which `tbColetor` stands; throws ErroSistema when it stands on none.
 RelogioColeta RelogioDoColetor(const Dataset& tbColetor);
+
+// The driver window of a Prisma-family model (PRISMA, REPSUP, REPSUP671) or of a
+// Hexa-family model (HEXA, SFADV, COMPAC); null for another model.
+std::unique_ptr<TfmPrisma> JanelaPrisma(const QString& modelo, QWidget* pai);
+std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai);
 
 // The records of a collection read so far out of `maximo`; a maximum of 0 carries no count.
 using ProgressoColeta = std::function<void(int posicao, int maximo)>;

@@ -47,24 +47,29 @@ QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite)
     return registros;
 }
 
-QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
-                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, QWidget* pai)
+QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
+                   const ConfirmaCertificado& confirma)
 {
-    TfID671 driver(pai);
-    driver.show();
     driver.DefineCertificado(CertificadoFixado(db, idColetor));
     driver.Resposta = driver.AbreConexao(relogio.ip, relogio.login, relogio.senha);
     if (driver.Resposta.Codigo == Controlid671::CodigoCertificadoNaoFixado) {
         const QString impressao = driver.Resposta.Mensagem;
         if (!confirma || !confirma(impressao))
-            return FalhaLogin +
-                   QStringLiteral("O certificado do relógio (SHA-256 %1) não foi confirmado.").arg(impressao);
+            return QStringLiteral("O certificado do relógio (SHA-256 %1) não foi confirmado.").arg(impressao);
         FixaCertificado(db, idColetor, impressao);
         driver.DefineCertificado(impressao);
         driver.Resposta = driver.AbreConexao(relogio.ip, relogio.login, relogio.senha);
     }
-    if (!driver.Resposta.Sucesso)
-        return FalhaLogin + driver.Resposta.Mensagem;
+    return driver.Resposta.Sucesso ? QString() : driver.Resposta.Mensagem;
+}
+
+QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
+                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, QWidget* pai)
+{
+    TfID671 driver(pai);
+    driver.show();
+    if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
+        return FalhaLogin + falha;
 
     const int limite = MaiorNsrArmazenado(db, idColetor);
     driver.Resposta = driver.RecebeAFD(QString::number(limite), driver.Sessao);

@@ -22,6 +22,13 @@ QString TextoConfirmaCertificado(const QString& impressao);
 // Asks the operator whether the clock's certificate, shown by its SHA-256, is to be trusted.
 using ConfirmaCertificado = std::function<bool(const QString& impressao)>;
 
+class TfID671;
+
+// The login to a Control iD 671 clock: a certificate not confirmed yet is offered to
+// `confirma`, pinned on yes and the login done again. Empty on success, else why not.
+QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
+                   const ConfirmaCertificado& confirma);
+
 // The collection of a Control iD 671 clock, with its status window shown over `pai`: the
 // login (a certificate not confirmed yet is offered to `confirma`, pinned on yes and the
 // login done again), the AFD from the highest stored NSR, the new records stored in
