@@ -216,6 +216,11 @@ TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
     EXPECT_TRUE(historico->toPlainText().endsWith(QStringLiteral(" - 4321")))
         << historico->toPlainText().toStdString();
     EXPECT_TRUE(kernel->chamadas().contains(QStringLiteral("EnviaResposta(%1)").arg(indice)));
+    ASSERT_EQ(kernel->relogio(indice)->respostas.size(), 1);
+    const SResposta resposta = kernel->relogio(indice)->respostas.at(0);
+    EXPECT_EQ(resposta.codigo, 129);
+    EXPECT_EQ(resposta.texto, QStringLiteral("Liberado"));
+    EXPECT_EQ(resposta.valor, 3);
 
     ASSERT_TRUE(kernel->avisaRegistrosOff(indice));
     QCoreApplication::processEvents();
@@ -236,4 +241,9 @@ TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
     EXPECT_EQ(outra.value(), 7);
     EXPECT_TRUE(propria->isHidden());
     janela->DefineProgresso(nullptr);
+
+    // The end of a download with no collection window open changes nothing.
+    const QString antes = historico->toPlainText();
+    emit kernel->OnColetaEventos(indice, true, 3, QStringLiteral("/tmp/AFD.txt"));
+    EXPECT_EQ(historico->toPlainText(), antes);
 }
