@@ -2,12 +2,12 @@
 
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/ColunasGrade.h"
 #include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 #include "registers/listas/ResultadosLista.h"
 
-#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,75 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The list's columns, in its order and with its titles, over the dataset's rows.
-class ColunasLista : public QAbstractProxyModel
-{
-public:
-    ColunasLista(const QList<ColunaLista>& colunas, QAbstractItemModel* fonte, QObject* pai)
-        : QAbstractProxyModel(pai), colunas_(colunas)
-    {
-        setSourceModel(fonte);
-        connect(fonte, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { beginResetModel(); });
-        connect(fonte, &QAbstractItemModel::modelReset, this, [this]() {
-            mapear();
-            endResetModel();
-        });
-        mapear();
-    }
-
-    int rowCount(const QModelIndex& pai = {}) const override
-    {
-        return pai.isValid() ? 0 : sourceModel()->rowCount();
-    }
-    int columnCount(const QModelIndex& pai = {}) const override
-    {
-        return pai.isValid() ? 0 : static_cast<int>(colunas_.size());
-    }
-    QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override
-    {
-        const bool dentro = linha >= 0 && linha < rowCount() && coluna >= 0 && coluna < columnCount();
-        return pai.isValid() || !dentro ? QModelIndex() : createIndex(linha, coluna);
-    }
-    QModelIndex parent(const QModelIndex&) const override { return {}; }
-    QModelIndex mapToSource(const QModelIndex& indice) const override
-    {
-        if (!indice.isValid() || fonte_[indice.column()] < 0)
-            return {};
-        return sourceModel()->index(indice.row(), fonte_[indice.column()]);
-    }
-    QModelIndex mapFromSource(const QModelIndex& indice) const override
-    {
-        const int coluna = indice.isValid() ? static_cast<int>(fonte_.indexOf(indice.column())) : -1;
-        return coluna < 0 ? QModelIndex() : index(indice.row(), coluna);
-    }
-    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
-    {
-        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < colunas_.size())
-            return colunas_[secao].titulo;
-        return {};
-    }
-
-private:
-    // The dataset column of each field; -1 while the field is not selected.
-    void mapear()
-    {
-        fonte_.clear();
-        const int total = sourceModel()->columnCount();
-        for (const ColunaLista& coluna : colunas_) {
-            int achada = -1;
-            for (int i = 0; i < total && achada < 0; ++i) {
-                const QString nome = sourceModel()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-                if (nome.compare(coluna.campo, Qt::CaseInsensitive) == 0)
-                    achada = i;
-            }
-            fonte_ << achada;
-        }
-    }
-
-    QList<ColunaLista> colunas_;
-    QList<int> fonte_;
-};
 
 bool ehEnter(int tecla)
 {
@@ -133,7 +64,13 @@ void TfmLista::montarTela()
     corpo->addWidget(Edit1);
 
     DBGrid1 = CriaGradeSelecao(this);
-    DBGrid1->setModel(new ColunasLista(definicao_.colunas, qyPesquisa_->modelo(), this));
+    QStringList titulos;
+    QStringList campos;
+    for (const ColunaLista& coluna : definicao_.colunas) {
+        titulos << coluna.titulo;
+        campos << coluna.campo;
+    }
+    DBGrid1->setModel(new ColunasGrade(titulos, campos, qyPesquisa_->modelo(), this));
     corpo->addWidget(DBGrid1, 1);
 
     rodape_ = new QHBoxLayout;
