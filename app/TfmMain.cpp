@@ -17,6 +17,8 @@
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "operations/datahora/DataHoraAtual.h"
+#include "operations/relogios/TfLogEnviaFunc.h"
+#include "operations/relogios/TfTrocaBobina.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
@@ -414,6 +416,14 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("cones1"), [this] {
         DefineExibicao(true);
         gravar(dmDados->ArquivoIni, Chaves::Exibir, QStringLiteral("ICONE"));
+    });
+    defineComando(QStringLiteral("Confirmartrocadebobina1"), [this] {
+        TfTrocaBobina janela(this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m43"), [this] {
+        TfLogEnviaFunc janela(this);
+        janela.exec();
     });
     defineComando(QStringLiteral("CLT1"), abreDocumento("download/clt.pdf"));
     defineComando(QStringLiteral("Portaria151020091"), abreDocumento("download/portaria1510.pdf"));

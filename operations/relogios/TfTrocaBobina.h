@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class Dataset;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// Receipts a paper roll prints per metre.
+inline constexpr int RecibosPorMetro = 28;
+
+// A new paper roll in a clock: its receipt limit becomes `metros` times 28 and the
+// receipts printed since the change 0. Throws ErroBanco.
+void TrocaBobina(const QSqlDatabase& db, int idColetor, int metros);
+
+// "Troca de bobina": the active clocks, the roll's length in metres, "Confirmar troca".
+class TfTrocaBobina : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfTrocaBobina(QWidget* parent = nullptr);
+
+    QTableView* DBGrid1;
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+
+    void Button1Click();
+
+private:
+    Dataset* qyColetores;
+};

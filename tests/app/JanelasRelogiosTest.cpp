@@ -1,0 +1,152 @@
+#include "operations/relogios/TfLogEnviaFunc.h"
+#include "operations/relogios/TfTrocaBobina.h"
+#include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using Mensagens::Resposta;
+using Mensagens::Tipo;
+
+namespace {
+
+// The clock windows the main menu opens.
+class JanelasRelogiosTest : public JanelaPrincipalTeste
+{
+protected:
+    static void clicaLinha(QTableView* grade, int linha)
+    {
+        const QRect retangulo = grade->visualRect(grade->model()->index(linha, 0));
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, retangulo.center());
+    }
+    static void clica(QWidget* botao) { QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center()); }
+    static QStringList linhas(const QTableView* grade)
+    {
+        QStringList resultado;
+        for (int l = 0; l < grade->model()->rowCount(); ++l) {
+            QStringList colunas;
+            for (int c = 0; c < grade->model()->columnCount(); ++c)
+                colunas << grade->model()->index(l, c).data().toString();
+            resultado << colunas.join(u'|');
+        }
+        return resultado;
+    }
+    void executa(const QString& sql) const
+    {
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(JanelasRelogiosTest, TrocaDeBobinaSoNoRelogioEscolhido)
+{
+    const int portaria = insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    const int fabrica = insereColetor({QStringLiteral("FABRICA"), QStringLiteral("PRISMA")});
+    Coletor inativo{QStringLiteral("ANTIGO"), QStringLiteral("PRISMA")};
+    inativo.ativo = QStringLiteral("N");
+    insereColetor(inativo);
+    executa(QStringLiteral("update tbcoletor set qtdrecibo = 100, qtdreciboatual = 40"));
+    abreJanela();
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Confirma a troca da bobina?"), Resposta::Sim);
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Troca da bobina confirmada!"));
+    QStringList listados;
+    aoAbrirModal<TfTrocaBobina>([&](TfTrocaBobina* janela) {
+        listados = linhas(janela->DBGrid1);
+        EXPECT_EQ(janela->Edit1->text(), QStringLiteral("300"));
+        QTest::keyClicks(janela->Edit1, QStringLiteral("a")); // only digits go in
+        EXPECT_EQ(janela->Edit1->text(), QStringLiteral("300"));
+        clicaLinha(janela->DBGrid1, 1); // PORTARIA
+        clica(janela->Button1);
+        janela->reject();
+    });
+    acao(QStringLiteral("Confirmartrocadebobina1"))->trigger();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("FABRICA"), QStringLiteral("PORTARIA")}));
+    EXPECT_EQ(valor(QStringLiteral("select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
+                        .arg(portaria)),
+              QStringLiteral("8400/0"));
+    EXPECT_EQ(valor(QStringLiteral("select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
+                        .arg(fabrica)),
+              QStringLiteral("100/40"));
+
+    // "No" changes nothing.
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Confirma a troca da bobina?"), Resposta::Nao);
+    aoAbrirModal<TfTrocaBobina>([&](TfTrocaBobina* janela) {
+        clica(janela->Button1);
+        janela->reject();
+    });
+    acao(QStringLiteral("Confirmartrocadebobina1"))->trigger();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(valor(QStringLiteral("select qtdrecibo from tbcoletor where idcoletor = %1").arg(fabrica)),
+              QStringLiteral("100"));
+}
+
+TEST_F(JanelasRelogiosTest, HistoricoDeEnvioPorRelogioEPeriodo)
+{
+    const int portaria = insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    const int fabrica = insereColetor({QStringLiteral("FABRICA"), QStringLiteral("PRISMA")});
+    executa(QStringLiteral("insert into tbcolaborador (matricula, nome, idempresa) values "
+                           "('00000000000000000057', 'ANA', %1)")
+                .arg(e1));
+    const QString ana = valor(QStringLiteral("select idcolaborador from tbcolaborador where nome = 'ANA'"));
+    const auto log = [&](int coletor, const QString& quando, const QString& acao) {
+        executa(QStringLiteral("insert into tblogenviafunc (datahora, idcoletor, idcolaborador, acao, status, motivo) "
+                               "values (%1, %2, %3, '%4', 'OK', '')")
+                    .arg(quando)
+                    .arg(coletor)
+                    .arg(ana, acao));
+    };
+    log(portaria, QStringLiteral("now()"), QStringLiteral("Inclusão"));
+    log(portaria, QStringLiteral("now() - interval 1 day"), QStringLiteral("Exclusão"));
+    log(fabrica, QStringLiteral("now()"), QStringLiteral("Alteração"));
+    abreJanela();
+
+    QStringList antes, hojeFabrica, hojePortaria, doisDias;
+    aoAbrirModal<TfLogEnviaFunc>([&](TfLogEnviaFunc* janela) {
+        antes = linhas(janela->DBGrid2);
+        clica(janela->Button1); // FABRICA, first by name
+        hojeFabrica = linhas(janela->DBGrid2);
+        clicaLinha(janela->DBGrid1, 1);
+        hojePortaria = linhas(janela->DBGrid2);
+        janela->edDe->clear();
+        QTest::keyClicks(janela->edDe, QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+        clica(janela->Button1);
+        doisDias = linhas(janela->DBGrid2);
+        janela->edAte->clear();
+        QTest::keyClicks(janela->edAte, QStringLiteral("31/02/2026")); // not a date: nothing happens
+        clica(janela->Button1);
+        EXPECT_EQ(linhas(janela->DBGrid2), doisDias);
+        clica(janela->btFechar);
+    });
+    acao(QStringLiteral("m43"))->trigger();
+    EXPECT_TRUE(antes.isEmpty());
+    ASSERT_EQ(hojeFabrica.size(), 1);
+    EXPECT_TRUE(hojeFabrica.at(0).endsWith(QStringLiteral("|00000000000000000057|ANA|Alteração|OK|")))
+        << hojeFabrica.at(0).toStdString();
+    ASSERT_EQ(hojePortaria.size(), 1);
+    EXPECT_TRUE(hojePortaria.at(0).contains(QStringLiteral("Inclusão")));
+    ASSERT_EQ(doisDias.size(), 2);
+    EXPECT_TRUE(doisDias.at(0).contains(QStringLiteral("Exclusão")));
+}
+
+TEST(PeriodoLog, DoInicioDoPrimeiroDiaAoInicioDoDiaSeguinteAoUltimo)
+{
+    const auto periodo = PeriodoLog::De(QStringLiteral("01/03/2026"), QStringLiteral(" 02/03/2026 "));
+    ASSERT_TRUE(periodo);
+    EXPECT_EQ(periodo->inicio, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(periodo->fim, QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
+    EXPECT_FALSE(PeriodoLog::De(QStringLiteral("31/02/2026"), QStringLiteral("01/03/2026")));
+    EXPECT_FALSE(PeriodoLog::De(QStringLiteral("01/03/2026"), QString()));
+}
