@@ -3,6 +3,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/ColunasGrade.h"
+#include "core/ui/FaixaTitulo.h"
 #include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
 
@@ -33,11 +34,7 @@ std::optional<PeriodoLog> PeriodoLog::De(const QString& de, const QString& ate)
 TfLogEnviaFunc::TfLogEnviaFunc(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QGuiApplication::applicationDisplayName());
-    auto* cabecalho = new QLabel(QStringLiteral("Colaboradores"), this);
-    QFont fonte = cabecalho->font();
-    fonte.setPointSize(fonte.pointSize() + 4);
-    fonte.setBold(true);
-    cabecalho->setFont(fonte);
+    auto* cabecalho = CriaFaixaTitulo(QStringLiteral("Colaboradores"), this).painel;
 
     const QString hoje = QDate::currentDate().toString(FormatoData);
     edDe = new QLineEdit(hoje, this);

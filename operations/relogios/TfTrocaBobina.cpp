@@ -3,6 +3,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/ColunasGrade.h"
+#include "core/ui/FaixaTitulo.h"
 #include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
 
@@ -30,11 +31,7 @@ void TrocaBobina(const QSqlDatabase& db, int idColetor, int metros)
 TfTrocaBobina::TfTrocaBobina(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QGuiApplication::applicationDisplayName());
-    auto* cabecalho = new QLabel(QStringLiteral("Troca de bobina"), this);
-    QFont fonte = cabecalho->font();
-    fonte.setPointSize(fonte.pointSize() + 4);
-    fonte.setBold(true);
-    cabecalho->setFont(fonte);
+    auto* cabecalho = CriaFaixaTitulo(QStringLiteral("Troca de bobina"), this).painel;
 
     qyColetores = new Dataset(QStringLiteral("qyColetores"), this);
     qyColetores->setConexao(dmDados->ConexaoBD.nome());

@@ -1,6 +1,7 @@
 #include "registers/tarvelon/TfNotasImportacao.h"
 
 #include "core/db/ConexaoBD.h"
+#include "core/ui/FaixaTitulo.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 
@@ -18,15 +19,7 @@ TfNotasImportacao::TfNotasImportacao(QWidget* pai) : QDialog(pai)
     setObjectName(QStringLiteral("fNotasImportacao"));
     setWindowTitle(QStringLiteral("Importação de AFD"));
 
-    auto* Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                         "stop:0 #1e3c96, stop:1 white); }"));
-    auto* Label1 = new QLabel(QStringLiteral("Notas de importação"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setStyleSheet(QStringLiteral("color: white; font-size: 20pt; font-weight: bold"));
-    auto* faixa = new QHBoxLayout(Panel1);
-    faixa->addWidget(Label1);
+    auto* Panel1 = CriaFaixaTitulo(QStringLiteral("Notas de importação"), this).painel;
 
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));

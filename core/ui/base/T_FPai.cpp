@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/ui/FaixaTitulo.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/base/FonteDados.h"
 #include "core/util/Erros.h"
@@ -90,13 +91,9 @@ void T_FPai::montarTela()
     tecla(Qt::Key_Escape, ActCancelar);
     tecla(Qt::Key_Insert, ActIncluir);
 
-    auto* Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                         "stop:0 #1e3c96, stop:1 white); }"));
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setStyleSheet(QStringLiteral("color: white; font-size: 20pt; font-weight: bold"));
+    const FaixaTitulo faixa = CriaFaixaTitulo(QString(), this);
+    auto* Panel1 = faixa.painel;
+    Label1 = faixa.rotulo;
     edPesquisa = new QLineEdit(Panel1);
     edPesquisa->setObjectName(QStringLiteral("edPesquisa"));
     edPesquisa->setToolTip(
@@ -106,9 +103,7 @@ void T_FPai::montarTela()
         if (ActLocalizar->isEnabled())
             Localizar(edPesquisa->text());
     });
-    auto* faixa = new QHBoxLayout(Panel1);
-    faixa->addWidget(Label1, 1);
-    faixa->addWidget(edPesquisa);
+    faixa.layout->addWidget(edPesquisa);
 
     corpo_ = new QWidget(this);
     corpo_->setObjectName(QStringLiteral("pnDados"));
