@@ -38,7 +38,17 @@ public:
     {
         if (!indice.isValid() || (papel != Qt::DisplayRole && papel != Qt::EditRole))
             return {};
-        return dataset_->valorEm(indice.row(), indice.column());
+        const QVariant valor = dataset_->valorEm(indice.row(), indice.column());
+        if (papel == Qt::DisplayRole) // dates as the operator reads them
+            switch (valor.typeId()) {
+            case QMetaType::QDateTime:
+                return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            case QMetaType::QDate:
+                return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            default:
+                break;
+            }
+        return valor;
     }
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
     {

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ TfLogEnviaFunc::TfLogEnviaFunc(QWidget* parent) : QDialog(parent)
         "where l.idcoletor = :pidcoletor and l.datahora >= :dini and l.datahora < :dfim order by l.datahora"));
     DBGrid2 = CriaGradeSelecao(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGrid2->setModel(new ColunasGrade(
         {QStringLiteral("Data/Hora"), QStringLiteral("Matrícula"), QStringLiteral("Colaborador"),
          QStringLiteral("Ação"), QStringLiteral("Status"), QStringLiteral("Motivo")},

@@ -135,6 +135,8 @@ TEST_F(JanelasRelogiosTest, HistoricoDeEnvioPorRelogioEPeriodo)
     ASSERT_EQ(hojeFabrica.size(), 1);
     EXPECT_TRUE(hojeFabrica.at(0).endsWith(QStringLiteral("|00000000000000000057|ANA|Alteração|OK|")))
         << hojeFabrica.at(0).toStdString();
+    EXPECT_TRUE(hojeFabrica.at(0).startsWith(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy "))))
+        << hojeFabrica.at(0).toStdString();
     ASSERT_EQ(hojePortaria.size(), 1);
     EXPECT_TRUE(hojePortaria.at(0).contains(QStringLiteral("Inclusão")));
     ASSERT_EQ(doisDias.size(), 2);
