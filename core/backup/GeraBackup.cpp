@@ -161,6 +161,8 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
     if (!saida.open(QIODevice::WriteOnly))
         throw ErroArquivo(
             QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, saida.errorString()));
+    // The rows include the operators' password hashes.
+    saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QSqlQuery atual = consulta(QStringLiteral("select database()"));
     const QString banco = citado(atual.next() ? atual.value(0).toString() : QString());

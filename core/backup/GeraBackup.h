@@ -37,7 +37,7 @@ struct ProgressoBackup
 // two decimals, binary columns as hexadecimal literals, NULL as NULL, anything else as
 // an escaped string literal; every value but NULL and binaries between single quotes.
 //
-// Gera writes a temporary file beside the target and renames it over the target once
+// Gera writes a temporary file (mode 0600) beside the target and renames it over the target once
 // every line was written: a database error (ErroBanco) or a file error (ErroArquivo)
 // leaves the former file as it was.
 class GeraBackup

@@ -178,6 +178,8 @@ TEST(GeraBackup, TipoEscolheEstruturaOuDadosEFormataValores)
     for (const auto& caso : casos) {
         SCOPED_TRACE(int(caso.tipo));
         EXPECT_EQ(Gera(banco.conexao(), pasta.filePath(QStringLiteral("b.txt")), caso.tipo), caso.esperado);
+        EXPECT_EQ(QFile::permissions(pasta.filePath(QStringLiteral("b.txt"))) & 0x0fff,
+                  QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
     // Another date format, in the settings' notation.
