@@ -3,13 +3,16 @@
 #include "app/BackupServidor.h"
 #include "app/ExportaColaboradores.h"
 #include "app/ListaEquipamentos.h"
+#include "app/TfConfGeral.h"
 #include "app/inicio/Inicializacao.h"
 #include "core/Globais.h"
+#include "core/backup/TfmBackupMySQL.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/TfSobre.h"
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
@@ -49,7 +52,6 @@ namespace {
 
 inline constexpr int LarguraPainel = 200;
 inline constexpr int IntervaloTimers = 5000;
-const QString SiteProduto = QStringLiteral("http://www.tarvelon.com.br/");
 
 QString nome(const char* texto)
 {
@@ -402,6 +404,19 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
     defineComando(QStringLiteral("m33"), [this] { m33Click(); });
+    defineComando(ComandoBackupMySQL, [this] {
+        TfmBackupMySQL janela(dmDados->banco(), dmDados->ArquivoIni, this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m311"), [this] {
+        PortasSeriaisSistema portas;
+        TfConfGeral janela(dmDados->ArquivoIni, portas, this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("Sobre1"), [this] {
+        TfSobre janela(this);
+        janela.exec();
+    });
     defineComando(QStringLiteral("m310"), [this] { m310Click(); });
     defineComando(QStringLiteral("m21"), [this] { NovoEquipamento(); });
     defineComando(QStringLiteral("m22"), [this] { m22Click(); });

@@ -167,6 +167,7 @@ class MotorMySQL : public MotorBanco
 {
 public:
     int tipo() const override { return TiposBanco::MySQL; }
+    QString nome() const override { return QStringLiteral("MYSQL"); }
     QString driverQt() const override { return QStringLiteral("QMYSQL"); }
     QString agoraServidor() const override { return QStringLiteral("now()"); }
     bool bancoEmNomeBanco() const override { return true; }
@@ -262,6 +263,7 @@ class MotorSqlServer : public MotorOdbc
 {
 public:
     int tipo() const override { return TiposBanco::SqlServer; }
+    QString nome() const override { return QStringLiteral("SQL SERVER"); }
     QString sufixoNoLock() const override { return QStringLiteral(" with (nolock) "); }
     QString agoraServidor() const override { return QStringLiteral("getdate()"); }
     QString comoTexto20(const QString& expressao) const override
@@ -360,6 +362,7 @@ class MotorOracle : public MotorOdbc
 {
 public:
     int tipo() const override { return TiposBanco::Oracle; }
+    QString nome() const override { return QStringLiteral("ORACLE"); }
     bool esquemaPeloSistema() const override { return false; }
     QString bancoDoServidor(const QString& host) const override { return host; }
     Backup backup() const override { return Backup::Nenhum; }

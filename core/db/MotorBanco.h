@@ -53,6 +53,8 @@ public:
     virtual ~MotorBanco() = default;
 
     virtual int tipo() const = 0;
+    // The engine's name as the about box shows it.
+    virtual QString nome() const = 0;
     virtual QString driverQt() const = 0;
     // " with (nolock) " on SQL Server, empty elsewhere.
     virtual QString sufixoNoLock() const { return {}; }

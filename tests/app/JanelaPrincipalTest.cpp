@@ -318,6 +318,27 @@ TEST_F(JanelaPrincipalTest, BackupPorMotorDeBanco)
     EXPECT_TRUE(dm->ConexaoBD.aberta());
 }
 
+TEST_F(JanelaPrincipalTest, BackupConfiguracoesGeraisESobreAbremSuasJanelas)
+{
+    abreJanela();
+    Globais::TipoBanco = TiposBanco::MySQL;
+    const struct
+    {
+        const char* item;
+        const char* classe;
+    } casos[] = {{"m31", "TfmBackupMySQL"}, {"m311", "TfConfGeral"}, {"Sobre1", "TfSobre"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.item);
+        QString aberta;
+        aoAbrirModal([&aberta](QWidget* janela) {
+            aberta = QString::fromLatin1(janela->metaObject()->className());
+            janela->close();
+        });
+        acao(QString::fromLatin1(caso.item))->trigger();
+        EXPECT_EQ(aberta, QString::fromLatin1(caso.classe));
+    }
+}
+
 TEST_F(JanelaPrincipalTest, RodapeSomeCincoSegundosAposAPrimeiraMensagem)
 {
     abreJanela();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+class QDateTime;
+class QSaveFile;
+class QSqlQuery;
+
+// What a MySQL backup script holds besides its header lines.
+enum class TipoBackup
+{
+    Completo,  // structure and rows
+    Estrutura, // creation statements only
+    Dados      // inserts only
+};
+
+// Where a backup stands: tables done of all, rows done of the current table's (0 when
+// the server gives no count).
+struct ProgressoBackup
+{
+    int tabela = 0;
+    int tabelas = 0;
+    int linha = 0;
+    int linhas = 0;
+};
+
+// The backup of the connected MySQL database as a UTF-8 script of SQL statements (lines
+// ended by CR LF) that recreates it over an existing database: a comment with the time
+// of the backup, "create database if not exists", "use", "set names utf8mb4;", foreign
+// key checks off for the session, then per
+// table, in the server's order, "drop table if exists" and its creation statement and
+// one insert per row. Values by the column's type: dates in the settings' date format
+// (a datetime keeps its time), whole numbers in decimal, floating-point numbers with
+// two decimals, binary columns as hexadecimal literals, NULL as NULL, anything else as
+// an escaped string literal; every value but NULL and binaries between single quotes.
+//
+// Gera writes a temporary file (mode 0600) beside the target and renames it over the target once
+// every line was written: a database error (ErroBanco) or a file error (ErroArquivo)
+// leaves the former file as it was.
+class GeraBackup
+{
+public:
+    using Progresso = std::function<void(const ProgressoBackup&)>;
+
+    // `formatodata` in the settings' notation: "yyyy", "mm" month, "dd", "hh", "nn"
+    // minutes, "ss".
+    GeraBackup(QSqlDatabase db, const QString& formatodata);
+
+    // Called before each table and after each row.
+    void defineProgresso(Progresso progresso) { progresso_ = std::move(progresso); }
+    // The time written in the header; the current time unless set.
+    void defineRelogio(std::function<QDateTime()> agora) { agora_ = std::move(agora); }
+
+    void Gera(const QString& arquivo, TipoBackup tipo);
+
+    // The number with two decimals and "." as decimal point, no thousands separator.
+    static QString FormataValor(double numero);
+    // A date-time format in the settings' notation ("mm" month, "nn" minutes, "mm"
+    // after "hh" minutes too) in Qt's notation; other letters are kept as text.
+    static QString FormatoQt(const QString& formato);
+
+private:
+    QSqlQuery consulta(const QString& sql) const;
+    void estrutura(QSaveFile& saida, const QString& tabela) const;
+    void dados(QSaveFile& saida, const QString& tabela, ProgressoBackup& progresso) const;
+    QString valor(const QVariant& valor, const QString& tipo) const;
+    void avanca(const ProgressoBackup& progresso) const;
+
+    QSqlDatabase db_;
+    QString formatoData_;
+    Progresso progresso_;
+    std::function<QDateTime()> agora_;
+};
