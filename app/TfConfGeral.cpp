@@ -54,7 +54,7 @@ void TfConfGeral::montaTela()
     campos->addRow(QStringLiteral("Proximidade"), cbProximidade);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Configurações gerais"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Configurações gerais"), this).painel);
     layout->addWidget(BarraAcoes({actOK, actCancelar}, this));
     layout->addLayout(campos);
     layout->addStretch(1);

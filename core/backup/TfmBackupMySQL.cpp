@@ -77,7 +77,7 @@ void TfmBackupMySQL::montaTela()
     corpo->addLayout(campos);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Backup do sistema"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Backup do sistema"), this).painel);
     layout->addWidget(BarraAcoes({actBackup, actFechar}, this));
     layout->addLayout(corpo);
     layout->addStretch(1);

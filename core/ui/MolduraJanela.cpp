@@ -6,18 +6,18 @@
 #include <QLabel>
 #include <QToolBar>
 
-QFrame* FaixaTitulo(const QString& titulo, QWidget* pai)
+FaixaTitulo CriaFaixaTitulo(const QString& texto, QWidget* pai)
 {
-    auto* Panel1 = new QFrame(pai);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+    auto* painel = new QFrame(pai);
+    painel->setObjectName(QStringLiteral("Panel1"));
+    painel->setStyleSheet(QStringLiteral("#Panel1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
                                          "stop:0 #1e3c96, stop:1 white); }"));
-    auto* Label1 = new QLabel(titulo, Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setStyleSheet(QStringLiteral("color: white; font-size: 20pt; font-weight: bold"));
-    auto* faixa = new QHBoxLayout(Panel1);
-    faixa->addWidget(Label1);
-    return Panel1;
+    auto* rotulo = new QLabel(texto, painel);
+    rotulo->setObjectName(QStringLiteral("Label1"));
+    rotulo->setStyleSheet(QStringLiteral("color: white; font-size: 20pt; font-weight: bold"));
+    auto* layout = new QHBoxLayout(painel);
+    layout->addWidget(rotulo, 1);
+    return {painel, rotulo, layout};
 }
 
 QToolBar* BarraAcoes(const QList<QAction*>& acoes, QWidget* pai)

@@ -5,10 +5,22 @@
 
 class QAction;
 class QFrame;
+class QHBoxLayout;
+class QLabel;
 class QToolBar;
 class QWidget;
 
-// The parts the system's windows share: the blue title band ("Panel1" with "Label1")
-// and the toolbar of bold text actions ("ToolBar1"), a separator between actions.
-QFrame* FaixaTitulo(const QString& titulo, QWidget* pai);
+// The parts the system's windows share.
+
+// The title band ("Panel1"): the text ("Label1") in large white bold type over a blue
+// that fades to white. Its layout takes further widgets.
+struct FaixaTitulo
+{
+    QFrame* painel;
+    QLabel* rotulo;
+    QHBoxLayout* layout;
+};
+FaixaTitulo CriaFaixaTitulo(const QString& texto, QWidget* pai);
+
+// The toolbar of bold text actions ("ToolBar1"), a separator between actions.
 QToolBar* BarraAcoes(const QList<QAction*>& acoes, QWidget* pai);

@@ -79,11 +79,13 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         GravaRegistrosAFD(db, idColetor).grava(registros, agora);
     } catch (const ErroSistema& e) {
         // Not stored, not handed over: the next collection reads them again.
-        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(),
-                arquivo, 0, {}, {}};
+        return {false,   QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(),
+                arquivo, 0,
+                {},      {}};
     }
-    ResultadoColetaDimep resultado{lido, lido ? QStringLiteral("Coleta finalizada!") : mensagemLeitura, arquivo,
-                                   int(registros.size()), {}, {}};
+    ResultadoColetaDimep resultado{lido,    lido ? QStringLiteral("Coleta finalizada!") : mensagemLeitura,
+                                   arquivo, int(registros.size()),
+                                   {},      {}};
     // Stored lines are never read again: the HR product gets them now, even after a failed read.
     if (entrega && (lido || !linhas.isEmpty()))
         entrega(linhas, serie, resultado);

@@ -30,8 +30,8 @@ struct [[nodiscard]] ResultadoColetaDimep
 
 // Where the lines stored by a collection go next: the HR product, with the clock's
 // serial number (17 characters at least).
-using EntregaRHDimep = std::function<void(const QStringList& linhas, const QString& serie,
-                                          ResultadoColetaDimep& resultado)>;
+using EntregaRHDimep =
+    std::function<void(const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado)>;
 
 // The HR hand-over of a Dimep collection on the HR database `conexao`: the lines and
 // spInsereLista under a new stamp (one transaction), then the stamp's importaafd rows

@@ -29,7 +29,8 @@ Caixa Aviso(const QString& texto)
 
 Caixa FalhaDriver(const QString& texto)
 {
-    return {Tipo::Aviso, QStringLiteral("AVISO"), QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + texto};
+    return {Tipo::Aviso, QStringLiteral("AVISO"),
+            QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + texto};
 }
 
 Caixa DataHoraID671(const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
@@ -96,7 +97,8 @@ QByteArray CorpoDataHoraID671(const QDateTime& dataHora)
 {
     const QDate d = dataHora.date();
     const QTime t = dataHora.time();
-    return QStringLiteral("{\"day\": %1,\"month\": %2,\"year\": %3,\"hour\": %4,\"minute\": %5,\"second\": %6}")
+    return QStringLiteral(
+               "{\"day\": %1,\"month\": %2,\"year\": %3,\"hour\": %4,\"minute\": %5,\"second\": %6}")
         .arg(d.day())
         .arg(d.month())
         .arg(d.year())

@@ -3,9 +3,9 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/ColunasGrade.h"
-#include "core/ui/FaixaTitulo.h"
 #include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/MolduraJanela.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -63,18 +63,20 @@ TfLogEnviaFunc::TfLogEnviaFunc(QWidget* parent) : QDialog(parent)
 
     qyLog = new Dataset(QStringLiteral("qyLog"), this);
     qyLog->setConexao(dmDados->ConexaoBD.nome());
-    qyLog->setSql(QStringLiteral(
-        "select l.datahora, c.matricula, c.nome, l.acao, l.status, l.motivo from tblogenviafunc l with (nolock) "
-        "inner join tbcolaborador c with (nolock) on c.idcolaborador = l.idcolaborador "
-        "where l.idcoletor = :pidcoletor and l.datahora >= :dini and l.datahora < :dfim order by l.datahora"));
+    qyLog->setSql(
+        QStringLiteral("select l.datahora, c.matricula, c.nome, l.acao, l.status, l.motivo from "
+                       "tblogenviafunc l with (nolock) "
+                       "inner join tbcolaborador c with (nolock) on c.idcolaborador = l.idcolaborador "
+                       "where l.idcoletor = :pidcoletor and l.datahora >= :dini and l.datahora < :dfim order "
+                       "by l.datahora"));
     DBGrid2 = CriaGradeSelecao(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGrid2->setModel(new ColunasGrade(
         {QStringLiteral("Data/Hora"), QStringLiteral("Matrícula"), QStringLiteral("Colaborador"),
          QStringLiteral("Ação"), QStringLiteral("Status"), QStringLiteral("Motivo")},
-        {QStringLiteral("datahora"), QStringLiteral("matricula"), QStringLiteral("nome"), QStringLiteral("acao"),
-         QStringLiteral("status"), QStringLiteral("motivo")},
+        {QStringLiteral("datahora"), QStringLiteral("matricula"), QStringLiteral("nome"),
+         QStringLiteral("acao"), QStringLiteral("status"), QStringLiteral("motivo")},
         qyLog->modelo(), this));
 
     btFechar = new QPushButton(QStringLiteral("&Fechar"), this);

@@ -3,9 +3,9 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/ColunasGrade.h"
-#include "core/ui/FaixaTitulo.h"
 #include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/MolduraJanela.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -74,7 +74,8 @@ void TfTrocaBobina::Button1Click()
     const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
     qyColetores->irPara(linha);
     try {
-        TrocaBobina(dmDados->banco(), qyColetores->inteiro(QStringLiteral("idcoletor")), Edit1->text().toInt());
+        TrocaBobina(dmDados->banco(), qyColetores->inteiro(QStringLiteral("idcoletor")),
+                    Edit1->text().toInt());
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
         return;

@@ -1,8 +1,8 @@
 #include "registers/tarvelon/TfNotasImportacao.h"
 
 #include "core/db/ConexaoBD.h"
-#include "core/ui/FaixaTitulo.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
 
 #include <QFile>

@@ -62,7 +62,8 @@ protected:
         c.portaip = QString::number(porta);
         const int id = insereColetor(c);
         QSqlQuery q(conexao());
-        q.prepare(QStringLiteral("update tbcoletor set loginhexa = 'rep', senhahexa = '1234' where idcoletor = :id"));
+        q.prepare(QStringLiteral(
+            "update tbcoletor set loginhexa = 'rep', senhahexa = '1234' where idcoletor = :id"));
         q.bindValue(QStringLiteral(":id"), id);
         EXPECT_TRUE(q.exec());
         return id;
@@ -100,8 +101,8 @@ TEST_F(DataHoraAtualTest, PrismaESuperfacilRecebemEHSemHorarioDeVerao)
         const QByteArray payload = fake->requisicoes().constLast().payload;
         EXPECT_TRUE(payload.contains("EH")) << payload.toStdString();
         EXPECT_TRUE(payload.endsWith("]00/00/00]00/00/00")) << payload.toStdString();
-        const QDateTime enviado = QDateTime::fromString(
-            QString::fromLatin1(payload.right(35).left(17)), QStringLiteral("dd/MM/yy HH:mm:ss"));
+        const QDateTime enviado = QDateTime::fromString(QString::fromLatin1(payload.right(35).left(17)),
+                                                        QStringLiteral("dd/MM/yy HH:mm:ss"));
         EXPECT_LE(qAbs(enviado.addYears(100).secsTo(antes)), 5) << payload.toStdString();
     }
 
@@ -152,14 +153,17 @@ TEST_F(DataHoraAtualTest, ControlIdEnviaOCorpoDaHoraDoPedidoDepoisDoLogin)
     mensagens.espera(Tipo::Informacao, QStringLiteral("Data/hora enviados com sucesso!"));
     atual(QStringLiteral("CI671"));
     EXPECT_EQ(mensagens.pendentes(), 0);
-    ASSERT_EQ(cid.endpoints(), (QStringList{QStringLiteral("login.fcgi"), QStringLiteral("set_system_date_time.fcgi")}));
-    EXPECT_TRUE(cid.requisicoes().at(1).corpo.startsWith("{\"day\": ")) << cid.requisicoes().at(1).corpo.toStdString();
+    ASSERT_EQ(cid.endpoints(),
+              (QStringList{QStringLiteral("login.fcgi"), QStringLiteral("set_system_date_time.fcgi")}));
+    EXPECT_TRUE(cid.requisicoes().at(1).corpo.startsWith("{\"day\": "))
+        << cid.requisicoes().at(1).corpo.toStdString();
 
     // A refused login: its text, no time sent.
     cid.senha = QStringLiteral("outra");
     mensagens.aceitaQualquer();
     atual(QStringLiteral("CI671"));
-    EXPECT_TRUE(mensagens.caixas().constLast().texto.startsWith(QStringLiteral("Falha ao realizar login. \n")));
+    EXPECT_TRUE(
+        mensagens.caixas().constLast().texto.startsWith(QStringLiteral("Falha ao realizar login. \n")));
     EXPECT_EQ(cid.endpoints().count(QStringLiteral("set_system_date_time.fcgi")), 1);
 }
 
@@ -171,7 +175,8 @@ TEST_F(DataHoraAtualTest, IDClassDimepETopData)
     MensagensRoteirizadas mensagens;
     mensagens.espera(Tipo::Informacao, QStringLiteral("Data/hora enviada"));
     atual(QStringLiteral("CLASS"));
-    EXPECT_TRUE(RepCidSimulado::relogio(QStringLiteral("10.1.1.1"), 3000).chamadas.contains(QStringLiteral("AcertaDataHora")));
+    EXPECT_TRUE(RepCidSimulado::relogio(QStringLiteral("10.1.1.1"), 3000)
+                    .chamadas.contains(QStringLiteral("AcertaDataHora")));
 
     RepCidSimulado::relogio(QStringLiteral("10.1.1.1"), 3000).recusaConexao = true;
     mensagens.espera(Tipo::Aviso, QStringLiteral("Falha ao conectar com o REP"));
@@ -179,7 +184,8 @@ TEST_F(DataHoraAtualTest, IDClassDimepETopData)
 
     mensagens.espera(Tipo::Informacao, QStringLiteral("Comando executado com êxito."));
     atual(QStringLiteral("MDREP"));
-    EXPECT_TRUE(WatchCommSimulado::relogio(QStringLiteral("10.1.1.2"), 3000).chamadas.contains(QStringLiteral("AcertaDataHora")));
+    EXPECT_TRUE(WatchCommSimulado::relogio(QStringLiteral("10.1.1.2"), 3000)
+                    .chamadas.contains(QStringLiteral("AcertaDataHora")));
 
     atual(QStringLiteral("TOPD")); // nothing at all
     EXPECT_EQ(mensagens.pendentes(), 0);

@@ -27,7 +27,10 @@ protected:
         const QRect retangulo = grade->visualRect(grade->model()->index(linha, 0));
         QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, retangulo.center());
     }
-    static void clica(QWidget* botao) { QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center()); }
+    static void clica(QWidget* botao)
+    {
+        QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+    }
     static QStringList linhas(const QTableView* grade)
     {
         QStringList resultado;
@@ -74,10 +77,12 @@ TEST_F(JanelasRelogiosTest, TrocaDeBobinaSoNoRelogioEscolhido)
     acao(QStringLiteral("Confirmartrocadebobina1"))->trigger();
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(listados, (QStringList{QStringLiteral("FABRICA"), QStringLiteral("PORTARIA")}));
-    EXPECT_EQ(valor(QStringLiteral("select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
                         .arg(portaria)),
               QStringLiteral("8400/0"));
-    EXPECT_EQ(valor(QStringLiteral("select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
                         .arg(fabrica)),
               QStringLiteral("100/40"));
 
@@ -102,8 +107,9 @@ TEST_F(JanelasRelogiosTest, HistoricoDeEnvioPorRelogioEPeriodo)
                 .arg(e1));
     const QString ana = valor(QStringLiteral("select idcolaborador from tbcolaborador where nome = 'ANA'"));
     const auto log = [&](int coletor, const QString& quando, const QString& acao) {
-        executa(QStringLiteral("insert into tblogenviafunc (datahora, idcoletor, idcolaborador, acao, status, motivo) "
-                               "values (%1, %2, %3, '%4', 'OK', '')")
+        executa(QStringLiteral(
+                    "insert into tblogenviafunc (datahora, idcoletor, idcolaborador, acao, status, motivo) "
+                    "values (%1, %2, %3, '%4', 'OK', '')")
                     .arg(quando)
                     .arg(coletor)
                     .arg(ana, acao));
@@ -121,7 +127,8 @@ TEST_F(JanelasRelogiosTest, HistoricoDeEnvioPorRelogioEPeriodo)
         clicaLinha(janela->DBGrid1, 1);
         hojePortaria = linhas(janela->DBGrid2);
         janela->edDe->clear();
-        QTest::keyClicks(janela->edDe, QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+        QTest::keyClicks(janela->edDe,
+                         QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
         clica(janela->Button1);
         doisDias = linhas(janela->DBGrid2);
         janela->edAte->clear();

@@ -2,8 +2,8 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
-#include "core/ui/FaixaTitulo.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/MolduraJanela.h"
 #include "core/ui/base/FonteDados.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
