@@ -21,6 +21,7 @@
 #include "operations/coleta/TfmColetaREP.h"
 #include "operations/datahora/DataHoraAtual.h"
 #include "operations/relogios/TfLogEnviaFunc.h"
+#include "operations/relogios/TfmAltera.h"
 #include "operations/relogios/TfTrocaBobina.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
@@ -456,6 +457,12 @@ void TfmMain::defineJanelas()
         janela.exec();
     });
     defineJanela(Destino::ColetaDimep, [this](const ComandosRelogio::CamposJanela&) { ColetaDimep(); });
+    defineJanela(Destino::TfmAltera, [this](const ComandosRelogio::CamposJanela& campos) {
+        PortasSeriaisSistema portas;
+        TfmAltera janela(*dmDados->tbColetor, dmDados->ArquivoIni, portas, this);
+        janela.Habilita7X(campos.Habilita7X);
+        janela.exec();
+    });
     defineJanela(Destino::DataHoraPorModelo, [this](const ComandosRelogio::CamposJanela&) {
         ContextoDataHora contexto;
         contexto.pai = this;

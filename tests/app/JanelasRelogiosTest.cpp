@@ -1,15 +1,22 @@
+#include "app/ListaEquipamentos.h"
 #include "operations/relogios/TfLogEnviaFunc.h"
 #include "operations/relogios/TfTrocaBobina.h"
+#include "operations/relogios/TfmAltera.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +165,89 @@ TEST(PeriodoLog, DoInicioDoPrimeiroDiaAoInicioDoDiaSeguinteAoUltimo)
     EXPECT_EQ(periodo->fim, QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
     EXPECT_FALSE(PeriodoLog::De(QStringLiteral("31/02/2026"), QStringLiteral("01/03/2026")));
     EXPECT_FALSE(PeriodoLog::De(QStringLiteral("01/03/2026"), QString()));
+}
+
+namespace {
+
+// "Alterar" on a clock of the list, `acao` run on the edit window.
+class AlteraRelogioTest : public JanelasRelogiosTest
+{
+protected:
+    void altera(const QString& descricao, std::function<void(TfmAltera*)> acao)
+    {
+        if (!janela)
+            abreJanela();
+        janela->lista()->seleciona(int(captions().indexOf(descricao)));
+        aoAbrirModal<TfmAltera>(std::move(acao));
+        this->acao(QStringLiteral("Alterar1"))->trigger();
+    }
+    static void ok(TfmAltera* janela)
+    {
+        auto* barra = janela->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        auto* botao = qobject_cast<QToolButton*>(
+            barra->widgetForAction(janela->findChild<QAction*>(QStringLiteral("actOK"))));
+        clica(botao);
+    }
+    QString linha(int id) const
+    {
+        return valor(
+            QStringLiteral("select concat_ws('|', descricao, tipocomunicacao, ip, recebeuconfig, ipdinamico) "
+                           "from tbcoletor where idcoletor = %1")
+                .arg(id));
+    }
+};
+
+} // namespace
+
+TEST_F(AlteraRelogioTest, SoGravaOQueMudouEMarcaAsConfiguracoesParaReceber)
+{
+    const int prisma = insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    executa(QStringLiteral("update tbcoletor set recebeuconfig = 'S'"));
+    bool loginVisivel = true;
+    altera(QStringLiteral("PORTARIA"), [&](TfmAltera* janela) {
+        loginVisivel = janela->edLogin->isVisible();
+        EXPECT_FALSE(janela->JvDBComboBox1->isEnabled()); // 7X only
+        ok(janela);
+    });
+    EXPECT_FALSE(loginVisivel);
+    EXPECT_EQ(linha(prisma), QStringLiteral("PORTARIA|T|10.0.0.1|S|N")); // unchanged: nothing written
+
+    altera(QStringLiteral("PORTARIA"), [&](TfmAltera* janela) {
+        janela->edDescricao->clear();
+        QTest::keyClicks(janela->edDescricao, QStringLiteral("RECEPÇÃO"));
+        ok(janela);
+    });
+    EXPECT_EQ(linha(prisma), QStringLiteral("RECEPÇÃO|T|10.0.0.1|N|N"));
+}
+
+TEST_F(AlteraRelogioTest, LigacaoMudaAPaginaEAUrlFaltandoSegura)
+{
+    const int m7x = insereColetor({QStringLiteral("CATRACA"), QStringLiteral("7X")});
+    const int hexa = insereColetor({QStringLiteral("HEXA"), QStringLiteral("HEXA")});
+    executa(QStringLiteral("update tbcoletor set recebeuconfig = 'S'"));
+    MensagensRoteirizadas mensagens;
+    altera(QStringLiteral("CATRACA"), [&](TfmAltera* janela) {
+        EXPECT_TRUE(janela->JvDBComboBox1->isEnabled());
+        janela->JvDBComboBox1->setFocus();
+        QTest::keyClick(janela->JvDBComboBox1, Qt::Key_Down); // USB
+        QTest::keyClick(janela->JvDBComboBox1, Qt::Key_Down); // Modem
+        EXPECT_EQ(janela->JvDBComboBox1->currentText(), QStringLiteral("Modem"));
+        EXPECT_TRUE(janela->cbPortaModem->isVisible());
+        ok(janela);
+    });
+    EXPECT_EQ(linha(m7x), QStringLiteral("CATRACA|M|10.0.0.1|N|N")); // the IP kept
+
+    bool aberta = false;
+    mensagens.espera(Mensagens::Tipo::Informacao, QStringLiteral("Favor informar a URL!"));
+    altera(QStringLiteral("HEXA"), [&](TfmAltera* janela) {
+        EXPECT_TRUE(janela->edLogin->isVisible());
+        QTest::mouseClick(janela->ckIPDinamico, Qt::LeftButton, {},
+                          QPoint(8, janela->ckIPDinamico->height() / 2));
+        ok(janela);
+        aberta = janela->isVisible();
+        janela->reject();
+    });
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(aberta);
+    EXPECT_EQ(linha(hexa), QStringLiteral("HEXA|T|10.0.0.1|S|N")); // nothing written
 }
