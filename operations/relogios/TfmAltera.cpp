@@ -7,6 +7,7 @@
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
+#include "platform/serial/PortaCom.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,12 +74,13 @@ QLineEdit* Texto(int tamanho, QWidget* pai)
     return edit;
 }
 
-// Selects the item of the stored value; a value the list lacks is added, so it is kept.
-void Seleciona(QComboBox* lista, const QString& valor)
+// Selects the item of the stored value; a value the list lacks is added under
+// `textoAusente` (the value itself when empty), so it is kept.
+void Seleciona(QComboBox* lista, const QString& valor, const QString& textoAusente = {})
 {
     int indice = lista->findData(valor);
     if (indice < 0 && !valor.isEmpty()) {
-        lista->addItem(valor, valor);
+        lista->addItem(textoAusente.isEmpty() ? valor : textoAusente, valor);
         indice = lista->count() - 1;
     }
     lista->setCurrentIndex(indice);
@@ -205,10 +207,14 @@ void TfmAltera::montaTela()
     layout->addLayout(gerais);
     layout->addWidget(PageControl1);
     layout->addWidget(bobina);
+    setMinimumWidth(560);
 
     liga(QStringLiteral("descricao"), edDescricao);
     liga(QStringLiteral("catraca"), ckCatraca);
-    liga(QStringLiteral("idunidade"), cbUnidade);
+    campos_.append(
+        {QStringLiteral("idunidade"),
+         [this](const QString& v) { Seleciona(cbUnidade, v, QStringLiteral(" ")); }, // no such unit
+         [this]() { return cbUnidade->currentData().toString(); }});
     liga(QStringLiteral("filtramesmaempresa"), ckFiltraMesmaEmpresa);
     liga(QStringLiteral("loginhexa"), edLogin);
     liga(QStringLiteral("senhahexa"), edSenha);
@@ -238,16 +244,17 @@ void TfmAltera::montaTela()
     for (const auto& [coluna, listas] :
          {std::pair{QStringLiteral("com"), std::array{cbPorta232, cbPortaModem, cbPorta485}},
           std::pair{QStringLiteral("numrel"), std::array{cbNumero232, cbNumeroModem, cbNumero485}}}) {
-        campos_.append({coluna,
-                        [listas](const QString& v) {
-                            for (QComboBox* lista : listas)
-                                Seleciona(lista, v);
-                        },
-                        [this, coluna, listas, daPagina]() {
-                            QComboBox* lista = daPagina(listas[0], listas[1], listas[2]);
-                            return lista ? lista->currentData().toString()
-                                         : tbColetor_.texto(coluna).trimmed();
-                        }});
+        campos_.append(
+            {coluna,
+             [listas, coluna](const QString& v) {
+                 const QString ausente = coluna == QLatin1String("com") ? PortaCom::Nome(v.toInt()) : v;
+                 for (QComboBox* lista : listas)
+                     Seleciona(lista, v, ausente);
+             },
+             [this, coluna, listas, daPagina]() {
+                 QComboBox* lista = daPagina(listas[0], listas[1], listas[2]);
+                 return lista ? lista->currentData().toString() : tbColetor_.texto(coluna).trimmed();
+             }});
     }
 }
 
