@@ -79,18 +79,24 @@ QString TrocaREP::Legenda(Estado estado)
 
 void TrocaREP::inicia(Estado estado, const QByteArray& comando, bool repete)
 {
+    passo_ = estado;
+    comando_ = comando;
+    repete_ = repete;
+    repeticoes_ = 0;
+    aperta();
+}
+
+void TrocaREP::aperta()
+{
     envio_.stop();
     buffer_.clear();
     recebidos_ = 0;
     memoria_.clear();
     linha_.clear();
     cache_.clear();
-    passo_ = estado;
-    comando_ = comando;
-    repete_ = repete;
-    estadoComando_ = estado;
+    estadoComando_ = passo_;
     estado_ = Estado::Aperto;
-    emit legenda(Legenda(estado));
+    emit legenda(Legenda(passo_));
     if (!timeout_.isActive())
         timeout_.start();
     porta_.write("#");
@@ -112,8 +118,7 @@ void TrocaREP::envia()
 
 void TrocaREP::aoLer()
 {
-    // An answer to "#" other than a lone "!" is no progress: it leaves the count as it is.
-    if (porta_.bytesAvailable() > 1 && estado_ != Estado::Aperto) {
+    if (porta_.bytesAvailable() > 1) {
         timeout_.start();
         tentativas_ = 0;
         emit situacao(QStringLiteral("Recebendo informações"));
@@ -213,12 +218,16 @@ void TrocaREP::aoExpirar()
         return;
     ++tentativas_;
     emit situacao(QStringLiteral("Sem resposta do terminal.... tentativa %1").arg(tentativas_));
-    if (tentativas_ >= Expiracoes) {
+    // Bursts of bytes that never complete a reply start the count anew: a step is
+    // still asked no more than Expiracoes times.
+    if (tentativas_ >= Expiracoes || (repete_ && repeticoes_ >= Expiracoes - 1)) {
         encerra();
         emit situacao(QStringLiteral("Fim da comunicação - Sem resposta do terminal"));
         emit semResposta();
         return;
     }
-    if (repete_)
-        inicia(passo_, comando_, true);
+    if (repete_) {
+        ++repeticoes_;
+        aperta();
+    }
 }

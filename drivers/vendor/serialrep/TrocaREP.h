@@ -9,8 +9,9 @@
 // the clock has answered it with a lone "!" (a "!" with more bytes in the same burst
 // sends nothing). Bytes are read on readyRead and gathered by the state that awaits
 // them. The time-out expires every `intervaloMs` of silence: a burst of more than one
-// byte starts the count anew, except in answer to "#"; a step that repeats is asked again from the handshake
-// at each of the first five expiries; the sixth ends the exchange (`semResposta`).
+// byte starts the count anew; a step that repeats is asked again from the handshake at
+// each of the first five expiries; the sixth ends the exchange (`semResposta`), as does
+// an expiry after the fifth repetition of one step.
 class TrocaREP : public QObject
 {
     Q_OBJECT
@@ -77,6 +78,7 @@ signals:
 private:
     void aoLer();
     void aoExpirar();
+    void aperta();
     void envia();
     void recebe(char byte);
     void avaliaBuffer();
@@ -90,7 +92,8 @@ private:
     Estado passo_ = Estado::Nenhum; // the step a repetition asks again
     QByteArray comando_;
     bool repete_ = false;
-    QByteArray buffer_; // reception buffer, at most TamanhoBuffer bytes
+    int repeticoes_ = 0; // of the step in progress
+    QByteArray buffer_;  // reception buffer, at most TamanhoBuffer bytes
     qsizetype recebidos_ = 0;
     QByteArray memoria_;
     QByteArray linha_;

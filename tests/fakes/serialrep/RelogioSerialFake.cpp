@@ -178,7 +178,7 @@ void RelogioSerialFake::responde(const QByteArray& comando)
             escreve("!OK");
     };
     if (letras == "TCM") {
-        escreve(blocoStatus());
+        escreve(consome(Falha::Excesso) ? QByteArray(600, '9') : blocoStatus());
     } else if (letras == "CLK") {
         const QDate dia(2000 + payload.mid(12, 2).toInt(), payload.mid(10, 2).toInt(),
                         payload.mid(8, 2).toInt());

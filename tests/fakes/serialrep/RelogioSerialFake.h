@@ -25,6 +25,7 @@ public:
         MR,             // "CLK", "FU" or "EM" answered "!MR"
         ME,             // ... "!ME"
         MT,             // ... "!MT"
+        Excesso,        // "TCM" answered with 600 bytes
     };
     static constexpr int Sempre = -1;
 

@@ -258,7 +258,8 @@ TEST_F(ColetaREPTest, BancoForaDoArDaVinteEQuatro)
     p.porta = 1;
     dm->ConexaoBD.configura(p);
     const QString retorno = coleta();
-    EXPECT_TRUE(retorno.startsWith(QStringLiteral("24;Falha no banco de dados ao coletar a memória do REP. Mensagem: ")))
+    EXPECT_TRUE(retorno.startsWith(
+        QStringLiteral("24;Falha no banco de dados ao coletar a memória do REP. Mensagem: ")))
         << retorno.toStdString();
     EXPECT_FALSE(QFile::exists(arquivo));
 }

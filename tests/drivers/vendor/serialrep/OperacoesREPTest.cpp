@@ -265,6 +265,14 @@ TEST_F(OperacoesREPTest, ApertoComBytesAMaisNaoEnviaOComando)
     EXPECT_EQ(relogio.recebidos(), QByteArray(6, '#'));
 }
 
+TEST_F(OperacoesREPTest, RespostaQueNuncaCompletaTerminaNaQuintaRepeticao)
+{
+    // Each reply is a burst that starts the count of expiries anew.
+    relogio.falha(Falha::Excesso, RelogioSerialFake::Sempre);
+    EXPECT_EQ(executa([](OperacoesREP& op) { op.LeStatus(Porta); }), QString());
+    EXPECT_EQ(relogio.recebidos(), QByteArray("#TCM").repeated(TrocaREP::Expiracoes));
+}
+
 TEST_F(OperacoesREPTest, RespostaDepoisDeUmSilencioRepeteOPasso)
 {
     relogio.falha(Falha::Silencio, 2);
