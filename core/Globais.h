@@ -14,6 +14,7 @@ inline QString VersaoSistema; // major.minor.release.build
 inline bool ModoDebug = false;
 inline bool ModoDebugCom = false;
 inline int PortaCom = 1;
+inline QString RetornoREP; // result of the last serial-line REP operation: code, ";", text
 inline QString RotuloDepto = QStringLiteral("Departamento");
 inline QString RotuloCCusto = QStringLiteral("Centro de custo");
 inline QString HostBanco;
