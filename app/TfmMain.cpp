@@ -10,6 +10,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/MotorBanco.h"
+#include "core/relogios/ModelosRelogio.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/TfSobre.h"
@@ -17,20 +18,29 @@
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 #include "drivers/vendor/TfREPDimep.h"
+#include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/coleta/ColetaDimep.h"
+#include "operations/coleta/RegistrosColeta7x.h"
+#include "operations/coleta/TfQuillom.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "operations/datahora/DataHoraAtual.h"
+#include "operations/relogios/EntradasREP.h"
 #include "operations/relogios/TfLogEnviaFunc.h"
-#include "operations/relogios/TfmAltera.h"
+#include "operations/relogios/TfMostraInfoRel.h"
 #include "operations/relogios/TfTrocaBobina.h"
+#include "operations/relogios/TfmAltera.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
+#include "platform/serial/PortaCom.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -463,7 +473,14 @@ void TfmMain::defineJanelas()
         janela.Habilita7X(campos.Habilita7X);
         janela.exec();
     });
+    defineJanela(Destino::StatusREP, [this](const ComandosRelogio::CamposJanela&) { StatusREP(); });
+    defineJanela(Destino::RecebeAFDSerial,
+                 [this](const ComandosRelogio::CamposJanela&) { RecebeAFDSerial(); });
     defineJanela(Destino::DataHoraPorModelo, [this](const ComandosRelogio::CamposJanela&) {
+        if (dmDados->tbColetor->texto(QStringLiteral("tipoequipamento")).trimmed() == Modelo::REPIP) {
+            DataHoraREPSerial();
+            return;
+        }
         ContextoDataHora contexto;
         contexto.pai = this;
         contexto.confirma = [](const QString& impressao) {
@@ -514,6 +531,91 @@ void TfmMain::ColetaDimep()
         Mensagens::informacao(resultado.mensagem);
     else
         Mensagens::erro(resultado.mensagem);
+}
+
+void TfmMain::StatusREP()
+{
+    const int porta = dmDados->tbColetor->texto(QStringLiteral("com")).trimmed().toInt();
+    const QString retorno = EntradasREP::AbreREP(*dmDados, porta, this);
+    if (!retorno.startsWith(u'0')) {
+        Mensagens::informacao(MensagemRetornoREP(retorno));
+        return;
+    }
+    const InfoREP info = InfoREP::De(retorno);
+    QString descricao;
+    if (const std::optional<int> id = CadastroRelogios::ColetorPorCodigo(*dmDados, info.numeroSerie)) {
+        CadastroRelogios::PosicionaColetor(*dmDados, *id);
+        descricao = dmDados->tbColetor->texto(QStringLiteral("descricao")).trimmed();
+    }
+    TfMostraInfoRel janela(this);
+    janela.Mostra(info, descricao);
+    if (janela.exec() != TfMostraInfoRel::ResultadoInserir)
+        return;
+    CadastroRelogios::DadosNovoRelogio novo;
+    novo.descricao = info.numeroSerie;
+    novo.numeroREP = info.numeroSerie;
+    novo.ligacao = CadastroRelogios::Ligacao::Serial232;
+    novo.portaSerial = PortaCom::Nome(porta);
+    novo.modelos = {CadastroRelogios::BotaoModelo::RepIP};
+    CadastroRelogios::NovoRelogio(*dmDados, novo);
+    LimpaRelogios();
+    AtualizaRelogios();
+}
+
+void TfmMain::RecebeAFDSerial()
+{
+    const Dataset& t = *dmDados->tbColetor;
+    const int idColetor = t.inteiro(QStringLiteral("idcoletor"));
+    const int porta = t.texto(QStringLiteral("com")).trimmed().toInt();
+    QString pasta = ler(dmDados->ArquivoIni, Chaves::AfdFolder, Globais::PastaSistema);
+    if (!pasta.isEmpty()) {
+        if (!pasta.endsWith(u'/'))
+            pasta += u'/';
+        QDir().mkpath(pasta);
+    }
+    TfQuillom dialogo(pasta.isEmpty() ? Globais::PastaSistema : pasta, this);
+    dialogo.Edit1->setText(pasta + QStringLiteral("AFD") +
+                           t.texto(QStringLiteral("codigocoletor")).trimmed() + QStringLiteral("_") +
+                           QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt"));
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    const QString arquivo = dialogo.Edit1->text();
+    const int idLog =
+        AbreLogColeta(*dmDados->tbLogColeta, idColetor, std::nullopt, QDateTime::currentDateTime());
+    const QString retorno =
+        EntradasREP::AbreREPColeta(*dmDados, porta, arquivo, dialogo.CheckBox1->isChecked(),
+                                   dialogo.edInicio->date(), dialogo.edFim->date(), this);
+    if (!retorno.startsWith(u'0')) {
+        Mensagens::informacao(MensagemRetornoREP(retorno));
+        return;
+    }
+    FechaLogColeta(*dmDados->tbLogColeta, idLog, QDateTime::currentDateTime());
+    Mensagens::informacao(QStringLiteral("Coleta realizada com sucesso!"));
+    if (ler(dmDados->ArquivoIni, Chaves::VerAfd))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+    ImportaAFDTarvelon(arquivo);
+}
+
+void TfmMain::DataHoraREPSerial()
+{
+    const int porta = dmDados->tbColetor->texto(QStringLiteral("com")).trimmed().toInt();
+    const int idColetor = dmDados->tbColetor->inteiro(QStringLiteral("idcoletor"));
+    QString retorno = EntradasREP::AbreREP(*dmDados, porta, this);
+    if (!retorno.startsWith(u'0')) {
+        Mensagens::informacao(MensagemRetornoREP(retorno));
+        return;
+    }
+    CadastroRelogios::PosicionaColetor(*dmDados, idColetor);
+    const QString numeroSerie = InfoREP::De(retorno).numeroSerie;
+    if (numeroSerie != dmDados->tbColetor->texto(QStringLiteral("codigocoletor")).trimmed()) {
+        Mensagens::informacao(QStringLiteral("O coletor selecionado é diferente do que está ligado.\n"
+                                             "Código do REP ligado a serial: ") +
+                              numeroSerie);
+        return;
+    }
+    retorno = EntradasREP::AbreREPEnvio(*dmDados, porta, QDateTime::currentDateTime(), this);
+    Mensagens::informacao(retorno.startsWith(u'0') ? QStringLiteral("Data/Hora enviados!")
+                                                   : MensagemRetornoREP(retorno));
 }
 
 EntregaRHDimep TfmMain::DestinoRHDimep()

@@ -131,6 +131,10 @@ public:
     TfREPDimep& CriaDimep();
     // Collects a Dimep clock's new punches in this window, Panel10 showing meanwhile.
     void ColetaDimep();
+    // The serial REP's commands: its status (and registering it), its collection, its time.
+    void StatusREP();
+    void RecebeAFDSerial();
+    void DataHoraREPSerial();
     // The HR hand-over of a Dimep collection; none at [INTEGRA] NIVEL 2 or without the HR database.
     EntregaRHDimep DestinoRHDimep();
     TfREPDimep* ModuloDimep = nullptr;

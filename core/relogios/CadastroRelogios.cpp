@@ -235,6 +235,16 @@ void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
     removeAgendasExportacao(dados, idcoletor);
 }
 
+std::optional<int> ColetorPorCodigo(TdmDados& dados, const QString& codigoColetor)
+{
+    const Dataset& achado = ConsultaSQL(
+        *dados.qySQL, QStringLiteral("select idcoletor from tbcoletor where codigocoletor = :pcodigocoletor"),
+        {{"pcodigocoletor", codigoColetor}});
+    if (achado.vazio())
+        return std::nullopt;
+    return achado.inteiro(IdColetor);
+}
+
 bool TemEmpresa(TdmDados& dados, int idcoletor)
 {
     return !ConsultaSQL(*dados.qySQL,

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <set>
 
 class TdmDados;
@@ -98,6 +99,9 @@ void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje = QDate::cur
 // ativo "N" and datadesativacao = `hoje` as "dd/mm/yyyy"; the clock leaves every
 // export schedule. Throws ErroBanco.
 void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje = QDate::currentDate());
+
+// The clock whose codigocoletor (a REP number) is the one given. Throws ErroBanco.
+std::optional<int> ColetorPorCodigo(TdmDados& dados, const QString& codigoColetor);
 
 // True when a company is linked to the clock in tbempresarep. Throws ErroBanco.
 bool TemEmpresa(TdmDados& dados, int idcoletor);

@@ -1,0 +1,42 @@
+#include "operations/relogios/EntradasREP.h"
+
+#include "core/Globais.h"
+#include "drivers/vendor/serialrep/TfREP.h"
+
+namespace EntradasREP {
+
+namespace {
+
+template <class Operacao> QString Executa(TdmDados& dados, QWidget* pai, Operacao operacao)
+{
+    TfREP janela(dados, pai);
+    operacao(janela);
+    janela.exec();
+    return Globais::RetornoREP;
+}
+
+} // namespace
+
+QString AbreREP(TdmDados& dados, int porta, QWidget* pai)
+{
+    return Executa(dados, pai, [porta](TfREP& rep) { rep.LeStatus(porta); });
+}
+
+QString AbreREPEnvio(TdmDados& dados, int porta, const QDateTime& dataHora, QWidget* pai)
+{
+    const auto parte = [&dataHora](const char* formato) { return dataHora.toString(QLatin1String(formato)); };
+    return Executa(dados, pai, [&](TfREP& rep) {
+        rep.EnviaDataHora(porta, parte("dd"), parte("MM"), parte("yyyy"), parte("HH"), parte("mm"),
+                          parte("ss"));
+    });
+}
+
+QString AbreREPColeta(TdmDados& dados, int porta, const QString& arquivo, bool filtro, const QDate& inicio,
+                      const QDate& fim, QWidget* pai)
+{
+    return Executa(dados, pai, [&](TfREP& rep) {
+        rep.RecebeAFD(porta, arquivo, filtro ? QStringLiteral("S") : QStringLiteral("N"), inicio, fim);
+    });
+}
+
+} // namespace EntradasREP

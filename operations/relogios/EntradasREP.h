@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class TdmDados;
+class QWidget;
+
+// The serial REP's entry points for every window: each runs one operation of the REP on
+// port "COM<porta>" in its driver window, shown modally over `pai`, and gives RetornoREP.
+namespace EntradasREP {
+
+QString AbreREP(TdmDados& dados, int porta, QWidget* pai);
+QString AbreREPEnvio(TdmDados& dados, int porta, const QDateTime& dataHora, QWidget* pai);
+QString AbreREPColeta(TdmDados& dados, int porta, const QString& arquivo, bool filtro, const QDate& inicio,
+                      const QDate& fim, QWidget* pai);
+
+} // namespace EntradasREP

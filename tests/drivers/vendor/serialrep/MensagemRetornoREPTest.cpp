@@ -1,0 +1,26 @@
+#include "drivers/vendor/serialrep/MensagemRetornoREP.h"
+
+#include <gtest/gtest.h>
+
+TEST(MensagemRetornoREP, TextoDoCodigoOuORetornoComoEsta)
+{
+    const struct
+    {
+        const char* retorno;
+        const char* mensagem;
+    } casos[] = {
+        {"", "Não houve resposta do terminal"},
+        {"x;qualquer", "Erro de conversão: 'x' não é um valor inteiro válido"},
+        {"7", "Erro de conversão: '7' não é um valor inteiro válido"},
+        {"1;Não foi possível abrir a porta de comunicação. Mensagem: x",
+         "Não foi possível abrir a porta de comunicação"},
+        {"14;", "Senha inválida. Aceita-se apenas números"},
+        {"15;", "A senha deve conter 4 dígitos numéricos"},
+        {"23;Envie o empregador", "Envie o empregador antes de coletar"},
+        {"24;Falha no banco de dados", "24;Falha no banco de dados"},
+        {"0;AFD gerado com sucesso", "0;AFD gerado com sucesso"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(MensagemRetornoREP(QString::fromUtf8(caso.retorno)), QString::fromUtf8(caso.mensagem))
+            << caso.retorno;
+}
