@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -133,7 +134,13 @@ void RelogioControlidFake::le(QSslSocket* socket)
 
         int status = 200;
         QByteArray corpo;
-        if (const auto it = roteiro.constFind(r.endpoint); it != roteiro.constEnd()) {
+        const bool repetida =
+            std::count_if(requisicoes_.cbegin(), requisicoes_.cend(),
+                          [&r](const Requisicao& anterior) { return anterior.endpoint == r.endpoint; }) > 1;
+        auto it = roteiro.constFind(r.endpoint);
+        if (it == roteiro.constEnd() && repetida)
+            it = roteiroAposPrimeira.constFind(r.endpoint);
+        if (it != roteiro.constEnd() && it != roteiroAposPrimeira.constEnd()) {
             if (it->silencio)
                 continue;
             status = it->status;
