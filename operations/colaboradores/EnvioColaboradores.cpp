@@ -206,6 +206,8 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
         Mensagens::informacao(QStringLiteral("Selecione pelo menos um colaborador para enviar!"));
         return false;
     }
+    if (aoIniciar)
+        aoIniciar();
     for (const int idColetor : relogiosMarcados) {
         Dataset& tbColetor = *dados_.tbColetor;
         tbColetor.setParametro(QStringLiteral("pidcoletor"), idColetor);
@@ -222,6 +224,8 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
         enviaRelogio(relogio);
         historico(QStringLiteral("  "));
     }
+    progressoEnvio(0, -1);
+    status({});
     Mensagens::informacao(QStringLiteral("Operação de envio de funcionários foi concluída!"));
     return true;
 }

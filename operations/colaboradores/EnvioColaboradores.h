@@ -51,6 +51,8 @@ public:
     QWidget* pai = nullptr;
     std::function<void(int linha)> aoMudarLinha;
     std::function<void(const QString&)> aoHistorico;
+    // Once the start checks passed (the window then disables its buttons).
+    std::function<void()> aoIniciar;
     // The status line, and the first progress bar (a maximum of -1 hides it).
     std::function<void(const QString&)> aoStatus;
     std::function<void(int posicao, int maximo)> aoProgresso;
