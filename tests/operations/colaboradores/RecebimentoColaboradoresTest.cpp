@@ -12,6 +12,7 @@
 #include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/controlid/RelogioControlidFake.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/operations/colaboradores/ColaboradoresREPTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
@@ -146,6 +147,21 @@ TEST_F(RecebimentoColaboradoresTest, PrismaInacessivelMantemVinculos)
     EXPECT_EQ(tabelas(), antes);
 }
 
+TEST_F(RecebimentoColaboradoresTest, PrismaReconstroiVinculosECriaNaEmpresaDaJanela)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), QStringLiteral("127.0.0.1"), QString::number(relogio.porta()));
+    relogio.memoria.colaboradores = {
+        {QStringLiteral("020000000034"), QStringLiteral("NOVO PRISMA"), false, QStringLiteral("888"), {}}};
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluido);
+    RecebimentoColaboradores r(*dm, servicos, idOutra);
+    EXPECT_TRUE(r.Recebe());
+    EXPECT_EQ(campo(QStringLiteral("idempresa"), QStringLiteral("pis = '020000000034'")),
+              QString::number(idOutra));
+    EXPECT_EQ(pisNoRelogio(), QStringList{QStringLiteral("020000000034")});
+}
+
 TEST_F(RecebimentoColaboradoresTest, HexaCriaColaboradorComDuasReferencias)
 {
     RelogioHexaFake relogio;
@@ -259,6 +275,20 @@ TEST_F(Recebimento7XTest, MantemVinculosDeQuemSaiuDoRelogioEGuardaReferencias)
               (QStringList{QStringLiteral("R7"), QStringLiteral("R8")}));
     EXPECT_EQ(campo(QStringLiteral("nome"), QStringLiteral("pis = '10000000024'")),
               QStringLiteral("BRUNO 7X"));
+}
+
+TEST_F(Recebimento7XTest, ErroDoBancoNoMeioDesfazTudo)
+{
+    relogio->colaboradores = {
+        {QStringLiteral("321"), QStringLiteral("20000000026"), QStringLiteral("PRIMEIRO"), false, 0},
+        {QStringLiteral("322"), QStringLiteral("20000000034"), QString(500, u'X'), false, 0}};
+    const QStringList antes = tabelas();
+    MensagensRoteirizadas caixas;
+    caixas.aceitaQualquer();
+    EXPECT_FALSE(recebe());
+    ASSERT_EQ(caixas.caixas().size(), 1);
+    EXPECT_EQ(caixas.caixas()[0].tipo, Tipo::Erro);
+    EXPECT_EQ(tabelas(), antes);
 }
 
 TEST_F(Recebimento7XTest, RelogioQueNaoRespondeNaoMexeEmNada)
