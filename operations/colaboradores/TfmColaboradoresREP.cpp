@@ -209,6 +209,7 @@ void TfmColaboradoresREP::montaTela()
     gdReferencias->setHorizontalHeaderLabels({QStringLiteral("Códigos referência")});
     gdReferencias->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gdReferencias->verticalHeader()->hide();
+    gdReferencias->horizontalHeader()->setStretchLastSection(true);
     gdReferencias->setFixedSize(180, 140);
     gdReferencias->hide();
     layoutColaboradores->addWidget(gdReferencias, 0, 0, Qt::AlignRight | Qt::AlignBottom);

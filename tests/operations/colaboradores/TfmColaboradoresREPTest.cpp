@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -250,6 +251,19 @@ TEST_F(TfmColaboradoresREPTest, DigitarDepressaFazUmaSoConstrucao)
     QTest::mouseClick(j->ckInclusao, Qt::LeftButton, {}, QPoint(5, j->ckInclusao->height() / 2));
     EXPECT_EQ(j->Construcoes(), 3);
     EXPECT_EQ(lista(*j).topLevelItemCount(), 0);
+}
+
+TEST_F(TfmColaboradoresREPTest, GradeDeReferenciasSoComCodigos)
+{
+    insere(QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (:pi, 'R77')"),
+           {{QStringLiteral("pi"), ids.value(QStringLiteral("BRUNO"))}});
+    auto j = abre(idRelogio);
+    clica(*j, linhaDe(*j, QStringLiteral("BRUNO")));
+    ASSERT_TRUE(j->gdReferencias->isVisible());
+    ASSERT_EQ(j->gdReferencias->rowCount(), 1);
+    EXPECT_EQ(j->gdReferencias->item(0, 0)->text(), QStringLiteral("R77"));
+    clica(*j, linhaDe(*j, QStringLiteral("ANA")));
+    EXPECT_FALSE(j->gdReferencias->isVisible());
 }
 
 TEST_F(TfmColaboradoresREPTest, DuploCliqueEmPesquisaGravaSqlSql)
