@@ -392,12 +392,12 @@ void EnvioColaboradores::envia7X(const RelogioEnvio& relogio)
             defineLinha(i, linha.imagem, QStringLiteral("OK"));
             historico(QStringLiteral("OK"));
             gravaLinha(i, relogio.idcoletor, true, false);
-            if (EnviarDigitais && linha.operacao != Exclusao)
-                enviaDigitais7X(indiceKernel, i);
         } else {
             defineLinha(i, linha.imagem, QStringLiteral("FALHA"));
             historico(QStringLiteral("Falha"));
         }
+        if (EnviarDigitais && linha.operacao != Exclusao)
+            enviaDigitais7X(indiceKernel, i);
         progressoEnvio(posicao, marcadas);
     }
     status({});
