@@ -281,11 +281,11 @@ void TfmColaboradoresREP::montaTela()
     connect(lvColaboradoresRep, &QTreeWidget::itemSelectionChanged, this,
             &TfmColaboradoresREP::lvColaboradoresRepSelectItem);
     connect(lvColaboradoresRep, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int coluna) {
-        if (coluna == 0 && !preenchendo_)
-            item->setBackground(0, item->checkState(0) == Qt::Checked ? FundoMarcado : QColor(Qt::white));
-        if (coluna == 0 && !preenchendo_)
-            for (int c = 1; c < item->columnCount(); ++c)
-                item->setBackground(c, item->background(0));
+        if (coluna != 0 || preenchendo_)
+            return;
+        const QColor fundo = item->checkState(0) == Qt::Checked ? FundoMarcado : QColor(Qt::white);
+        for (int c = 0; c < item->columnCount(); ++c)
+            item->setBackground(c, fundo);
     });
 }
 

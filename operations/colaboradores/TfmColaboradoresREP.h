@@ -82,7 +82,6 @@ public:
     void MontaRelogios();
     void actEnviarExecute();
     void actRecebeExecute();
-    const ListaColaboradoresREP& lista() const { return *lista_; }
     int Construcoes() const { return construcoes_; }
 
     QLabel* Label8;
