@@ -2,6 +2,7 @@
 
 #include "app/BackupServidor.h"
 #include "app/ExportaColaboradores.h"
+#include "app/ImagensRelogio.h"
 #include "app/ListaEquipamentos.h"
 #include "app/TfConfGeral.h"
 #include "app/inicio/Inicializacao.h"
@@ -19,6 +20,7 @@
 #include "core/util/Rotinas.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
+#include "operations/colaboradores/TfmColaboradoresREP.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/RegistrosColeta7x.h"
 #include "operations/coleta/TfQuillom.h"
@@ -464,6 +466,34 @@ void TfmMain::defineJanelas()
         janela.IdColetor = campos.IdColetor;
         janela.IndiceKernel = campos.IndiceKernel;
         janela.defineVerificacaoRH(importacaoRH_.get());
+        janela.exec();
+    });
+    defineJanela(Destino::TfmColaboradoresREP, [this](const ComandosRelogio::CamposJanela& campos) {
+        ServicosColaboradores servicos;
+        servicos.Kernel = Kernel1.get();
+        servicos.IndiceKernel = [this](int idColetor) {
+            const int posicao = posicaoDoRelogio(idColetor);
+            return posicao < 0 || Relogios_.at(posicao).TipoEquipamento != u"7X"
+                       ? -1
+                       : Relogios_.at(posicao).IndiceKernel;
+        };
+        servicos.CriaDimep = [this]() -> TfREPDimep& { return CriaDimep(); };
+        QList<ItemRelogio> relogios;
+        for (int i = 0; i < lvEquipamentos->quantidade(); ++i) {
+            const int imagem = lvEquipamentos->imagem(i);
+            relogios.append(
+                {lvEquipamentos->caption(i), lvEquipamentos->local(i),
+                 imagem == ListaRelogios::SemImagem ? QIcon() : ImagensRelogio::Equipamento(imagem),
+                 lvEquipamentos->stateIndex(i)});
+        }
+        TfmColaboradoresREP janela(
+            servicos, [this](QProgressBar* barra) { DefineProgresso(barra); }, relogios, this);
+        if (!campos.Caption.isEmpty())
+            janela.setWindowTitle(campos.Caption);
+        janela.Label8->setText(campos.Label8);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.IdColetor = campos.IdColetor;
+        janela.IdEmpresa = campos.IdEmpresa;
         janela.exec();
     });
     defineJanela(Destino::ColetaDimep, [this](const ComandosRelogio::CamposJanela&) { ColetaDimep(); });

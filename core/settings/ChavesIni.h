@@ -76,9 +76,10 @@ inline constexpr ChaveInteiro QualidadeMinima{"CONFIG", "qualidademinima", 80};
 inline constexpr ChaveInteiro FormatoExporta{"CONFIG", "formatoexporta", 0};
 inline constexpr ChaveBooleano ImportaTarvelon{"CONFIG", "IMPORTATARVELON", false};
 inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
-// Passwords registered with every employee sent to iDClass and Top Data clocks.
+// Passwords registered with every employee sent to iDClass, Top Data and Control iD clocks.
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};
 inline constexpr ChaveTexto SenhaPadraoTopData{"CONFIG", "SenhaPadraoTopData", "8062"};
+inline constexpr ChaveTexto SenhaPadraoControlID{"CONFIG", "SenhaPadraoControlID", "1234"};
 
 // [COMUNICA]
 inline constexpr ChaveInteiro NumRegistro{"COMUNICA", "NUMREGISTRO", 10};

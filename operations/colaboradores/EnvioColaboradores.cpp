@@ -6,6 +6,7 @@
 #include "core/db/ErroBanco.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/ui/Mensagens.h"
+#include "core/util/Rotinas.h"
 #include "drivers/henry/hexa/TfHexa.h"
 #include "drivers/henry/hexa/TfMorvenza.h"
 #include "drivers/henry/hexa/TfSFAdvance.h"
@@ -13,8 +14,16 @@
 #include "drivers/henry/prisma/DadosPrisma.h"
 #include "drivers/henry/prisma/TfmPrisma.h"
 #include "drivers/henry/superfacil/TfmSuperFacilREP.h"
+#include "drivers/vendor/ServicosDriver.h"
+#include "drivers/vendor/TfREPDimep.h"
+#include "drivers/vendor/TfTopData.h"
+#include "drivers/vendor/controlid671/TfID671.h"
+#include "operations/colaboradores/RecebimentoColaboradores.h"
+#include "platform/kernel7x/Hamster.h"
+#include "platform/kernel7x/Kernel7x.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -41,6 +50,92 @@ bool CodigoDeParadaDigital(int codigo)
     return codigo >= 20 && codigo <= 27;
 }
 
+// The bytes a template gives a Hexa-family clock: characters 5 to 388 of a "7X" text,
+// the bytes of a hexadecimal text of any other origin that can be read so; nothing for
+// the texts of the "B1000", "TOPD" and "CLASS" forms or any that give other than 384 bytes.
+std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto)
+{
+    if (modelo == Modelo::M7X)
+        return texto.size() >= 4 + Prisma::TamanhoDigital
+                   ? std::optional(texto.mid(4, Prisma::TamanhoDigital))
+                   : std::nullopt;
+    if (modelo == u"B1000" || modelo == Modelo::TOPD || modelo == Modelo::CLASS)
+        return std::nullopt;
+    const bool hexadecimal = std::all_of(texto.cbegin(), texto.cend(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (!hexadecimal || texto.size() != 2 * Prisma::TamanhoDigital)
+        return std::nullopt;
+    return QByteArray::fromHex(texto);
+}
+
+int OperacaoKernel(const QString& operacao)
+{
+    if (operacao == Inclusao)
+        return SUsuarioEquipamento::Inclusao;
+    if (operacao == Exclusao)
+        return SUsuarioEquipamento::Exclusao;
+    return SUsuarioEquipamento::Alteracao;
+}
+
+} // namespace
+
+QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha)
+{
+    QString codigos = linha.matricula;
+    if (!linha.proximidade.isEmpty())
+        codigos += u';' + linha.proximidade;
+    QSqlQuery q(dados.banco());
+    q.prepare(
+        QStringLiteral("select distinct tbreferencia.codigoref from tbreferencia inner join tbcolaborador on "
+                       "(tbcolaborador.idcolaborador = tbreferencia.idcolaborador) where "
+                       "tbcolaborador.matricula = :pmat"));
+    q.bindValue(QStringLiteral(":pmat"), linha.matricula.section(u';', 0, 0));
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Códigos de referência"), q.lastError());
+    while (q.next())
+        codigos += u';' + q.value(0).toString();
+    return codigos;
+}
+
+std::optional<QByteArray> Digital7X(const QString& modelo, const QByteArray& texto, const QString& matricula,
+                                    Hamster* hamster)
+{
+    if (modelo == Modelo::M7X)
+        return texto;
+    if (modelo == u"B1000" || modelo == Modelo::TOPD || modelo == Modelo::CLASS || !hamster)
+        return std::nullopt;
+    const bool hexadecimal =
+        !texto.isEmpty() && texto.size() % 2 == 0 && std::all_of(texto.cbegin(), texto.cend(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        });
+    QByteArray convertida;
+    if (!hexadecimal || !hamster->ConverteDigital(QByteArray::fromHex(texto), matricula, convertida))
+        return std::nullopt;
+    return convertida;
+}
+
+QString CodigoDimep(const QString& matricula)
+{
+    return matricula.rightJustified(20, u'0').section(u';', 0, 0).right(7);
+}
+
+qint64 CartaoID671(const QString& proximidade)
+{
+    const QString texto = proximidade.rightJustified(5, u'0');
+    bool ok1 = false;
+    bool ok2 = false;
+    const int facilidade = texto.left(3).toInt(&ok1);
+    const int cartao = texto.mid(3, 5).toInt(&ok2);
+    if (!ok1 || !ok2 || facilidade < 0 || cartao < 0)
+        return 0;
+    bool ok = false;
+    const qint64 valor = (QString::number(facilidade, 16).rightJustified(2, u'0') +
+                          QString::number(cartao, 16).rightJustified(4, u'0'))
+                             .toLongLong(&ok, 16);
+    return ok ? valor : 0;
+}
+
 RelogioEnvio RelogioDe(const Dataset& tbColetor)
 {
     const auto texto = [&tbColetor](const char* campo) { return tbColetor.texto(QLatin1String(campo)); };
@@ -62,26 +157,26 @@ std::unique_ptr<TfHexa> DriverHexaDo(const QString& modelo, QWidget* pai)
     return std::make_unique<TfHexa>(pai);
 }
 
-// The bytes a template gives a Hexa-family clock: characters 5 to 388 of a "7X" text,
-// the bytes of a hexadecimal text of any other origin that can be read so; nothing for
-// the texts of the "B1000", "TOPD" and "CLASS" forms or any that give other than 384 bytes.
-std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto)
+int PortaDe(const RelogioEnvio& relogio)
 {
-    if (modelo == Modelo::M7X)
-        return texto.size() >= 4 + Prisma::TamanhoDigital
-                   ? std::optional(texto.mid(4, Prisma::TamanhoDigital))
-                   : std::nullopt;
-    if (modelo == u"B1000" || modelo == Modelo::TOPD || modelo == Modelo::CLASS)
-        return std::nullopt;
-    const bool hexadecimal = std::all_of(texto.cbegin(), texto.cend(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-    if (!hexadecimal || texto.size() != 2 * Prisma::TamanhoDigital)
-        return std::nullopt;
-    return QByteArray::fromHex(texto);
+    bool ok = false;
+    const int porta = relogio.portaip.trimmed().toInt(&ok);
+    if (!ok)
+        throw ErroSistema(QStringLiteral("Porta do equipamento inválida: ") + relogio.portaip);
+    return porta;
 }
 
-} // namespace
+bool IdentificaPorCpf(TdmDados& dados, const RelogioEnvio& relogio)
+{
+    if (relogio.tipoequipamento != Modelo::HEXA && relogio.tipoequipamento != Modelo::SFADV)
+        return false;
+    QSqlQuery q(dados.banco());
+    q.prepare(QStringLiteral("select versao_produto from tbconfighexa where idcoletor = :pidcoletor"));
+    q.bindValue(QStringLiteral(":pidcoletor"), relogio.idcoletor);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Versão do equipamento"), q.lastError());
+    return q.next() && q.value(0).toString().startsWith(u'3');
+}
 
 EnvioColaboradores::EnvioColaboradores(TdmDados& dados, QList<LinhaColaborador>& linhas, bool todosRelogios)
     : dados_(dados), linhas_(linhas), todosRelogios_(todosRelogios)
@@ -111,6 +206,8 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
         Mensagens::informacao(QStringLiteral("Selecione pelo menos um colaborador para enviar!"));
         return false;
     }
+    if (aoIniciar)
+        aoIniciar();
     for (const int idColetor : relogiosMarcados) {
         Dataset& tbColetor = *dados_.tbColetor;
         tbColetor.setParametro(QStringLiteral("pidcoletor"), idColetor);
@@ -127,6 +224,8 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
         enviaRelogio(relogio);
         historico(QStringLiteral("  "));
     }
+    progressoEnvio(0, -1);
+    status({});
     Mensagens::informacao(QStringLiteral("Operação de envio de funcionários foi concluída!"));
     return true;
 }
@@ -136,21 +235,257 @@ void EnvioColaboradores::enviaRelogio(const RelogioEnvio& relogio)
     const QString& modelo = relogio.tipoequipamento;
     const bool hexa = modelo == Modelo::HEXA || modelo == Modelo::SFADV || modelo == Modelo::COMPAC;
     const bool prisma = modelo == Modelo::PRISMA || modelo == Modelo::REPSUP || modelo == Modelo::REPSUP671;
-    // Other models (7X, TOPD, CI671, MDREP) go through their own drivers; a model without
-    // an employee send (CLASS, REPIP) gets nothing.
-    if (!hexa && !prisma)
-        return;
-    bool portaOk = false;
-    const int porta = relogio.portaip.trimmed().toInt(&portaOk);
-    if (!portaOk) {
-        for (const int i : linhasParaEnviar())
-            defineLinha(i, 3, QStringLiteral("Porta do equipamento inválida: ") + relogio.portaip);
+    if (modelo == Modelo::CI671) {
+        enviaID671(relogio);
         return;
     }
-    if (hexa)
+    if (modelo == Modelo::M7X) {
+        envia7X(relogio);
+        return;
+    }
+    if (modelo == Modelo::MDREP) {
+        enviaDimep(relogio);
+        return;
+    }
+    // A model without an employee send (CLASS, REPIP) gets nothing.
+    if (!hexa && !prisma && modelo != Modelo::TOPD)
+        return;
+    int porta = 0;
+    try {
+        porta = PortaDe(relogio);
+    } catch (const ErroSistema& e) {
+        for (const int i : linhasParaEnviar())
+            defineLinha(i, 3, e.mensagem());
+        return;
+    }
+    if (modelo == Modelo::TOPD)
+        enviaTopData(relogio, porta);
+    else if (hexa)
         enviaHexa(relogio, porta);
     else
         enviaPrismaOuSuperfacil(relogio, porta);
+}
+
+void EnvioColaboradores::enviaTopData(const RelogioEnvio& relogio, int porta)
+{
+    TfTopData driver(pai);
+    driver.show();
+    driver.Memo1.clear();
+    // Rows without an operation stay out: the clock takes an empty one for an inclusion.
+    for (const int i : linhasParaEnviar()) {
+        const LinhaColaborador& l = linhas_[i];
+        driver.Memo1 << QStringLiteral("<empregado><nome>") + l.nome + QStringLiteral("</nome><matricula>") +
+                            l.matricula + QStringLiteral("</matricula><proximidade>") + l.proximidade +
+                            QStringLiteral("</proximidade><pis>") + l.pis +
+                            QStringLiteral("</pis><verificadigital>") + l.verificaDigital +
+                            QStringLiteral("</verificadigital><operacao>") + l.operacao +
+                            QStringLiteral("</operacao></empregado>");
+    }
+    if (driver.Memo1.isEmpty())
+        return;
+    if (!driver.EnviaColaboradores({relogio.ip, porta, relogio.loginhexa, relogio.senhahexa})) {
+        Mensagens::erro(QStringLiteral("Falha: ") + driver.TextoRetorno);
+        return;
+    }
+    driver.close();
+    RecebimentoColaboradores recebimento(dados_, Servicos, IdEmpresa);
+    recebimento.pai = pai;
+    recebimento.aoProgresso = aoPainel;
+    recebimento.Recebe();
+    Recebido = true;
+}
+
+void EnvioColaboradores::enviaID671(const RelogioEnvio& relogio)
+{
+    TfID671 driver(pai);
+    driver.show();
+    if (const QString falha =
+            EntraID671(driver, {relogio.tipoequipamento, relogio.ip, 0, relogio.loginhexa, relogio.senhahexa},
+                       dados_.banco(), relogio.idcoletor, Servicos.confirma);
+        !falha.isEmpty()) {
+        Mensagens::informacao(QStringLiteral("Falha ao realizar login. \n") + falha);
+        return;
+    }
+    for (const int i : linhasParaEnviar()) {
+        QCoreApplication::processEvents();
+        defineLinha(i, 1, linhas_[i].resultado);
+        historico(QStringLiteral("Enviando: ") + linhas_[i].operacao + QStringLiteral(" - ") +
+                  linhas_[i].nome);
+        if (!enviaUsuarioID671(driver, i)) {
+            defineLinha(i, 3, driver.Resposta.Mensagem);
+            continue;
+        }
+        defineLinha(i, 2, linhas_[i].resultado);
+        marcaEnviado(i, false, true);
+        vinculaLinha(i, relogio.idcoletor, linhas_[i].pis);
+    }
+}
+
+bool EnvioColaboradores::enviaUsuarioID671(TfID671& driver, int indice)
+{
+    const LinhaColaborador& linha = linhas_[indice];
+    const qint64 cpf = linha.cpf.toLongLong();
+    if (linha.operacao == Exclusao) {
+        driver.Resposta = driver.ExcluiColaboradores(driver.Sessao, cpf);
+        return driver.Resposta.Sucesso;
+    }
+    QString digitais[2];
+    if (EnviarDigitais) {
+        try {
+            const Dataset& achado = Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", linha.matricula}});
+            for (int dedo = 1; dedo <= 2 && !achado.vazio(); ++dedo) {
+                const Dataset& d = Prisma::Abre(
+                    *dados_.tbDigital, {{"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))},
+                                        {"pdedo", dedo},
+                                        {"ptipoequipamento", Modelo::CLASS}});
+                if (!d.vazio())
+                    digitais[dedo - 1] =
+                        QString::fromLatin1(d.campo(QStringLiteral("digital")).toByteArray());
+            }
+        } catch (const ErroSistema& e) {
+            driver.Resposta = {false, e.mensagem(), Controlid671::CodigoFalha};
+            return false;
+        }
+    }
+    const QByteArray usuario = OperacoesID671::MontaColaboradorJSON(
+        true, linha.nome, cpf, CartaoID671(linha.proximidade), linha.matricula, linha.matricula.toLongLong(),
+        ConfiguracaoDriver(Chaves::SenhaPadraoControlID), false, digitais[0], digitais[1]);
+    driver.Resposta = linha.operacao == Inclusao ? driver.EnviaColaboradores(usuario, driver.Sessao)
+                                                 : driver.AtualizaColaboradores(usuario, driver.Sessao);
+    return driver.Resposta.Sucesso;
+}
+
+void EnvioColaboradores::envia7X(const RelogioEnvio& relogio)
+{
+    QDir(Globais::PastaSistema).mkpath(QStringLiteral("LOG"));
+    const QList<int> indices = linhasParaEnviar();
+    int marcadas = 0;
+    for (const LinhaColaborador& l : std::as_const(linhas_))
+        marcadas += l.marcado ? 1 : 0;
+    const int indiceKernel = Servicos.IndiceKernel ? Servicos.IndiceKernel(relogio.idcoletor) : -1;
+    if (!Servicos.Kernel || indiceKernel < 0) {
+        for (const int i : indices)
+            defineLinha(i, linhas_[i].imagem, QStringLiteral("FALHA"));
+        historico(QStringLiteral("Falha: relógio não registrado"));
+        return;
+    }
+    Kernel7x& kernel = *Servicos.Kernel;
+    progressoEnvio(0, marcadas);
+    kernel.IniciaAtualizacao(indiceKernel);
+    int posicao = 0;
+    for (const int i : indices) {
+        const LinhaColaborador& linha = linhas_[i];
+        SUsuarioEquipamento u;
+        try {
+            u.codigos = CodigosDoColaborador7X(dados_, linha);
+        } catch (const ErroSistema& e) {
+            defineLinha(i, linha.imagem, e.mensagem());
+            continue;
+        }
+        u.pis = Rotinas::ApenasDigitos(linha.pis);
+        u.nome = TdmDados::RemoveAcentos(linha.nome);
+        u.verificaDigital = linha.verificaDigital == u"Sim";
+        u.operacao = OperacaoKernel(linha.operacao);
+        status(QStringLiteral("Enviando: %1/%2  -  ").arg(++posicao).arg(marcadas) + u.nome);
+        historico(QStringLiteral("Enviando: ") + linha.operacao + QStringLiteral(" - ") + linha.nome);
+        if (kernel.EnviaColaborador(indiceKernel, u)) {
+            defineLinha(i, linha.imagem, QStringLiteral("OK"));
+            historico(QStringLiteral("OK"));
+            gravaLinha(i, relogio.idcoletor, true, false);
+        } else {
+            defineLinha(i, linha.imagem, QStringLiteral("FALHA"));
+            historico(QStringLiteral("Falha"));
+        }
+        if (EnviarDigitais && linha.operacao != Exclusao)
+            enviaDigitais7X(indiceKernel, i);
+        progressoEnvio(posicao, marcadas);
+    }
+    status({});
+}
+
+void EnvioColaboradores::enviaDigitais7X(int indiceKernel, int indice)
+{
+    Kernel7x& kernel = *Servicos.Kernel;
+    const QString& matricula = linhas_[indice].matricula;
+    QStringList deFora;
+    try {
+        Dataset& digitais = Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pmat", matricula}});
+        for (digitais.primeiro(); !digitais.eof(); digitais.proximo()) {
+            const QString modelo = digitais.texto(QStringLiteral("tipoequipamento"));
+            const int dedo = digitais.inteiro(QStringLiteral("dedo"));
+            const std::optional<QByteArray> texto =
+                Digital7X(modelo, digitais.campo(QStringLiteral("digital")).toByteArray(), matricula,
+                          Servicos.Hamster1);
+            if (!texto) {
+                deFora << modelo;
+                continue;
+            }
+            QString id;
+            kernel.MontaIdDigital(3, matricula, dedo - 1, id);
+            historico(QStringLiteral("Enviando digital... ") + QString::number(dedo));
+            if (kernel.EnviaDigital(indiceKernel, *texto)) {
+                defineDigital(indice, QStringLiteral("Digital OK"));
+                historico(QStringLiteral("OK"));
+            } else {
+                kernel.CancelaEnvio(indiceKernel);
+                defineDigital(indice, QStringLiteral("FALHA AO ENVIAR DIGITAL"));
+                historico(QStringLiteral("Falha"));
+            }
+            QCoreApplication::processEvents();
+        }
+    } catch (const ErroSistema& e) {
+        defineDigital(indice, e.mensagem());
+        return;
+    }
+    if (!deFora.isEmpty())
+        defineDigital(indice, linhas_[indice].situacao + QStringLiteral(" (não enviadas: ") +
+                                  deFora.join(u',') + u')');
+}
+
+void EnvioColaboradores::enviaDimep(const RelogioEnvio& relogio)
+{
+    if (!Servicos.CriaDimep)
+        return;
+    TfREPDimep& dimep = Servicos.CriaDimep();
+    QDir(Globais::PastaSistema).mkpath(QStringLiteral("LOG"));
+    const QList<int> indices = linhasParaEnviar();
+    int posicao = 0;
+    for (const int i : indices) {
+        const LinhaColaborador& linha = linhas_[i];
+        defineLinha(i, 1, linha.resultado);
+        const QString codigo = CodigoDimep(linha.matricula);
+        const QString nome = TdmDados::RemoveAcentos(linha.nome);
+        const QString pis = Rotinas::ApenasDigitos(linha.pis);
+        status(QStringLiteral("Enviando: %1/%2  -  ").arg(++posicao).arg(indices.size()) + nome);
+        historico(QStringLiteral("Enviando: ") + linha.operacao + QStringLiteral(" - ") + linha.nome);
+        const bool sucesso =
+            linha.operacao == Exclusao
+                ? dimep.ExcluiColaboradores(pis, codigo)
+                : dimep.EnviaColaboradores(pis, nome, codigo, linha.verificaDigital == u"Sim");
+        if (!sucesso) {
+            defineLinha(i, 3, QStringLiteral("FALHA"));
+            historico(QStringLiteral("FALHA"));
+            continue;
+        }
+        defineLinha(i, 2, QStringLiteral("OK"));
+        historico(QStringLiteral("OK"));
+        QString pisVinculo = pis;
+        if (linha.operacao == Inclusao) {
+            try {
+                const Dataset& achado = Prisma::Abre(*dados_.qyAchaColabPis, {{"ppis", pis}});
+                if (achado.vazio())
+                    continue;
+                pisVinculo = Prisma::Abre(*dados_.tbcolaborador,
+                                          {{"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))}})
+                                 .texto(QStringLiteral("pis"));
+            } catch (const ErroSistema& e) {
+                defineLinha(i, 3, e.mensagem());
+                continue;
+            }
+        }
+        vinculaLinha(i, relogio.idcoletor, pisVinculo);
+    }
+    status({});
 }
 
 QList<int> EnvioColaboradores::linhasParaEnviar()
@@ -236,15 +571,7 @@ void EnvioColaboradores::EnviaDigitais(const RelogioEnvio& relogio, int porta, i
 
 void EnvioColaboradores::enviaHexa(const RelogioEnvio& relogio, int porta)
 {
-    bool cpf = false;
-    if (relogio.tipoequipamento != Modelo::COMPAC) {
-        QSqlQuery q(dados_.banco());
-        q.prepare(QStringLiteral("select versao_produto from tbconfighexa where idcoletor = :pidcoletor"));
-        q.bindValue(QStringLiteral(":pidcoletor"), relogio.idcoletor);
-        if (!q.exec())
-            throw ErroBanco(QStringLiteral("Versão do equipamento"), q.lastError());
-        cpf = q.next() && q.value(0).toString().startsWith(u'3');
-    }
+    const bool cpf = IdentificaPorCpf(dados_, relogio);
     const std::unique_ptr<TfHexa> driver = DriverHexaDo(relogio.tipoequipamento, pai);
     driver->ConfiguraConexao(relogio.ip, porta, relogio.loginhexa, relogio.senhahexa);
     for (const int i : linhasParaEnviar()) {
@@ -371,34 +698,47 @@ void EnvioColaboradores::enviaDigitaisHexa(TfHexa& driver, int indice, bool porD
 
 void EnvioColaboradores::gravaLinha(int indice, int idColetor, bool porPis, bool suspendeRegras)
 {
+    if (linhas_[indice].operacao == Inclusao)
+        marcaEnviado(indice, porPis, suspendeRegras);
+    vinculaLinha(indice, idColetor, linhas_[indice].pis);
+}
+
+void EnvioColaboradores::marcaEnviado(int indice, bool porPis, bool suspendeRegras)
+{
     const LinhaColaborador& linha = linhas_[indice];
     try {
-        if (linha.operacao == Inclusao) {
-            Dataset& achado = porPis ? Prisma::Abre(*dados_.qyAchaColabPis, {{"ppis", linha.pis}})
-                                     : Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", linha.matricula}});
-            if (!achado.vazio()) {
-                Dataset& colaborador =
-                    Prisma::Abre(*dados_.tbcolaborador,
-                                 {{"pidcolaborador", achado.inteiro(QStringLiteral("idcolaborador"))}});
-                colaborador.Tag = suspendeRegras ? 1 : 0;
-                struct Restaura
-                {
-                    Dataset& d;
-                    ~Restaura() { d.Tag = 0; }
-                } restaura{colaborador};
-                colaborador.editar();
-                colaborador.setCampo(QStringLiteral("status"), QStringLiteral("BROWSE"));
-                Prisma::Grava(colaborador, linha.matricula);
-            }
-        }
-        Dataset& colabRep = Prisma::Abre(
-            *dados_.tbColabREP, {{"ppis", linha.pis}, {"pcodigocoletor", QString::number(idColetor)}});
+        Dataset& achado = porPis ? Prisma::Abre(*dados_.qyAchaColabPis, {{"ppis", linha.pis}})
+                                 : Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", linha.matricula}});
+        if (achado.vazio())
+            return;
+        Dataset& colaborador = Prisma::Abre(
+            *dados_.tbcolaborador, {{"pidcolaborador", achado.inteiro(QStringLiteral("idcolaborador"))}});
+        colaborador.Tag = suspendeRegras ? 1 : 0;
+        struct Restaura
+        {
+            Dataset& d;
+            ~Restaura() { d.Tag = 0; }
+        } restaura{colaborador};
+        colaborador.editar();
+        colaborador.setCampo(QStringLiteral("status"), QStringLiteral("BROWSE"));
+        Prisma::Grava(colaborador, linha.matricula);
+    } catch (const ErroSistema& e) {
+        defineLinha(indice, 3, e.mensagem());
+    }
+}
+
+void EnvioColaboradores::vinculaLinha(int indice, int idColetor, const QString& pis)
+{
+    const LinhaColaborador& linha = linhas_[indice];
+    try {
+        Dataset& colabRep =
+            Prisma::Abre(*dados_.tbColabREP, {{"ppis", pis}, {"pcodigocoletor", QString::number(idColetor)}});
         if (linha.operacao == Exclusao) {
             if (!colabRep.vazio())
                 colabRep.excluir();
         } else if (colabRep.vazio()) {
             colabRep.inserir();
-            colabRep.setCampo(QStringLiteral("pis"), linha.pis);
+            colabRep.setCampo(QStringLiteral("pis"), pis);
             colabRep.setCampo(QStringLiteral("codigocoletor"), QString::number(idColetor));
             Prisma::Grava(colabRep, linha.matricula);
         }
@@ -426,6 +766,18 @@ void EnvioColaboradores::historico(const QString& linha)
 {
     if (todosRelogios_ && aoHistorico)
         aoHistorico(linha);
+}
+
+void EnvioColaboradores::status(const QString& texto)
+{
+    if (aoStatus)
+        aoStatus(texto);
+}
+
+void EnvioColaboradores::progressoEnvio(int posicao, int maximo)
+{
+    if (aoProgresso)
+        aoProgresso(posicao, maximo);
 }
 
 void EnvioColaboradores::pausa() const

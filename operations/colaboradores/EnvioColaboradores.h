@@ -1,34 +1,46 @@
 #pragma once
 
 #include "operations/colaboradores/ListaColaboradores.h"
+#include "operations/colaboradores/ServicosColaboradores.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class Hamster;
 class TdmDados;
 class TfHexa;
+class TfID671;
 class QWidget;
 
-// The clock of a send: the columns of its tbcoletor row.
-struct RelogioEnvio
-{
-    int idcoletor = 0;
-    QString tipoequipamento;
-    QString descricao;
-    QString ip;
-    QString portaip;
-    QString loginhexa;
-    QString senhahexa;
-};
-
 // The "&Enviar" action of the employee list: every checked row, with the operation of
-// its "Operação" column, goes to every checked clock through the driver window of the
-// clock's model (PRISMA, REPSUP, REPSUP671, HEXA, SFADV, COMPAC), shown modally over
-// `pai`; a successful exchange is recorded in the database (status and tbcolabrep). Row
-// states go to `aoMudarLinha`, the running history of the all-clocks mode to
-// `aoHistorico`. The data module is dmDados: its tbColetor stands on each clock in turn.
+// its "Operação" column, goes to every checked clock through the driver of the clock's
+// model (the Henry-family windows shown modally over `pai`, the 7X component, the Top
+// Data, Control iD and Dimep drivers); only an exchange the clock accepted is recorded
+// in the database (status and tbcolabrep). Row states go to `aoMudarLinha`, the running
+// history of the all-clocks mode to `aoHistorico`. The data module is dmDados: its
+// tbColetor stands on each clock in turn. A Top Data clock gets the checked rows with an
+// operation at once and then has its list received (Recebido is then set, and the
+// caller rebuilds its list after the send: the rows stay as they were at the start for
+// the clocks that follow).
+// The codes text of a 7X employee record: the matricula, then ";" and the proximity
+// code when there is one, then ";" and each reference code of the matricula. Throws
+// ErroBanco.
+QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha);
+// The text a 7X clock gets for a stored template: a "7X" one as stored; one of hexadecimal
+// text converted by `hamster`; nothing for the "B1000", "TOPD" and "CLASS" texts or one
+// that cannot be converted.
+std::optional<QByteArray> Digital7X(const QString& modelo, const QByteArray& texto, const QString& matricula,
+                                    Hamster* hamster);
+// The Dimep badge of a matricula: zero-padded to 20, cut at its first ";", the last 7.
+QString CodigoDimep(const QString& matricula);
+// The Control iD rfid of a shown proximity code: padded with "0" to 5 characters, the
+// decimal of characters 1-3 as 2 hexadecimal digits and of 4-8 as 4, read as one
+// hexadecimal number; 0 when it cannot be read.
+qint64 CartaoID671(const QString& proximidade);
+
 class EnvioColaboradores
 {
 public:
@@ -39,6 +51,16 @@ public:
     QWidget* pai = nullptr;
     std::function<void(int linha)> aoMudarLinha;
     std::function<void(const QString&)> aoHistorico;
+    // Once the start checks passed (the window then disables its buttons).
+    std::function<void()> aoIniciar;
+    // The status line, and the first progress bar (a maximum of -1 hides it).
+    std::function<void(const QString&)> aoStatus;
+    std::function<void(int posicao, int maximo)> aoProgresso;
+    // The progress panel of a receive after a Top Data send.
+    std::function<void(const QString& texto, int posicao, int maximo)> aoPainel;
+    ServicosColaboradores Servicos;
+    int IdEmpresa = 0; // company of the employees a receive creates
+    bool Recebido = false;
 
     // The start checks (with their message boxes), the clocks in the order given and the
     // closing message. False when a check stopped it before any clock.
@@ -46,6 +68,18 @@ public:
 
 private:
     void enviaRelogio(const RelogioEnvio& relogio);
+    void enviaTopData(const RelogioEnvio& relogio, int porta);
+    void enviaID671(const RelogioEnvio& relogio);
+    bool enviaUsuarioID671(TfID671& driver, int indice);
+    void envia7X(const RelogioEnvio& relogio);
+    void enviaDigitais7X(int indiceKernel, int indice);
+    void enviaDimep(const RelogioEnvio& relogio);
+    // tbcolabrep of the clock after an exchange it accepted: deleted for "Exclusão",
+    // else added when missing.
+    void vinculaLinha(int indice, int idColetor, const QString& pis);
+    // status "BROWSE" of the employee found by matricula (or PIS), validations suspended
+    // when asked.
+    void marcaEnviado(int indice, bool porPis, bool suspendeRegras);
     void enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, int porta);
     void enviaHexa(const RelogioEnvio& relogio, int porta);
     bool enviaColaboradorHexa(TfHexa& driver, int indice, bool cpf);
@@ -59,6 +93,8 @@ private:
     void defineLinha(int indice, int imagem, const QString& resultado);
     void defineDigital(int indice, const QString& texto);
     void historico(const QString& linha);
+    void status(const QString& texto);
+    void progressoEnvio(int posicao, int maximo);
     void pausa() const;
 
     TdmDados& dados_;

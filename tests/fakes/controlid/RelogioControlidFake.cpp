@@ -8,6 +8,7 @@
 #include <QSslSocket>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -131,13 +132,22 @@ void RelogioControlidFake::le(QSslSocket* socket)
         r.modo = consulta.queryItemValue(QStringLiteral("mode"), QUrl::FullyDecoded);
         requisicoes_.append(r);
 
+        const bool repetida =
+            std::count_if(requisicoes_.cbegin(), requisicoes_.cend(),
+                          [&r](const Requisicao& anterior) { return anterior.endpoint == r.endpoint; }) > 1;
+        const Roteiro* roteirado = nullptr;
+        if (const auto it = roteiro.constFind(r.endpoint); it != roteiro.constEnd())
+            roteirado = &it.value();
+        else if (const auto depois = roteiroAposPrimeira.constFind(r.endpoint);
+                 repetida && depois != roteiroAposPrimeira.constEnd())
+            roteirado = &depois.value();
         int status = 200;
         QByteArray corpo;
-        if (const auto it = roteiro.constFind(r.endpoint); it != roteiro.constEnd()) {
-            if (it->silencio)
+        if (roteirado) {
+            if (roteirado->silencio)
                 continue;
-            status = it->status;
-            corpo = it->corpo;
+            status = roteirado->status;
+            corpo = roteirado->corpo;
         } else {
             corpo = responde(r, status);
         }

@@ -57,8 +57,11 @@ public:
     QString numeroSerie = QStringLiteral("00014003750000123");
     QMap<int, QByteArray> registros; // 671 AFD lines by NSR, as stored (Latin-1); sent as UTF-8
     QHash<QString, Roteiro> roteiro; // by endpoint
+    // By endpoint, from its second request on (the first is answered as usual).
+    QHash<QString, Roteiro> roteiroAposPrimeira;
 
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
+    void esqueceRequisicoes() { requisicoes_.clear(); }
     // The endpoints requested, in order.
     QStringList endpoints() const;
     // Sessions given so far; clearing it makes every session invalid.

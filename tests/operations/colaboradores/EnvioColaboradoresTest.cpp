@@ -3,13 +3,24 @@
 #include "core/Globais.h"
 #include "core/db/MotorBanco.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
+#include "drivers/vendor/ServicosDriver.h"
+#include "drivers/vendor/TfREPDimep.h"
+#include "drivers/vendor/controlid671/TfID671.h"
+#include "platform/innerrepplus/InnerRepPlusSimulado.h"
+#include "platform/kernel7x/HamsterSimulado.h"
+#include "platform/kernel7x/Kernel7xSimulado.h"
+#include "platform/watchcomm/WatchCommSimulado.h"
 #include "tests/fakes/PortaSemServidor.h"
+#include "tests/fakes/controlid/RelogioControlidFake.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/fakes/superfacil/RelogioSuperfacilFake.h"
 #include "tests/operations/colaboradores/ColaboradoresREPTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace {
@@ -371,6 +382,269 @@ TEST_F(EnvioColaboradoresTest, TodosOsRelogiosPortaInvalidaSoFalhaSeuRelogio)
     envio(so).Envia({idRelogio});
     EXPECT_EQ(linha(so, QStringLiteral("ANA")).imagem, 3);
     EXPECT_TRUE(linha(so, QStringLiteral("ANA")).resultado.contains(QStringLiteral("30a0")));
+}
+
+TEST(EnvioOutrosModelos, CodigoDimepCartaoControlId)
+{
+    EXPECT_EQ(CodigoDimep(QStringLiteral("987")), QStringLiteral("0000987"));
+    EXPECT_EQ(CodigoDimep(QStringLiteral("00000000000000000987")), QStringLiteral("0000987"));
+    EXPECT_EQ(CodigoDimep(QStringLiteral("123456789")), QStringLiteral("3456789"));
+    const struct
+    {
+        const char* proximidade;
+        qint64 rfid;
+    } casos[] = {{"01006956", 0x0A1B2C}, {"", 0}, {"12", 0xC}, {"AB123", 0}, {"25565535", 0xFFFFFF}};
+    for (const auto& c : casos)
+        EXPECT_EQ(CartaoID671(QLatin1String(c.proximidade)), c.rfid) << c.proximidade;
+}
+
+class EnvioOutrosModelosTest : public EnvioColaboradoresTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvioColaboradoresTest::SetUp();
+        TfID671::EsperaStatusMs() = 0;
+        escala_ = std::exchange(EscalaEsperas, 0);
+        InnerRepPlusSimulado::limpa();
+        WatchCommSimulado::limpa();
+    }
+    void TearDown() override
+    {
+        EscalaEsperas = escala_;
+        InnerRepPlusSimulado::limpa();
+        WatchCommSimulado::limpa();
+        EnvioColaboradoresTest::TearDown();
+    }
+
+    void enderecoDoRelogio(const QString& ip, const QString& login, const QString& senha, int idColetor = 0)
+    {
+        insere(QStringLiteral(
+                   "update tbcoletor set ip = :pi, loginhexa = :pl, senhahexa = :ps where idcoletor = :pc"),
+               {{QStringLiteral("pi"), ip},
+                {QStringLiteral("pl"), login},
+                {QStringLiteral("ps"), senha},
+                {QStringLiteral("pc"), idColetor ? idColetor : idRelogio}});
+    }
+
+    EnvioColaboradores envioCom(QList<LinhaColaborador>& rows, bool todos = false)
+    {
+        EnvioColaboradores e = envio(rows, todos);
+        e.Servicos = servicos;
+        e.IdEmpresa = idEmpresa;
+        return e;
+    }
+
+    ServicosColaboradores servicos;
+
+private:
+    int escala_ = 100;
+};
+
+class Envio7XTest : public EnvioOutrosModelosTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvioOutrosModelosTest::SetUp();
+        SComConfig conexao;
+        conexao.tipoConexao = SComConfig::TcpIp;
+        conexao.tcpip = {QStringLiteral("10.0.0.7"), 3000};
+        ASSERT_TRUE(kernel.RegistraEquipamento(conexao, indice));
+        relogio = kernel.relogio(indice);
+        servicos.Kernel = &kernel;
+        servicos.IndiceKernel = [this](int id) { return id == idRelogio ? indice : -1; };
+        servicos.Hamster1 = &hamster;
+        defineRelogio(QStringLiteral("7X"), QStringLiteral("3000"));
+    }
+
+    Kernel7xSimulado kernel;
+    HamsterSimulado hamster;
+    int indice = -1;
+    Relogio7xSimulado* relogio = nullptr;
+};
+
+TEST_F(Envio7XTest, RecusadoDaFalhaENaoGravaVinculo)
+{
+    relogio->defineFalha(Falha7x::Recusa, QStringLiteral("EnviaColaborador"));
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envioCom(rows).Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("FALHA"));
+    EXPECT_FALSE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+    EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("INCLUIDO"));
+}
+
+TEST_F(Envio7XTest, AceitoGravaVinculoECodigosEDigitaisPorFamilia)
+{
+    insere(QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (:pi, 'R5')"),
+           {{QStringLiteral("pi"), ids.value(QStringLiteral("ANA"))}});
+    digital(QStringLiteral("ANA"), QStringLiteral("CLASS"), "TEXTO-CLASS", 2);
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x21').toHex().toUpper(), 3);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    EnvioColaboradores e = envioCom(rows);
+    e.EnviarDigitais = true;
+    e.Envia({idRelogio});
+    const LinhaColaborador& ana = linha(rows, QStringLiteral("ANA"));
+    EXPECT_EQ(ana.resultado, QStringLiteral("OK"));
+    EXPECT_TRUE(ana.situacao.startsWith(QStringLiteral("Digital OK"))) << ana.situacao.toStdString();
+    EXPECT_TRUE(ana.situacao.contains(QStringLiteral("CLASS"))) << ana.situacao.toStdString();
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+    EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("BROWSE"));
+    ASSERT_FALSE(relogio->colaboradores.isEmpty());
+    EXPECT_EQ(relogio->colaboradores.last().codigos,
+              matricula(QStringLiteral("ANA")) + QStringLiteral(";106956;R5"));
+    EXPECT_EQ(relogio->digitais.size(), 1);
+}
+
+TEST_F(EnvioOutrosModelosTest, DimepCodigoDaMatriculaEVinculoSoQuandoAceito)
+{
+    defineRelogio(QStringLiteral("MDREP"), QStringLiteral("3000"));
+    enderecoDoRelogio(QStringLiteral("10.0.0.5"), {}, {});
+    TfREPDimep dimep;
+    dimep.IP = QStringLiteral("10.0.0.5");
+    dimep.Porta = 3000;
+    servicos.CriaDimep = [&dimep]() -> TfREPDimep& { return dimep; };
+    RelogioWatch& relogio = WatchCommSimulado::relogio(QStringLiteral("10.0.0.5"), 3000);
+    insere(QStringLiteral(
+               "update tbcolaborador set matricula = '00000000000000000987' where idcolaborador = :pi"),
+           {{QStringLiteral("pi"), ids.value(QStringLiteral("ANA"))}});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envioCom(rows).Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
+    EXPECT_EQ(relogio.crachas.value(QStringLiteral("0000987")), QStringLiteral("10000000016"));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+
+    // A clock that does not answer refuses the deletion: the link stays.
+    relogio.semComunicacao = true;
+    QList<LinhaColaborador> exclusao = linhas({});
+    for (LinhaColaborador& l : exclusao)
+        l.marcado = l.nome == u"ANA";
+    ASSERT_EQ(linha(exclusao, QStringLiteral("ANA")).operacao, QStringLiteral("Edição"));
+    for (LinhaColaborador& l : exclusao)
+        if (l.nome == u"ANA")
+            l.operacao = QStringLiteral("Exclusão");
+    caixas.espera(Tipo::Informacao, Concluida);
+    envioCom(exclusao).Envia({idRelogio});
+    EXPECT_EQ(linha(exclusao, QStringLiteral("ANA")).resultado, QStringLiteral("FALHA"));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+}
+
+class EnvioID671Test : public EnvioOutrosModelosTest
+{
+protected:
+    void SetUp() override
+    {
+        EnvioOutrosModelosTest::SetUp();
+        defineRelogio(QStringLiteral("CI671"), QStringLiteral("443"));
+        enderecoDoRelogio(relogio.endereco(), QStringLiteral("admin"), QStringLiteral("admin"));
+        insere(QStringLiteral("update tbcoletor set impressaocertificado = :pi where idcoletor = :pc"),
+               {{QStringLiteral("pi"), relogio.impressao()}, {QStringLiteral("pc"), idRelogio}});
+    }
+
+    QList<QByteArray> corpos(const char* endpoint) const
+    {
+        QList<QByteArray> r;
+        for (const auto& q : relogio.requisicoes())
+            if (q.endpoint == QLatin1String(endpoint))
+                r << q.corpo;
+        return r;
+    }
+
+    RelogioControlidFake relogio;
+};
+
+TEST_F(EnvioID671Test, SemDigitaisClassNaoLevaTemplatesELevaRfidEStatusDepois)
+{
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "TPL-B1", 1);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("BRUNO")});
+    for (LinhaColaborador& l : rows)
+        if (l.nome == u"ANA")
+            l.proximidade = QStringLiteral("01006956");
+    EnvioColaboradores e = envioCom(rows);
+    e.EnviarDigitais = true;
+    e.Envia({idRelogio});
+
+    const QList<QByteArray> inclusoes = corpos("add_users.fcgi");
+    ASSERT_EQ(inclusoes.size(), 1);
+    const QJsonObject ana = QJsonDocument::fromJson(inclusoes[0])
+                                .object()
+                                .value(QStringLiteral("users"))
+                                .toArray()
+                                .at(0)
+                                .toObject();
+    EXPECT_FALSE(ana.contains(QStringLiteral("templates"))) << inclusoes[0].toStdString();
+    EXPECT_EQ(ana.value(QStringLiteral("rfid")).toInteger(), 0x0A1B2C);
+    const QList<QByteArray> alteracoes = corpos("update_users.fcgi");
+    ASSERT_EQ(alteracoes.size(), 1);
+    EXPECT_TRUE(alteracoes[0].contains("TPL-B1")) << alteracoes[0].toStdString();
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 2);
+    EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("BROWSE"));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+}
+
+TEST_F(EnvioID671Test, ExclusaoRecusadaMantemVinculoEStatus)
+{
+    relogio.roteiro.insert(QStringLiteral("remove_users.fcgi"),
+                           {R"({"code":3,"error":"recusado"})", 400, false});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("DANIEL")});
+    ASSERT_EQ(linha(rows, QStringLiteral("DANIEL")).operacao, QStringLiteral("Exclusão"));
+    envioCom(rows).Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("DANIEL")).imagem, 3);
+    EXPECT_EQ(linha(rows, QStringLiteral("DANIEL")).resultado, QStringLiteral("recusado"));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000040")));
+    EXPECT_EQ(status(QStringLiteral("DANIEL")), QStringLiteral("INCLUIDO"));
+}
+
+TEST_F(EnvioID671Test, LoginRecusadoNaoEnviaNada)
+{
+    relogio.senha = QStringLiteral("outra");
+    MensagensRoteirizadas caixas;
+    caixas.aceitaQualquer();
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+    envioCom(rows).Envia({idRelogio});
+    ASSERT_EQ(caixas.textos().size(), 2);
+    EXPECT_TRUE(caixas.textos()[0].startsWith(QStringLiteral("Falha ao realizar login. \n")));
+    EXPECT_EQ(caixas.textos()[1], Concluida);
+    EXPECT_TRUE(corpos("add_users.fcgi").isEmpty());
+}
+
+TEST_F(EnvioOutrosModelosTest, TopDataRecebeDepoisEPrismaSeguinteAindaRecebeAsLinhas)
+{
+    RelogioPrismaFake prisma;
+    const int idPrisma = insereRelogio(QStringLiteral("PRISMA"), prisma.porta());
+    defineRelogio(QStringLiteral("TOPD"), QStringLiteral("3570"));
+    enderecoDoRelogio(QStringLiteral("10.0.0.9"), QStringLiteral("52998224725"), QStringLiteral("1"));
+    RelogioInner& topdata = InnerRepPlusSimulado::relogio(QStringLiteral("10.0.0.9"), 3570);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Enviar os colaboradores para 2 equipamentos?"),
+                  Mensagens::Resposta::Sim);
+    caixas.espera(Tipo::Informacao, QStringLiteral("Recebimento concluído!"));
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("BRUNO")});
+    // A row without an operation does not reach the Top Data clock.
+    for (LinhaColaborador& l : rows)
+        if (l.nome == u"BRUNO")
+            l.operacao.clear();
+    EnvioColaboradores e = envioCom(rows, true);
+    e.Envia({idRelogio, idPrisma});
+    EXPECT_TRUE(e.Recebido);
+    ASSERT_EQ(topdata.colaboradores.size(), 1);
+    EXPECT_EQ(topdata.colaboradores[0].pis, QStringLiteral("10000000016"));
+    // The receive rebuilt the Top Data clock's rows from its list.
+    EXPECT_EQ(pisNoRelogio(), QStringList{QStringLiteral("10000000016")});
+    ASSERT_EQ(prisma.memoria.colaboradores.size(), 1);
+    EXPECT_EQ(prisma.memoria.colaboradores[0].nome, QStringLiteral("ANA"));
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
 }
 
 } // namespace

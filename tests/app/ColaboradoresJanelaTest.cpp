@@ -1,0 +1,90 @@
+#include "app/ListaEquipamentos.h"
+#include "core/Globais.h"
+#include "operations/colaboradores/TfmColaboradoresREP.h"
+#include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using Mensagens::Tipo;
+
+namespace {
+
+class ColaboradoresJanelaTest : public JanelaPrincipalTeste
+{
+protected:
+    void SetUp() override
+    {
+        JanelaPrincipalTeste::SetUp();
+        pastaAnterior_ = Globais::PastaSistema;
+        Globais::PastaSistema = pasta.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        JanelaPrincipalTeste::TearDown();
+        Globais::PastaSistema = pastaAnterior_;
+    }
+
+private:
+    QString pastaAnterior_;
+};
+
+// "Lista de colaborador" on a 7X clock opens the list window with the clock, its company
+// and its Kernel index; the window's bar moves with the Kernel while it is open, and a
+// receive reaches the clock through the main window's component, creating employees of
+// the window's company.
+TEST_F(ColaboradoresJanelaTest, ListaDeColaboradorAbreAJanelaDoRelogioComSeuKernel)
+{
+    const int id7x = insereColetor({QStringLiteral("RELOGIO 7X"), QStringLiteral("7X")});
+    const int idPrisma = insereColetor({QStringLiteral("PRIMME"), QStringLiteral("PRISMA")});
+    ligaEmpresa(e1, id7x);
+    ligaEmpresa(e1, idPrisma);
+    abreJanela();
+    const int posicao = int(captions().indexOf(QStringLiteral("RELOGIO 7X")));
+    ASSERT_GE(posicao, 0);
+    janela->lista()->seleciona(posicao);
+    const int indice = janela->Relogios().at(posicao).IndiceKernel;
+    ASSERT_GE(indice, 0);
+    kernel->relogio(indice)->colaboradores = {
+        {QStringLiteral("4321"), QStringLiteral("20000000026"), QStringLiteral("DO RELOGIO"), false, 0}};
+
+    TfmMain* principal = janela.get();
+    bool aberta = false;
+    aoAbrirModal<TfmColaboradoresREP>([&](TfmColaboradoresREP* lista) {
+        aberta = true;
+        EXPECT_EQ(lista->windowTitle(), QStringLiteral("Lista de colaboradores no REP - RELOGIO 7X"));
+        EXPECT_EQ(lista->Label8->text(), QStringLiteral("RELOGIO 7X"));
+        EXPECT_EQ(lista->IdColetor, id7x);
+        EXPECT_EQ(lista->IdEmpresa, e1);
+        EXPECT_EQ(lista->IndiceKernel, indice);
+        EXPECT_EQ(principal->BarraProgresso(), lista->ProgressBar2);
+        EXPECT_TRUE(QTest::qWaitFor([lista] { return lista->Construcoes() == 1; }, 3000));
+        ASSERT_EQ(lista->lvRelogios->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QTreeWidgetItem* item = lista->lvRelogios->topLevelItem(i);
+            EXPECT_EQ(item->checkState(0) == Qt::Checked, item->text(0) == u"RELOGIO 7X");
+        }
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, QStringLiteral("Recebimento concluído!"));
+        QTest::mouseClick(lista->btReceber, Qt::LeftButton);
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(lista->Construcoes(), 2);
+        QTest::mouseClick(lista->btFechar, Qt::LeftButton);
+    });
+    acao(QStringLiteral("Listadecolaboradores1"))->trigger();
+    EXPECT_TRUE(aberta);
+    EXPECT_NE(principal->BarraProgresso(), nullptr);
+    EXPECT_EQ(valor(QStringLiteral("select idempresa from tbcolaborador where pis = '20000000026'")),
+              QString::number(e1));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbcolabrep where pis = '20000000026' and "
+                                   "codigocoletor = '%1'")
+                        .arg(id7x)),
+              QStringLiteral("1"));
+}
+
+} // namespace
