@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -45,6 +46,24 @@ template <class Edicao> Edicao* Campo(const char* nome, const QString& formato, 
     campo->setCalendarPopup(true);
     return campo;
 }
+
+// Shows the dates of a grid column in the form the operator types them.
+class FormatoData : public QStyledItemDelegate
+{
+public:
+    FormatoData(QString formato, QObject* pai) : QStyledItemDelegate(pai), formato_(std::move(formato)) {}
+    QString displayText(const QVariant& valor, const QLocale& local) const override
+    {
+        if (valor.typeId() == QMetaType::QDateTime)
+            return valor.toDateTime().toString(formato_);
+        if (valor.typeId() == QMetaType::QDate)
+            return valor.toDate().toString(formato_);
+        return QStyledItemDelegate::displayText(valor, local);
+    }
+
+private:
+    QString formato_;
+};
 
 QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai)
 {
@@ -147,6 +166,9 @@ TfmAgendamento::TfmAgendamento(QSqlDatabase db, QWidget* parent)
     dbgColetores->setModel(coletores_);
     dbgColetores->hideColumn(0);
     dbgAgendamentos->setModel(agendamentos_);
+    dbgAgendamentos->setItemDelegateForColumn(1, new FormatoData(QStringLiteral("dd/MM/yyyy HH:mm"), this));
+    dbgAgendamentos->setItemDelegateForColumn(2, new FormatoData(QStringLiteral("dd/MM/yyyy"), this));
+    dbgAgendamentos->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(dbgColetores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { atualizaAgendamentos(); });
     connect(btAdicionar, &QPushButton::clicked, this, &TfmAgendamento::btAdicionarClick);
