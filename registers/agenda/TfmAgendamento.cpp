@@ -2,6 +2,7 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
 #include "registers/agenda/AgendaColeta.h"
 #include "registers/listas/SqlListas.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QFrame>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,12 +100,7 @@ TfmAgendamento::TfmAgendamento(QSqlDatabase db, QWidget* parent)
     cbFrequencia->addItem(QStringLiteral("Semanal"), static_cast<int>(AgendaColeta::Frequencia::Semanal));
     cbFrequencia->addItem(QStringLiteral("Mensal"), static_cast<int>(AgendaColeta::Frequencia::Mensal));
 
-    auto* titulo = new QLabel(QStringLiteral("Agendamento de coletas"), this);
-    titulo->setObjectName(QStringLiteral("Label1"));
-    QFont negrito = titulo->font();
-    negrito.setBold(true);
-    negrito.setPointSize(negrito.pointSize() + 4);
-    titulo->setFont(negrito);
+    QFrame* titulo = CriaFaixaTitulo(QStringLiteral("Agendamento de coletas"), this).painel;
 
     auto* grupoAgenda = new QGroupBox(QStringLiteral("Agendamentos do coletor"), this);
     auto* formAgenda = new QFormLayout;
