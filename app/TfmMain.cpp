@@ -33,6 +33,8 @@
 #include "operations/relogios/TfmAltera.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "platform/serial/PortaCom.h"
+#include "registers/agenda/TfAgendaExporta.h"
+#include "registers/agenda/TfmAgendamento.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
 #include <QActionGroup>
@@ -432,6 +434,11 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("m310"), [this] { m310Click(); });
     defineComando(QStringLiteral("m21"), [this] { NovoEquipamento(); });
+    defineComando(QStringLiteral("m16"), [this] {
+        TfmAgendamento janela(dmDados->banco(), this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m36"), [this] { T_FPai::ExecutaModal(new TfAgendaExporta(*dmDados, this)); });
     defineComando(QStringLiteral("m22"), [this] { m22Click(); });
     defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
                   [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class MotorBanco;
@@ -42,3 +44,41 @@ struct SessaoTarvelon
 // commit together; on an error nothing stays and ErroBanco names the step.
 void EntregaPontosTarvelon(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
                            const QString& rep, const SessaoTarvelon& sessao, bool layout671 = false);
+
+// One punch for the pontos table of an HR company database.
+struct PontoTarvelon
+{
+    QString nsr;
+    QString matricula; // arquivo.des_docto of the employee
+    QString controle = QStringLiteral("O");
+    QString hora; // "hh:nn"
+    QDate dia;
+    QString rep; // the clock's 17-character number
+};
+
+// Inserts the punch into pontos on the company database `empresa` unless a row of its
+// NSR and REP is there already; true when it was inserted. Throws ErroBanco.
+bool GravaPonto(QSqlDatabase empresa, const PontoTarvelon& ponto);
+
+// What a hand-over of an AFD file's punches did.
+struct PontosEntreguesTarvelon
+{
+    QString banco;      // the company database; empty when no company matched
+    int gravados = 0;   // punches inserted
+    int existentes = 0; // punches already there
+    int ignorados = 0;  // punches of no active employee of that day
+};
+
+// Hands the punches of a 1510 AFD file to the HR product. The header's employer
+// document is matched by its digits against the documento of each company of the
+// central database `central` in order; a company whose number is no whole number is
+// passed over. No company: nothing is handed over. Each punch (type 3) goes to the
+// company database that `conectaEmpresa` opens (it throws when it cannot) when its PIS,
+// compared by its digits, belongs there to an employee registered by that day, not
+// dismissed before it and active (ativo 0), under his des_docto; a punch already there
+// (same NSR and REP) is kept once. A missing file hands over nothing. Throws
+// ErroArquivo when the file cannot be read,
+// ErroBanco when a statement fails; punches written before stay.
+PontosEntreguesTarvelon ImportaPontosTarvelon(const QString& arquivoAFD, QSqlDatabase central,
+                                              const MotorBanco& motor,
+                                              const std::function<QSqlDatabase(const QString& banco)>& conectaEmpresa);

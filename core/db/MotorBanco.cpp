@@ -104,6 +104,16 @@ QString MotorBanco::sqlInsereNovos(const QString& tabela, const QStringList& col
              linhasDerivadas(colunas, linhas), mesmaChave.join(QStringLiteral(" and ")));
 }
 
+QString MotorBanco::sqlObtemTrava() const
+{
+    throw ErroSistema(QStringLiteral("Este banco de dados não oferece travas nomeadas."));
+}
+
+QString MotorBanco::sqlLiberaTrava() const
+{
+    throw ErroSistema(QStringLiteral("Este banco de dados não oferece travas nomeadas."));
+}
+
 ParametrosConexao MotorBanco::parametrosTarvelon(ParametrosConexao propria, const QString& banco,
                                                  const QString&, const QString&) const
 {
@@ -220,6 +230,8 @@ public:
                  QStringList(linhas, parametros(colunas.size())).join(QStringLiteral(", ")), chaves.last());
     }
     int linhasPorInsercao() const override { return 1000; }
+    QString sqlObtemTrava() const override { return QStringLiteral("select get_lock(:pnome, :psegundos)"); }
+    QString sqlLiberaTrava() const override { return QStringLiteral("select release_lock(:pnome)"); }
     bool temItensSoMySql() const override { return true; }
     QString procedimento(const QString& mysql, const QString&) const override { return mysql; }
     QString limiteNoFim(int linhas, bool) const override
@@ -276,6 +288,17 @@ public:
         return linhas > 0 ? QStringLiteral("top %1").arg(linhas) : QString();
     }
     QString limiteNoFim(int, bool) const override { return {}; }
+    QString sqlObtemTrava() const override
+    {
+        return QStringLiteral("declare @r int, @t int; set @t = :psegundos * 1000; "
+                              "exec @r = sp_getapplock @Resource = :pnome, @LockMode = 'Exclusive', "
+                              "@LockOwner = 'Session', @LockTimeout = @t; "
+                              "select case when @r >= 0 then 1 else 0 end");
+    }
+    QString sqlLiberaTrava() const override
+    {
+        return QStringLiteral("exec sp_releaseapplock @Resource = :pnome, @LockOwner = 'Session'; select 1");
+    }
 
     QString tipoColuna(const DeclaracaoColuna& c) const override
     {

@@ -148,6 +148,13 @@ public:
     // ^[A-Za-z0-9_]{1,64}$.
     virtual QString citaIdentificador(const QString& nome) const = 0;
 
+    // A named lock of the server, held by the connection that took it until it releases
+    // it or closes: a select of one value, 1 when :pnome was taken within :psegundos
+    // seconds; and the select that releases it. Throw ErroSistema on an engine without
+    // one (Oracle).
+    virtual QString sqlObtemTrava() const;
+    virtual QString sqlLiberaTrava() const;
+
     // HR product (Tarvelon RH) databases on this server.
     // The connection to its database `banco` from the own connection's settings;
     // `usuarioTarv` and `senhaTarv` are the HR login ([DADOS] usuariotarv/senhatarv).

@@ -191,6 +191,18 @@ TEST_F(JanelaPrincipalTest, ItensDeUsuariosEGruposAbremSeusCadastros)
     }
 }
 
+TEST_F(JanelaPrincipalTest, AgendarColetasAbreOAgendamento)
+{
+    abreJanela();
+    QString aberta;
+    aoAbrirModal([&](QWidget* w) {
+        aberta = QString::fromLatin1(w->metaObject()->className());
+        w->close();
+    });
+    acao(QStringLiteral("m16"))->trigger();
+    EXPECT_EQ(aberta, QStringLiteral("TfmAgendamento"));
+}
+
 TEST_F(JanelaPrincipalTest, OutraVersaoDoKernelEncerraAExecucao)
 {
     MensagensRoteirizadas mensagens;

@@ -55,6 +55,18 @@ void criaImportacao(QSqlDatabase db)
     executa(db, procedimento(QStringLiteral("spInsereLista671")));
 }
 
+// A company database: the hand-over tables and procedures, the employees and the punches.
+void criaEmpresa(QSqlDatabase db)
+{
+    criaImportacao(db);
+    executa(db, QStringLiteral("create table arquivo (id int auto_increment primary key, pis varchar(14), "
+                               "des_docto varchar(20), nom_user varchar(50), cpf varchar(14), ativo int, "
+                               "dta_cadastro date, demissao date null)"));
+    executa(db, QStringLiteral("create table pontos (id int auto_increment primary key, matricula varchar(20), "
+                               "dia date, horabatida varchar(5), controle varchar(1), ccusttrab varchar(20), "
+                               "rep varchar(17), nsr varchar(9), origemcontrole varchar(1))"));
+}
+
 } // namespace
 
 BancoTarvelonTeste::BancoTarvelonTeste() : central_(QStringLiteral("tarvelon"))
@@ -92,7 +104,7 @@ QString BancoTarvelonTeste::criaBancoEmpresa(const QString& numero)
     empresas_.append(banco);
     central_.executar(QStringLiteral("drop database if exists `%1`").arg(banco));
     central_.executar(QStringLiteral("create database `%1`").arg(banco));
-    naConexao(central_.servidor(), banco, criaImportacao);
+    naConexao(central_.servidor(), banco, criaEmpresa);
     return banco;
 }
 
@@ -104,6 +116,20 @@ void BancoTarvelonTeste::criaImportacaoNaCentral()
 void BancoTarvelonTeste::executaNaEmpresa(const QString& banco, const QString& sql) const
 {
     naConexao(central_.servidor(), banco, [&sql](QSqlDatabase db) { executa(db, sql); });
+}
+
+QSqlDatabase BancoTarvelonTeste::conexaoEmpresa(const QString& banco, const QString& nomeConexao) const
+{
+    const ServidorTeste& s = central_.servidor();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nomeConexao);
+    db.setHostName(s.host);
+    db.setPort(s.porta);
+    db.setUserName(s.usuario);
+    db.setPassword(s.senha);
+    db.setDatabaseName(banco);
+    if (!db.open())
+        ADD_FAILURE() << "connect to " << banco.toStdString() << ": " << db.lastError().text().toStdString();
+    return db;
 }
 
 QStringList BancoTarvelonTeste::linhasDaEmpresa(const QString& banco, const QString& sql) const

@@ -3,12 +3,14 @@
 #include "tests/support/BancoTeste.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 // A small HR product on the test server: a central database of the suite's own with
 // controleempresa, and company databases "emp" + numbers no other process uses, each
-// with importaafd and the procedures spInsereLista and spInsereLista671, which copy
-// the rows of a stamp into pontosteste (procedimento, rep, sessao, linha). Every
+// with arquivo (employees), pontos (punches), importaafd and the procedures
+// spInsereLista and spInsereLista671, which copy the rows of a stamp into pontosteste
+// (procedimento, rep, sessao, linha). Every
 // database is dropped when the object goes.
 class BancoTarvelonTeste
 {
@@ -32,6 +34,9 @@ public:
     void criaImportacaoNaCentral();
     // Runs SQL on a company database; fails the test when it fails.
     void executaNaEmpresa(const QString& banco, const QString& sql) const;
+    // An open connection named `nomeConexao` to a company database; the caller removes
+    // it with QSqlDatabase::removeDatabase.
+    QSqlDatabase conexaoEmpresa(const QString& banco, const QString& nomeConexao) const;
     // The rows of a select on a company database, columns joined by "|".
     QStringList linhasDaEmpresa(const QString& banco, const QString& sql) const;
 

@@ -9,6 +9,7 @@
 #include "core/util/Rotinas.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -30,6 +31,15 @@ T_FPai::GravaLogSistema gravaLog;
 void T_FPai::definirGravaLogSistema(GravaLogSistema gravador)
 {
     gravaLog = std::move(gravador);
+}
+
+void T_FPai::ExecutaModal(T_FPai* janela)
+{
+    janela->setWindowModality(Qt::ApplicationModal);
+    QEventLoop laco;
+    QObject::connect(janela, &QObject::destroyed, &laco, &QEventLoop::quit);
+    janela->show();
+    laco.exec();
 }
 
 T_FPai::T_FPai(Dataset& dataset, QWidget* pai) : QWidget(pai, Qt::Dialog), dataset_(dataset)

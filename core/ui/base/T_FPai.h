@@ -40,6 +40,9 @@ public:
         QString parametroChave;
     };
 
+    // Shows the window application-modal and returns when it has freed itself.
+    static void ExecutaModal(T_FPai* janela);
+
     // The dataset is not owned; it must outlive the window.
     explicit T_FPai(Dataset& dataset, QWidget* pai = nullptr);
 

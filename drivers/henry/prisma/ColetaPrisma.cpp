@@ -101,7 +101,7 @@ void SemEventosSemFalta(ContextoPrisma& contexto, int quantidade)
 
 } // namespace
 
-void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta)
+void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta, LinhasArquivoAFD linhas)
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
@@ -113,6 +113,7 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         if (!pedida)
             return;
         const int quantidade = *pedida;
+        QList<QByteArray> daColeta;
 
         {
             Pendentes pendentes(contexto);
@@ -132,14 +133,19 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
                 }
                 const QList<RegistroAFD> registros = Registros(lote->dados, nsr);
                 pendentes.recebe(registros);
+                for (const RegistroAFD& r : registros)
+                    daColeta.append(r.linha);
                 nsr = ProximoNsr(registros, nsr);
             }
             pendentes.grava();
         }
         contexto.progresso(quantidade, quantidade);
 
-        GravaArquivoAFD(coleta, contexto.familia.Layout(), LinhasArmazenadas(contexto.db, contexto.idColetor),
-                        contexto.agora());
+        if (linhas == LinhasArquivoAFD::Armazenadas)
+            GravaArquivoAFD(coleta, contexto.familia.Layout(), LinhasArmazenadas(contexto.db, contexto.idColetor),
+                            contexto.agora());
+        else if (!daColeta.isEmpty())
+            GravaArquivoAFD(coleta, contexto.familia.Layout(), daColeta, contexto.agora());
         troca.MensagemRetorno(0);
     });
 }

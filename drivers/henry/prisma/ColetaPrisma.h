@@ -16,6 +16,16 @@ namespace Prisma {
 // records that cannot be stored, a reply without the NSR asked for, or a file that
 // cannot be written end it with -1. Either way what was received is stored and the next
 // collection asks again from the first NSR missing.
-void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta);
+//
+// `linhas` says which lines the file holds: every stored line of the clock, or only
+// the lines received in this collection, in the order they came, with no file when
+// none came.
+enum class LinhasArquivoAFD
+{
+    Armazenadas,
+    DaColeta,
+};
+void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta,
+               LinhasArquivoAFD linhas = LinhasArquivoAFD::Armazenadas);
 
 } // namespace Prisma

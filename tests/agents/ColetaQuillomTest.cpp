@@ -1,0 +1,244 @@
+#include "agents/quillom/ColetaQuillom.h"
+
+#include "core/db/MotorBanco.h"
+#include "core/util/Erros.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "platform/kernel7x/Kernel7xSimulado.h"
+#include "platform/kernel7x/Relogio7xSimulado.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Fim = ResultadoQuillom::Fim;
+
+namespace {
+
+const QDateTime Agora(QDate(2024, 3, 5), QTime(19, 0, 7));
+
+class ColetaQuillomTest : public TesteComEsquema
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        for (const char* tabela : {"tbafd", "tblogcoleta", "tbagendamento", "tbempresarep", "tbempresa",
+                                   "tbconfigprisma", "tbcoletor"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        relogio.memoria.adicionaMarcacoes(120);
+    }
+
+    int coletor(const QString& modelo, const QString& tipoComunicacao = {})
+    {
+        QSqlQuery q(conexao());
+        q.prepare(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip, "
+                                 "tipocomunicacao, ativo) values ('Relógio Matriz-2 B', :m, '127.0.0.1', "
+                                 ":p, :t, 'S')"));
+        q.bindValue(QStringLiteral(":m"), modelo);
+        q.bindValue(QStringLiteral(":p"), QString::number(relogio.porta()));
+        q.bindValue(QStringLiteral(":t"), tipoComunicacao);
+        EXPECT_TRUE(q.exec());
+        const int id = q.lastInsertId().toInt();
+        banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, "
+                                        "'00004000000054321')")
+                             .arg(id));
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei) "
+                                          "values ('EMPRESA AGENDADA LTDA', 'J', '12345678000190', '')")));
+        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                             .arg(q.lastInsertId().toInt())
+                             .arg(id));
+        return id;
+    }
+    int agendamento(int idColetor)
+    {
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                          "values (%1, '2024-03-05 19:00', '2024-02-01', 'EXECUTADO')")
+                               .arg(idColetor)));
+        return q.lastInsertId().toInt();
+    }
+    void armazena(int idColetor, int ate)
+    {
+        QList<RegistroAFD> registros;
+        for (int nsr = 1; nsr <= ate; ++nsr)
+            registros.append({nsr, relogio.memoria.registros.value(nsr)});
+        GravaRegistrosAFD(conexao(), idColetor).grava(registros);
+    }
+    ResultadoQuillom executa(int idAgendamento, int esperaTrava = 600)
+    {
+        ColetaQuillom::Opcoes opcoes;
+        opcoes.pastaSistema = pasta.path() + u'/';
+        opcoes.esperaTravaSegundos = esperaTrava;
+        opcoes.pausaFinal7xMs = 0;
+        opcoes.tempos = {2000, 1, 2000};
+        opcoes.agora = [] { return Agora; };
+        ColetaQuillom coleta(
+            conexao(), MotorBanco::exige(0), kernel, opcoes, [this](const QString& l) { log.append(l); },
+            entrega);
+        return coleta.executa(idAgendamento);
+    }
+    QStringList registroDaColeta()
+    {
+        return banco().linhas(QStringLiteral("select concat(idlogcoleta, '|', idcoletor, '|', sucesso, '|', "
+                                             "coalesce(datahorafim, '-')) from tblogcoleta order by idlogcoleta"));
+    }
+    QStringList pedidosRR() const
+    {
+        QStringList pedidos;
+        for (const RelogioPrismaFake::Requisicao& r : relogio.requisicoes())
+            pedidos.append(QString::fromLatin1(r.payload));
+        return pedidos;
+    }
+
+    QTemporaryDir pasta;
+    RelogioPrismaFake relogio;
+    Kernel7xSimulado kernel;
+    QStringList log;
+    ColetaQuillom::Entrega entrega;
+};
+
+} // namespace
+
+TEST_F(ColetaQuillomTest, PrismaPedeUmLoteDoPrimeiroNsrNovoEGravaOArquivoDaColeta)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    armazena(id, 100);
+    const int agenda = agendamento(id);
+    QStringList entregues;
+    entrega = [&](const QString& caminho) { entregues.append(caminho); };
+
+    const ResultadoQuillom r = executa(agenda);
+
+    EXPECT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+    EXPECT_EQ(pedidosRR(), QStringList({"0+RQ+0+R", "0+RR+00+N]50]101"}));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd")), QStringList({"120"}));
+    EXPECT_EQ(registroDaColeta(),
+              QStringList({QStringLiteral("%1|%2|S|2024-03-05 19:00:07").arg(r.idLogColeta).arg(id)}));
+    EXPECT_EQ(r.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb.txt"));
+    const QByteArray esperado = LeArquivo(QStringLiteral(REFERENCIAS_AGENTES "/quillom-prisma.txt"));
+    ASSERT_FALSE(esperado.isEmpty());
+    EXPECT_EQ(LeArquivo(r.caminhoAFD), esperado);
+    EXPECT_EQ(entregues, QStringList({r.caminhoAFD}));
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+}
+
+TEST_F(ColetaQuillomTest, LoteComErroDeixaNEAProximaColetaPreencheALacuna)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    relogio.falhaNaRequisicao(3, RelogioPrismaFake::Falha::CodigoErro, 5); // the second batch
+    const ResultadoQuillom primeira = executa(agendamento(id));
+    EXPECT_EQ(primeira.fim, Fim::Falha);
+    EXPECT_EQ(banco().linhas(QStringLiteral("select max(nsr) from tbafd")), QStringList({"50"}));
+    EXPECT_EQ(registroDaColeta(), QStringList({QStringLiteral("%1|%2|N|-").arg(primeira.idLogColeta).arg(id)}));
+    ASSERT_EQ(log.size(), 1);
+
+    relogio.limpaFalhas();
+    const int antes = static_cast<int>(relogio.requisicoes().size());
+    const ResultadoQuillom segunda = executa(agendamento(id));
+    EXPECT_EQ(segunda.fim, Fim::Sucesso) << segunda.texto.toStdString();
+    EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]51", "0+RR+00+N]50]101"}));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd")), QStringList({"120"}));
+    EXPECT_NE(segunda.idLogColeta, primeira.idLogColeta);
+    // The file of the second run holds its own lines only: NSR 51 to 120.
+    const QList<QByteArray> linhas = LeArquivo(segunda.caminhoAFD).split('\n');
+    ASSERT_GE(linhas.size(), 72);
+    EXPECT_TRUE(linhas[1].startsWith("000000051"));
+    EXPECT_TRUE(linhas[70].startsWith("000000120"));
+}
+
+TEST_F(ColetaQuillomTest, NadaNovoTerminaComSucessoSemArquivo)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    armazena(id, 120);
+    const ResultadoQuillom r = executa(agendamento(id));
+    EXPECT_EQ(r.fim, Fim::Sucesso);
+    EXPECT_EQ(pedidosRR(), QStringList({"0+RQ+0+R"}));
+    EXPECT_FALSE(QFile::exists(r.caminhoAFD));
+}
+
+// A run that finds the clock held by another waits, and ends 'N' when the wait runs out,
+// without reaching the clock.
+TEST_F(ColetaQuillomTest, DuasColetasDoMesmoRelogioNaoSeSobrepoem)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    const QString nome = QStringLiteral("outra_coleta");
+    {
+        QSqlDatabase outra = banco().novaConexao(nome);
+        const QString trava = QStringLiteral("kyv_coleta_%1_%2").arg(id).arg(banco().nome()).left(64);
+        QSqlQuery q(outra);
+        ASSERT_TRUE(q.exec(QStringLiteral("select get_lock('%1', 0)").arg(trava)));
+        ASSERT_TRUE(q.next());
+        ASSERT_EQ(q.value(0).toInt(), 1);
+
+        const ResultadoQuillom ocupado = executa(agendamento(id), 1);
+        EXPECT_EQ(ocupado.fim, Fim::Ocupado);
+        EXPECT_EQ(relogio.conexoes(), 0);
+        EXPECT_EQ(registroDaColeta(), QStringList({QStringLiteral("%1|%2|N|-").arg(ocupado.idLogColeta).arg(id)}));
+        EXPECT_EQ(log.size(), 1);
+
+        ASSERT_TRUE(q.exec(QStringLiteral("select release_lock('%1')").arg(trava)));
+        EXPECT_EQ(executa(agendamento(id), 1).fim, Fim::Sucesso);
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+TEST_F(ColetaQuillomTest, SemAgendamentoOuModeloNaoColetadoNaoRegistraColeta)
+{
+    EXPECT_EQ(executa(987654).fim, Fim::SemAgendamento);
+    EXPECT_EQ(executa(agendamento(987654)).fim, Fim::SemColetor);
+    EXPECT_EQ(executa(agendamento(coletor(QStringLiteral("HEXA")))).fim, Fim::ModeloNaoColetado);
+    EXPECT_TRUE(registroDaColeta().isEmpty());
+    EXPECT_TRUE(relogio.requisicoes().isEmpty());
+    EXPECT_EQ(log.size(), 3);
+}
+
+TEST_F(ColetaQuillomTest, EntregaQueFalhaDeixaLinhaNoLogEAColetaContinuaS)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    entrega = [](const QString&) { throw ErroSistema(QStringLiteral("banco do RH fora do ar")); };
+    const ResultadoQuillom r = executa(agendamento(id));
+    EXPECT_EQ(r.fim, Fim::Sucesso);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().contains(QStringLiteral("banco do RH fora do ar")));
+    EXPECT_EQ(registroDaColeta().value(0).section(u'|', 2, 2), QStringLiteral("S"));
+}
+
+TEST_F(ColetaQuillomTest, SeteXPorTcpBaixaOAfdDesdeOInicioDoAgendamento)
+{
+    const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
+    SComConfig ligacao;
+    ligacao.tipoConexao = SComConfig::TcpIp;
+    ligacao.tcpip.ip = QStringLiteral("127.0.0.1");
+    ligacao.tcpip.porta = relogio.porta();
+    Relogio7xSimulado& relogio7x = kernel.relogio(ligacao);
+    relogio7x.marca(QStringLiteral("11"), QDateTime(QDate(2024, 1, 31), QTime(8, 0)));
+    relogio7x.marca(QStringLiteral("12"), QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
+
+    QStringList entregues;
+    entrega = [&](const QString& caminho) { entregues.append(caminho); };
+    const ResultadoQuillom r = executa(agendamento(id));
+
+    EXPECT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+    EXPECT_EQ(relogio7x.bips, QList<int>({0, 1}));
+    EXPECT_EQ(registroDaColeta().value(0).section(u'|', 2, 2), QStringLiteral("S"));
+    EXPECT_EQ(entregues, QStringList({r.caminhoAFD}));
+    const QList<QByteArray> linhas = LeArquivo(r.caminhoAFD).split('\n');
+    int marcacoes = 0;
+    for (const QByteArray& l : linhas)
+        marcacoes += l.size() > 9 && l.at(9) == '3';
+    EXPECT_EQ(marcacoes, 1); // the punch of 31/01 is before the schedule's first day
+}
+
+TEST(QuillomArgumentos, UmInteiroApenas)
+{
+    EXPECT_EQ(IdAgendamentoDosArgumentos({"12"}), 12);
+    EXPECT_EQ(IdAgendamentoDosArgumentos({}), std::nullopt);
+    EXPECT_EQ(IdAgendamentoDosArgumentos({"abc"}), std::nullopt);
+    EXPECT_EQ(IdAgendamentoDosArgumentos({"12", "13"}), std::nullopt);
+    EXPECT_EQ(ApenasLetras(QStringLiteral("Relógio Matriz-2 B")), QStringLiteral("relgiomatrizb"));
+}

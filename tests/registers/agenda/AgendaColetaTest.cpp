@@ -1,0 +1,88 @@
+#include "registers/agenda/AgendaColeta.h"
+
+#include "tests/support/EsquemaTeste.h"
+
+#include <gtest/gtest.h>
+
+using namespace AgendaColeta;
+
+namespace {
+
+class AgendaColetaTest : public TesteComEsquema
+{
+protected:
+    void SetUp() override { banco().executar(QStringLiteral("delete from tbagendamento")); }
+
+    QStringList linhas(int idColetor = 7)
+    {
+        return banco().linhas(
+            QStringLiteral("select concat(date_format(datahoraexec, '%Y-%m-%d %H:%i'), '|', inicio, '|', status) "
+                           "from tbagendamento where idcoletor = %1 order by datahoraexec")
+                .arg(idColetor));
+    }
+};
+
+} // namespace
+
+TEST_F(AgendaColetaTest, ProjecaoDiariaAdicionaTresLinhasEDeNovoNenhuma)
+{
+    const QDate de(2026, 3, 1);
+    EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, QDate(2026, 3, 3), QTime(19, 0)), 3);
+    const QStringList esperado = {"2026-03-01 19:00|2026-02-28|ABERTO", "2026-03-02 19:00|2026-03-01|ABERTO",
+                                  "2026-03-03 19:00|2026-03-02|ABERTO"};
+    EXPECT_EQ(linhas(), esperado);
+    EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, QDate(2026, 3, 3), QTime(19, 0)), 0);
+    EXPECT_EQ(linhas(), esperado);
+}
+
+TEST_F(AgendaColetaTest, FrequenciasEPeriodoInvertido)
+{
+    struct Caso
+    {
+        Frequencia frequencia;
+        QDate ate;
+        QStringList esperado;
+    };
+    const QDate de(2026, 1, 31);
+    const Caso casos[] = {
+        {Frequencia::Semanal, QDate(2026, 2, 14),
+         {"2026-01-31 07:30|2026-01-24|ABERTO", "2026-02-07 07:30|2026-01-31|ABERTO",
+          "2026-02-14 07:30|2026-02-07|ABERTO"}},
+        // 30 days, not calendar months
+        {Frequencia::Mensal, QDate(2026, 4, 1),
+         {"2026-01-31 07:30|2026-01-01|ABERTO", "2026-03-02 07:30|2026-01-31|ABERTO",
+          "2026-04-01 07:30|2026-03-02|ABERTO"}},
+        {Frequencia::Diaria, QDate(2026, 1, 30), {}},
+    };
+    for (const Caso& c : casos) {
+        banco().executar(QStringLiteral("delete from tbagendamento"));
+        EXPECT_EQ(Projeta(conexao(), 7, c.frequencia, de, c.ate, QTime(7, 30)), c.esperado.size());
+        EXPECT_EQ(linhas(), c.esperado);
+    }
+}
+
+TEST_F(AgendaColetaTest, HorarioTomadoNoMinutoERecusadoSoParaOMesmoColetor)
+{
+    const QDateTime quando(QDate(2026, 3, 1), QTime(19, 0, 0));
+    EXPECT_TRUE(Adiciona(conexao(), 7, QDate(2026, 2, 1), quando));
+    EXPECT_TRUE(ExisteAgendamento(conexao(), 7, quando.addSecs(59)));
+    EXPECT_FALSE(Adiciona(conexao(), 7, QDate(2026, 2, 2), quando.addSecs(30)));
+    EXPECT_TRUE(Adiciona(conexao(), 8, QDate(2026, 2, 1), quando));
+    EXPECT_TRUE(Adiciona(conexao(), 7, QDate(2026, 2, 1), quando.addSecs(60)));
+    // A row the scheduler took does not hold its minute.
+    banco().executar(QStringLiteral("update tbagendamento set status = 'EXECUTADO'"));
+    EXPECT_TRUE(Adiciona(conexao(), 7, QDate(2026, 2, 1), quando));
+}
+
+TEST_F(AgendaColetaTest, RemoveSoOQueEstaAberto)
+{
+    ASSERT_TRUE(Adiciona(conexao(), 7, QDate(2026, 2, 1), QDateTime(QDate(2026, 3, 1), QTime(19, 0))));
+    ASSERT_TRUE(Adiciona(conexao(), 7, QDate(2026, 2, 2), QDateTime(QDate(2026, 3, 2), QTime(19, 0))));
+    const QStringList ids =
+        banco().linhas(QStringLiteral("select idagendamento from tbagendamento order by datahoraexec"));
+    banco().executar(QStringLiteral("update tbagendamento set status = 'EXECUTADO' where idagendamento = %1")
+                         .arg(ids[1]));
+    EXPECT_TRUE(Remove(conexao(), ids[0].toInt()));
+    EXPECT_FALSE(Remove(conexao(), ids[1].toInt()));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select idagendamento from tbagendamento")), QStringList({ids[1]}));
+}
