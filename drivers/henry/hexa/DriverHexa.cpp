@@ -201,11 +201,11 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
             return std::nullopt;
         }
         ultimoNsr_ = LeContagem(r.dados);
-        proximoNsr_ = PrimeiroNsrFaltante(banco_, idColetor_);
+        const QList<FaixaNsr> faltantes = NsrsFaltantes(banco_, idColetor_, ultimoNsr_);
+        proximoNsr_ = faltantes.isEmpty() ? ultimoNsr_ + 1 : faltantes.constFirst().inicio;
         inicioColeta_ = proximoNsr_;
+        lotes_ = LotesFaltantes(faltantes, registrosPorLote_);
         emit progresso(0, qMax(ultimoNsr_ - proximoNsr_ + 1, 0));
-        if (ultimoNsr_ < proximoNsr_)
-            return concluiColeta();
         return proximoLote();
     }
     return termina(r.codigo);
@@ -213,8 +213,11 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
 
 DriverHexa::Proximo DriverHexa::proximoLote()
 {
-    loteNsr_ = proximoNsr_;
-    loteQuantidade_ = qMin(registrosPorLote_, ultimoNsr_ - proximoNsr_ + 1);
+    const std::optional<FaixaNsr> lote = lotes_.proximo(proximoNsr_);
+    if (!lote)
+        return concluiColeta();
+    loteNsr_ = lote->inicio;
+    loteQuantidade_ = lote->fim - lote->inicio + 1;
     return RequisicaoRegistros(loteQuantidade_, loteNsr_);
 }
 
@@ -237,10 +240,8 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
     if (pendentes_.size() >= LinhasPorGravacao)
         gravaPendentes();
     emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
-    proximoNsr_ += registrosPorLote_;
-    emit progresso(qMin(proximoNsr_, ultimoNsr_ + 1) - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
-    if (ultimoNsr_ < proximoNsr_)
-        return concluiColeta();
+    proximoNsr_ = loteNsr_ + loteQuantidade_;
+    emit progresso(proximoNsr_ - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
     return proximoLote();
 }
 

@@ -34,9 +34,9 @@ struct PerfilHexa
 // that its reply starts, read as TipoComando says ("R" collection, "U" users, "D"
 // template owners or one employee's templates, "T" one per-finger template, "Q" the
 // number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
-// reply lines are in mmRetorno. A collection stores the new records in tbafd from the
-// first missing NSR on, in batches of RegistrosPorLote, and writes the AFD file the
-// collection window asked for. The connection and the login outlive the step.
+// reply lines are in mmRetorno. A collection asks for the NSRs not stored in tbafd, in
+// batches of RegistrosPorLote that stop short of a stored record, stores them and writes
+// the AFD file the collection window asked for. The connection and the login outlive the step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -127,6 +127,7 @@ private:
     int totalUsuarios_ = 0;
     int itensLista_ = 0;
     int totalDigitais_ = 0;
+    LotesFaltantes lotes_;
     int proximoNsr_ = 0;
     int ultimoNsr_ = 0;
     int inicioColeta_ = 0;   // first NSR the collection asked for

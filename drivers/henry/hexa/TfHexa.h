@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ProgressoLimitado;
 class QLabel;
 class QProgressBar;
 
@@ -51,6 +52,7 @@ private:
     DriverHexa driver_;
     QLabel* lbStatus_;
     QProgressBar* ProgressBar2_;
+    ProgressoLimitado* progresso_; // a few values per second
     bool executando_ = false;
     bool coletorDefinido_ = false;
 };

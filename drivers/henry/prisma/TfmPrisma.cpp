@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ProgressoLimitado.h"
 #include "drivers/henry/prisma/ComandoSimplesPrisma.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,19 @@
 TfmPrisma::TfmPrisma(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       lbStatus_(new QLabel(QStringLiteral("Comunicando..."), this)), pbPacote_(new QProgressBar(this)),
-      pbItens_(new QProgressBar(this))
+      pbItens_(new QProgressBar(this)),
+      progressoPacote_(new ProgressoLimitado(
+          [this](int posicao, int maximo) {
+              pbPacote_->setMaximum(maximo);
+              pbPacote_->setValue(posicao);
+          },
+          this)),
+      progressoItens_(new ProgressoLimitado(
+          [this](int posicao, int maximo) {
+              pbItens_->setMaximum(maximo);
+              pbItens_->setValue(posicao);
+          },
+          this))
 {
     setObjectName(QStringLiteral("fmPrisma"));
     setWindowTitle(QStringLiteral("Comunicação com prisma"));
@@ -56,8 +69,7 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     connect(&troca_, &TrocaPrisma::tentativa, this,
             [this](int numero) { lbStatus_->setText(QStringLiteral("Tentativa %1").arg(numero)); });
     connect(&troca_, &TrocaPrisma::progressoPacote, this, [this](qsizetype posicao, qsizetype maximo) {
-        pbPacote_->setMaximum(static_cast<int>(maximo));
-        pbPacote_->setValue(static_cast<int>(posicao));
+        progressoPacote_->atualiza(static_cast<int>(posicao), static_cast<int>(maximo));
     });
 }
 
@@ -110,13 +122,14 @@ void TfmPrisma::executa()
             ExecutaOperacao(
                 troca_, dmDados, comandoAtual_, parametroComando_, *this, mmStatus_,
                 [this](int posicao, int maximo) {
-                    pbItens_->setMaximum(maximo);
-                    pbItens_->setValue(posicao);
+                    progressoItens_->atualiza(posicao, maximo);
                     emit progresso(posicao, maximo);
                 },
                 familia());
     }
     troca_.Desconecta();
+    progressoPacote_->conclui();
+    progressoItens_->conclui();
     podeFechar_ = true;
     done(troca_.CodigoRetorno() == 0 ? Accepted : Rejected);
 }
