@@ -1,6 +1,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
@@ -124,8 +125,10 @@ int Relogio(Modelo modelo, quint16 porta, int idEmpresa)
     q.bindValue(QStringLiteral(":pdescricao"), QString::fromLatin1(Nomes[modelo]));
     q.bindValue(QStringLiteral(":pmodelo"), QString::fromLatin1(Nomes[modelo]));
     q.bindValue(QStringLiteral(":pporta"), QString::number(porta));
-    if (!q.exec())
+    if (!q.exec()) {
+        std::fprintf(stderr, "bench_coleta: %s\n", q.lastError().text().toUtf8().constData());
         return 0;
+    }
     const int id = q.lastInsertId().toInt();
     const QString config = modelo == ModeloPrisma ? QStringLiteral("tbconfigprisma") : QStringLiteral("tbconfighexa");
     if (!Executa(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
@@ -320,14 +323,17 @@ bool Prepara(const QString& nome)
     dmDados = Amb->dm.get();
     try {
         TdmCriaBanco(Banco(), TiposBanco::MySQL, QStringLiteral("bench")).CriaBanco();
+        AtualizaVersaoBanco(Banco(), TiposBanco::MySQL);
     } catch (const ErroSistema& e) {
         std::fprintf(stderr, "bench_coleta: %s\n", e.mensagem().toUtf8().constData());
         return false;
     }
     QSqlQuery q(Banco());
     if (!q.exec(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei) values "
-                               "('EMPRESA DE TESTE LTDA', 'J', '12345678000199', '')")))
+                               "('EMPRESA DE TESTE LTDA', 'J', '12345678000199', '')"))) {
+        std::fprintf(stderr, "bench_coleta: %s\n", q.lastError().text().toUtf8().constData());
         return false;
+    }
     const int idEmpresa = q.lastInsertId().toInt();
     Amb->prisma.inicia();
     Amb->hexa.inicia();
@@ -354,6 +360,7 @@ int main(int argc, char** argv)
     if (ambiente.pasta.isValid() && Prepara(nome)) {
         Relator relator;
         benchmark::RunSpecifiedBenchmarks(&relator);
+        std::printf("\n");
         const double insercao = relator.segundos["BM_Insercao/iterations:3/real_time"];
         for (const Modelo modelo : {ModeloPrisma, ModeloHexa}) {
             const std::string m = std::to_string(modelo);

@@ -1,37 +1,38 @@
 #include "core/ui/ProgressoLimitado.h"
 
-ProgressoLimitado::ProgressoLimitado(Mostra mostra, QObject* pai, int intervaloMs)
-    : QObject(pai), mostra_(std::move(mostra))
+#include <utility>
+
+ProgressoLimitado::ProgressoLimitado(QObject* pai, int intervaloMs) : QObject(pai)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(intervaloMs);
     connect(&timer_, &QTimer::timeout, this, &ProgressoLimitado::fimDoIntervalo);
 }
 
-void ProgressoLimitado::atualiza(int posicao, int maximo)
+void ProgressoLimitado::atualiza(std::function<void()> mostra)
 {
     if (timer_.isActive())
-        pendente_.emplace(posicao, maximo);
+        pendente_ = std::move(mostra);
     else
-        mostra(posicao, maximo);
+        this->mostra(std::move(mostra));
 }
 
 void ProgressoLimitado::conclui()
 {
     timer_.stop();
-    if (const auto valor = std::exchange(pendente_, std::nullopt))
-        mostra_(valor->first, valor->second);
+    if (const std::function<void()> passo = std::exchange(pendente_, nullptr))
+        passo();
 }
 
-void ProgressoLimitado::mostra(int posicao, int maximo)
+void ProgressoLimitado::mostra(std::function<void()> passo)
 {
-    pendente_.reset();
+    pendente_ = nullptr;
     timer_.start();
-    mostra_(posicao, maximo);
+    passo();
 }
 
 void ProgressoLimitado::fimDoIntervalo()
 {
-    if (const auto valor = pendente_)
-        mostra(valor->first, valor->second);
+    if (pendente_)
+        mostra(std::exchange(pendente_, nullptr));
 }

@@ -269,14 +269,15 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
 {
     const QString& modelo = relogio.modelo;
     ProgressBar1->setValue(ProgressBar1->minimum());
-    ProgressoLimitado barra(
-        [this](int posicao, int maximo) {
-            if (maximo <= 0) // no count to show
-                return;
+    ProgressoLimitado barra;
+    const auto progresso = [this, &barra](int posicao, int maximo) {
+        if (maximo <= 0) // no count to show
+            return;
+        barra.atualiza([this, posicao, maximo] {
             ProgressBar1->setMaximum(maximo);
             ProgressBar1->setValue(qBound(0, posicao, maximo));
         });
-    const auto progresso = [&barra](int posicao, int maximo) { barra.atualiza(posicao, maximo); };
+    };
     const std::optional<Retorno> retorno = ColetaHenry(relogio, coleta, progresso, this);
     barra.conclui();
     if (retorno) {

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 
 using namespace Hexa;
 
@@ -107,6 +108,14 @@ void DriverHexa::Executa()
             }
         }
     }
+    // A chain that stopped early keeps the records it received; the step has its
+    // outcome already, so a failure here goes to the log only.
+    try {
+        gravaPendentes();
+    } catch (const ErroSistema& e) {
+        log_.GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
+    }
+    gravacao_.reset();
     encerraPasso();
 }
 
@@ -223,20 +232,23 @@ DriverHexa::Proximo DriverHexa::proximoLote()
 
 DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
 {
-    log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    if (Globais::ModoDebug) // the redacted copy of every batch is built only to be logged
+        log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
     if (r.codigo != 0)
         return termina(r.codigo);
     QSet<int> recebidos;
+    QList<RegistroAFD> lote;
     for (const QByteArray& linha : LeRegistros(r.dados)) {
-        const RegistroAFD registro = RegistroRecebido(linha, loteNsr_);
-        recebidos.insert(registro.nsr);
-        pendentes_.append(registro);
+        lote.append(RegistroRecebido(linha, loteNsr_));
+        recebidos.insert(lote.constLast().nsr);
     }
-    // A record left out would leave a gap that no later collection asks for.
+    // Success means every record asked for was stored: a record left out stops the
+    // collection, and the next one asks for it again.
     for (int nsr = loteNsr_; nsr < loteNsr_ + loteQuantidade_; ++nsr) {
         if (!recebidos.contains(nsr))
             throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
     }
+    pendentes_ += lote;
     if (pendentes_.size() >= LinhasPorGravacao)
         gravaPendentes();
     emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
@@ -249,8 +261,9 @@ void DriverHexa::gravaPendentes()
 {
     if (pendentes_.isEmpty())
         return;
-    GravaRegistrosAFD(banco_, idColetor_).grava(pendentes_, agora_());
-    pendentes_.clear();
+    if (!gravacao_)
+        gravacao_.emplace(banco_, idColetor_);
+    gravacao_->grava(std::exchange(pendentes_, {}), agora_());
 }
 
 DriverHexa::Proximo DriverHexa::concluiColeta()

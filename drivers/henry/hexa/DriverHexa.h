@@ -81,8 +81,9 @@ public:
     int ProximoNSR() const { return proximoNsr_; }
     int UltimoNSR() const { return ultimoNsr_; }
 
-    // Lines a collection gathers before it stores them.
-    static constexpr int LinhasPorGravacao = 20;
+    // Lines a collection gathers before it stores them (a chain that stops early stores
+    // what it gathered).
+    static constexpr int LinhasPorGravacao = 1000;
     // Records one RR reply may carry: a frame holds at most 65535 bytes, and a thousand
     // 671 punches already take 52000.
     static constexpr int MaximoRegistrosPorLote = 1000;
@@ -134,4 +135,5 @@ private:
     int loteNsr_ = 0;        // first NSR asked by the RR request in flight
     int loteQuantidade_ = 0; // and how many
     QList<RegistroAFD> pendentes_;
+    std::optional<GravaRegistrosAFD> gravacao_; // of the collection running
 };

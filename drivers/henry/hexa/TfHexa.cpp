@@ -19,13 +19,7 @@ TfHexa::TfHexa(QWidget* parent) : TfHexa(PerfilHexa{}, parent) {}
 TfHexa::TfHexa(const PerfilHexa& perfil, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), driver_(perfil, this),
       lbStatus_(new QLabel(this)), ProgressBar2_(new QProgressBar(this)),
-      progresso_(new ProgressoLimitado(
-          [this](int posicao, int maximo) {
-              ProgressBar2_->setVisible(maximo > 0);
-              ProgressBar2_->setMaximum(qMax(maximo, 1));
-              ProgressBar2_->setValue(qMin(posicao, qMax(maximo, 1)));
-          },
-          this))
+      progresso_(new ProgressoLimitado(this)), textos_(new ProgressoLimitado(this))
 {
     setObjectName(QStringLiteral("fHexa"));
     setWindowTitle(perfil.titulo);
@@ -44,8 +38,15 @@ TfHexa::TfHexa(const PerfilHexa& perfil, QWidget* parent)
 
     driver_.LeSistemaIni(dmDados ? dmDados->ArquivoIni
                                  : IniFile(Globais::PastaSistema + QStringLiteral("sistema.ini")));
-    connect(&driver_, &DriverHexa::status, lbStatus_, &QLabel::setText);
-    connect(&driver_, &DriverHexa::progresso, progresso_, &ProgressoLimitado::atualiza);
+    connect(&driver_, &DriverHexa::status, this,
+            [this](const QString& texto) { textos_->atualiza([this, texto] { lbStatus_->setText(texto); }); });
+    connect(&driver_, &DriverHexa::progresso, this, [this](int posicao, int maximo) {
+        progresso_->atualiza([this, posicao, maximo] {
+            ProgressBar2_->setVisible(maximo > 0);
+            ProgressBar2_->setMaximum(qMax(maximo, 1));
+            ProgressBar2_->setValue(qMin(posicao, qMax(maximo, 1)));
+        });
+    });
 }
 
 void TfHexa::ConfiguraConexao(const QString& host, int porta, const QString& login, const QString& senha)
@@ -77,6 +78,7 @@ void TfHexa::executaPasso()
         driver_.DefineColetor(dmDados->tbColetor->inteiro(QStringLiteral("idcoletor")), dmDados->banco());
     driver_.Executa();
     progresso_->conclui();
+    textos_->conclui();
     executando_ = false;
     done(driver_.CodigoRetorno() == 0 ? Accepted : Rejected);
 }

@@ -52,7 +52,8 @@ private:
     DriverHexa driver_;
     QLabel* lbStatus_;
     QProgressBar* ProgressBar2_;
-    ProgressoLimitado* progresso_; // a few values per second
+    ProgressoLimitado* progresso_; // the bar and the texts show a few steps per second
+    ProgressoLimitado* textos_;
     bool executando_ = false;
     bool coletorDefinido_ = false;
 };

@@ -16,22 +16,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+void Mostra(QProgressBar* barra, qsizetype posicao, qsizetype maximo)
+{
+    barra->setMaximum(static_cast<int>(maximo));
+    barra->setValue(static_cast<int>(posicao));
+}
+
+} // namespace
+
 TfmPrisma::TfmPrisma(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       lbStatus_(new QLabel(QStringLiteral("Comunicando..."), this)), pbPacote_(new QProgressBar(this)),
       pbItens_(new QProgressBar(this)),
-      progressoPacote_(new ProgressoLimitado(
-          [this](int posicao, int maximo) {
-              pbPacote_->setMaximum(maximo);
-              pbPacote_->setValue(posicao);
-          },
-          this)),
-      progressoItens_(new ProgressoLimitado(
-          [this](int posicao, int maximo) {
-              pbItens_->setMaximum(maximo);
-              pbItens_->setValue(posicao);
-          },
-          this))
+      progressoPacote_(new ProgressoLimitado(this)), progressoItens_(new ProgressoLimitado(this))
 {
     setObjectName(QStringLiteral("fmPrisma"));
     setWindowTitle(QStringLiteral("Comunicação com prisma"));
@@ -69,7 +68,7 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     connect(&troca_, &TrocaPrisma::tentativa, this,
             [this](int numero) { lbStatus_->setText(QStringLiteral("Tentativa %1").arg(numero)); });
     connect(&troca_, &TrocaPrisma::progressoPacote, this, [this](qsizetype posicao, qsizetype maximo) {
-        progressoPacote_->atualiza(static_cast<int>(posicao), static_cast<int>(maximo));
+        progressoPacote_->atualiza([this, posicao, maximo] { Mostra(pbPacote_, posicao, maximo); });
     });
 }
 
@@ -122,7 +121,7 @@ void TfmPrisma::executa()
             ExecutaOperacao(
                 troca_, dmDados, comandoAtual_, parametroComando_, *this, mmStatus_,
                 [this](int posicao, int maximo) {
-                    progressoItens_->atualiza(posicao, maximo);
+                    progressoItens_->atualiza([this, posicao, maximo] { Mostra(pbItens_, posicao, maximo); });
                     emit progresso(posicao, maximo);
                 },
                 familia());
