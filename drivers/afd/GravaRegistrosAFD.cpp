@@ -118,6 +118,57 @@ int PrimeiroNsrFaltante(const QSqlDatabase& db, int idColetor)
         idColetor, passo);
 }
 
+QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo)
+{
+    const QString passo = QStringLiteral("Lendo os NSRs não armazenados");
+    QList<FaixaNsr> faixas;
+    const auto acrescenta = [&faixas, ultimo](int inicio, int fim) {
+        if (inicio <= ultimo && inicio <= fim)
+            faixas.append({inicio, qMin(fim, ultimo)});
+    };
+    QSqlQuery q = Consulta(
+        db, QStringLiteral("select count(*), min(nsr), max(nsr) from tbafd where idcoletor = :pidcoletor"),
+        idColetor, passo);
+    if (!q.next() || q.value(0).toLongLong() == 0) {
+        acrescenta(1, ultimo);
+        return faixas;
+    }
+    const int menor = q.value(1).toInt();
+    const int maior = q.value(2).toInt();
+    acrescenta(1, menor - 1);
+    // NSRs are unique per clock: as many rows as the span of NSRs means no gap.
+    if (q.value(0).toLongLong() != qint64(maior) - menor + 1) {
+        // Each stored NSR whose successor is missing opens a gap that the next stored one
+        // closes (none after the highest: its gap is added below).
+        QSqlQuery lacunas = Consulta(
+            db,
+            QStringLiteral("select a.nsr + 1, (select min(c.nsr) from tbafd c where c.idcoletor = "
+                           "a.idcoletor and c.nsr > a.nsr) - 1 from tbafd a where a.idcoletor = "
+                           ":pidcoletor and not exists (select 1 from tbafd b where b.idcoletor = "
+                           "a.idcoletor and b.nsr = a.nsr + 1) order by a.nsr"),
+            idColetor, passo);
+        while (lacunas.next())
+            acrescenta(lacunas.value(0).toInt(), lacunas.value(1).toInt());
+    }
+    acrescenta(maior + 1, ultimo);
+    return faixas;
+}
+
+LotesFaltantes::LotesFaltantes(QList<FaixaNsr> faltantes, int tamanho)
+    : faltantes_(std::move(faltantes)), tamanho_(qMax(tamanho, 1))
+{
+}
+
+std::optional<FaixaNsr> LotesFaltantes::proximo(int nsr)
+{
+    while (!faltantes_.isEmpty() && faltantes_.constFirst().fim < nsr)
+        faltantes_.removeFirst();
+    if (faltantes_.isEmpty())
+        return std::nullopt;
+    const int inicio = qMax(nsr, faltantes_.constFirst().inicio);
+    return FaixaNsr{inicio, static_cast<int>(qMin<qint64>(faltantes_.constFirst().fim, qint64(inicio) + tamanho_ - 1))};
+}
+
 QList<QByteArray> LinhasArmazenadas(const QSqlDatabase& db, int idColetor)
 {
     QSqlQuery q =

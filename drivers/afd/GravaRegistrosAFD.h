@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 
 // One punch line collected from a clock: its NSR (characters 1-9 of the line) and the
 // whole line as bytes of the system's 8-bit code page (Latin-1).
@@ -52,5 +53,30 @@ int MaiorNsrArmazenado(const QSqlDatabase& db, int idColetor);
 // The first NSR from 1 on that is not stored: where a collection starts, so that a
 // batch lost before is asked for again.
 int PrimeiroNsrFaltante(const QSqlDatabase& db, int idColetor);
+// A run of NSRs, both ends included.
+struct FaixaNsr
+{
+    int inicio = 0;
+    int fim = 0;
+    bool operator==(const FaixaNsr&) const = default;
+};
+// The NSRs from 1 to `ultimo` that are not stored, as runs in order: what a collection
+// asks the clock for, so that it asks for no stored record.
+QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo);
+// The batches in which a collection asks for the runs of missing NSRs, `tamanho` at a
+// time: a batch stops short of a stored record and the next starts past them.
+class LotesFaltantes
+{
+public:
+    LotesFaltantes() = default;
+    LotesFaltantes(QList<FaixaNsr> faltantes, int tamanho);
+    // The batch from `nsr` (the NSR after those received so far) on; none when no NSR
+    // from `nsr` on is missing.
+    std::optional<FaixaNsr> proximo(int nsr);
+
+private:
+    QList<FaixaNsr> faltantes_;
+    int tamanho_ = 1;
+};
 // Every stored line in NSR order, as the AFD writer takes them.
 QList<QByteArray> LinhasArmazenadas(const QSqlDatabase& db, int idColetor);

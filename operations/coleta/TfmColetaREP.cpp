@@ -6,6 +6,7 @@
 #include "core/relogios/ModelosRelogio.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
+#include "core/ui/ProgressoLimitado.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
 #include "operations/coleta/ColetaHenry.h"
 #include "operations/coleta/ColetaID671.h"
@@ -268,13 +269,18 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
 {
     const QString& modelo = relogio.modelo;
     ProgressBar1->setValue(ProgressBar1->minimum());
-    const auto progresso = [this](int posicao, int maximo) {
+    ProgressoLimitado barra;
+    const auto progresso = [this, &barra](int posicao, int maximo) {
         if (maximo <= 0) // no count to show
             return;
-        ProgressBar1->setMaximum(maximo);
-        ProgressBar1->setValue(qBound(0, posicao, maximo));
+        barra.atualiza([this, posicao, maximo] {
+            ProgressBar1->setMaximum(maximo);
+            ProgressBar1->setValue(qBound(0, posicao, maximo));
+        });
     };
-    if (const std::optional<Retorno> retorno = ColetaHenry(relogio, coleta, progresso, this)) {
+    const std::optional<Retorno> retorno = ColetaHenry(relogio, coleta, progresso, this);
+    barra.conclui();
+    if (retorno) {
         if (retorno->sucesso()) {
             ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
             Mensagens::informacao(QStringLiteral("Arquivo coletado!"));

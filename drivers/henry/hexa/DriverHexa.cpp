@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 
 using namespace Hexa;
 
@@ -107,6 +108,14 @@ void DriverHexa::Executa()
             }
         }
     }
+    // A chain that stopped early keeps the records it received; the step has its
+    // outcome already, so a failure here goes to the log only.
+    try {
+        gravaPendentes();
+    } catch (const ErroSistema& e) {
+        log_.GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
+    }
+    gravacao_.reset();
     encerraPasso();
 }
 
@@ -201,11 +210,11 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
             return std::nullopt;
         }
         ultimoNsr_ = LeContagem(r.dados);
-        proximoNsr_ = PrimeiroNsrFaltante(banco_, idColetor_);
+        const QList<FaixaNsr> faltantes = NsrsFaltantes(banco_, idColetor_, ultimoNsr_);
+        proximoNsr_ = faltantes.isEmpty() ? ultimoNsr_ + 1 : faltantes.constFirst().inicio;
         inicioColeta_ = proximoNsr_;
+        lotes_ = LotesFaltantes(faltantes, registrosPorLote_);
         emit progresso(0, qMax(ultimoNsr_ - proximoNsr_ + 1, 0));
-        if (ultimoNsr_ < proximoNsr_)
-            return concluiColeta();
         return proximoLote();
     }
     return termina(r.codigo);
@@ -213,34 +222,38 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
 
 DriverHexa::Proximo DriverHexa::proximoLote()
 {
-    loteNsr_ = proximoNsr_;
-    loteQuantidade_ = qMin(registrosPorLote_, ultimoNsr_ - proximoNsr_ + 1);
+    const std::optional<FaixaNsr> lote = lotes_.proximo(proximoNsr_);
+    if (!lote)
+        return concluiColeta();
+    loteNsr_ = lote->inicio;
+    loteQuantidade_ = lote->fim - lote->inicio + 1;
     return RequisicaoRegistros(loteQuantidade_, loteNsr_);
 }
 
 DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
 {
-    log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    if (Globais::ModoDebug) // the redacted copy of every batch is built only to be logged
+        log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
     if (r.codigo != 0)
         return termina(r.codigo);
     QSet<int> recebidos;
+    QList<RegistroAFD> lote;
     for (const QByteArray& linha : LeRegistros(r.dados)) {
-        const RegistroAFD registro = RegistroRecebido(linha, loteNsr_);
-        recebidos.insert(registro.nsr);
-        pendentes_.append(registro);
+        lote.append(RegistroRecebido(linha, loteNsr_));
+        recebidos.insert(lote.constLast().nsr);
     }
-    // A record left out would leave a gap that no later collection asks for.
+    // Success means every record asked for was stored: a record left out stops the
+    // collection, and the next one asks for it again.
     for (int nsr = loteNsr_; nsr < loteNsr_ + loteQuantidade_; ++nsr) {
         if (!recebidos.contains(nsr))
             throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
     }
+    pendentes_ += lote;
     if (pendentes_.size() >= LinhasPorGravacao)
         gravaPendentes();
     emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
-    proximoNsr_ += registrosPorLote_;
-    emit progresso(qMin(proximoNsr_, ultimoNsr_ + 1) - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
-    if (ultimoNsr_ < proximoNsr_)
-        return concluiColeta();
+    proximoNsr_ = loteNsr_ + loteQuantidade_;
+    emit progresso(proximoNsr_ - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
     return proximoLote();
 }
 
@@ -248,8 +261,9 @@ void DriverHexa::gravaPendentes()
 {
     if (pendentes_.isEmpty())
         return;
-    GravaRegistrosAFD(banco_, idColetor_).grava(pendentes_, agora_());
-    pendentes_.clear();
+    if (!gravacao_)
+        gravacao_.emplace(banco_, idColetor_);
+    gravacao_->grava(std::exchange(pendentes_, {}), agora_());
 }
 
 DriverHexa::Proximo DriverHexa::concluiColeta()

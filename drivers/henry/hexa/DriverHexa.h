@@ -34,9 +34,9 @@ struct PerfilHexa
 // that its reply starts, read as TipoComando says ("R" collection, "U" users, "D"
 // template owners or one employee's templates, "T" one per-finger template, "Q" the
 // number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
-// reply lines are in mmRetorno. A collection stores the new records in tbafd from the
-// first missing NSR on, in batches of RegistrosPorLote, and writes the AFD file the
-// collection window asked for. The connection and the login outlive the step.
+// reply lines are in mmRetorno. A collection asks for the NSRs not stored in tbafd, in
+// batches of RegistrosPorLote that stop short of a stored record, stores them and writes
+// the AFD file the collection window asked for. The connection and the login outlive the step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -81,8 +81,9 @@ public:
     int ProximoNSR() const { return proximoNsr_; }
     int UltimoNSR() const { return ultimoNsr_; }
 
-    // Lines a collection gathers before it stores them.
-    static constexpr int LinhasPorGravacao = 20;
+    // Lines a collection gathers before it stores them (a chain that stops early stores
+    // what it gathered).
+    static constexpr int LinhasPorGravacao = 1000;
     // Records one RR reply may carry: a frame holds at most 65535 bytes, and a thousand
     // 671 punches already take 52000.
     static constexpr int MaximoRegistrosPorLote = 1000;
@@ -127,10 +128,12 @@ private:
     int totalUsuarios_ = 0;
     int itensLista_ = 0;
     int totalDigitais_ = 0;
+    LotesFaltantes lotes_;
     int proximoNsr_ = 0;
     int ultimoNsr_ = 0;
     int inicioColeta_ = 0;   // first NSR the collection asked for
     int loteNsr_ = 0;        // first NSR asked by the RR request in flight
     int loteQuantidade_ = 0; // and how many
     QList<RegistroAFD> pendentes_;
+    std::optional<GravaRegistrosAFD> gravacao_; // of the collection running
 };

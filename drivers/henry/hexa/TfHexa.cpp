@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/settings/IniFile.h"
+#include "core/ui/ProgressoLimitado.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,7 +18,8 @@ TfHexa::TfHexa(QWidget* parent) : TfHexa(PerfilHexa{}, parent) {}
 
 TfHexa::TfHexa(const PerfilHexa& perfil, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), driver_(perfil, this),
-      lbStatus_(new QLabel(this)), ProgressBar2_(new QProgressBar(this))
+      lbStatus_(new QLabel(this)), ProgressBar2_(new QProgressBar(this)),
+      progresso_(new ProgressoLimitado(this)), textos_(new ProgressoLimitado(this))
 {
     setObjectName(QStringLiteral("fHexa"));
     setWindowTitle(perfil.titulo);
@@ -36,11 +38,14 @@ TfHexa::TfHexa(const PerfilHexa& perfil, QWidget* parent)
 
     driver_.LeSistemaIni(dmDados ? dmDados->ArquivoIni
                                  : IniFile(Globais::PastaSistema + QStringLiteral("sistema.ini")));
-    connect(&driver_, &DriverHexa::status, lbStatus_, &QLabel::setText);
+    connect(&driver_, &DriverHexa::status, this,
+            [this](const QString& texto) { textos_->atualiza([this, texto] { lbStatus_->setText(texto); }); });
     connect(&driver_, &DriverHexa::progresso, this, [this](int posicao, int maximo) {
-        ProgressBar2_->setVisible(maximo > 0);
-        ProgressBar2_->setMaximum(qMax(maximo, 1));
-        ProgressBar2_->setValue(qMin(posicao, qMax(maximo, 1)));
+        progresso_->atualiza([this, posicao, maximo] {
+            ProgressBar2_->setVisible(maximo > 0);
+            ProgressBar2_->setMaximum(qMax(maximo, 1));
+            ProgressBar2_->setValue(qMin(posicao, qMax(maximo, 1)));
+        });
     });
 }
 
@@ -72,6 +77,8 @@ void TfHexa::executaPasso()
     if (!coletorDefinido_ && dmDados && dmDados->tbColetor->ativo() && !dmDados->tbColetor->vazio())
         driver_.DefineColetor(dmDados->tbColetor->inteiro(QStringLiteral("idcoletor")), dmDados->banco());
     driver_.Executa();
+    progresso_->conclui();
+    textos_->conclui();
     executando_ = false;
     done(driver_.CodigoRetorno() == 0 ? Accepted : Rejected);
 }

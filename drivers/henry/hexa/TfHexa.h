@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ProgressoLimitado;
 class QLabel;
 class QProgressBar;
 
@@ -51,6 +52,8 @@ private:
     DriverHexa driver_;
     QLabel* lbStatus_;
     QProgressBar* ProgressBar2_;
+    ProgressoLimitado* progresso_; // the bar and the texts show a few steps per second
+    ProgressoLimitado* textos_;
     bool executando_ = false;
     bool coletorDefinido_ = false;
 };

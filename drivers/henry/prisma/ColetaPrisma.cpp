@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <limits>
 #include <utility>
 
 namespace Prisma {
@@ -117,9 +118,13 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
 
         {
             Pendentes pendentes(contexto);
-            for (int nsr = PrimeiroNsrFaltante(contexto.db, contexto.idColetor); nsr <= quantidade;) {
+            // The last batch asks for a whole batch, as ever: the clock sends what it has.
+            LotesFaltantes lotes(
+                NsrsFaltantes(contexto.db, contexto.idColetor, std::numeric_limits<int>::max()), tamanhoLote);
+            for (std::optional<FaixaNsr> pedido = lotes.proximo(1); pedido && pedido->inicio <= quantidade;) {
+                const int nsr = pedido->inicio;
                 contexto.progresso(nsr - 1, quantidade);
-                const auto lote = Pede(troca, RequisicaoRR(tamanhoLote, nsr));
+                const auto lote = Pede(troca, RequisicaoRR(pedido->fim - nsr + 1, nsr));
                 if (!lote)
                     return;
                 if (*lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo()) {
@@ -135,7 +140,7 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
                 pendentes.recebe(registros);
                 for (const RegistroAFD& r : registros)
                     daColeta.append(r.linha);
-                nsr = ProximoNsr(registros, nsr);
+                pedido = lotes.proximo(ProximoNsr(registros, nsr));
             }
             pendentes.grava();
         }

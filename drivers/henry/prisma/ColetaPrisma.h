@@ -6,7 +6,8 @@
 namespace Prisma {
 
 // Record collection ("RQR"): asks the clock for its record count, then for the records
-// from the first NSR not stored for the clock, `tamanhoLote` at a time, storing them in
+// not stored for the clock, `tamanhoLote` at a time from the first missing NSR, a batch
+// stopping short of a stored record and the next starting past them, storing them in
 // tbafd a thousand or so at a time (GravaRegistrosAFD); then writes the AFD file of
 // every stored line in the clock's layout from the collection window's values, and ends
 // the exchange with 0. Code 28 ("no events") ends the batches the same way where the

@@ -8,9 +8,14 @@
 
 namespace LogPrisma {
 
+bool Ativo()
+{
+    return Globais::ModoDebug;
+}
+
 void GravaLog(const QString& texto)
 {
-    if (!Globais::ModoDebug)
+    if (!Ativo())
         return;
     ArquivoPrivado::Grava(
         Globais::PastaSistema + ArquivoLog,

@@ -11,6 +11,8 @@ namespace LogPrisma {
 inline const QString ArquivoLog = QStringLiteral("log1.txt");
 inline const QString ArquivoErro = QStringLiteral("log.err");
 
+// Whether lines are written: a caller skips building a costly text otherwise.
+bool Ativo();
 // Appends "hh:mm:ss,zzz " and the text to "log1.txt".
 void GravaLog(const QString& texto);
 // Writes "log.err" anew: one line per received byte, secrets omitted.

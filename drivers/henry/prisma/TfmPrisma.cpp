@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ProgressoLimitado.h"
 #include "drivers/henry/prisma/ComandoSimplesPrisma.h"
 
 #include <QCloseEvent>
@@ -15,10 +16,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+void Mostra(QProgressBar* barra, qsizetype posicao, qsizetype maximo)
+{
+    barra->setMaximum(static_cast<int>(maximo));
+    barra->setValue(static_cast<int>(posicao));
+}
+
+} // namespace
+
 TfmPrisma::TfmPrisma(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       lbStatus_(new QLabel(QStringLiteral("Comunicando..."), this)), pbPacote_(new QProgressBar(this)),
-      pbItens_(new QProgressBar(this))
+      pbItens_(new QProgressBar(this)),
+      progressoPacote_(new ProgressoLimitado(this)), progressoItens_(new ProgressoLimitado(this))
 {
     setObjectName(QStringLiteral("fmPrisma"));
     setWindowTitle(QStringLiteral("Comunicação com prisma"));
@@ -56,8 +68,7 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     connect(&troca_, &TrocaPrisma::tentativa, this,
             [this](int numero) { lbStatus_->setText(QStringLiteral("Tentativa %1").arg(numero)); });
     connect(&troca_, &TrocaPrisma::progressoPacote, this, [this](qsizetype posicao, qsizetype maximo) {
-        pbPacote_->setMaximum(static_cast<int>(maximo));
-        pbPacote_->setValue(static_cast<int>(posicao));
+        progressoPacote_->atualiza([this, posicao, maximo] { Mostra(pbPacote_, posicao, maximo); });
     });
 }
 
@@ -110,13 +121,14 @@ void TfmPrisma::executa()
             ExecutaOperacao(
                 troca_, dmDados, comandoAtual_, parametroComando_, *this, mmStatus_,
                 [this](int posicao, int maximo) {
-                    pbItens_->setMaximum(maximo);
-                    pbItens_->setValue(posicao);
+                    progressoItens_->atualiza([this, posicao, maximo] { Mostra(pbItens_, posicao, maximo); });
                     emit progresso(posicao, maximo);
                 },
                 familia());
     }
     troca_.Desconecta();
+    progressoPacote_->conclui();
+    progressoItens_->conclui();
     podeFechar_ = true;
     done(troca_.CodigoRetorno() == 0 ? Accepted : Rejected);
 }

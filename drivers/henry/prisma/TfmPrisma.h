@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class ProgressoLimitado;
 class QLabel;
 class QProgressBar;
 
@@ -43,7 +44,8 @@ public:
     int exec() override;
 
 signals:
-    // The items of the running operation done so far (records, users, templates).
+    // The items of the running operation done so far (records, users, templates), on
+    // every step.
     void progresso(int posicao, int maximo);
 
 protected:
@@ -67,4 +69,6 @@ private:
     QLabel* lbStatus_;
     QProgressBar* pbPacote_;
     QProgressBar* pbItens_;
+    ProgressoLimitado* progressoPacote_; // the bars show a few values per second
+    ProgressoLimitado* progressoItens_;
 };

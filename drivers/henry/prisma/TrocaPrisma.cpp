@@ -128,7 +128,8 @@ bool TrocaPrisma::escreve()
     ++envios_;
     ++enviosPasso_;
     emit progressoPacote(envio_.size(), envio_.size());
-    LogPrisma::GravaLog(QStringLiteral(">>> ") + HexaParaLog(envio_));
+    if (LogPrisma::Ativo())
+        LogPrisma::GravaLog(QStringLiteral(">>> ") + HexaParaLog(envio_));
     return true;
 }
 
@@ -144,7 +145,8 @@ void TrocaPrisma::aoLer()
         emit progressoPacote(qMin(recepcao_.size(), leitura.tamanho), leitura.tamanho);
     if (leitura.estado == EstadoPacote::Completo) {
         timer_->stop();
-        LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
+        if (LogPrisma::Ativo())
+            LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         resposta_ = leitura.payload;
         espera_.termina(Fim::Resposta);
     } else if (leitura.estado == EstadoPacote::Incompleto) {

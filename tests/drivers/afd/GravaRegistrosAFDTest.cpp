@@ -114,6 +114,12 @@ TEST_F(GravaRegistrosAFDTest, PrimeiroNsrFaltanteEMaiorNsr)
         {{}, 1, 0},           {{1, 2, 3, 4, 5}, 6, 5}, {{2, 3}, 1, 3},
         {{1, 2, 4, 5}, 3, 5}, {{1, 3, 4, 6}, 2, 6},    {{1, 2, 3, 10}, 4, 10},
     };
+    // The same stores, as the runs of NSRs up to 8 that a collection asks for.
+    const QList<QList<FaixaNsr>> faltantes = {
+        {{1, 8}},         {{6, 8}},         {{1, 1}, {4, 8}},
+        {{3, 3}, {6, 8}}, {{2, 2}, {5, 5}, {7, 8}}, {{4, 8}},
+    };
+    int indice = 0;
     grava(Relogio + 1, Registros(1, 40)); // another clock's rows do not count
     for (const Caso& caso : casos) {
         banco().executar(QStringLiteral("delete from tbafd where idcoletor = 7"));
@@ -123,5 +129,22 @@ TEST_F(GravaRegistrosAFDTest, PrimeiroNsrFaltanteEMaiorNsr)
         grava(Relogio, registros);
         EXPECT_EQ(PrimeiroNsrFaltante(conexao(), Relogio), caso.faltante) << caso.armazenados.size();
         EXPECT_EQ(MaiorNsrArmazenado(conexao(), Relogio), caso.maior) << caso.armazenados.size();
+        EXPECT_EQ(NsrsFaltantes(conexao(), Relogio, 8), faltantes.at(indice++)) << caso.armazenados.size();
     }
+    // Runs end at the last NSR asked about; stored NSRs above it do not count.
+    EXPECT_EQ(NsrsFaltantes(conexao(), Relogio, 5), QList<FaixaNsr>({{4, 5}}));
+    EXPECT_EQ(NsrsFaltantes(conexao(), Relogio, 0), QList<FaixaNsr>());
+}
+
+TEST(LotesFaltantesTest, LotesParamAntesDoArmazenadoESaltamSobreEle)
+{
+    // Missing 3-7 and 11-12; batches of 4.
+    LotesFaltantes lotes({{3, 7}, {11, 12}}, 4);
+    EXPECT_EQ(lotes.proximo(1), FaixaNsr({3, 6}));
+    EXPECT_EQ(lotes.proximo(7), FaixaNsr({7, 7})); // stops before the stored 8
+    EXPECT_EQ(lotes.proximo(8), FaixaNsr({11, 12}));
+    // A clock that sent fewer than asked: the next batch starts at the first not received.
+    EXPECT_EQ(lotes.proximo(12), FaixaNsr({12, 12}));
+    EXPECT_EQ(lotes.proximo(13), std::nullopt);
+    EXPECT_EQ(LotesFaltantes({}, 10).proximo(1), std::nullopt);
 }

@@ -228,7 +228,14 @@ void RelogioHexaFake::envia(QTcpSocket* socket, const QByteArray& chave, const Q
     QByteArray quadro = QuadroFake::monta(chave.isEmpty() ? texto : CriptoFake::cifra(texto, chave));
     if (checksumErrado)
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);
-    socket->write(quadro);
+    if (atrasoMs <= 0) {
+        socket->write(quadro);
+        return;
+    }
+    QTimer::singleShot(atrasoMs, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
+        if (vivo)
+            vivo->write(quadro);
+    });
 }
 
 void RelogioHexaFake::goteja(QTcpSocket* socket, Sessao& sessao)

@@ -53,6 +53,7 @@ public:
     QString login = QStringLiteral("rep");
     QString senha = QStringLiteral("1234");
     bool crNaChave = true; // the RA data ends in CR LF
+    int atrasoMs = 0;      // each reply goes this long after its request
 
     // A new key pair of this size (one 1024-bit pair is shared by every fake clock).
     void geraChave(int bits = 1024);

@@ -115,7 +115,14 @@ void RelogioPrismaFake::responde(QTcpSocket* socket, const Requisicao& requisica
         payload = protocolo.responde(requisicao.payload);
     QByteArray quadro = QuadroFake::monta(payload);
     if (!roteiro) {
-        socket->write(quadro);
+        if (atrasoMs <= 0) {
+            socket->write(quadro);
+            return;
+        }
+        QTimer::singleShot(atrasoMs, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
+            if (vivo)
+                vivo->write(quadro);
+        });
         return;
     }
     switch (falha) {

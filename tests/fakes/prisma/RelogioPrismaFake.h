@@ -45,6 +45,7 @@ public:
     void conectaA(const QString& host, quint16 porta);
     MemoriaPrisma memoria;
     ProtocoloPrismaFake protocolo{memoria};
+    int atrasoMs = 0; // a reply without a failure goes this long after its request
 
     // `numero` counts every request received, from 1.
     void falhaNaRequisicao(int numero, Falha falha, int codigo = 0);

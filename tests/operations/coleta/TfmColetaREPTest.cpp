@@ -1,6 +1,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ProgressoLimitado.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 #include "operations/coleta/EmpregadorColeta.h"
@@ -21,11 +22,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using Mensagens::Tipo;
 using Falha = RelogioPrismaFake::Falha;
@@ -46,6 +51,33 @@ const QList<QByteArray> Registros = {
     QByteArray("0000000065010320240801I012345678900FULANO DE TAL").leftJustified(87, ' '),
     "0000000073020320240805098765432100",
 };
+
+// Hexa sessions with short timings while it lives.
+struct TemposHexaCurtos
+{
+    explicit TemposHexaCurtos(int respostaMs = 300)
+        : salvos(std::exchange(SessaoHexa::TemposPadrao(), {respostaMs, 5, 2000, 1000, 0}))
+    {
+    }
+    ~TemposHexaCurtos() { SessaoHexa::TemposPadrao() = salvos; }
+    SessaoHexa::Tempos salvos;
+};
+
+// The NSRs the RR requests of a clock asked for, in order ("...]count]first").
+QList<int> NsrsPedidos(const QList<QByteArray>& textos)
+{
+    static const QRegularExpression rr(QStringLiteral("RR\\+.*\\D(\\d+)\\](\\d+)$"));
+    QList<int> nsrs;
+    for (const QByteArray& texto : textos) {
+        const QRegularExpressionMatch m = rr.match(QString::fromLatin1(texto));
+        if (!m.hasMatch())
+            continue;
+        const int primeiro = m.captured(2).toInt();
+        for (int nsr = primeiro; nsr < primeiro + m.captured(1).toInt(); ++nsr)
+            nsrs << nsr;
+    }
+    return nsrs;
+}
 
 class TfmColetaREPTest : public ColetaREPTeste
 {
@@ -343,11 +375,7 @@ TEST_F(TfmColetaREPTest, SuperfacilColetaNoLayoutDoModelo)
 
 TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
 {
-    struct TemposHexaCurtos
-    {
-        SessaoHexa::Tempos salvos = std::exchange(SessaoHexa::TemposPadrao(), {300, 5, 2000, 1000, 0});
-        ~TemposHexaCurtos() { SessaoHexa::TemposPadrao() = salvos; }
-    } tempos;
+    TemposHexaCurtos tempos;
     RelogioHexaFake hexa; // login "rep", password "1234", as the clock's row
     for (const QByteArray& linha : Registros)
         hexa.memoria.registros.insert(linha.left(9).toInt(), linha);
@@ -372,12 +400,15 @@ TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
 
 TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
 {
-    struct TemposHexaCurtos
-    {
-        SessaoHexa::Tempos salvos = std::exchange(SessaoHexa::TemposPadrao(), {300, 5, 2000, 1000, 0});
-        ~TemposHexaCurtos() { SessaoHexa::TemposPadrao() = salvos; }
-    } tempos;
+    // Replies slower than the bars' pace: the bar shows the batches between the ends.
+    constexpr int Atraso = ProgressoLimitado::IntervaloPadraoMs + 100;
+    TemposHexaCurtos tempos(5 * Atraso);
+    const TrocaPrisma::Tempos prismaSalvos =
+        std::exchange(TrocaPrisma::TemposPadrao(), TrocaPrisma::Tempos{5 * Atraso, 5, 5000});
+    const auto restaura = qScopeGuard([prismaSalvos] { TrocaPrisma::TemposPadrao() = prismaSalvos; });
+    relogio.atrasoMs = Atraso;
     RelogioHexaFake hexa;
+    hexa.atrasoMs = Atraso;
     for (const QByteArray& linha : Registros)
         hexa.memoria.registros.insert(linha.left(9).toInt(), linha);
     // Batches of 3 records: the bar moves between them.
@@ -412,6 +443,120 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
             }
         }
         EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+    }
+}
+
+// A Prisma and a Hexa clock on the fake clocks, with `quantidade` punch records each.
+class TfmColetaREPMilharesTest : public TfmColetaREPTest
+{
+protected:
+    struct Relogio
+    {
+        const char* modelo;
+        int id;
+        std::function<QList<QByteArray>()> pedidos; // texts of the requests received
+    };
+
+    QList<Relogio> relogios(int quantidade)
+    {
+        relogio.memoria.registros.clear();
+        relogio.memoria.adicionaMarcacoes(quantidade);
+        hexa.memoria.adicionaMarcacoes(quantidade);
+        const int idHexa = insereRelogio(QStringLiteral("HEXA"), QStringLiteral("127.0.0.1"), hexa.porta());
+        vinculaEmpresa(idHexa, QStringLiteral("tbconfighexa"));
+        return {{"PRISMA", relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma")),
+                 [this] {
+                     QList<QByteArray> textos;
+                     for (const RelogioPrismaFake::Requisicao& r : relogio.requisicoes())
+                         textos << r.payload;
+                     return textos;
+                 }},
+                {"HEXA", idHexa, [this] { return hexa.textos(); }}};
+    }
+
+    QList<QByteArray> doRelogio(const Relogio& r) const
+    {
+        return QByteArray(r.modelo) == "HEXA" ? hexa.memoria.registros.values()
+                                              : relogio.memoria.registros.values();
+    }
+
+    int armazenados(int id, const QString& condicao = QStringLiteral("1 = 1"))
+    {
+        QSqlQuery q(conexao());
+        q.exec(QStringLiteral("select count(*) from tbafd where idcoletor = %1 and %2").arg(id).arg(condicao));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // Runs "&Coletar" on the clock through the window; the window's bar afterwards.
+    void coleta(int id, const QString& arquivo)
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(arquivo));
+        janela.actColetar->trigger();
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_TRUE(usavel(janela));
+        barra = {janela.ProgressBar1->value(), janela.ProgressBar1->maximum()};
+    }
+
+    TemposHexaCurtos tempos{2000};
+    RelogioHexaFake hexa;
+    QPair<int, int> barra;
+};
+
+TEST_F(TfmColetaREPMilharesTest, MilharesDeRegistrosGravadosUmaVezComABarraNoFim)
+{
+    constexpr int Quantidade = 3000; // 300 batches at the default size
+    for (const Relogio& r : relogios(Quantidade)) {
+        SCOPED_TRACE(r.modelo);
+        coleta(r.id, QStringLiteral("%1.TXT").arg(QString::fromLatin1(r.modelo)));
+        EXPECT_EQ(LinhasArmazenadas(conexao(), r.id), doRelogio(r));
+        EXPECT_EQ(armazenados(r.id), Quantidade);
+        EXPECT_EQ(barra, qMakePair(Quantidade, Quantidade));
+        const QList<int> pedidos = NsrsPedidos(r.pedidos());
+        EXPECT_EQ(pedidos.size(), Quantidade);
+        EXPECT_EQ(QSet<int>(pedidos.cbegin(), pedidos.cend()).size(), Quantidade);
+    }
+}
+
+TEST_F(TfmColetaREPMilharesTest, ColetaDepoisDeLacunasPedeSoOsNsrsQueFaltam)
+{
+    constexpr int Quantidade = 300;
+    // Stored before: 1-100, 131-200 and 251-260; missing: 101-130, 201-250, 261-300.
+    const QList<QPair<int, int>> armazenadas = {{1, 100}, {131, 200}, {251, 260}};
+    for (const Relogio& r : relogios(Quantidade)) {
+        SCOPED_TRACE(r.modelo);
+        QList<RegistroAFD> antes;
+        QSet<int> guardados;
+        for (const auto& [de, ate] : armazenadas) {
+            for (int nsr = de; nsr <= ate; ++nsr) {
+                antes.append({nsr, doRelogio(r).at(nsr - 1)});
+                guardados.insert(nsr);
+            }
+        }
+        GravaRegistrosAFD(conexao(), r.id).grava(antes);
+        const QList<QByteArray> textosAntes = r.pedidos();
+
+        coleta(r.id, QStringLiteral("%1.TXT").arg(QString::fromLatin1(r.modelo)));
+
+        const QList<QByteArray> textos = r.pedidos().mid(textosAntes.size());
+        QList<int> pedidos = NsrsPedidos(textos);
+        for (const int nsr : pedidos)
+            EXPECT_FALSE(guardados.contains(nsr)) << "NSR " << nsr << " stored and asked for again";
+        // Every missing NSR asked for once; the last batch may ask past the clock's count.
+        pedidos.erase(std::remove_if(pedidos.begin(), pedidos.end(), [](int nsr) { return nsr > Quantidade; }),
+                      pedidos.end());
+        QList<int> faltantes;
+        for (int nsr = 1; nsr <= Quantidade; ++nsr) {
+            if (!guardados.contains(nsr))
+                faltantes << nsr;
+        }
+        EXPECT_EQ(pedidos, faltantes);
+        EXPECT_EQ(LinhasArmazenadas(conexao(), r.id), doRelogio(r));
+        EXPECT_GT(barra.second, 0); // the bar at its end (the Hexa one counts from the first gap)
+        EXPECT_EQ(barra.first, barra.second);
     }
 }
 

@@ -240,7 +240,7 @@ TEST_F(DriverHexaTest, ColetaComecaNoPrimeiroNsrQueFaltaEPulaOsJaArmazenados)
     armazena(1, 10);
     armazena(16, 25);
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos("RR"), (QList<QByteArray>{"01+RR+00+N+10]11", "01+RR+00+N+5]21"}));
+    EXPECT_EQ(pedidos("RR"), (QList<QByteArray>{"01+RR+00+N+5]11"})); // 11 to 15 only
     EXPECT_EQ(registrosArmazenados(), 25);
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }

@@ -134,16 +134,16 @@ TEST_F(ColetaPrismaTest, SemEventosComRegistrosFaltandoParaEAProximaColetaPreenc
     }
 }
 
-TEST_F(ColetaPrismaTest, SemEventosSemNadaFaltandoTerminaComZeroEGravaOArquivo)
+TEST_F(ColetaPrismaTest, LacunaPreenchidaSemPedirOsArmazenadosTerminaComZeroEGravaOArquivo)
 {
-    // 11 to 21 were stored before; the batch from 1 fills the gap before them.
+    // 11 to 21 were stored before; the batch from 1 fills the gap before them and the
+    // stored ones are not asked for again.
     QList<RegistroAFD> depois;
     for (int nsr = 11; nsr <= 21; ++nsr)
         depois.append({nsr, relogio.memoria.registros.value(nsr)});
     ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava(depois));
-    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28);
     EXPECT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11)}));
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(arquivoGravado());
 }
