@@ -2,6 +2,7 @@
 
 #include "core/db/ErroBanco.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -81,6 +82,22 @@ QSqlDatabase BancoServico::banco()
     if (!db.isOpen() && !db.open())
         throw ErroBanco(QStringLiteral("conectar"), db.lastError());
     return db;
+}
+
+template <typename F> auto BancoServico::naConexao(F&& trabalho)
+{
+    try {
+        return trabalho(banco());
+    } catch (const ErroBanco& e) {
+        if (ConexaoPerdida(e.erroBanco()))
+            banco().close();
+        throw;
+    }
+}
+
+const MotorBanco& BancoServico::motor() const
+{
+    return MotorBanco::exige(parametros_.tipoBanco);
 }
 
 bool BancoServico::aberto() const
@@ -191,4 +208,71 @@ void BancoServico::gravaLogUsuario(int idColetor, int idColaborador, const QStri
         .valor(QStringLiteral(":pstatus"), ok ? QStringLiteral("OK") : QStringLiteral("FALHA"))
         .valor(QStringLiteral(":pmotivo"), motivo.isNull() ? QStringLiteral("") : motivo)
         .executa(QStringLiteral("gravar log do colaborador"));
+}
+
+int BancoServico::primeiroNsrFaltante(int idColetor)
+{
+    return naConexao([&](const QSqlDatabase& db) { return PrimeiroNsrFaltante(db, idColetor); });
+}
+
+void BancoServico::gravaRegistros(int idColetor, const QList<RegistroAFD>& registros)
+{
+    if (agoraServidor_.isEmpty())
+        throw ErroSistema(QStringLiteral("Banco de dados sem hora do servidor configurada."));
+    QSqlQuery hora = Consulta(*this, QStringLiteral("select %1").arg(agoraServidor_))
+                         .executa(QStringLiteral("ler a hora do servidor"));
+    if (!hora.next())
+        throw ErroBanco(QStringLiteral("ler a hora do servidor"));
+    const QDateTime coletadoEm = hora.value(0).toDateTime();
+    naConexao([&](const QSqlDatabase& db) {
+        GravaRegistrosAFD(db, idColetor, motor()).grava(registros, coletadoEm);
+    });
+}
+
+void BancoServico::gravaQuantidadeRelogio(int idColetor, int quantidade)
+{
+    Consulta(*this, QStringLiteral("update tbconectividade set status = 'OK', nsrultimopontorep = :pqtde "
+                                   "where idcoletor = :pidcoletor"))
+        .valor(QStringLiteral(":pqtde"), quantidade)
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar a quantidade de registros do relógio"));
+}
+
+void BancoServico::gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr)
+{
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, nsrinicial, nsrfinal, "
+                                   "idcoletor, iderrorep) values (%1, 'OK', :pnsrinicial, :pnsrfinal, "
+                                   ":pidcoletor, 0)")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pnsrinicial"), nsrInicial)
+        .valor(QStringLiteral(":pnsrfinal"), nsrFinal)
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar o lote coletado"));
+    QString sql = QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1")
+                      .arg(agoraServidor_);
+    if (ultimoNsr > 0)
+        sql += QStringLiteral(", nsrultimopontokyv = :pnsr");
+    Consulta atualiza(*this, sql + QStringLiteral(" where idcoletor = :pidcoletor"));
+    if (ultimoNsr > 0)
+        atualiza.valor(QStringLiteral(":pnsr"), ultimoNsr);
+    atualiza.valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar o status do lote"));
+}
+
+void BancoServico::gravaSemBatidas(int idColetor)
+{
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
+                                   "logdescricao) values (%1, 'OK', :pidcoletor, 0, 'SEM BATIDAS')")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar ciclo sem batidas"));
+    Consulta(*this, QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1 "
+                                   "where idcoletor = :pidcoletor")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar status sem batidas"));
 }
