@@ -1,6 +1,7 @@
 #include "service/BancoServico.h"
 
 #include "core/db/ErroBanco.h"
+#include "core/db/Transacao.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -275,4 +276,71 @@ void BancoServico::gravaSemBatidas(int idColetor)
                         .arg(agoraServidor_))
         .valor(QStringLiteral(":pidcoletor"), idColetor)
         .executa(QStringLiteral("gravar status sem batidas"));
+}
+
+QString BancoServico::filtraMesmaEmpresa(int idColetor)
+{
+    QSqlQuery q = Consulta(*this, QStringLiteral("select filtramesmaempresa from tbcoletor "
+                                                 "where idcoletor = :pidcoletor"))
+                      .valor(QStringLiteral(":pidcoletor"), idColetor)
+                      .executa(QStringLiteral("abrir tbcoletor"));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor, const QString& filtraMesmaEmpresa)
+{
+    static const PalavrasOperacao palavras{QStringLiteral("INCLUIR"), QStringLiteral("ALTERAR"),
+                                           QStringLiteral("EXCLUIR"), QStringLiteral("NADA")};
+    return naConexao([&](const QSqlDatabase&) {
+        ListaColaboradoresREP lista(nome_, motor(), palavras, OpcoesLista::Servico());
+        lista.IdColetor = idColetor;
+        lista.FiltraMesmaEmpresa = filtraMesmaEmpresa;
+        lista.GeraLista();
+        return lista.ListaColaboradores();
+    });
+}
+
+QStringList BancoServico::codigosReferencia(int idColaborador)
+{
+    QSqlQuery q =
+        Consulta(*this, QStringLiteral("select codigoref from tbreferencia "
+                                       "where idcolaborador = :pidcolaborador order by idreferencia"))
+            .valor(QStringLiteral(":pidcolaborador"), idColaborador)
+            .executa(QStringLiteral("ler os códigos de referência"));
+    QStringList codigos;
+    while (q.next())
+        codigos << q.value(0).toString();
+    return codigos;
+}
+
+void BancoServico::confirmaColaborador(const QString& pis, int idColetor)
+{
+    const QString codigo = QString::number(idColetor);
+    naConexao([&](const QSqlDatabase& db) {
+        Transacao transacao(db, QStringLiteral("atualizar colabrep"));
+        QSqlQuery existe = Consulta(*this, QStringLiteral("select count(*) from tbcolabrep where pis = :ppis "
+                                                          "and codigocoletor = :pcodigocoletor"))
+                               .valor(QStringLiteral(":ppis"), pis)
+                               .valor(QStringLiteral(":pcodigocoletor"), codigo)
+                               .executa(QStringLiteral("ler colabrep"));
+        const bool temLinha = existe.next() && existe.value(0).toInt() > 0;
+        Consulta(*this, temLinha
+                            ? QStringLiteral("update tbcolabrep set reenviar = 'N' where pis = :ppis and "
+                                             "codigocoletor = :pcodigocoletor")
+                            : QStringLiteral("insert into tbcolabrep (pis, codigocoletor, reenviar) values "
+                                             "(:ppis, :pcodigocoletor, 'N')"))
+            .valor(QStringLiteral(":ppis"), pis)
+            .valor(QStringLiteral(":pcodigocoletor"), codigo)
+            .executa(QStringLiteral("atualizar colabrep"));
+        transacao.confirma();
+    });
+}
+
+void BancoServico::removeColaborador(const QString& pis, int idColetor)
+{
+    Consulta(*this,
+             QStringLiteral("delete from tbcolabrep where pis = :ppis and codigocoletor = :pcodigocoletor"))
+        .valor(QStringLiteral(":ppis"), pis)
+        .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+        .executa(QStringLiteral("excluir colabrep"));
 }

@@ -2,10 +2,12 @@
 
 #include "core/db/MotorBanco.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "operations/colaboradores/ListaColaboradores.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -68,6 +70,19 @@ public:
     // A cycle with nothing to collect: a tblogsincronizador row 'SEM BATIDAS' and
     // tbconectividade 'OK'.
     void gravaSemBatidas(int idColetor);
+
+    // Employees.
+    // tbcoletor.filtramesmaempresa of the clock.
+    QString filtraMesmaEmpresa(int idColetor);
+    // The employee list rule of the clock with the service's words and differences.
+    QList<TListaColaboradores> listaColaboradores(int idColetor, const QString& filtraMesmaEmpresa);
+    // The tbreferencia codes of the employee.
+    QStringList codigosReferencia(int idColaborador);
+    // The clock holds the PIS: its tbcolabrep row gets reenviar 'N', or is inserted so
+    // when missing; its other columns stay. One transaction.
+    void confirmaColaborador(const QString& pis, int idColetor);
+    // The clock no longer holds the PIS: its tbcolabrep row goes.
+    void removeColaborador(const QString& pis, int idColetor);
 
 private:
     class Consulta;

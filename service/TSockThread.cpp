@@ -3,6 +3,7 @@
 #include "core/util/Erros.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/BancoServico.h"
+#include "service/ColaboradoresServico.h"
 #include "service/ColetaServico.h"
 #include "service/DataHoraServico.h"
 
@@ -44,6 +45,7 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     connect(socket_, &QTcpSocket::readyRead, this, &TSockThread::leBytes);
     connect(socket_, &QTcpSocket::disconnected, this, &TSockThread::encerra);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this] { socket_->abort(); });
+    colaboradores_ = std::make_unique<ColaboradoresServico>(*this);
     coleta_ = std::make_unique<ColetaServico>(*this);
     dataHora_ = std::make_unique<DataHoraServico>(*this);
 }

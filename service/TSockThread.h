@@ -14,6 +14,7 @@
 #include <memory>
 
 class BancoServico;
+class ColaboradoresServico;
 class ColetaServico;
 class DataHoraServico;
 class QTcpSocket;
@@ -58,7 +59,7 @@ public:
                 QObject* parent = nullptr);
     ~TSockThread() override;
 
-    // Tasks B (AFD) and C (clock time) are built in; tests replace them.
+    // Tasks A (employees), B (AFD) and C (clock time) are built in; tests replace them.
     void defineTarefa(Tarefa tarefa, TarefaPeriodica executa);
     void defineResposta(Comando comando, TratadorResposta trata);
     // Checks the database and starts serving; without a database the connection is closed.
@@ -129,6 +130,7 @@ private:
     QTimer timerSilencio_;
     QTimer timerPasso_;
     qint64 esperaRC_ = 0;
+    std::unique_ptr<ColaboradoresServico> colaboradores_;
     std::unique_ptr<ColetaServico> coleta_;
     std::unique_ptr<DataHoraServico> dataHora_;
 };
