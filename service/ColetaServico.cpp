@@ -148,7 +148,9 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Erro ao gravar o lote coletado - ") + e.mensagem());
     }
-    proximoNSR_ = ultimo + 1;
+    // After the highest NSR received, so that every request asks past the one before.
+    for (const RegistroAFD& r : std::as_const(registros))
+        proximoNSR_ = std::max(proximoNSR_, r.nsr + 1);
     if (proximoNSR_ <= qtdeRegistros_) {
         RecebeAFD();
         return;
