@@ -1,4 +1,5 @@
 #include "core/Globais.h"
+#include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/settings/IniFile.h"
@@ -23,14 +24,18 @@
 
 // 1,000 client-mode Superfacil fake clocks (this process) call one drennic process at
 // once, over loopback, on a database of its own on the server of scripts/db.sh
-// (KYV_DB_HOST, KYV_DB_PORT, KYV_DB_USER, KYV_DB_PASSWORD). Reported: clocks served
-// (identified, with their tbconectividade row), the service's database connections
-// (goal: at most 2 x cores), its resident memory (goal: under 300 MB) and its CPU over
-// 30 s once idle (goal: under 2 % of one core).
+// (KYV_DB_HOST, KYV_DB_PORT, KYV_DB_USER, KYV_DB_PASSWORD). Each clock holds 100 AFD
+// records and has one employee to include. Reported: clocks served (identified, with
+// their tbconectividade row), the time from connecting until every record is in tbafd
+// and every employee in tbcolabrep (the tasks first fall due 20 s after connecting,
+// and an employee send puts the AFD collection one interval later), the service's
+// database connections (goal: at most 2 x cores), its resident memory (goal: under
+// 300 MB) and its CPU over 30 s once idle (goal: under 2 % of one core).
 
 namespace {
 
 constexpr int Relogios = 1000;
+constexpr int RegistrosPorRelogio = 100;
 constexpr int PrimeiroColetor = 100000;
 const QString Conexao = QStringLiteral("bench_drennic");
 QString NomeBanco;
@@ -74,6 +79,7 @@ bool CriaBanco()
     Globais::TipoBanco = TiposBanco::MySQL;
     try {
         TdmCriaBanco(db, TiposBanco::MySQL, QStringLiteral("bench")).CriaBanco();
+        AtualizaVersaoBanco(db, TiposBanco::MySQL);
     } catch (const ErroSistema& e) {
         std::fprintf(stderr, "bench_drennic: %s\n", e.mensagem().toUtf8().constData());
         return false;
@@ -87,19 +93,32 @@ bool CriaBanco()
                                 "dtimeconectividade) values (%1, 20, 20, 20)")
                      .arg(idEmpresa)))
         return false;
-    QStringList coletores, configs, vinculos;
+    // One employee authorised on each clock, which does not hold him yet.
+    QStringList coletores, configs, vinculos, colaboradores, autorizacoes;
     for (int i = 1; i <= Relogios; ++i) {
         coletores << QStringLiteral("(%1, 'SF', 'REPSUP')").arg(PrimeiroColetor + i);
         configs
             << QStringLiteral("(%1, '%2', 'M%1')").arg(PrimeiroColetor + i).arg(i, 17, 10, QLatin1Char('0'));
         vinculos << QStringLiteral("(%1, %2)").arg(idEmpresa).arg(PrimeiroColetor + i);
+        colaboradores << QStringLiteral("(%1, 'COLABORADOR %1', '%2', '%3', %4, 'N', 'N')")
+                             .arg(i)
+                             .arg(i, 20, 10, QLatin1Char('0'))
+                             .arg(10000000000LL + i)
+                             .arg(idEmpresa);
+        autorizacoes << QStringLiteral("(%1, %2)").arg(i).arg(PrimeiroColetor + i);
     }
     return Executa(QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values ") +
                    coletores.join(u',')) &&
            Executa(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values ") +
                    configs.join(u',')) &&
            Executa(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values ") +
-                   vinculos.join(u','));
+                   vinculos.join(u',')) &&
+           Executa(
+               QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, idempresa, "
+                              "demitido, usadigital) values ") +
+               colaboradores.join(u',')) &&
+           Executa(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values ") +
+                   autorizacoes.join(u','));
 }
 
 QByteArray LeProc(qint64 pid, const char* arquivo)
@@ -167,11 +186,25 @@ void BM_DrennicMilRelogios(benchmark::State& state)
         for (int i = 1; i <= Relogios; ++i) {
             auto relogio = std::make_unique<RelogioClienteFake>();
             relogio->nrRep = QByteArray::number(i).rightJustified(17, '0');
-            relogio->conecta(porta);
+            relogio->memoria.adicionaMarcacoes(RegistrosPorRelogio);
             relogios.push_back(std::move(relogio));
         }
+        QElapsedTimer desdeConexao;
+        desdeConexao.start();
+        for (auto& relogio : relogios)
+            relogio->conecta(porta);
         const QString servidos = QStringLiteral("select count(*) from tbconectividade");
         Espera([&] { return Conta(servidos) >= Relogios; }, 60000);
+        const qint64 registros = static_cast<qint64>(Relogios) * RegistrosPorRelogio;
+        Espera(
+            [&] {
+                return Conta(QStringLiteral("select count(*) from tbafd")) >= registros &&
+                       Conta(QStringLiteral("select count(*) from tbcolabrep")) >= Relogios;
+            },
+            300000);
+        const double segundosAteArmazenar = desdeConexao.elapsed() / 1000.0;
+        const qint64 armazenados = Conta(QStringLiteral("select count(*) from tbafd"));
+        const qint64 incluidos = Conta(QStringLiteral("select count(*) from tbcolabrep"));
         Espera([] { return false; }, 2000);
         const qint64 atendidos = Conta(servidos);
         const qint64 conexoes =
@@ -185,13 +218,19 @@ void BM_DrennicMilRelogios(benchmark::State& state)
         drennic.terminate();
         drennic.waitForFinished(10000);
         state.counters["clocks_served"] = static_cast<double>(atendidos);
+        state.counters["records_stored"] = static_cast<double>(armazenados);
+        state.counters["employees_included"] = static_cast<double>(incluidos);
+        state.counters["s_until_stored"] = segundosAteArmazenar;
         state.counters["db_connections"] = static_cast<double>(conexoes);
         state.counters["rss_MB"] = memoria;
         state.counters["idle_cpu_pct"] = cpu;
-        std::printf("drennic, %d clocks at once: %lld served, %lld database connections (goal <= %d), "
+        std::printf("drennic, %d clocks at once: %lld served; %lld of %lld records and %lld of %d employees "
+                    "stored %.1f s after connecting; %lld database connections (goal <= %d), "
                     "%.1f MB resident (goal < 300), %.2f %% of one core over 30 s idle (goal < 2)\n",
-                    Relogios, static_cast<long long>(atendidos), static_cast<long long>(conexoes),
-                    2 * QThread::idealThreadCount(), memoria, cpu);
+                    Relogios, static_cast<long long>(atendidos), static_cast<long long>(armazenados),
+                    static_cast<long long>(registros), static_cast<long long>(incluidos), Relogios,
+                    segundosAteArmazenar, static_cast<long long>(conexoes), 2 * QThread::idealThreadCount(),
+                    memoria, cpu);
     }
 }
 BENCHMARK(BM_DrennicMilRelogios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,7 +1,9 @@
 #include "service/BancoServico.h"
 
 #include "core/db/ErroBanco.h"
+#include "core/db/Transacao.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -81,6 +83,22 @@ QSqlDatabase BancoServico::banco()
     if (!db.isOpen() && !db.open())
         throw ErroBanco(QStringLiteral("conectar"), db.lastError());
     return db;
+}
+
+template <typename F> auto BancoServico::naConexao(F&& trabalho)
+{
+    try {
+        return trabalho(banco());
+    } catch (const ErroBanco& e) {
+        if (ConexaoPerdida(e.erroBanco()))
+            banco().close();
+        throw;
+    }
+}
+
+const MotorBanco& BancoServico::motor() const
+{
+    return MotorBanco::exige(parametros_.tipoBanco);
 }
 
 bool BancoServico::aberto() const
@@ -191,4 +209,138 @@ void BancoServico::gravaLogUsuario(int idColetor, int idColaborador, const QStri
         .valor(QStringLiteral(":pstatus"), ok ? QStringLiteral("OK") : QStringLiteral("FALHA"))
         .valor(QStringLiteral(":pmotivo"), motivo.isNull() ? QStringLiteral("") : motivo)
         .executa(QStringLiteral("gravar log do colaborador"));
+}
+
+int BancoServico::primeiroNsrFaltante(int idColetor)
+{
+    return naConexao([&](const QSqlDatabase& db) { return PrimeiroNsrFaltante(db, idColetor); });
+}
+
+void BancoServico::gravaRegistros(int idColetor, const QList<RegistroAFD>& registros)
+{
+    if (agoraServidor_.isEmpty())
+        throw ErroSistema(QStringLiteral("Banco de dados sem hora do servidor configurada."));
+    QSqlQuery hora = Consulta(*this, QStringLiteral("select %1").arg(agoraServidor_))
+                         .executa(QStringLiteral("ler a hora do servidor"));
+    if (!hora.next())
+        throw ErroBanco(QStringLiteral("ler a hora do servidor"));
+    const QDateTime coletadoEm = hora.value(0).toDateTime();
+    naConexao([&](const QSqlDatabase& db) {
+        GravaRegistrosAFD(db, idColetor, motor()).grava(registros, coletadoEm);
+    });
+}
+
+void BancoServico::gravaQuantidadeRelogio(int idColetor, int quantidade)
+{
+    Consulta(*this, QStringLiteral("update tbconectividade set status = 'OK', nsrultimopontorep = :pqtde "
+                                   "where idcoletor = :pidcoletor"))
+        .valor(QStringLiteral(":pqtde"), quantidade)
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar a quantidade de registros do relógio"));
+}
+
+void BancoServico::gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr)
+{
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, nsrinicial, nsrfinal, "
+                                   "idcoletor, iderrorep) values (%1, 'OK', :pnsrinicial, :pnsrfinal, "
+                                   ":pidcoletor, 0)")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pnsrinicial"), nsrInicial)
+        .valor(QStringLiteral(":pnsrfinal"), nsrFinal)
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar o lote coletado"));
+    QString sql = QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1")
+                      .arg(agoraServidor_);
+    if (ultimoNsr > 0)
+        sql += QStringLiteral(", nsrultimopontokyv = :pnsr");
+    Consulta atualiza(*this, sql + QStringLiteral(" where idcoletor = :pidcoletor"));
+    if (ultimoNsr > 0)
+        atualiza.valor(QStringLiteral(":pnsr"), ultimoNsr);
+    atualiza.valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar o status do lote"));
+}
+
+void BancoServico::gravaSemBatidas(int idColetor)
+{
+    if (agoraServidor_.isEmpty())
+        return;
+    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
+                                   "logdescricao) values (%1, 'OK', :pidcoletor, 0, 'SEM BATIDAS')")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar ciclo sem batidas"));
+    Consulta(*this, QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1 "
+                                   "where idcoletor = :pidcoletor")
+                        .arg(agoraServidor_))
+        .valor(QStringLiteral(":pidcoletor"), idColetor)
+        .executa(QStringLiteral("gravar status sem batidas"));
+}
+
+QString BancoServico::filtraMesmaEmpresa(int idColetor)
+{
+    QSqlQuery q = Consulta(*this, QStringLiteral("select filtramesmaempresa from tbcoletor "
+                                                 "where idcoletor = :pidcoletor"))
+                      .valor(QStringLiteral(":pidcoletor"), idColetor)
+                      .executa(QStringLiteral("abrir tbcoletor"));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor, const QString& filtraMesmaEmpresa)
+{
+    static const PalavrasOperacao palavras{QStringLiteral("INCLUIR"), QStringLiteral("ALTERAR"),
+                                           QStringLiteral("EXCLUIR"), QStringLiteral("NADA")};
+    return naConexao([&](const QSqlDatabase&) {
+        ListaColaboradoresREP lista(nome_, motor(), palavras, OpcoesLista::Servico());
+        lista.IdColetor = idColetor;
+        lista.FiltraMesmaEmpresa = filtraMesmaEmpresa;
+        lista.GeraLista();
+        return lista.ListaColaboradores();
+    });
+}
+
+QStringList BancoServico::codigosReferencia(int idColaborador)
+{
+    QSqlQuery q =
+        Consulta(*this, QStringLiteral("select codigoref from tbreferencia "
+                                       "where idcolaborador = :pidcolaborador order by idreferencia"))
+            .valor(QStringLiteral(":pidcolaborador"), idColaborador)
+            .executa(QStringLiteral("ler os códigos de referência"));
+    QStringList codigos;
+    while (q.next())
+        codigos << q.value(0).toString();
+    return codigos;
+}
+
+void BancoServico::confirmaColaborador(const QString& pis, int idColetor)
+{
+    const QString codigo = QString::number(idColetor);
+    naConexao([&](const QSqlDatabase& db) {
+        Transacao transacao(db, QStringLiteral("atualizar colabrep"));
+        QSqlQuery existe = Consulta(*this, QStringLiteral("select count(*) from tbcolabrep where pis = :ppis "
+                                                          "and codigocoletor = :pcodigocoletor"))
+                               .valor(QStringLiteral(":ppis"), pis)
+                               .valor(QStringLiteral(":pcodigocoletor"), codigo)
+                               .executa(QStringLiteral("ler colabrep"));
+        const bool temLinha = existe.next() && existe.value(0).toInt() > 0;
+        Consulta(*this, temLinha
+                            ? QStringLiteral("update tbcolabrep set reenviar = 'N' where pis = :ppis and "
+                                             "codigocoletor = :pcodigocoletor")
+                            : QStringLiteral("insert into tbcolabrep (pis, codigocoletor, reenviar) values "
+                                             "(:ppis, :pcodigocoletor, 'N')"))
+            .valor(QStringLiteral(":ppis"), pis)
+            .valor(QStringLiteral(":pcodigocoletor"), codigo)
+            .executa(QStringLiteral("atualizar colabrep"));
+        transacao.confirma();
+    });
+}
+
+void BancoServico::removeColaborador(const QString& pis, int idColetor)
+{
+    Consulta(*this,
+             QStringLiteral("delete from tbcolabrep where pis = :ppis and codigocoletor = :pcodigocoletor"))
+        .valor(QStringLiteral(":ppis"), pis)
+        .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+        .executa(QStringLiteral("excluir colabrep"));
 }

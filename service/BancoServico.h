@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/db/MotorBanco.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "operations/colaboradores/ListaColaboradores.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +26,9 @@ public:
     // The open connection; throws ErroBanco when it cannot open.
     QSqlDatabase banco();
     bool aberto() const;
+    // The Qt connection name, for classes that open their own queries on it.
+    const QString& nome() const { return nome_; }
+    const MotorBanco& motor() const;
 
     struct Relogio
     {
@@ -47,8 +54,41 @@ public:
     void gravaLogUsuario(int idColetor, int idColaborador, const QString& acao, bool ok,
                          const QString& motivo);
 
+    // AFD collection.
+    // The first NSR from 1 on that the clock has not stored.
+    int primeiroNsrFaltante(int idColetor);
+    // A batch of records into tbafd with the server's time of collection, through the
+    // one record store (a duplicate NSR is skipped; any other failure stores nothing
+    // of the batch and throws).
+    void gravaRegistros(int idColetor, const QList<RegistroAFD>& registros);
+    // The record count the clock reported: tbconectividade status 'OK' and
+    // nsrultimopontorep.
+    void gravaQuantidadeRelogio(int idColetor, int quantidade);
+    // A stored batch: a tblogsincronizador row 'OK' with its first and last NSR, and
+    // tbconectividade 'OK' with nsrultimopontokyv (`ultimoNsr` 0: left as it is).
+    void gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr);
+    // A cycle with nothing to collect: a tblogsincronizador row 'SEM BATIDAS' and
+    // tbconectividade 'OK'.
+    void gravaSemBatidas(int idColetor);
+
+    // Employees.
+    // tbcoletor.filtramesmaempresa of the clock.
+    QString filtraMesmaEmpresa(int idColetor);
+    // The employee list rule of the clock with the service's words and differences.
+    QList<TListaColaboradores> listaColaboradores(int idColetor, const QString& filtraMesmaEmpresa);
+    // The tbreferencia codes of the employee.
+    QStringList codigosReferencia(int idColaborador);
+    // The clock holds the PIS: its tbcolabrep row gets reenviar 'N', or is inserted so
+    // when missing; its other columns stay. One transaction.
+    void confirmaColaborador(const QString& pis, int idColetor);
+    // The clock no longer holds the PIS: its tbcolabrep row goes.
+    void removeColaborador(const QString& pis, int idColetor);
+
 private:
     class Consulta;
+    // Runs `trabalho` on the connection; a lost connection is closed so that the next
+    // use opens it again.
+    template <typename F> auto naConexao(F&& trabalho);
 
     QString nome_;
     ParametrosConexao parametros_;

@@ -3,6 +3,9 @@
 #include "core/util/Erros.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/BancoServico.h"
+#include "service/ColaboradoresServico.h"
+#include "service/ColetaServico.h"
+#include "service/DataHoraServico.h"
 
 #include <QTcpSocket>
 
@@ -42,6 +45,9 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     connect(socket_, &QTcpSocket::readyRead, this, &TSockThread::leBytes);
     connect(socket_, &QTcpSocket::disconnected, this, &TSockThread::encerra);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this] { socket_->abort(); });
+    colaboradores_ = std::make_unique<ColaboradoresServico>(*this);
+    coleta_ = std::make_unique<ColetaServico>(*this);
+    dataHora_ = std::make_unique<DataHoraServico>(*this);
 }
 
 TSockThread::~TSockThread()
@@ -52,6 +58,21 @@ TSockThread::~TSockThread()
 void TSockThread::defineTarefa(Tarefa tarefa, TarefaPeriodica executa)
 {
     tarefas_[tarefa] = std::move(executa);
+}
+
+void TSockThread::defineResposta(Comando comando, TratadorResposta trata)
+{
+    respostas_[comando] = std::move(trata);
+}
+
+void TSockThread::FimDaTarefa()
+{
+    voltaOcioso();
+}
+
+void TSockThread::AdiaPrazo(Tarefa tarefa)
+{
+    prazos_[tarefa] = agora() + intervaloMs();
 }
 
 void TSockThread::inicia()
@@ -74,7 +95,7 @@ void TSockThread::inicia()
 
 qint64 TSockThread::intervaloMs() const
 {
-    return MilissegundosDe(tempoSincronismo_);
+    return MilissegundosDe(tempoSincronismo_) * tempos_.msPorSegundo / 1000;
 }
 
 void TSockThread::GravaLog(const QString& mensagem) const
@@ -158,24 +179,27 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
     }
     timerSilencio_.stop();
     try {
-        TrataResposta(payload.mid(2));
+        TrataResposta(payload);
     } catch (const ErroSistema& e) {
         GravaLog(QStringLiteral("erro 2: ") + e.mensagem());
     }
 }
 
-void TSockThread::TrataResposta(const QByteArray& texto)
+void TSockThread::TrataResposta(const QByteArray& payload)
 {
-    GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(texto.size() + 2));
-    switch (comandoAtual_) {
-    case CMD_NUMEROREP:
-        respostaIdentificacao(DadosDaResposta(texto));
-        break;
-    default:
+    GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(payload.size()));
+    if (comandoAtual_ == CMD_NUMEROREP) {
+        respostaIdentificacao(DadosDaResposta(payload.mid(2)));
+        return;
+    }
+    const bool previsto = comandoAtual_ >= 0 && comandoAtual_ < static_cast<int>(respostas_.size()) &&
+                          respostas_[comandoAtual_];
+    if (!previsto) {
         GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
         voltaOcioso();
-        break;
+        return;
     }
+    respostas_[comandoAtual_](payload);
 }
 
 void TSockThread::respostaIdentificacao(const QByteArray& dados)

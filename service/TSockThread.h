@@ -4,14 +4,19 @@
 #include "service/RetornoServico.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class BancoServico;
+class ColaboradoresServico;
+class ColetaServico;
+class DataHoraServico;
 class QTcpSocket;
 
 // Timings of a clock connection; tests shorten them.
@@ -20,6 +25,8 @@ struct TemposServico
     int silencioMs = 30000; // no byte while a request is outstanding: back to idle
     QString tempoSincronismo = QStringLiteral("00:00:20"); // interval until the first AFD cycle
     int primeiraEsperaRC = 1000;                           // unidentified: wait before the next RC, doubling
+    std::function<QDateTime()> agora = &QDateTime::currentDateTime; // the computer's time
+    int msPorSegundo = 1000;                                        // length of a second of the interval
 };
 
 // One clock connection of the service, served on its worker's thread: it identifies
@@ -44,13 +51,17 @@ public:
     };
     // A periodic task: started when due while idle; true when it sent a request.
     using TarefaPeriodica = std::function<bool(TSockThread&)>;
+    // The handler of the answer (its whole payload) to a request of a task.
+    using TratadorResposta = std::function<void(const QByteArray& payload)>;
 
     // Takes `socket` (connected) over; `banco` is the worker's connection.
     TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log, const TemposServico& tempos,
                 QObject* parent = nullptr);
     ~TSockThread() override;
 
+    // Tasks A (employees), B (AFD) and C (clock time) are built in; tests replace them.
     void defineTarefa(Tarefa tarefa, TarefaPeriodica executa);
+    void defineResposta(Comando comando, TratadorResposta trata);
     // Checks the database and starts serving; without a database the connection is closed.
     void inicia();
 
@@ -74,13 +85,20 @@ public:
     // Closes the connection; the object deletes itself later.
     void encerra();
 
+    // For the tasks: the chain of requests ended, back to idle.
+    void FimDaTarefa();
+    // The task's deadline: now + the interval.
+    void AdiaPrazo(Tarefa tarefa);
+    QDateTime Agora() const { return tempos_.agora(); }
+    BancoServico& Banco() { return banco_; }
+
 signals:
     void finalizada();
 
 private:
     void leBytes();
     void trataQuadro(const QByteArray& payload, const QByteArray& quadro);
-    void TrataResposta(const QByteArray& texto);
+    void TrataResposta(const QByteArray& payload);
     void respostaIdentificacao(const QByteArray& dados);
     void RecebeConfiguracoes();
     void silencio();
@@ -108,7 +126,11 @@ private:
     QElapsedTimer relogio_;
     std::array<qint64, TotalTarefas> prazos_{};
     std::array<TarefaPeriodica, TotalTarefas> tarefas_;
+    std::array<TratadorResposta, CMD_ENVIADIGITAIS + 1> respostas_;
     QTimer timerSilencio_;
     QTimer timerPasso_;
     qint64 esperaRC_ = 0;
+    std::unique_ptr<ColaboradoresServico> colaboradores_;
+    std::unique_ptr<ColetaServico> coleta_;
+    std::unique_ptr<DataHoraServico> dataHora_;
 };

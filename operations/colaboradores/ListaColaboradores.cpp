@@ -11,16 +11,25 @@ namespace {
 const QString FiltroDigitais =
     QStringLiteral("tbcolaborador.idcolaborador in (select distinct idcolaborador from tbdigitais)");
 
-// The columns every block of the authorised list selects; `clabrep` and `bloq` are the
-// conditions of the two left joins.
-QString ColunasAutorizados()
+// The columns every block of the authorised list selects, with tbcolabrep.reenviar for
+// the clock service.
+QString ColunasAutorizados(const OpcoesLista& opcoes)
 {
-    return QStringLiteral(
-        "select tbcolaborador.idcolaborador, tbcolaborador.pis, tbcolaborador.cpf, tbcolaborador.matricula, "
-        "tbcolaborador.nome, tbcolaborador.iddepto, "
-        "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
-        "case when tbcolabcoletorbloq.idcolaborador is null then 'N' else 'S' end as suspensopararelogio, "
-        "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital ");
+    return QStringLiteral("select tbcolaborador.idcolaborador, tbcolaborador.pis, tbcolaborador.cpf, "
+                          "tbcolaborador.matricula, "
+                          "tbcolaborador.nome, tbcolaborador.iddepto, "
+                          "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
+                          "case when tbcolabcoletorbloq.idcolaborador is null then 'N' else 'S' end as "
+                          "suspensopararelogio, "
+                          "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital") +
+           (opcoes.leReenviar ? QStringLiteral(", tbcolabrep.reenviar ") : QStringLiteral(" "));
+}
+
+// The name filter of a statement, with the words that lead it.
+QString FiltroNome(const MotorBanco& motor, const OpcoesLista& opcoes, const QString& antes)
+{
+    return opcoes.filtraNome ? antes + QStringLiteral("(nome like :ppesquisa") + motor.clausulaEscape() + u')'
+                             : QString();
 }
 
 // The two left joins of blocks B and C.
@@ -63,11 +72,6 @@ LinhaColaborador LinhaDaEntrada(const TListaColaboradores& e, const QString& pro
     return linha;
 }
 
-bool ComDocumentos(const Dataset& d)
-{
-    return !d.texto(QStringLiteral("pis")).isEmpty() && !d.texto(QStringLiteral("cpf")).isEmpty();
-}
-
 } // namespace
 
 std::optional<QString> ProximidadeExibida(const QString& armazenada)
@@ -85,12 +89,12 @@ std::optional<QString> ProximidadeExibida(const QString& armazenada)
 
 namespace SqlListaColaboradores {
 
-QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais)
+QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais, const OpcoesLista& opcoes)
 {
     const QString ondeDigitais = soDigitais ? QStringLiteral("where ") + FiltroDigitais + u' ' : QString();
     QStringList blocos;
     if (mesmaEmpresa)
-        blocos << QStringLiteral("/*Mesma Empresa*/ ") + ColunasAutorizados() +
+        blocos << QStringLiteral("/*Mesma Empresa*/ ") + ColunasAutorizados(opcoes) +
                       QStringLiteral(
                           "from tbcolaborador "
                           "inner join tbempresarep on (tbempresarep.idempresa = tbcolaborador.idempresa and "
@@ -105,7 +109,7 @@ QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais)
                                motor.comoTexto20(QStringLiteral("tbcolabcoletorbloq.idcoletor")),
                                motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor"))) +
                       ondeDigitais;
-    blocos << QStringLiteral("/*Outra Empresa, mas autorizados no relogio*/ ") + ColunasAutorizados() +
+    blocos << QStringLiteral("/*Outra Empresa, mas autorizados no relogio*/ ") + ColunasAutorizados(opcoes) +
                   QStringLiteral(
                       "from tbcolaborador "
                       "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and "
@@ -125,14 +129,14 @@ QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais)
         "tbcolabcoletor.idcoletor = :pidcoletor) "
         "inner join tbempresarep on (tbempresarep.idcoletor = :pidcoletor and tbempresarep.idempresa <> "
         "tbcolaborador.idempresa)) ");
-    blocos << QStringLiteral("/*Mesmo depto do coletor do coletor*/ ") + ColunasAutorizados() +
+    blocos << QStringLiteral("/*Mesmo depto do coletor do coletor*/ ") + ColunasAutorizados(opcoes) +
                   QStringLiteral("from tbcolaborador ") + JuncoesDoRelogio() + ondeDepto;
     return QStringLiteral("select distinct * from (") + blocos.join(QStringLiteral("union all ")) +
-           QStringLiteral(") autorizados where (nome like :ppesquisa") + motor.clausulaEscape() +
-           QStringLiteral(") order by nome");
+           QStringLiteral(") autorizados ") + FiltroNome(motor, opcoes, QStringLiteral("where ")) +
+           QStringLiteral(" order by nome");
 }
 
-QString Bloqueados(const MotorBanco& motor)
+QString Bloqueados(const MotorBanco& motor, const OpcoesLista& opcoes)
 {
     return QStringLiteral(
                "select 'Bloqueados no coletor' as tipo, tbcolaborador.idcolaborador, tbcolaborador.pis, "
@@ -147,12 +151,11 @@ QString Bloqueados(const MotorBanco& motor)
                "and "
                "tbcolabcoletorbloq.idcoletor = :pidcoletor) "
                "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
-               ":pidcoletor) "
-               "where (nome like :ppesquisa") +
-           motor.clausulaEscape() + u')';
+               ":pidcoletor) ") +
+           FiltroNome(motor, opcoes, QStringLiteral("where "));
 }
 
-QString InseridosNaoAutorizados(const MotorBanco& motor)
+QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opcoes)
 {
     return QStringLiteral(
                "/*inseridos, mas não autorizados*/ "
@@ -163,9 +166,8 @@ QString InseridosNaoAutorizados(const MotorBanco& motor)
                "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
                "from tbcolaborador "
                "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
-               ":pidcoletor) "
-               "where (nome like :ppesquisa") +
-           motor.clausulaEscape() + u')';
+               ":pidcoletor) ") +
+           FiltroNome(motor, opcoes, QStringLiteral("where "));
 }
 
 QString Empresa(const MotorBanco& motor, bool soDigitais)
@@ -184,8 +186,8 @@ QString Empresa(const MotorBanco& motor, bool soDigitais)
 } // namespace SqlListaColaboradores
 
 ListaColaboradoresREP::ListaColaboradoresREP(const QString& nomeConexao, const MotorBanco& motor,
-                                             PalavrasOperacao palavras)
-    : nomeConexao_(nomeConexao), motor_(motor), palavras_(std::move(palavras))
+                                             PalavrasOperacao palavras, OpcoesLista opcoes)
+    : nomeConexao_(nomeConexao), motor_(motor), palavras_(std::move(palavras)), opcoes_(opcoes)
 {
 }
 
@@ -229,11 +231,20 @@ void ListaColaboradoresREP::abre(Dataset& consulta, const QString& sql, bool com
     } else {
         consulta.setParametro(QStringLiteral("pidcoletor"), QString::number(IdColetor));
     }
-    consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%');
+    if (comEmpresa || opcoes_.filtraNome)
+        consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%');
     consulta.abrir();
 }
 
 void ListaColaboradoresREP::MontaListaColaboradores()
+{
+    GeraLista();
+    if (ListaCheck.isEmpty())
+        marcaPadrao();
+    preencheLinhas();
+}
+
+void ListaColaboradoresREP::GeraLista()
 {
     lista_.clear();
     linhas_.clear();
@@ -242,36 +253,42 @@ void ListaColaboradoresREP::MontaListaColaboradores()
     qyLista.setConexao(nomeConexao_);
 
     progresso(QStringLiteral("Gerando lista de autorizados"));
-    abre(qyLista, SqlListaColaboradores::Autorizados(motor_, FiltraMesmaEmpresa != u"N", filtro.soDigitais),
+    const bool mesmaEmpresa =
+        opcoes_.mesmaEmpresaSoComS ? FiltraMesmaEmpresa == u"S" : FiltraMesmaEmpresa != u"N";
+    abre(qyLista, SqlListaColaboradores::Autorizados(motor_, mesmaEmpresa, filtro.soDigitais, opcoes_),
          false);
     progresso(QStringLiteral("Lista gerada, arquivando..."));
     leAutorizados(qyLista);
 
     progresso(QStringLiteral("Gerando lista de bloqueados (1)"));
-    abre(qyLista, SqlListaColaboradores::Bloqueados(motor_), false);
+    abre(qyLista, SqlListaColaboradores::Bloqueados(motor_, opcoes_), false);
     progresso(QStringLiteral("Lista bloqueados (1) gerada, arquivando..."));
     leBloqueados(qyLista);
 
     progresso(QStringLiteral("Gerando lista de bloqueados (2)"));
-    abre(qyLista, SqlListaColaboradores::InseridosNaoAutorizados(motor_), false);
+    abre(qyLista, SqlListaColaboradores::InseridosNaoAutorizados(motor_, opcoes_), false);
     progresso(QStringLiteral("Lista bloqueados (2) gerada, arquivando..."));
     leInseridos(qyLista);
 
     progresso(QStringLiteral("Montando lista de colaboradores"));
     defineOperacoes();
-    if (ListaCheck.isEmpty())
-        marcaPadrao();
-    preencheLinhas();
+}
+
+bool ListaColaboradoresREP::comDocumentos(const Dataset& d) const
+{
+    return !d.texto(QStringLiteral("pis")).isEmpty() &&
+           (!opcoes_.exigeCpf || !d.texto(QStringLiteral("cpf")).isEmpty());
 }
 
 void ListaColaboradoresREP::leAutorizados(Dataset& consulta)
 {
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
-        if (!ComDocumentos(consulta))
+        if (!comDocumentos(consulta))
             continue;
         TListaColaboradores e = Entrada(consulta);
         e.cpf = consulta.texto(QStringLiteral("cpf"));
         e.estanorelogio = Sim(consulta, "estanorelogio");
+        e.reenviar = opcoes_.leReenviar && Sim(consulta, "reenviar");
         e.autorizado = true;
         e.situacao = QStringLiteral("Autorizado");
         lista_.append(e);
@@ -282,7 +299,7 @@ void ListaColaboradoresREP::leBloqueados(Dataset& consulta)
 {
     const QString bloqueado = QStringLiteral("Bloqueado no coletor");
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
-        if (!ComDocumentos(consulta))
+        if (!comDocumentos(consulta))
             continue;
         const int i = indicePorId(consulta.inteiro(QStringLiteral("idcolaborador")));
         if (i >= 0) {
@@ -302,7 +319,7 @@ void ListaColaboradoresREP::leInseridos(Dataset& consulta)
 {
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
         const QString pis = consulta.texto(QStringLiteral("pis"));
-        if (pis.isEmpty() || pis == u"000000000000" || consulta.texto(QStringLiteral("cpf")).isEmpty() ||
+        if (pis == u"000000000000" || !comDocumentos(consulta) ||
             indicePorId(consulta.inteiro(QStringLiteral("idcolaborador"))) >= 0)
             continue;
         TListaColaboradores e = Entrada(consulta);

@@ -25,6 +25,7 @@ struct TListaColaboradores
     bool demitido = false;
     bool estanorelogio = false; // the clock holds his PIS (tbcolabrep)
     bool autorizado = false;
+    bool reenviar = false; // tbcolabrep.reenviar "S", read for the clock service only
 };
 
 // A saved check mark.
@@ -59,6 +60,19 @@ struct PalavrasOperacao
     QString nada = QStringLiteral("NADA");
 };
 
+// How the clock service's build differs from the window's: no CPF needed,
+// tbcolabrep.reenviar read, no name filter, and the employees of the clock's companies
+// taken only when filtramesmaempresa is "S" (the window takes them unless it is "N").
+struct OpcoesLista
+{
+    bool exigeCpf = true;
+    bool leReenviar = false;
+    bool filtraNome = true;
+    bool mesmaEmpresaSoComS = false;
+
+    static OpcoesLista Servico() { return {false, true, false, true}; }
+};
+
 // What the operator filters by.
 struct FiltroLista
 {
@@ -77,9 +91,10 @@ std::optional<QString> ProximidadeExibida(const QString& armazenada);
 // The statements of the builds; `motor` says how the clock's key is compared as text
 // and how a LIKE escapes.
 namespace SqlListaColaboradores {
-QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais);
-QString Bloqueados(const MotorBanco& motor);
-QString InseridosNaoAutorizados(const MotorBanco& motor);
+QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais,
+                    const OpcoesLista& opcoes = {});
+QString Bloqueados(const MotorBanco& motor, const OpcoesLista& opcoes = {});
+QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opcoes = {});
 QString Empresa(const MotorBanco& motor, bool soDigitais);
 } // namespace SqlListaColaboradores
 
@@ -91,7 +106,7 @@ class ListaColaboradoresREP
 {
 public:
     explicit ListaColaboradoresREP(const QString& nomeConexao, const MotorBanco& motor,
-                                   PalavrasOperacao palavras = {});
+                                   PalavrasOperacao palavras = {}, OpcoesLista opcoes = {});
 
     // The clock (0: all-clocks mode), its tbcoletor.filtramesmaempresa, and the company
     // of the all-clocks mode.
@@ -111,7 +126,10 @@ public:
     bool AtualizaLista();
     bool EmAtualizacao() const { return emAtualizacao_; }
 
+    // The one-clock build: GeraLista, then the default marks and the rows shown.
     void MontaListaColaboradores();
+    // The entries of the one-clock build and their operations, nothing shown.
+    void GeraLista();
     void MontaListaEmpresa();
 
     // The saved mark of the first entry with exactly this matricula; false without one.
@@ -130,6 +148,7 @@ private:
     void leAutorizados(Dataset& consulta);
     void leBloqueados(Dataset& consulta);
     void leInseridos(Dataset& consulta);
+    bool comDocumentos(const Dataset& d) const;
     void defineOperacoes();
     void marcaPadrao();
     void preencheLinhas();
@@ -138,6 +157,7 @@ private:
     QString nomeConexao_;
     const MotorBanco& motor_;
     PalavrasOperacao palavras_;
+    OpcoesLista opcoes_;
     bool emAtualizacao_ = false;
     QList<TListaColaboradores> lista_;
     QList<LinhaColaborador> linhas_;

@@ -3,7 +3,9 @@
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +68,65 @@ TEST_F(TServidorRepTCPTest, RajadaSeDistribuiPorTodosOsTrabalhadores)
         QObject::connect(r.get(), &RelogioClienteFake::desconectado, [&] { ++desconectados; });
     servidor.encerra();
     EXPECT_TRUE(QTest::qWaitFor([&] { return desconectados == 20; }, 5000));
+}
+
+} // namespace
+
+namespace {
+
+// The tasks run on the workers' threads and connections as they do in the program.
+TEST_F(TServidorRepTCPTest, TrabalhadorIncluiOColaboradorEColetaOsRegistros)
+{
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")));
+    const int empresa = q.lastInsertId().toInt();
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+    const int coletor = q.lastInsertId().toInt();
+    banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
+                                    "(%1, '00014003750000077', 'M')")
+                         .arg(coletor));
+    banco().executar(
+        QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(empresa).arg(coletor));
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcolaborador (nome, matricula, pis, idempresa, demitido, "
+                                      "usadigital) values ('ANA', '00000000000000000001', '11111111111', %1, "
+                                      "'N', 'N')")
+                           .arg(empresa)));
+    banco().executar(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (%1, %2)")
+                         .arg(q.lastInsertId().toInt())
+                         .arg(coletor));
+
+    QTemporaryDir pasta;
+    ConfiguracaoServico configuracao;
+    configuracao.pastaSistema = pasta.path() + QLatin1Char('/');
+    const ParametrosConexao p = banco().parametros();
+    configuracao.host = p.host;
+    configuracao.porta = QString::number(p.porta);
+    configuracao.database = p.banco;
+    configuracao.usuario = p.usuario;
+    configuracao.senha = p.senha;
+    configuracao.portaTcp = 0;
+    configuracao.debug = true;
+    TemposServico tempos;
+    tempos.msPorSegundo = 5;
+    TServidorRepTCP servidor(configuracao, tempos, 2);
+    QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);
+    servidor.inicia(0, QHostAddress::LocalHost);
+    ASSERT_TRUE(escutando.wait(5000));
+    RelogioClienteFake relogio;
+    relogio.nrRep = "00014003750000077";
+    relogio.memoria.adicionaMarcacoes(25);
+    relogio.conecta(servidor.serverPort());
+    const bool servido = QTest::qWaitFor(
+        [&] {
+            return banco().linhas(QStringLiteral("select count(*) from tbafd")).value(0) == u"25" &&
+                   banco().linhas(QStringLiteral("select count(*) from tbcolabrep")).value(0) == u"1";
+        },
+        15000);
+    QFile log(pasta.filePath(QStringLiteral("log00014003750000077.txt")));
+    log.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(servido) << log.readAll().toStdString();
+    EXPECT_EQ(relogio.contaPedidos("EU"), 1);
+    servidor.encerra();
 }
 
 } // namespace

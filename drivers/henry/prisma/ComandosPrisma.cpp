@@ -88,7 +88,7 @@ QString DadosDataHora(const QDateTime& relogio, const QDate& inicioVerao, const 
 
 QString DadosColaborador(const ColaboradorPrisma& c)
 {
-    if (c.operacao != u"I" && c.operacao != u"E")
+    if (c.operacao != u"I" && c.operacao != u"A" && c.operacao != u"E")
         throw ErroSistema(QStringLiteral("Operação do colaborador inválida: %1").arg(c.operacao));
     QString dados = QStringLiteral("1+") + c.operacao + u'[' + ValorExato(QStringLiteral("PIS"), c.pis) +
                     u'[' + TextoLivre(c.nome) + u'[' + (c.biometria ? u'1' : u'0') + u'[' +

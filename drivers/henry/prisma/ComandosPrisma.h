@@ -30,7 +30,7 @@ struct Empregador
 
 struct ColaboradorPrisma
 {
-    QString operacao; // "I" include or change, "E" delete; empty in replies
+    QString operacao; // "I" include or change, "A" change, "E" delete; empty in replies
     QString pis;      // the CPF on 671 clocks
     QString nome;
     bool biometria = false;

@@ -5,13 +5,69 @@
 #include <QDateTime>
 #include <QHostAddress>
 
-RelogioClienteFake::RelogioClienteFake(QObject* parent) : QObject(parent)
+namespace {
+
+const QString FormatoHora = QStringLiteral("dd/MM/yy HH:mm:ss");
+
+// The commands of the clock in client mode over its memory.
+class ProtocoloClienteFake : public ProtocoloPrismaFake
+{
+public:
+    ProtocoloClienteFake(RelogioClienteFake& relogio)
+        : ProtocoloPrismaFake(relogio.memoria), relogio_(relogio)
+    {
+        digitosCodigo = 3;
+    }
+
+protected:
+    Resposta trata(const Pedido& p) override
+    {
+        if (relogio_.codigoForcado) {
+            if (const std::optional<int> codigo = relogio_.codigoForcado(p))
+                return {*codigo, {}};
+        }
+        if (p.comando == "RC")
+            return {0, "NR_REP[" + relogio_.nrRep + "]MAC[" + relogio_.mac + "]"};
+        if (p.comando == "RH") {
+            if (p.numero != "0" || p.campo != "00" || p.comDados)
+                return {12, {}};
+            const QDateTime hora = relogio_.agora().addSecs(relogio_.desvioSegundos);
+            return {0, (hora.toString(FormatoHora) + u']' + memoria_.inicioVerao + u']' + memoria_.fimVerao)
+                           .toLatin1()};
+        }
+        if (p.comando == "EU" && p.dados.startsWith("1+A[")) {
+            Pedido inclusao = p;
+            inclusao.dados[2] = 'I';
+            const qsizetype fimPis = p.dados.indexOf('[', 4);
+            if (memoria_.posicaoPorPis(QString::fromLatin1(p.dados.mid(4, fimPis - 4))) < 0)
+                return {22, {}};
+            return ProtocoloPrismaFake::trata(inclusao);
+        }
+        const Resposta resposta = ProtocoloPrismaFake::trata(p);
+        if (p.comando == "EH" && resposta.codigo == 0) {
+            // Two-digit years are read in the 1900s.
+            const QDateTime definida = QDateTime::fromString(memoria_.dataHora, FormatoHora).addYears(100);
+            relogio_.desvioSegundos = relogio_.agora().secsTo(definida);
+        }
+        return resposta;
+    }
+
+private:
+    RelogioClienteFake& relogio_;
+};
+
+} // namespace
+
+RelogioClienteFake::RelogioClienteFake(QObject* parent)
+    : QObject(parent), protocolo_(std::make_unique<ProtocoloClienteFake>(*this))
 {
     connect(&socket_, &QTcpSocket::readyRead, this, &RelogioClienteFake::recebe);
     connect(&socket_, &QTcpSocket::disconnected, this, &RelogioClienteFake::desconectado);
     pingos_.setInterval(2);
     connect(&pingos_, &QTimer::timeout, this, &RelogioClienteFake::pingaByte);
 }
+
+RelogioClienteFake::~RelogioClienteFake() = default;
 
 void RelogioClienteFake::conecta(quint16 porta)
 {
@@ -45,16 +101,7 @@ void RelogioClienteFake::recebe()
 
 void RelogioClienteFake::responde(const QByteArray& payload)
 {
-    QByteArray resposta;
-    if (payload.startsWith("0+RC+"))
-        resposta = "01+RC+000+NR_REP[" + nrRep + "]MAC[" + mac + "]";
-    else if (payload.startsWith("0+RH+"))
-        resposta = "01+RH+000+" +
-                   QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss")).toLatin1() +
-                   "]00/00/00]00/00/00";
-    else
-        resposta = "01+" + payload.mid(2, 2) + "+010";
-    QByteArray quadro = QuadroFake::monta(resposta);
+    QByteArray quadro = QuadroFake::monta(protocolo_->responde(payload));
     if (checksumsErrados > 0) {
         --checksumsErrados;
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);

@@ -1,25 +1,43 @@
 #pragma once
 
+#include "tests/fakes/prisma/MemoriaPrisma.h"
+#include "tests/fakes/prisma/ProtocoloPrismaFake.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 // A Superfacil clock in client mode: it connects to the service and answers what it is
-// asked, RC with its NR_REP and MAC and RH with its time, as three-digit-code frames
-// of its own code. It listens on nothing, so many run in one process. It can be told
-// to send a bad checksum, to send its answers one byte at a time, or to keep silent,
-// and it records each request with the moment it came.
+// asked as three-digit-code frames of its own code: RC with its NR_REP and MAC, RH
+// ("0+RH+00") with its time and daylight-saving dates, and the other commands from its
+// memory as a Prisma-family clock does (records, employees; EU "A" changes an employee
+// it holds). It listens on nothing, so many run in one process. It can be told to send
+// a bad checksum, to send its answers one byte at a time, to keep silent or to answer a
+// request with a given code, and it records each request with the moment it came.
 class RelogioClienteFake : public QObject
 {
     Q_OBJECT
 public:
     explicit RelogioClienteFake(QObject* parent = nullptr);
+    ~RelogioClienteFake() override;
 
     QByteArray nrRep = "00014003750000001";
     QByteArray mac = "00:11:22:33:44:55";
+    MemoriaPrisma memoria;
+    // The clock's time is agora() + desvioSegundos; an EH request sets it.
+    std::function<QDateTime()> agora = &QDateTime::currentDateTime;
+    qint64 desvioSegundos = 0;
+    // A code given here answers the request with it and no data, leaving the memory as
+    // it is.
+    std::function<std::optional<int>(const ProtocoloPrismaFake::Pedido&)> codigoForcado;
     int checksumsErrados = 0; // the next n answers carry a wrong check byte
     bool bytePorByte = false; // one byte every 2 ms
     bool calado = false;
@@ -46,6 +64,7 @@ private:
     void responde(const QByteArray& payload);
     void pingaByte();
 
+    std::unique_ptr<ProtocoloPrismaFake> protocolo_;
     QTcpSocket socket_;
     QByteArray buffer_;
     QElapsedTimer desdeConexao_;

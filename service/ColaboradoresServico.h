@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class TSockThread;
+
+// One pending employee operation of the connected clock.
+struct TOperacao
+{
+    int idcolaborador = 0;
+    QString nome;
+    QString pis;
+    QString matricula;
+    QString operacao; // "INCLUIR", "ALTERAR" or "EXCLUIR"
+    bool usadigital = false;
+};
+
+// Task A of a clock connection: the employee list rule of the clock (with the
+// service's words and differences) gives the operations to send, one EU request each.
+// Inclusions and deletions are always sent, a change only when tbcolabrep marks it
+// for resending. After code 0 the clock's tbcolabrep row is kept with reenviar 'N'
+// (a deletion removes it, as does code 22 to a deletion); any other code leaves it, so
+// the operation comes back at the next cycle. A deletion refused five times is not sent
+// again for the rest of the connection. Names lose accents, separators and control
+// characters; a PIS, matricula or code holding one is not sent ('FALHA' log row).
+// Every send leaves a tblogenviafunc row.
+class ColaboradoresServico
+{
+public:
+    explicit ColaboradoresServico(TSockThread& conexao);
+
+    // Builds the lists; sends the first operation. True when a request went.
+    bool iniciaCiclo();
+    void MontaListaColaboradores();
+    const QList<TOperacao>& ListaOperacoes() const { return listaOperacoes_; }
+
+    // "Inclusão", "Alteração", "Exclusão"; empty for any other word.
+    static QString DescricaoOperacao(const QString& operacao);
+
+private:
+    // Sends the first operation that can go; false when none is left.
+    bool EnviaColaboradores();
+    void RemovePrimeiraOperacao();
+    void respostaEnvio(const QByteArray& payload);
+    void terminaCiclo();
+
+    TSockThread& conexao_;
+    QList<TOperacao> listaOperacoes_;
+    QHash<int, int> tentativasExclusao_; // sends of a refused deletion, by employee
+};

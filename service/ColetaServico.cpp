@@ -1,0 +1,184 @@
+#include "service/ColetaServico.h"
+
+#include "core/util/Erros.h"
+#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/henry/prisma/PacotePrisma.h"
+#include "service/BancoServico.h"
+#include "service/TSockThread.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DigitosCodigo = 3;
+constexpr int RegistrosPorLote = 10;
+constexpr int SemRegistros = 28;
+
+bool NsrNumerico(const QByteArray& linha)
+{
+    const QByteArray campo = linha.left(9);
+    return campo.size() == 9 &&
+           std::all_of(campo.cbegin(), campo.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+ColetaServico::ColetaServico(TSockThread& conexao) : conexao_(conexao)
+{
+    conexao_.defineTarefa(TSockThread::AFD, [this](TSockThread&) { return LeStatus(); });
+    conexao_.defineResposta(CMD_STATUS, [this](const QByteArray& p) { respostaStatus(p); });
+    conexao_.defineResposta(CMD_COLETA, [this](const QByteArray& p) { respostaRegistros(p); });
+}
+
+bool ColetaServico::LeStatus()
+{
+    conexao_.GravaLog(QStringLiteral("Perguntando ao relógio a qtde de registros no relógio"));
+    conexao_.AdiaPrazo(TSockThread::AFD);
+    conexao_.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
+    return true;
+}
+
+void ColetaServico::RecebeAFD()
+{
+    conexao_.GravaLog(QStringLiteral("Receber registros: %1").arg(proximoNSR_));
+    conexao_.AdiaPrazo(TSockThread::AFD);
+    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(RegistrosPorLote, proximoNSR_));
+}
+
+bool ColetaServico::codigoAceito(const QByteArray& payload, bool contagem)
+{
+    const Prisma::RespostaPrisma resposta = Prisma::LeResposta(payload, DigitosCodigo);
+    if (resposta.codigo == 0)
+        return true;
+    if (resposta.codigo == SemRegistros) {
+        conexao_.GravaLog(TextoRetorno(SemRegistros));
+        if (contagem)
+            semBatidas();
+        terminaCiclo();
+        return false;
+    }
+    if (resposta.codigo)
+        conexao_.GravaLog(QStringLiteral("Retorno do relógio: ") +
+                          conexao_.MensagemRetorno(*resposta.codigo));
+    else
+        falha(QStringLiteral("Retorno do relógio foi inválido; \"%1\"")
+                  .arg(QString::fromLatin1(payload.mid(6, DigitosCodigo))));
+    terminaCiclo();
+    return false;
+}
+
+void ColetaServico::respostaStatus(const QByteArray& payload)
+{
+    if (!codigoAceito(payload, true))
+        return;
+    const QByteArray texto = payload.mid(2);
+    bool ok = false;
+    const int quantidade = texto.mid(texto.indexOf(']') + 1).trimmed().toInt(&ok);
+    if (texto.indexOf(']') < 0 || !ok) {
+        falha(QStringLiteral("Quantidade de registros inválida: \"%1\"")
+                  .arg(QString::fromLatin1(texto.left(40))));
+        terminaCiclo();
+        return;
+    }
+    qtdeRegistros_ = quantidade;
+    if (quantidade <= 0) {
+        semBatidas();
+        terminaCiclo();
+        return;
+    }
+    BancoServico& banco = conexao_.Banco();
+    try {
+        banco.gravaQuantidadeRelogio(conexao_.IdColetor(), quantidade);
+    } catch (const ErroSistema& e) {
+        conexao_.GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
+    }
+    try {
+        proximoNSR_ = banco.primeiroNsrFaltante(conexao_.IdColetor());
+    } catch (const ErroSistema& e) {
+        falha(QStringLiteral("Erro ao ler o último NSR armazenado - ") + e.mensagem());
+        terminaCiclo();
+        return;
+    }
+    if (proximoNSR_ <= qtdeRegistros_) {
+        RecebeAFD();
+        return;
+    }
+    conexao_.GravaLog(QStringLiteral("Sem registros de NSR para coletar"));
+    semBatidas();
+    terminaCiclo();
+}
+
+void ColetaServico::respostaRegistros(const QByteArray& payload)
+{
+    conexao_.AdiaPrazo(TSockThread::AFD);
+    if (!codigoAceito(payload, false))
+        return;
+    const int pedido = proximoNSR_;
+    QList<RegistroAFD> registros;
+    for (const QByteArray& linha : Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados)) {
+        if (!NsrNumerico(linha)) {
+            conexao_.GravaLog(
+                QStringLiteral("FALHA AO CONVERTER NSR: \"%1\"").arg(QString::fromLatin1(linha.left(9))));
+            continue;
+        }
+        try {
+            registros.append(RegistroRecebido(linha, pedido));
+        } catch (const ErroSistema& e) {
+            falha(e.mensagem());
+            terminaCiclo();
+            return;
+        }
+    }
+    if (registros.isEmpty() || registros.first().nsr != pedido) {
+        falha(QStringLiteral("O relógio não enviou o lote a partir do NSR %1").arg(pedido));
+        terminaCiclo();
+        return;
+    }
+    try {
+        conexao_.Banco().gravaRegistros(conexao_.IdColetor(), registros);
+    } catch (const ErroSistema& e) {
+        falha(QStringLiteral("FALHA AO INSERIR TBAFD. Mensagem: ") + e.mensagem());
+        terminaCiclo();
+        return;
+    }
+    const int ultimo = registros.last().nsr;
+    try {
+        conexao_.Banco().gravaLote(conexao_.IdColetor(), registros.first().nsr, ultimo, ultimo);
+    } catch (const ErroSistema& e) {
+        conexao_.GravaLog(QStringLiteral("Erro ao gravar o lote coletado - ") + e.mensagem());
+    }
+    // After the highest NSR received, so that every request asks past the one before.
+    for (const RegistroAFD& r : std::as_const(registros))
+        proximoNSR_ = std::max(proximoNSR_, r.nsr + 1);
+    if (proximoNSR_ <= qtdeRegistros_) {
+        RecebeAFD();
+        return;
+    }
+    terminaCiclo();
+}
+
+void ColetaServico::falha(const QString& mensagem)
+{
+    conexao_.GravaLog(mensagem);
+    try {
+        conexao_.Banco().registraFalha(conexao_.IdColetor(), 0, mensagem);
+    } catch (const ErroSistema& e) {
+        conexao_.GravaLog(QStringLiteral("Erro ao gravar falha: ") + e.mensagem());
+    }
+}
+
+void ColetaServico::semBatidas()
+{
+    try {
+        conexao_.Banco().gravaSemBatidas(conexao_.IdColetor());
+    } catch (const ErroSistema& e) {
+        conexao_.GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
+    }
+}
+
+void ColetaServico::terminaCiclo()
+{
+    conexao_.AdiaPrazo(TSockThread::AFD);
+    conexao_.FimDaTarefa();
+}

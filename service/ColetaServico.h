@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+
+class TSockThread;
+
+// Task B of a clock connection: asks the clock for its record count (RQ) and fetches
+// the records the database lacks, ten at a time (RR), into tbafd with the server's
+// time, keeping tbconectividade and tblogsincronizador. A cycle starts at the first
+// NSR not stored and asks while that NSR is at most the count. It leaves no gap: a
+// duplicate NSR is skipped, but a batch that cannot be stored, or that does not start
+// at the NSR asked for, ends the cycle with a 'FALHA' row, and so does an answer with
+// a code other than 0 (28: the clock has no records). A line whose NSR is not a number
+// is logged and skipped.
+class ColetaServico
+{
+public:
+    explicit ColetaServico(TSockThread& conexao);
+
+    // Starts a cycle; true when the request went.
+    bool LeStatus();
+    int QtdeRegistros() const { return qtdeRegistros_; }
+    int ProximoNSR() const { return proximoNSR_; }
+
+private:
+    void RecebeAFD();
+    void respostaStatus(const QByteArray& payload);
+    void respostaRegistros(const QByteArray& payload);
+    // The answer's code is 0; otherwise the cycle ends (a 'FALHA' row unless 28, which
+    // on the count is a cycle with nothing to collect).
+    bool codigoAceito(const QByteArray& payload, bool contagem);
+    void falha(const QString& mensagem);
+    void semBatidas();
+    void terminaCiclo();
+
+    TSockThread& conexao_;
+    int qtdeRegistros_ = 0;
+    int proximoNSR_ = 0;
+};

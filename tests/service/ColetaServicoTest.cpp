@@ -1,0 +1,201 @@
+#include "tests/service/ConexaoServicoTeste.h"
+
+namespace {
+
+// Task B over the fake clock: RQ, RR of ten from the first NSR not stored, tbafd and
+// the two status tables.
+class ColetaServicoTest : public ConexaoServicoTeste
+{
+public:
+    static void executa(const QString& sql) { banco().executar(sql); }
+    MemoriaPrisma& memoria() { return relogio.memoria; }
+
+protected:
+    // Stores the clock's records 1 to n as if collected before.
+    void armazena(int n)
+    {
+        for (int nsr = 1; nsr <= n; ++nsr) {
+            QSqlQuery q(TesteComBanco::conexao());
+            q.prepare(QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo, datahoracoleta) values "
+                                     "(:id, :nsr, :linha, now())"));
+            q.bindValue(QStringLiteral(":id"), idColetor);
+            q.bindValue(QStringLiteral(":nsr"), nsr);
+            q.bindValue(QStringLiteral(":linha"), QString::fromLatin1(relogio.memoria.registros.value(nsr)));
+            ASSERT_TRUE(q.exec());
+        }
+    }
+    QStringList armazenados() const
+    {
+        return banco().linhas(
+            QStringLiteral("select nsr from tbafd where idcoletor = %1 order by nsr").arg(idColetor));
+    }
+    static QStringList nsrs(int de, int ate, int sem = 0)
+    {
+        QStringList lista;
+        for (int nsr = de; nsr <= ate; ++nsr)
+            if (nsr != sem)
+                lista << QString::number(nsr);
+        return lista;
+    }
+    QStringList sincronizador(const QString& colunas) const
+    {
+        return banco().linhas(QStringLiteral("select concat_ws('/', %1) from tblogsincronizador where "
+                                             "idcoletor = %2 order by idlogsincronizador")
+                                  .arg(colunas)
+                                  .arg(idColetor));
+    }
+    QString conectividade(const QString& colunas) const
+    {
+        return banco()
+            .linhas(QStringLiteral("select concat_ws('/', %1) from tbconectividade where idcoletor = %2")
+                        .arg(colunas)
+                        .arg(idColetor))
+            .value(0);
+    }
+    // Connects and waits for the first cycle to end: the second has begun.
+    void primeiroCiclo()
+    {
+        conecta();
+        ASSERT_TRUE(esperaPedidos("RQ", 2));
+    }
+};
+
+struct CasoCiclo
+{
+    int noRelogio;
+    int armazenados;
+    QList<QByteArray> pedidosRR;
+    QStringList lotes; // tblogsincronizador: status/nsrinicial/nsrfinal/logdescricao
+};
+
+class CicloColetaTest : public ColetaServicoTest, public testing::WithParamInterface<CasoCiclo>
+{
+};
+
+TEST_P(CicloColetaTest, ComecaNoPrimeiroNsrQueFaltaEPedeAteAQuantidade)
+{
+    const CasoCiclo& c = GetParam();
+    {
+        relogio.memoria.adicionaMarcacoes(c.noRelogio);
+        armazena(c.armazenados);
+        primeiroCiclo();
+        EXPECT_EQ(pedidos("RQ").first(), QByteArray("0+RQ+0+R"));
+        EXPECT_EQ(pedidos("RR"), c.pedidosRR);
+        EXPECT_EQ(armazenados(), nsrs(1, c.noRelogio));
+        EXPECT_EQ(sincronizador(QStringLiteral("status, nsrinicial, nsrfinal, logdescricao"))
+                      .mid(0, c.lotes.size()),
+                  c.lotes);
+        if (c.noRelogio == c.armazenados)
+            EXPECT_EQ(conectividade(QStringLiteral("status")), QStringLiteral("OK"));
+        else
+            EXPECT_EQ(conectividade(QStringLiteral("status, nsrultimopontorep, nsrultimopontokyv")),
+                      QStringLiteral("OK/25/25"));
+        EXPECT_EQ(textoLog().contains(QStringLiteral("Sem registros de NSR para coletar")),
+                  c.noRelogio == 25 && c.armazenados == 25);
+        // Collected lines are stored as the clock sent them, with the server's time.
+        EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1 and "
+                                                "datahoracoleta is null")
+                                     .arg(idColetor)),
+                  QStringList{QStringLiteral("0")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CicloColetaTest,
+                         testing::Values(CasoCiclo{25,
+                                                   0,
+                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]10]21"},
+                                                   {"OK/1/10", "OK/11/20", "OK/21/25"}},
+                                         CasoCiclo{25, 24, {"0+RR+00+N]10]25"}, {"OK/25/25"}},
+                                         CasoCiclo{25, 25, {}, {"OK/SEM BATIDAS"}},
+                                         CasoCiclo{0, 0, {}, {"OK/SEM BATIDAS"}}));
+
+TEST_F(ColetaServicoTest, LinhaSemNsrNumericoERegistradaEPulada)
+{
+    relogio.memoria.adicionaMarcacoes(25);
+    relogio.memoria.registros[15].replace(0, 9, "00000001X");
+    primeiroCiclo();
+    EXPECT_EQ(armazenados(), nsrs(1, 25, 15));
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("FALHA AO CONVERTER NSR: \"00000001X\"")));
+    EXPECT_FALSE(textoLog().contains(QStringLiteral("012345678901")));
+}
+
+struct CasoFalha
+{
+    const char* nome;
+    std::function<void(ColetaServicoTest&)> prepara;
+    std::function<void(ColetaServicoTest&)> corrige;
+    QString falha; // tblogsincronizador: iderrorep/logdescricao
+};
+
+class FalhaColetaTest : public ColetaServicoTest, public testing::WithParamInterface<CasoFalha>
+{
+};
+
+const CasoFalha CasosFalha[] = {
+    {"insert recusado",
+     [](ColetaServicoTest& t) {
+         t.executa(QStringLiteral("create trigger recusa15 before insert on tbafd for each row "
+                                  "if new.nsr = 15 then signal sqlstate '45000' set message_text = "
+                                  "'recusado'; end if"));
+     },
+     [](ColetaServicoTest& t) { t.executa(QStringLiteral("drop trigger recusa15")); },
+     QStringLiteral("0/FALHA AO INSERIR TBAFD. Mensagem: Gravando os registros do NSR 11 ao 20: recusado")},
+    {"lote fora do NSR pedido", [](ColetaServicoTest& t) { t.memoria().registros.remove(11); },
+     [](ColetaServicoTest& t) {
+         t.memoria().registros.insert(11, t.memoria().registros.value(10));
+         t.memoria().registros[11].replace(0, 9, "000000011");
+     },
+     QStringLiteral("0/O relógio não enviou o lote a partir do NSR 11")},
+};
+
+TEST_P(FalhaColetaTest, TerminaOCicloComFalhaEOProximoPreencheALacuna)
+{
+    const CasoFalha& c = GetParam();
+    SCOPED_TRACE(c.nome);
+    {
+        relogio.memoria.adicionaMarcacoes(25);
+        c.prepara(*this);
+        primeiroCiclo();
+        EXPECT_EQ(armazenados(), nsrs(1, 10));
+        EXPECT_EQ(pedidos("RR").mid(0, 2), (QList<QByteArray>{"0+RR+00+N]10]1", "0+RR+00+N]10]11"}));
+        const QStringList falhas = banco().linhas(QStringLiteral(
+            "select concat_ws('/', iderrorep, logdescricao) from tblogsincronizador where status = 'FALHA'"));
+        EXPECT_TRUE(falhas.contains(c.falha.left(52))) << falhas.join(u'|').toStdString();
+        c.corrige(*this);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000));
+        EXPECT_EQ(armazenados(), nsrs(1, 25));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FalhaColetaTest, testing::ValuesIn(CasosFalha));
+
+TEST_F(ColetaServicoTest, CodigoDeErroNaContagemDeixaFalha)
+{
+    relogio.memoria.adicionaMarcacoes(5);
+    relogio.codigoForcado = [](const ProtocoloPrismaFake::Pedido& p) -> std::optional<int> {
+        if (p.comando == "RQ")
+            return 50;
+        return std::nullopt;
+    };
+    primeiroCiclo();
+    EXPECT_TRUE(pedidos("RR").isEmpty());
+    EXPECT_TRUE(armazenados().isEmpty());
+    EXPECT_EQ(sincronizador(QStringLiteral("status, iderrorep, logdescricao")).value(0),
+              QStringLiteral("FALHA/50/[50] Erro desconhecido"));
+    EXPECT_EQ(conectividade(QStringLiteral("status")), QStringLiteral("FALHA"));
+}
+
+TEST_F(ColetaServicoTest, Codigo28ESemBatidas)
+{
+    relogio.codigoForcado = [](const ProtocoloPrismaFake::Pedido& p) -> std::optional<int> {
+        if (p.comando == "RQ")
+            return 28;
+        return std::nullopt;
+    };
+    primeiroCiclo();
+    EXPECT_EQ(sincronizador(QStringLiteral("status, logdescricao")).value(0),
+              QStringLiteral("OK/SEM BATIDAS"));
+    EXPECT_EQ(conectividade(QStringLiteral("status")), QStringLiteral("OK"));
+}
+
+} // namespace
