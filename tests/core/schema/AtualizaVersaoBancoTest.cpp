@@ -148,3 +148,20 @@ TEST(AtualizaVersaoBanco, PortaDeUmCaractereDeUmBancoAntigoEAlargada)
         banco.linhas(QStringLiteral("select concat(descricao, '=', com) from tbcoletor order by idcoletor")),
         (QStringList{QStringLiteral("ANTIGO=3"), QStringLiteral("NOVO=12")}));
 }
+
+TEST(AtualizaVersaoBanco, VelocidadeSerialDoHexaAlargadaParaSeisCaracteres)
+{
+    BancoTeste banco(QStringLiteral("versaovelserial"));
+    criaSemAtualizar(banco.conexao());
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 17), 17);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbconfighexa"), QStringLiteral("vel_serial")),
+              QStringLiteral("varchar(1)"));
+    banco.executar(QStringLiteral("insert into tbconfighexa (idcoletor, vel_serial) values (1, '9')"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbconfighexa"), QStringLiteral("vel_serial")),
+              QStringLiteral("varchar(6)"));
+    banco.executar(QStringLiteral("update tbconfighexa set vel_serial = '115200' where idcoletor = 1"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("select vel_serial from tbconfighexa")),
+              QStringList{QStringLiteral("115200")});
+}
