@@ -79,6 +79,8 @@ inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
 // Passwords registered with every employee sent to iDClass and Top Data clocks.
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};
 inline constexpr ChaveTexto SenhaPadraoTopData{"CONFIG", "SenhaPadraoTopData", "8062"};
+// Login of the settings row the Hexa-family settings dialogs make for a clock.
+inline constexpr ChaveTexto LoginConfigHexa{"CONFIG", "LoginConfigHexa", "rep"};
 
 // [COMUNICA]
 inline constexpr ChaveInteiro NumRegistro{"COMUNICA", "NUMREGISTRO", 10};
