@@ -18,6 +18,7 @@
 #include "core/util/Rotinas.h"
 #include "drivers/henry/hexa/TfmConfigHexa.h"
 #include "drivers/henry/prisma/TfmConfigPrisma.h"
+#include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/TfmColetaREP.h"
@@ -486,6 +487,10 @@ void TfmMain::defineJanelas()
     defineJanela(Destino::TfmConfigMorvenza, [this](const ComandosRelogio::CamposJanela& campos) {
         TfmConfigMorvenza janela(this);
         janela.setWindowTitle(campos.Caption);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmConfigSuperfacil, [this](const ComandosRelogio::CamposJanela&) {
+        TfmConfigSuperfacil janela(this);
         janela.exec();
     });
 }

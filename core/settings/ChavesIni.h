@@ -81,6 +81,11 @@ inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "
 inline constexpr ChaveTexto SenhaPadraoTopData{"CONFIG", "SenhaPadraoTopData", "8062"};
 // Login of the settings row the Hexa-family settings dialogs make for a clock.
 inline constexpr ChaveTexto LoginConfigHexa{"CONFIG", "LoginConfigHexa", "rep"};
+// Login and menu password of the settings row the Superfacil settings dialog makes
+// for a clock: REPSUP clocks get the first login and no menu password.
+inline constexpr ChaveTexto LoginConfigSuperfacil{"CONFIG", "LoginConfigSuperfacil", "rep"};
+inline constexpr ChaveTexto LoginConfigSuperfacil671{"CONFIG", "LoginConfigSuperfacil671", "tijeyzgh"};
+inline constexpr ChaveTexto SenhaMenuSuperfacil671{"CONFIG", "SenhaMenuSuperfacil671", "580796"};
 
 // [COMUNICA]
 inline constexpr ChaveInteiro NumRegistro{"COMUNICA", "NUMREGISTRO", 10};

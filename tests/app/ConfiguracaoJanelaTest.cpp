@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         JanelaPrincipalTeste::SetUp();
-        for (const char* tabela : {"tbconfigprisma", "tbconfighexa"})
+        for (const char* tabela : {"tbconfigprisma", "tbconfighexa", "tbconfigrepsup"})
             banco().executar(QStringLiteral("delete from ") + QLatin1String(tabela));
     }
     // A double click on the clock's item, as the operator runs "Configuração".
@@ -48,6 +48,8 @@ TEST_F(ConfiguracaoJanelaTest, ConfiguracaoAbreODialogoDoModeloDoRelogio)
         {"HEXA", "HEXA", "TfmConfigHexa", QStringLiteral("Configurações Hexa")},
         {"ADVANCE", "SFADV", "TfmConfigHexa", QStringLiteral("Configurações Hexa")},
         {"MORVENZA", "COMPAC", "TfmConfigMorvenza", QStringLiteral("Configurações Morvenza")},
+        {"SUPERFACIL", "REPSUP", "TfmConfigSuperfacil", QStringLiteral("Configurações Superfacil")},
+        {"PRIMME 671", "REPSUP671", "TfmConfigSuperfacil", QStringLiteral("Configurações Superfacil")},
     };
     for (const Caso& c : casos)
         insereColetor({QString::fromLatin1(c.descricao), QString::fromLatin1(c.modelo)});
@@ -65,7 +67,8 @@ TEST_F(ConfiguracaoJanelaTest, ConfiguracaoAbreODialogoDoModeloDoRelogio)
         EXPECT_EQ(classe, QString::fromLatin1(c.classe)) << c.descricao;
         EXPECT_EQ(titulo, c.titulo) << c.descricao;
         EXPECT_EQ(valor(QStringLiteral("select count(*) from tbconfigprisma")).toInt() +
-                      valor(QStringLiteral("select count(*) from tbconfighexa")).toInt(),
+                      valor(QStringLiteral("select count(*) from tbconfighexa")).toInt() +
+                      valor(QStringLiteral("select count(*) from tbconfigrepsup")).toInt(),
                   int(&c - casos) + 1)
             << c.descricao;
     }
