@@ -1,6 +1,7 @@
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/Globais.h"
 #include "core/db/ErroBanco.h"
+#include "core/schema/Esquema.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "tests/core/schema/EsquemaEsperado.h"
 #include "tests/support/BancoTeste.h"
@@ -120,6 +121,8 @@ TEST(AtualizaVersaoBanco, SenhaEstreitaDeUmBancoAntigoEAlargada)
     banco.executar(
         QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
                        "primary key (numeroversao))"));
+    // A database at version 14 has the table that upgrade step 6 made.
+    banco.executar(Esquema::tabela(QStringLiteral("tbconfighexa")).sqlCriacao(TiposBanco::MySQL));
     banco.executar(QStringLiteral("insert into tbversao values (14, now())"));
 
     EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
