@@ -18,6 +18,9 @@
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "drivers/henry/hexa/TfmConfigHexa.h"
+#include "drivers/henry/prisma/TfmConfigPrisma.h"
+#include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
@@ -526,6 +529,23 @@ void TfmMain::defineJanelas()
         contexto.dimep = [this]() -> TfREPDimep& { return CriaDimep(); };
         if (const auto caixa = EnviaDataHoraAtual(*dmDados->tbColetor, dmDados->banco(), contexto))
             Mensagens::mostrar(*caixa);
+    });
+    defineJanela(Destino::TfmConfigPrisma, [this](const ComandosRelogio::CamposJanela&) {
+        TfmConfigPrisma janela(this);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmConfigHexa, [this](const ComandosRelogio::CamposJanela&) {
+        TfmConfigHexa janela(this);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmConfigMorvenza, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmConfigMorvenza janela(this);
+        janela.setWindowTitle(campos.Caption);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmConfigSuperfacil, [this](const ComandosRelogio::CamposJanela&) {
+        TfmConfigSuperfacil janela(this);
+        janela.exec();
     });
 }
 

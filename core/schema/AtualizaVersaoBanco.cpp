@@ -76,6 +76,7 @@ const QList<Passo>& passos()
         {VersaoSenhaLarga, {altera("tbpermisso", "senha")}}, // room for the password hash
         {16, {altera("tbcoletor", "com")}},                  // serial ports above COM9
         {17, {coluna("tbcoletor", "impressaocertificado")}}, // pinned clock certificates
+        {18, {altera("tbconfighexa", "vel_serial")}},         // room for "115200"
     };
     return lista;
 }

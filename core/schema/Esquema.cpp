@@ -413,7 +413,7 @@ QList<Tabela> declaracao()
                    Coluna("gateway", "varchar(20)"),
                    Coluna("mac", "varchar(20)"),
                    Coluna("porta_tcp", "varchar(5)"),
-                   Coluna("vel_serial", "varchar(1)"),
+                   Coluna("vel_serial", "varchar(6)").criadaComo("varchar(1)"),
                    Coluna("tipo_com", "varchar(1)"),
                    Coluna("con_segura", "varchar(1)"),
                    Coluna("ip_con_segura", "varchar(20)"),

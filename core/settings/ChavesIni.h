@@ -80,6 +80,13 @@ inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};
 inline constexpr ChaveTexto SenhaPadraoTopData{"CONFIG", "SenhaPadraoTopData", "8062"};
 inline constexpr ChaveTexto SenhaPadraoControlID{"CONFIG", "SenhaPadraoControlID", "1234"};
+// Login of the settings row the Hexa-family settings dialogs make for a clock.
+inline constexpr ChaveTexto LoginConfigHexa{"CONFIG", "LoginConfigHexa", "rep"};
+// Login and menu password of the settings row the Superfacil settings dialog makes
+// for a clock: REPSUP clocks get the first login and no menu password.
+inline constexpr ChaveTexto LoginConfigSuperfacil{"CONFIG", "LoginConfigSuperfacil", "rep"};
+inline constexpr ChaveTexto LoginConfigSuperfacil671{"CONFIG", "LoginConfigSuperfacil671", "tijeyzgh"};
+inline constexpr ChaveTexto SenhaMenuSuperfacil671{"CONFIG", "SenhaMenuSuperfacil671", "580796"};
 
 // [COMUNICA]
 inline constexpr ChaveInteiro NumRegistro{"COMUNICA", "NUMREGISTRO", 10};

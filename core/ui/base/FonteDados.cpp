@@ -67,8 +67,26 @@ void FonteDados::adicionar(QWidget* controle, const QString& campo, Exibicao exi
     mostrar(ligacoes_.last());
 }
 
+void FonteDados::setAutoEdicao(bool autoEdicao)
+{
+    autoEdicao_ = autoEdicao;
+    mostrar();
+}
+
+void FonteDados::somenteLeitura(QWidget* controle)
+{
+    for (Ligacao& ligacao : ligacoes_) {
+        if (ligacao.controle == controle) {
+            ligacao.leitura = true;
+            mostrar(ligacao);
+        }
+    }
+}
+
 void FonteDados::alterar(const QString& campo, const QVariant& valor)
 {
+    if (autoEdicao_ && dataset_.estado() == Dataset::Estado::Navegando && dataset_.posicao() >= 0)
+        dataset_.editar();
     if (emEdicao(dataset_))
         dataset_.setCampo(campo, valor);
 }
@@ -84,5 +102,7 @@ void FonteDados::mostrar(const Ligacao& ligacao)
     if (!ligacao.controle)
         return;
     const bool temValor = dataset_.temCampo(ligacao.campo) && dataset_.posicao() >= 0;
-    ligacao.exibir(temValor ? dataset_.campo(ligacao.campo) : QVariant(), emEdicao(dataset_));
+    const bool editavel =
+        emEdicao(dataset_) || (autoEdicao_ && temValor && dataset_.estado() == Dataset::Estado::Navegando);
+    ligacao.exibir(temValor ? dataset_.campo(ligacao.campo) : QVariant(), editavel && !ligacao.leitura);
 }

@@ -16,8 +16,9 @@ class QWidget;
 
 // The data source of a register window: its editors show the fields of the
 // dataset's current record, and what the operator types goes into the record while
-// the dataset is editing or inserting. Typing never starts an edit: editors are
-// read-only while the dataset is browsing.
+// the dataset is editing or inserting. Typing never starts an edit, and editors are
+// read-only while the dataset is browsing, unless the source edits on its own: then
+// the first change of a browsed record puts it into editing.
 class FonteDados : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,10 @@ public:
     void ligar(QComboBox* lista, const QString& campo);
     // Shows the current record again (after code changed its fields).
     void mostrar();
+    // A change of a browsed record starts its edit (off by default).
+    void setAutoEdicao(bool autoEdicao);
+    // A bound control that only shows its field.
+    void somenteLeitura(QWidget* controle);
 
 private:
     // Shows a field's value (null when there is none) and whether it may be changed.
@@ -44,6 +49,7 @@ private:
         QPointer<QWidget> controle;
         QString campo;
         Exibicao exibir;
+        bool leitura = false;
     };
     void adicionar(QWidget* controle, const QString& campo, Exibicao exibir);
     // What the operator changed goes into the record while it is being edited.
@@ -52,4 +58,5 @@ private:
 
     Dataset& dataset_;
     QList<Ligacao> ligacoes_;
+    bool autoEdicao_ = false;
 };

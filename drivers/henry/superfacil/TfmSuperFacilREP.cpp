@@ -34,6 +34,7 @@ const FamiliaPrisma& TfmSuperFacilREP::familia() const
 void TfmSuperFacilREP::btnEnviarClick(const QString& login, const QString& senhaMenu)
 {
     NumeroREPWeb.clear();
+    PaginaWebLida = false;
     QString ip;
     int porta = Chaves::PortaWebSuperfacil.padrao;
     if (dmDados) {
@@ -46,6 +47,7 @@ void TfmSuperFacilREP::btnEnviarClick(const QString& login, const QString& senha
     leitura.aoMudarRotulo = [rotulo](const QString& texto) { rotulo->setText(texto); };
     const Superfacil::LeituraWebREP::Resultado resultado = leitura.Le();
     NumeroREPWeb = resultado.numero;
+    PaginaWebLida = resultado.lida;
     rotulo->setText(resultado.rotulo);
     if (!resultado.mensagem.isEmpty())
         Mensagens::informacao(resultado.mensagem);

@@ -18,6 +18,9 @@ public:
     bool Modelo671 = false;
     // The REP number of the last web read; empty when it found none.
     QString NumeroREPWeb;
+    // Whether the last web read got a page (a page without a number leaves
+    // NumeroREPWeb empty); false when the page could not be reached or gave no answer.
+    bool PaginaWebLida = false;
 
     // Runs the exchange; a reply whose result code is not a number ends it with -1, and
     // for ED, EC, EE, EH, EU and RR the operator is told "erro 4" to "erro 7".

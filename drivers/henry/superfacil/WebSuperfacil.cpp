@@ -130,6 +130,7 @@ LeituraWebREP::Resultado LeituraWebREP::Le()
         resultado.mensagem = QStringLiteral("Sem resposta do equipamento, verifique o login e a senha");
         return resultado;
     }
+    resultado.lida = true;
     const QString numero = ExtraiNumeroREP(QString::fromLatin1(recebido));
     if (numero.isEmpty()) {
         resultado.mensagem = QStringLiteral("Número do REP não encontrado, verifique o login e a senha!");

@@ -45,9 +45,10 @@ public:
 
     struct Resultado
     {
-        QString numero;   // empty when none was found
-        QString rotulo;   // the driver window's label at the end
-        QString mensagem; // an information box for the operator, or empty
+        QString numero;    // empty when none was found
+        bool lida = false; // a page arrived: an empty number is a finding, not a failure
+        QString rotulo;    // the driver window's label at the end
+        QString mensagem;  // an information box for the operator, or empty
     };
 
     LeituraWebREP(const QString& ip, int porta, const QString& login, const QString& senha);

@@ -6,6 +6,7 @@
 #include "app/inicio/TFmSplash.h"
 #include "core/login/TfmLogin.h"
 #include "core/schema/AtualizaVersaoBanco.h"
+#include "core/schema/Esquema.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/TfConfigSistema.h"
@@ -310,6 +311,8 @@ TEST_F(InicializacaoTest, BancoAntigoComSenhaClaraAbreEGuardaOHash)
     antigo.executar(
         QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
                        "primary key (numeroversao))"));
+    // A database at version 14 has the table that upgrade step 6 made.
+    antigo.executar(Esquema::tabela(QStringLiteral("tbconfighexa")).sqlCriacao(TiposBanco::MySQL));
     antigo.executar(QStringLiteral("insert into tbversao values (14, now())"));
     configura(antigo.nome());
 

@@ -1,6 +1,7 @@
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/Globais.h"
 #include "core/db/ErroBanco.h"
+#include "core/schema/Esquema.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "tests/core/schema/EsquemaEsperado.h"
 #include "tests/support/BancoTeste.h"
@@ -120,6 +121,8 @@ TEST(AtualizaVersaoBanco, SenhaEstreitaDeUmBancoAntigoEAlargada)
     banco.executar(
         QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
                        "primary key (numeroversao))"));
+    // A database at version 14 has the table that upgrade step 6 made.
+    banco.executar(Esquema::tabela(QStringLiteral("tbconfighexa")).sqlCriacao(TiposBanco::MySQL));
     banco.executar(QStringLiteral("insert into tbversao values (14, now())"));
 
     EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
@@ -147,4 +150,21 @@ TEST(AtualizaVersaoBanco, PortaDeUmCaractereDeUmBancoAntigoEAlargada)
     EXPECT_EQ(
         banco.linhas(QStringLiteral("select concat(descricao, '=', com) from tbcoletor order by idcoletor")),
         (QStringList{QStringLiteral("ANTIGO=3"), QStringLiteral("NOVO=12")}));
+}
+
+TEST(AtualizaVersaoBanco, VelocidadeSerialDoHexaAlargadaParaSeisCaracteres)
+{
+    BancoTeste banco(QStringLiteral("versaovelserial"));
+    criaSemAtualizar(banco.conexao());
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 17), 17);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbconfighexa"), QStringLiteral("vel_serial")),
+              QStringLiteral("varchar(1)"));
+    banco.executar(QStringLiteral("insert into tbconfighexa (idcoletor, vel_serial) values (1, '9')"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbconfighexa"), QStringLiteral("vel_serial")),
+              QStringLiteral("varchar(6)"));
+    banco.executar(QStringLiteral("update tbconfighexa set vel_serial = '115200' where idcoletor = 1"));
+    EXPECT_EQ(banco.linhas(QStringLiteral("select vel_serial from tbconfighexa")),
+              QStringList{QStringLiteral("115200")});
 }

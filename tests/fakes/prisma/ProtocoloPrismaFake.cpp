@@ -116,7 +116,7 @@ ProtocoloPrismaFake::Resposta ProtocoloPrismaFake::leConfiguracoes(const QByteAr
                 itens += (item.first + u'[' + item.second + u']').toLatin1();
         }
     }
-    return {0, itens};
+    return {0, antesDasConfiguracoes + itens};
 }
 
 ProtocoloPrismaFake::Resposta ProtocoloPrismaFake::gravaConfiguracoes(const QByteArray& dados)

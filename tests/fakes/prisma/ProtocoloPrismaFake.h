@@ -30,6 +30,8 @@ public:
 
     // 2 on Prisma clocks, 3 on Superfacil clocks.
     int digitosCodigo = 2;
+    // What an RC reply's data carries before its first item ("+" on some clocks).
+    QByteArray antesDasConfiguracoes;
 
     static Pedido lePedido(const QByteArray& payload);
     QByteArray montaResposta(const QByteArray& comando, const Resposta& resposta) const;

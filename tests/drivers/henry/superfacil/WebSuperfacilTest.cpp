@@ -105,6 +105,7 @@ TEST_F(WebSuperfacilTest, NumeroLidoDaPaginaComLoginESenha)
     pagina.senha = QStringLiteral("58%07=96");
     const LeituraWebREP::Resultado resultado = le(pagina.login, pagina.senha);
     EXPECT_EQ(resultado.numero, QStringLiteral("0004567"));
+    EXPECT_TRUE(resultado.lida);
     EXPECT_EQ(resultado.mensagem, QString());
     EXPECT_EQ(resultado.rotulo, QString());
     EXPECT_EQ(rotulos, QStringList({"Buscando REP..."}));
@@ -124,6 +125,7 @@ TEST_F(WebSuperfacilTest, PaginaSemNumeroOuSemResposta)
     // A wrong login gets the login page, which has no number; nobody logs out.
     LeituraWebREP::Resultado resultado = le(QStringLiteral("rep"), QStringLiteral("000000"));
     EXPECT_EQ(resultado.numero, QString());
+    EXPECT_TRUE(resultado.lida); // a page without a number is a finding
     EXPECT_EQ(resultado.mensagem,
               QStringLiteral("Número do REP não encontrado, verifique o login e a senha!"));
     esperaRequisicoes(2);
@@ -132,6 +134,7 @@ TEST_F(WebSuperfacilTest, PaginaSemNumeroOuSemResposta)
     pagina.silenciosa = true;
     resultado = le(pagina.login, pagina.senha);
     EXPECT_EQ(resultado.numero, QString());
+    EXPECT_FALSE(resultado.lida);
     EXPECT_EQ(resultado.mensagem, QStringLiteral("Sem resposta do equipamento, verifique o login e a senha"));
 }
 
@@ -147,6 +150,7 @@ TEST_F(WebSuperfacilTest, PaginaGrandeDemaisERecusada)
     const qsizetype antes = pagina.requisicoes().size();
     const LeituraWebREP::Resultado resultado = le(pagina.login, pagina.senha);
     EXPECT_EQ(resultado.numero, QString());
+    EXPECT_FALSE(resultado.lida);
     EXPECT_EQ(resultado.mensagem, QStringLiteral("A página do equipamento passa de 256 KiB e não foi lida."));
     esperaRequisicoes(antes + 2);
     EXPECT_EQ(paginasPedidas().mid(antes), (QList<QPair<int, int>>{{7, 1}, {4, 2}}));
@@ -159,6 +163,7 @@ TEST_F(WebSuperfacilTest, SemConexaoNaoPedeNada)
     const LeituraWebREP::Resultado resultado = leitura.Le();
     EXPECT_EQ(resultado.numero, QString());
     EXPECT_EQ(resultado.rotulo, QStringLiteral("Não conectado!"));
+    EXPECT_FALSE(resultado.lida);
     EXPECT_EQ(resultado.mensagem, QString());
     EXPECT_TRUE(rotulos.isEmpty());
 
