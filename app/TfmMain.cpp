@@ -17,6 +17,9 @@
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "drivers/henry/7x/TfmAcionamentos.h"
+#include "drivers/henry/7x/TfmConfig.h"
+#include "drivers/henry/7x/TfmFormatacao.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/coleta/ColetaDimep.h"
@@ -489,6 +492,25 @@ void TfmMain::defineJanelas()
         contexto.dimep = [this]() -> TfREPDimep& { return CriaDimep(); };
         if (const auto caixa = EnviaDataHoraAtual(*dmDados->tbColetor, dmDados->banco(), contexto))
             Mensagens::mostrar(*caixa);
+    });
+    defineJanela(Destino::TfmConfig, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmConfig janela(
+            Kernel1.get(), [this](QProgressBar* barra) { DefineProgresso(barra); },
+            [this](const QString& registros) { Label4->setText(registros); }, this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmFormatacao, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmFormatacao janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.Digitos = campos.Digitos;
+        janela.MemoriaExpandida = campos.MemoriaExpandida;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmAcionamentos, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmAcionamentos janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
     });
 }
 
