@@ -10,7 +10,7 @@
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,7 +74,7 @@ TfmAddAcionamentos::TfmAddAcionamentos(QWidget* pai) : QDialog(pai)
 
 TfmAcionamentos::TfmAcionamentos(Kernel7x* kernel, QWidget* pai) : QDialog(pai), kernel_(kernel)
 {
-    setWindowTitle(QApplication::applicationName());
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     tbSirene = new Dataset(QStringLiteral("tbSirene"), this);
     if (dmDados)
         tbSirene->setConexao(dmDados->ConexaoBD.nome());
