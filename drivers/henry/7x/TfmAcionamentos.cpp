@@ -4,9 +4,10 @@
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
+#include "core/ui/ColunasGrade.h"
+#include "core/ui/FaixaTitulo.h"
 #include "core/ui/Mensagens.h"
 #include "drivers/henry/7x/Acionamento7x.h"
-#include "drivers/henry/7x/GradeColunas7x.h"
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QAction>
@@ -92,20 +93,13 @@ TfmAcionamentos::TfmAcionamentos(Kernel7x* kernel, QWidget* pai) : QDialog(pai),
 
 void TfmAcionamentos::montaTela()
 {
-    auto* cabecalho = new QLabel(QStringLiteral("Acionamentos de sirene"), this);
-    cabecalho->setObjectName(QStringLiteral("lbCabecalho"));
-    QFont fonte = cabecalho->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    cabecalho->setFont(fonte);
+    const FaixaTitulo cabecalho = CriaFaixaTitulo(QStringLiteral("Acionamentos de sirene"), this);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(new GradeColunas7x(
-        {{QStringLiteral("hora"), QStringLiteral("Horário")},
-         {QStringLiteral("duracao"), QStringLiteral("Duração")},
-         {QStringLiteral("descricao"), QStringLiteral("Descrição")}},
-        tbSirene, this));
+    DBGrid1->setModel(new ColunasGrade({QStringLiteral("Horário"), QStringLiteral("Duração"), QStringLiteral("Descrição")},
+                                       {QStringLiteral("hora"), QStringLiteral("duracao"), QStringLiteral("descricao")},
+                                       tbSirene->modelo(), this));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,7 +136,7 @@ void TfmAcionamentos::montaTela()
     connect(ActSair, &QAction::triggered, this, &QDialog::close);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(cabecalho);
+    layout->addWidget(cabecalho.painel);
     layout->addWidget(barra);
     layout->addWidget(DBGrid1);
     resize(520, 360);

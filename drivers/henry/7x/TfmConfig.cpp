@@ -3,11 +3,12 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/ColunasGrade.h"
+#include "core/ui/FaixaTitulo.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/7x/Configuracao7x.h"
 #include "drivers/henry/7x/Empregador7x.h"
-#include "drivers/henry/7x/GradeColunas7x.h"
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -74,6 +76,31 @@ QFileDialog* DialogoArquivo(QWidget* pai, const char* nome, const QString& titul
     dialogo->selectFile(QString());
     return dialogo;
 }
+
+// DBGrid1DrawColumnCell: white text, on green for the companies linked to the clock
+// (`enviada` "S") and on navy for the others.
+class CoresEmpresas : public QIdentityProxyModel
+{
+public:
+    CoresEmpresas(const Dataset* empresas, QAbstractItemModel* fonte) : QIdentityProxyModel(fonte), empresas_(empresas)
+    {
+        setSourceModel(fonte);
+    }
+
+    QVariant data(const QModelIndex& indice, int papel) const override
+    {
+        if (papel == Qt::ForegroundRole)
+            return QColor(Qt::white);
+        if (papel != Qt::BackgroundRole)
+            return QIdentityProxyModel::data(indice, papel);
+        const int enviada = int(empresas_->campos().indexOf(QStringLiteral("enviada")));
+        return QColor(empresas_->valorEm(indice.row(), enviada).toString() == QLatin1String("S") ? Qt::darkGreen
+                                                                                                : Qt::darkBlue);
+    }
+
+private:
+    const Dataset* empresas_;
+};
 
 } // namespace
 
@@ -185,13 +212,8 @@ QSlider* TfmConfig::barra(const QString& coluna, int minimo, int maximo, QWidget
 
 void TfmConfig::montaTela()
 {
-    lbTitulo = new QLabel(this);
-    lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
-    QFont fonte = lbTitulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    lbTitulo->setFont(fonte);
-    lbTitulo->setStyleSheet(QStringLiteral("background: #1c3f73; color: white; padding: 6px;"));
+    const FaixaTitulo faixa = CriaFaixaTitulo(QString(), this);
+    lbTitulo = faixa.rotulo;
 
     auto* ferramentas = new QToolBar(this);
     ferramentas->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -229,7 +251,7 @@ void TfmConfig::montaTela()
     ProgressBar1->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lbTitulo);
+    layout->addWidget(faixa.painel);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(ProgressBar1);
     layout->addWidget(ferramentas);
@@ -467,14 +489,9 @@ QWidget* TfmConfig::montaEmpregador()
 
     DBGrid1 = new QTableView(aba);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    auto* grade = new GradeColunas7x({{QStringLiteral("razaosocial"), QStringLiteral("Razão Social")}}, qyEmpresa, this);
-    // DBGrid1DrawColumnCell: companies linked to the clock on green, the others on navy.
-    grade->defineCores([this](int linha) {
-        const int coluna = int(qyEmpresa->campos().indexOf(QStringLiteral("enviada")));
-        const bool enviada = qyEmpresa->valorEm(linha, coluna).toString() == QLatin1String("S");
-        return QColor(enviada ? Qt::darkGreen : Qt::darkBlue);
-    });
-    DBGrid1->setModel(grade);
+    DBGrid1->setModel(new CoresEmpresas(
+        qyEmpresa, new ColunasGrade({QStringLiteral("Razão Social")}, {QStringLiteral("razaosocial")},
+                                    qyEmpresa->modelo(), this)));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

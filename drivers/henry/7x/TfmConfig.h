@@ -10,7 +10,6 @@
 #include <functional>
 
 class Dataset;
-class GradeColunas7x;
 class Kernel7x;
 class QAction;
 class QCheckBox;
