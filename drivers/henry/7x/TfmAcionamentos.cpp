@@ -5,7 +5,7 @@
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
 #include "core/ui/ColunasGrade.h"
-#include "core/ui/FaixaTitulo.h"
+#include "core/ui/MolduraJanela.h"
 #include "core/ui/Mensagens.h"
 #include "drivers/henry/7x/Acionamento7x.h"
 #include "platform/kernel7x/Kernel7x.h"

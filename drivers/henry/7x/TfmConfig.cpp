@@ -4,7 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/ColunasGrade.h"
-#include "core/ui/FaixaTitulo.h"
+#include "core/ui/MolduraJanela.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/7x/Configuracao7x.h"
