@@ -21,6 +21,9 @@
 #include "drivers/henry/hexa/TfmConfigHexa.h"
 #include "drivers/henry/prisma/TfmConfigPrisma.h"
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
+#include "drivers/henry/7x/TfmAcionamentos.h"
+#include "drivers/henry/7x/TfmConfig.h"
+#include "drivers/henry/7x/TfmFormatacao.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
@@ -545,6 +548,25 @@ void TfmMain::defineJanelas()
     });
     defineJanela(Destino::TfmConfigSuperfacil, [this](const ComandosRelogio::CamposJanela&) {
         TfmConfigSuperfacil janela(this);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmConfig, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmConfig janela(
+            Kernel1.get(), [this](QProgressBar* barra) { DefineProgresso(barra); },
+            [this](const QString& registros) { Label4->setText(registros); }, this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmFormatacao, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmFormatacao janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.Digitos = campos.Digitos;
+        janela.MemoriaExpandida = campos.MemoriaExpandida;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmAcionamentos, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmAcionamentos janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
         janela.exec();
     });
 }

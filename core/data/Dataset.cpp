@@ -436,11 +436,7 @@ void Dataset::executarUpdate()
             valores << r.value(i);
         }
     }
-    QStringList condicoes;
-    for (const QString& chave : chaves_) {
-        condicoes << chave + QStringLiteral(" = ?");
-        valores << original_.value(chave);
-    }
+    const QStringList condicoes = condicoesDaLinha(original_, valores);
     QSqlQuery q(conexao());
     const QString sql =
         QStringLiteral("update %1 set %2 where %3")
@@ -455,18 +451,37 @@ void Dataset::executarUpdate()
 
 void Dataset::executarDelete()
 {
-    const QSqlRecord& r = registroAtual();
-    QStringList condicoes;
+    QVariantList valores;
+    const QStringList condicoes = condicoesDaLinha(registroAtual(), valores);
     QSqlQuery q(conexao());
-    for (const QString& chave : chaves_)
-        condicoes << chave + QStringLiteral(" = ?");
     if (!q.prepare(
             QStringLiteral("delete from %1 where %2").arg(tabela_, condicoes.join(QStringLiteral(" and ")))))
         throw erroSql(QStringLiteral("Excluir"), objectName(), q);
-    for (const QString& chave : chaves_)
-        q.addBindValue(r.value(chave));
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
     if (!q.exec())
         throw erroSql(QStringLiteral("Excluir"), objectName(), q);
+}
+
+QStringList Dataset::condicoesDaLinha(const QSqlRecord& linha, QVariantList& valores) const
+{
+    QStringList condicoes;
+    if (!chaves_.isEmpty()) {
+        for (const QString& chave : chaves_) {
+            condicoes << chave + QStringLiteral(" = ?");
+            valores << linha.value(chave);
+        }
+        return condicoes;
+    }
+    for (int i = 0; i < linha.count(); ++i) {
+        if (linha.isNull(i)) {
+            condicoes << linha.fieldName(i) + QStringLiteral(" is null");
+        } else {
+            condicoes << linha.fieldName(i) + QStringLiteral(" = ?");
+            valores << linha.value(i);
+        }
+    }
+    return condicoes;
 }
 
 QAbstractTableModel* Dataset::modelo()

@@ -54,6 +54,8 @@ public:
     const QString& sql() const { return sql_; }
     // Editable datasets: the table rows go to and the key columns that address them.
     // A single key column that is left empty on insert takes the database's new key.
+    // Without key columns a row is changed and deleted by every column's old value, a
+    // null matching a null: identical rows change together.
     void setTabela(const QString& tabela, const QStringList& chaves);
     const QString& tabela() const { return tabela_; }
     bool editavel() const { return !tabela_.isEmpty(); }
@@ -143,6 +145,9 @@ private:
     void executarDelete();
     void excluirLinhaAtual();
     void prepararComParametros(QSqlQuery& query, const QString& sql) const;
+    // The where conditions that address `linha` (its key columns, or every column when
+    // there are none); their values are appended to `valores`.
+    QStringList condicoesDaLinha(const QSqlRecord& linha, QVariantList& valores) const;
 
     QString conexao_;
     QString sql_;

@@ -160,3 +160,49 @@ TEST_F(DatasetTest, GradeMostraAsLinhas)
 }
 
 } // namespace
+
+TEST_F(DatasetTest, SemChaveAlteraEExcluiPelosValoresAntigosComNuloIgualANulo)
+{
+    banco().executar(QStringLiteral("drop table if exists tbsemchave"));
+    banco().executar(QStringLiteral("create table tbsemchave (hora char(5), duracao char(2), dia char(1))"));
+    banco().executar(QStringLiteral("insert into tbsemchave values ('06:30', '10', 'S'), ('06:30', '10', 'S'), "
+                                    "('07:00', null, 'N'), ('07:00', '5', 'N'), ('08:00', null, null)"));
+    Dataset semChave{QStringLiteral("tbSemChave")};
+    semChave.setConexao(conexao().connectionName());
+    semChave.setSql(QStringLiteral("select * from tbsemchave order by hora, duracao"));
+    semChave.setTabela(QStringLiteral("tbsemchave"), {});
+    const auto linhas = [this] {
+        QSqlQuery q(conexao());
+        q.exec(QStringLiteral("select concat_ws('/', hora, ifnull(duracao, '-'), ifnull(dia, '-')) from "
+                              "tbsemchave order by hora, duracao, dia"));
+        QStringList l;
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    semChave.abrir();
+
+    // Two identical rows change together.
+    ASSERT_TRUE(semChave.localizar(QStringLiteral("hora"), QStringLiteral("06:30")));
+    semChave.editar();
+    semChave.setCampo(QStringLiteral("duracao"), QStringLiteral("20"));
+    semChave.gravar();
+    // A null column matches only the row whose column is null.
+    ASSERT_TRUE(semChave.localizar(QStringLiteral("hora"), QStringLiteral("07:00")));
+    ASSERT_TRUE(semChave.campo(QStringLiteral("duracao")).isNull());
+    semChave.editar();
+    semChave.setCampo(QStringLiteral("dia"), QStringLiteral("S"));
+    semChave.gravar();
+    EXPECT_EQ(linhas(), QStringList({QStringLiteral("06:30/20/S"), QStringLiteral("06:30/20/S"),
+                                     QStringLiteral("07:00/-/S"), QStringLiteral("07:00/5/N"),
+                                     QStringLiteral("08:00/-/-")}));
+
+    ASSERT_TRUE(semChave.localizar(QStringLiteral("hora"), QStringLiteral("08:00")));
+    semChave.excluir();
+    semChave.abrir();
+    ASSERT_TRUE(semChave.localizar(QStringLiteral("duracao"), QStringLiteral("5")));
+    semChave.excluir();
+    EXPECT_EQ(linhas(), QStringList({QStringLiteral("06:30/20/S"), QStringLiteral("06:30/20/S"),
+                                     QStringLiteral("07:00/-/S")}));
+    EXPECT_EQ(semChave.registros(), 3);
+}
