@@ -17,6 +17,8 @@
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "drivers/henry/7x/TfmFeriados.h"
+#include "drivers/henry/7x/TfmListaAcesso.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/coleta/ColetaDimep.h"
@@ -489,6 +491,16 @@ void TfmMain::defineJanelas()
         contexto.dimep = [this]() -> TfREPDimep& { return CriaDimep(); };
         if (const auto caixa = EnviaDataHoraAtual(*dmDados->tbColetor, dmDados->banco(), contexto))
             Mensagens::mostrar(*caixa);
+    });
+    defineJanela(Destino::TfmFeriados, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmFeriados janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmListaAcesso, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmListaAcesso janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
     });
 }
 
