@@ -19,6 +19,8 @@
 #include "core/util/Rotinas.h"
 #include "drivers/henry/7x/TfmFeriados.h"
 #include "drivers/henry/7x/TfmListaAcesso.h"
+#include "drivers/henry/7x/TfmMensagensPadrao.h"
+#include "drivers/henry/7x/TfmMsgEspecificas.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/coleta/ColetaDimep.h"
@@ -491,6 +493,16 @@ void TfmMain::defineJanelas()
         contexto.dimep = [this]() -> TfREPDimep& { return CriaDimep(); };
         if (const auto caixa = EnviaDataHoraAtual(*dmDados->tbColetor, dmDados->banco(), contexto))
             Mensagens::mostrar(*caixa);
+    });
+    defineJanela(Destino::TfmMensagensPadrao, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmMensagensPadrao janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmMsgEspecificas, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmMsgEspecificas janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
     });
     defineJanela(Destino::TfmFeriados, [this](const ComandosRelogio::CamposJanela& campos) {
         TfmFeriados janela(Kernel1.get(), this);
