@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QToolBar>
@@ -123,6 +124,7 @@ void TfmMsgEspecificas::CarregaLista()
             linha.insert(r.fieldName(i).toLower(), r.value(i));
         auto* item = new QTreeWidgetItem(ListView1, {TextoMensagem(linha), TextoData(linha),
                                                      linha.value(QStringLiteral("duracao")).toString()});
+        item->setFont(0, QFontDatabase::systemFont(QFontDatabase::FixedFont));
         item->setData(0, Qt::UserRole, linha.value(QStringLiteral("idmsgespecifica")));
         item->setCheckState(0, linha.value(QStringLiteral("ativo")).toString() == QLatin1String("S")
                                    ? Qt::Checked
