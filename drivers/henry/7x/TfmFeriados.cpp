@@ -74,11 +74,12 @@ void TfmFeriados::montaTela()
     nbUltimo = botaoNavegador("nbUltimo", QStringLiteral(">|"), QStringLiteral("Último"));
     nbIncluir = botaoNavegador("nbIncluir", QStringLiteral("+"), QStringLiteral("Incluir"));
     nbExcluir = botaoNavegador("nbExcluir", QStringLiteral("-"), QStringLiteral("Excluir"));
+    nbEditar = botaoNavegador("nbEditar", QStringLiteral("✎"), QStringLiteral("Alterar"));
     nbGravar = botaoNavegador("nbGravar", QStringLiteral("✓"), QStringLiteral("Gravar"));
     nbCancelar = botaoNavegador("nbCancelar", QStringLiteral("✗"), QStringLiteral("Cancelar"));
     auto* DBNavigator1 = new QHBoxLayout;
     for (QToolButton* b :
-         {nbPrimeiro, nbAnterior, nbProximo, nbUltimo, nbIncluir, nbExcluir, nbGravar, nbCancelar})
+         {nbPrimeiro, nbAnterior, nbProximo, nbUltimo, nbIncluir, nbExcluir, nbEditar, nbGravar, nbCancelar})
         DBNavigator1->addWidget(b);
     DBNavigator1->addStretch(1);
 
@@ -103,17 +104,18 @@ void TfmFeriados::montaTela()
     layout->addLayout(botoes);
     resize(480, 460);
 
-    const auto navega = [this](QToolButton* botao, void (Dataset::*acao)()) {
+    const auto navega = [this](QToolButton* botao, std::function<void(Dataset&)> acao) {
         connect(botao, &QToolButton::clicked, this,
-                [this, acao] { protegido([&] { (tbFeriadoRel->*acao)(); }); });
+                [this, acao] { protegido([&] { acao(*tbFeriadoRel); }); });
     };
-    navega(nbPrimeiro, &Dataset::primeiro);
-    navega(nbAnterior, &Dataset::anterior);
-    navega(nbProximo, &Dataset::proximo);
-    navega(nbUltimo, &Dataset::ultimo);
-    navega(nbIncluir, &Dataset::inserir);
-    navega(nbGravar, &Dataset::gravar);
-    navega(nbCancelar, &Dataset::cancelar);
+    navega(nbPrimeiro, [](Dataset& d) { d.primeiro(); });
+    navega(nbAnterior, [](Dataset& d) { d.anterior(); });
+    navega(nbProximo, [](Dataset& d) { d.proximo(); });
+    navega(nbUltimo, [](Dataset& d) { d.ultimo(); });
+    navega(nbIncluir, [](Dataset& d) { d.inserir(); });
+    navega(nbEditar, [](Dataset& d) { d.editar(); });
+    navega(nbGravar, [](Dataset& d) { d.gravar(); });
+    navega(nbCancelar, [](Dataset& d) { d.cancelar(); });
     connect(nbExcluir, &QToolButton::clicked, this, &TfmFeriados::btExcluirClick);
     connect(btGerar, &QPushButton::clicked, this, &TfmFeriados::btGerarClick);
     connect(btEnviar, &QPushButton::clicked, this, &TfmFeriados::btEnviarClick);

@@ -39,6 +39,7 @@ public:
     QToolButton* nbUltimo;
     QToolButton* nbIncluir;
     QToolButton* nbExcluir;
+    QToolButton* nbEditar; // the edits change the current row only while it is being edited
     QToolButton* nbGravar;
     QToolButton* nbCancelar;
     QPushButton* btGerar;

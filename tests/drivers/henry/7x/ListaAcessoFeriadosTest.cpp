@@ -7,9 +7,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using Mensagens::Resposta;
 using Mensagens::Tipo;
@@ -187,4 +190,32 @@ TEST_F(FeriadosTest, EnviarConverteAntesDeAdicionar)
     EXPECT_EQ(chamadas().mid(1),
               (QStringList{QStringLiteral("AdicionaFeriado"), QStringLiteral("AdicionaFeriado"),
                            QStringLiteral("EnviaFeriados")}));
+}
+
+TEST_F(FeriadosTest, NavegadorIncluiAlteraEExclui)
+{
+    TfmFeriados janela(&kernel);
+    janela.show();
+    const auto digita = [](QLineEdit* campo, const QString& texto) {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, texto);
+    };
+    clica(janela.nbIncluir);
+    digita(janela.edDia, QStringLiteral("20/11"));
+    digita(janela.edDescricao, QStringLiteral("Consciencia Negra"));
+    clica(janela.nbGravar);
+    EXPECT_EQ(feriados(), QStringList{QStringLiteral("20/11 Consciencia Negra")});
+
+    // A changed day is written over the former one.
+    clica(janela.nbEditar);
+    digita(janela.edDia, QStringLiteral("21/11"));
+    clica(janela.nbGravar);
+    EXPECT_EQ(feriados(), QStringList{QStringLiteral("21/11 Consciencia Negra")});
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Excluir registro?"), Resposta::Sim);
+    clica(janela.nbExcluir);
+    EXPECT_TRUE(feriados().isEmpty());
 }
