@@ -80,7 +80,7 @@ TfmAddMsgEspecificas::TfmAddMsgEspecificas(QWidget* pai) : QDialog(pai), agora_(
     corpo->addLayout(botoes);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Adicionando Mensagem Específica"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Adicionando Mensagem Específica"), this).painel);
     layout->addLayout(corpo);
 
     connect(cbEstilo, &QComboBox::activated, this, &TfmAddMsgEspecificas::escolheEstilo);

@@ -47,7 +47,7 @@ TfmListaAcesso::TfmListaAcesso(Kernel7x* kernel, QWidget* pai) : QDialog(pai), k
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Lista de acesso"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Lista de acesso"), this).painel);
     layout->addWidget(BarraAcoes({actEnviar, actReceber, actFechar}, this));
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(Panel1);

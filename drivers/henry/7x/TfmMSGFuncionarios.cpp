@@ -31,7 +31,7 @@ TfmMSGFuncionarios::TfmMSGFuncionarios(QWidget* pai) : QDialog(pai)
     botoes->addWidget(btFechar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Colaboradores da mensagem"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Colaboradores da mensagem"), this).painel);
     layout->addWidget(ListView1, 1);
     layout->addLayout(botoes);
     resize(480, 400);

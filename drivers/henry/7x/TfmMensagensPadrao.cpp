@@ -119,7 +119,7 @@ void TfmMensagensPadrao::montaTela()
     corpo->addWidget(paginas_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Mensagens padrão"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Mensagens padrão"), this).painel);
     layout->addWidget(BarraAcoes({actEnviar, actReceber, actFechar}, this));
     layout->addLayout(corpo);
     layout->addStretch(1);

@@ -76,7 +76,7 @@ TfmMsgEspecificas::TfmMsgEspecificas(Kernel7x* kernel, QWidget* pai)
     ListView1->setColumnWidth(0, 300);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FaixaTitulo(QStringLiteral("Mensagens específicas"), this));
+    layout->addWidget(CriaFaixaTitulo(QStringLiteral("Mensagens específicas"), this).painel);
     layout->addWidget(
         BarraAcoes({actNovo, actExcluir, actAlterar, actColaboradores, actEnviar, actFechar}, this));
     layout->addWidget(ListView1, 1);
