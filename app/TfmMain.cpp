@@ -18,12 +18,16 @@
 #include "core/usuarios/AbreUsuarios.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "drivers/henry/7x/TfmAcionamentos.h"
+#include "drivers/henry/7x/TfmConfig.h"
+#include "drivers/henry/7x/TfmFeriados.h"
+#include "drivers/henry/7x/TfmFormatacao.h"
+#include "drivers/henry/7x/TfmListaAcesso.h"
+#include "drivers/henry/7x/TfmMensagensPadrao.h"
+#include "drivers/henry/7x/TfmMsgEspecificas.h"
 #include "drivers/henry/hexa/TfmConfigHexa.h"
 #include "drivers/henry/prisma/TfmConfigPrisma.h"
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
-#include "drivers/henry/7x/TfmAcionamentos.h"
-#include "drivers/henry/7x/TfmConfig.h"
-#include "drivers/henry/7x/TfmFormatacao.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
@@ -45,10 +49,10 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDateTime>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -444,7 +448,8 @@ void TfmMain::defineComandos()
         TfmAgendamento janela(dmDados->banco(), this);
         janela.exec();
     });
-    defineComando(QStringLiteral("m36"), [this] { T_FPai::ExecutaModal(new TfAgendaExporta(*dmDados, this)); });
+    defineComando(QStringLiteral("m36"),
+                  [this] { T_FPai::ExecutaModal(new TfAgendaExporta(*dmDados, this)); });
     defineComando(QStringLiteral("m22"), [this] { m22Click(); });
     defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
                   [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });
@@ -566,6 +571,26 @@ void TfmMain::defineJanelas()
     });
     defineJanela(Destino::TfmAcionamentos, [this](const ComandosRelogio::CamposJanela& campos) {
         TfmAcionamentos janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmMensagensPadrao, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmMensagensPadrao janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmMsgEspecificas, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmMsgEspecificas janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmFeriados, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmFeriados janela(Kernel1.get(), this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmListaAcesso, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmListaAcesso janela(Kernel1.get(), this);
         janela.IndiceKernel = campos.IndiceKernel;
         janela.exec();
     });

@@ -447,3 +447,29 @@ TEST(ExportaColaboradores, LinhaCortaEPreenche)
                          QString(17, u' ') + QStringLiteral("\r\n"));
     EXPECT_EQ(linha.size(), 94);
 }
+
+TEST_F(JanelaPrincipalTest, ComandosDeMensagensFeriadosEListaAcessoAbremSuasJanelas7X)
+{
+    insereColetor({QStringLiteral("RELOGIO 7X"), QStringLiteral("7X")});
+    abreJanela();
+    ASSERT_EQ(janela->Relogios().size(), 1);
+    janela->lista()->seleciona(0);
+    const struct
+    {
+        const char* item;
+        const char* classe;
+    } casos[] = {{"ConfigMSGpadro1", "TfmMensagensPadrao"},
+                 {"ConfMensagensespecficas1", "TfmMsgEspecificas"},
+                 {"Feriados1", "TfmFeriados"},
+                 {"Listadeacesso1", "TfmListaAcesso"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.item);
+        QString aberta;
+        aoAbrirModal([&](QWidget* w) {
+            aberta = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        });
+        acao(QString::fromLatin1(caso.item))->trigger();
+        EXPECT_EQ(aberta, QString::fromLatin1(caso.classe));
+    }
+}
