@@ -35,3 +35,16 @@ bool ExecutaSQL(QSqlQuery& query, const QString& sql)
     query.finish();
     return false;
 }
+
+QSqlQuery ExecutaSQL(const QSqlDatabase& banco, const QString& passo, const QString& sql,
+                     std::initializer_list<std::pair<const char*, QVariant>> parametros)
+{
+    QSqlQuery q(banco);
+    if (!q.prepare(sql))
+        throw ErroBanco(passo, q.lastError());
+    for (const auto& [nome, valor] : parametros)
+        q.bindValue(QLatin1Char(':') + QLatin1String(nome), valor);
+    if (!q.exec())
+        throw ErroBanco(passo, q.lastError());
+    return q;
+}

@@ -3,9 +3,12 @@
 #include "core/Globais.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
-class QSqlQuery;
+#include <initializer_list>
+#include <utility>
 
 // Services of the data module that run SQL. The search-and-replace routine they use
 // is Rotinas::SubstituiTexto.
@@ -23,3 +26,8 @@ int MaiorCodigo(const QSqlDatabase& db, const QString& coluna, const QString& ta
 // is opened, and true returned; anything else is executed and left with no result
 // set. Throws ErroBanco.
 bool ExecutaSQL(QSqlQuery& query, const QString& sql);
+
+// Prepares `sql` on `banco`, binds each parameter (":" + its name) and runs it; the
+// query, positioned before its first row. Throws ErroBanco naming `passo`.
+QSqlQuery ExecutaSQL(const QSqlDatabase& banco, const QString& passo, const QString& sql,
+                     std::initializer_list<std::pair<const char*, QVariant>> parametros);

@@ -3,6 +3,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
+#include "core/db/ServicosBanco.h"
 #include "core/db/Transacao.h"
 #include "core/util/Erros.h"
 
@@ -28,25 +29,13 @@ QString documentoInvalido()
     return QStringLiteral("O CNPJ / CPF do empregador não é um número; nada foi alterado.");
 }
 
-void executa(const QSqlDatabase& banco, const QString& passo, const QString& sql,
-             std::initializer_list<std::pair<const char*, QVariant>> parametros)
-{
-    QSqlQuery q(banco);
-    if (!q.prepare(sql))
-        throw ErroBanco(passo, q.lastError());
-    for (const auto& [nome, valor] : parametros)
-        q.bindValue(QLatin1Char(':') + QLatin1String(nome), valor);
-    if (!q.exec())
-        throw ErroBanco(passo, q.lastError());
-}
-
 // The clock's links replaced by one to the company.
 void substituiVinculos(const QSqlDatabase& banco, int idColetor, int idEmpresa)
 {
-    executa(banco, QStringLiteral("Exclusão das empresas do relógio"),
-            QStringLiteral("delete from tbempresarep where idcoletor = :pidcoletor"),
-            {{"pidcoletor", idColetor}});
-    executa(
+    ExecutaSQL(banco, QStringLiteral("Exclusão das empresas do relógio"),
+               QStringLiteral("delete from tbempresarep where idcoletor = :pidcoletor"),
+               {{"pidcoletor", idColetor}});
+    ExecutaSQL(
         banco, QStringLiteral("Vínculo da empresa ao relógio"),
         QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (:pidempresa, :pidcoletor)"),
         {{"pidempresa", idEmpresa}, {"pidcoletor", idColetor}});

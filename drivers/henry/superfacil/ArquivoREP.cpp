@@ -2,6 +2,7 @@
 
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
+#include "core/db/ServicosBanco.h"
 #include "core/db/Transacao.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/superfacil/EmbaralhaTexto.h"
@@ -30,19 +31,6 @@ constexpr Linha Linhas[] = {
     {"LOCAL", "Local é inválido!", 100},
 };
 
-QSqlQuery executa(const QSqlDatabase& banco, const QString& passo, const QString& sql,
-                  std::initializer_list<std::pair<const char*, QVariant>> parametros)
-{
-    QSqlQuery q(banco);
-    if (!q.prepare(sql))
-        throw ErroBanco(passo, q.lastError());
-    for (const auto& [nome, valor] : parametros)
-        q.bindValue(QLatin1Char(':') + QLatin1String(nome), valor);
-    if (!q.exec())
-        throw ErroBanco(passo, q.lastError());
-    return q;
-}
-
 bool digitos(const QString& texto)
 {
     for (const QChar c : texto) {
@@ -63,14 +51,14 @@ Conteudo DoRelogio(TdmDados& dados, int idColetor)
 {
     Conteudo c;
     QSqlQuery q =
-        executa(dados.banco(), QStringLiteral("Leitura do número do REP"),
-                QStringLiteral("select nr_rep, mac from tbconfigrepsup where idcoletor = :pidcoletor"),
-                {{"pidcoletor", idColetor}});
+        ExecutaSQL(dados.banco(), QStringLiteral("Leitura do número do REP"),
+                   QStringLiteral("select nr_rep, mac from tbconfigrepsup where idcoletor = :pidcoletor"),
+                   {{"pidcoletor", idColetor}});
     if (q.next()) {
         c.nrRep = q.value(0).toString();
         c.mac = q.value(1).toString();
     }
-    q = executa(
+    q = ExecutaSQL(
         dados.banco(), QStringLiteral("Leitura da empresa do relógio"),
         QStringLiteral("select e.razaosocial, e.tipopessoafj, e.cpfcnpj, e.localtrabalho from tbempresa e "
                        "inner join tbempresarep r on r.idempresa = e.idempresa where r.idcoletor = "
@@ -139,17 +127,17 @@ void Importa(TdmDados& dados, int idColetor, const Conteudo& c, const QString& l
     const QSqlDatabase banco = dados.banco();
     Transacao transacao(banco, QStringLiteral("Importação das configurações"));
     const bool existe =
-        executa(banco, QStringLiteral("Leitura das configurações"),
-                QStringLiteral("select idcoletor from tbconfigrepsup where idcoletor = :pidcoletor"),
-                {{"pidcoletor", idColetor}})
+        ExecutaSQL(banco, QStringLiteral("Leitura das configurações"),
+                   QStringLiteral("select idcoletor from tbconfigrepsup where idcoletor = :pidcoletor"),
+                   {{"pidcoletor", idColetor}})
             .next();
     if (existe)
-        executa(banco, QStringLiteral("Gravação das configurações"),
-                QStringLiteral(
-                    "update tbconfigrepsup set nr_rep = :pnr, mac = :pmac where idcoletor = :pidcoletor"),
-                {{"pnr", c.nrRep}, {"pmac", c.mac}, {"pidcoletor", idColetor}});
+        ExecutaSQL(banco, QStringLiteral("Gravação das configurações"),
+                   QStringLiteral(
+                       "update tbconfigrepsup set nr_rep = :pnr, mac = :pmac where idcoletor = :pidcoletor"),
+                   {{"pnr", c.nrRep}, {"pmac", c.mac}, {"pidcoletor", idColetor}});
     else
-        executa(
+        ExecutaSQL(
             banco, QStringLiteral("Gravação das configurações"),
             QStringLiteral("insert into tbconfigrepsup (idcoletor, login, senha_menu, nr_rep, mac) values "
                            "(:pidcoletor, :plogin, :psenha, :pnr, :pmac)"),
@@ -160,37 +148,40 @@ void Importa(TdmDados& dados, int idColetor, const Conteudo& c, const QString& l
              {"pmac", c.mac}});
     if (!c.semEmpresa()) {
         const auto acha = [&] {
-            QSqlQuery q = executa(banco, QStringLiteral("Procura da empresa"),
-                                  QStringLiteral("select idempresa from tbempresa where cpfcnpj = :pcpfcnpj"),
-                                  {{"pcpfcnpj", c.cnpj}});
+            QSqlQuery q =
+                ExecutaSQL(banco, QStringLiteral("Procura da empresa"),
+                           QStringLiteral("select idempresa from tbempresa where cpfcnpj = :pcpfcnpj"),
+                           {{"pcpfcnpj", c.cnpj}});
             return q.next() ? q.value(0).toInt() : 0;
         };
         int idEmpresa = acha();
         if (idEmpresa == 0) {
             idEmpresa =
-                executa(banco, QStringLiteral("Inclusão da empresa"),
-                        QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, "
-                                       "localtrabalho) values (:prazao, :ptipo, :pcpfcnpj, :plocal)"),
-                        {{"prazao", c.empresa}, {"ptipo", c.tipo}, {"pcpfcnpj", c.cnpj}, {"plocal", c.local}})
+                ExecutaSQL(
+                    banco, QStringLiteral("Inclusão da empresa"),
+                    QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, "
+                                   "localtrabalho) values (:prazao, :ptipo, :pcpfcnpj, :plocal)"),
+                    {{"prazao", c.empresa}, {"ptipo", c.tipo}, {"pcpfcnpj", c.cnpj}, {"plocal", c.local}})
                     .lastInsertId()
                     .toInt();
         }
-        if (!executa(banco, QStringLiteral("Leitura do monitoramento"),
-                     QStringLiteral("select idempresa from tbagendamonitora where idempresa = :pidempresa"),
-                     {{"pidempresa", idEmpresa}})
+        if (!ExecutaSQL(
+                 banco, QStringLiteral("Leitura do monitoramento"),
+                 QStringLiteral("select idempresa from tbagendamonitora where idempresa = :pidempresa"),
+                 {{"pidempresa", idEmpresa}})
                  .next())
-            executa(
+            ExecutaSQL(
                 banco, QStringLiteral("Inclusão do monitoramento"),
                 QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
                                "dtimeconectividade) values (:pidempresa, 20, 20, 20)"),
                 {{"pidempresa", idEmpresa}});
-        executa(banco, QStringLiteral("Exclusão das empresas do relógio"),
-                QStringLiteral("delete from tbempresarep where idcoletor = :pidcoletor"),
-                {{"pidcoletor", idColetor}});
-        executa(banco, QStringLiteral("Vínculo da empresa ao relógio"),
-                QStringLiteral(
-                    "insert into tbempresarep (idempresa, idcoletor) values (:pidempresa, :pidcoletor)"),
-                {{"pidempresa", idEmpresa}, {"pidcoletor", idColetor}});
+        ExecutaSQL(banco, QStringLiteral("Exclusão das empresas do relógio"),
+                   QStringLiteral("delete from tbempresarep where idcoletor = :pidcoletor"),
+                   {{"pidcoletor", idColetor}});
+        ExecutaSQL(banco, QStringLiteral("Vínculo da empresa ao relógio"),
+                   QStringLiteral(
+                       "insert into tbempresarep (idempresa, idcoletor) values (:pidempresa, :pidcoletor)"),
+                   {{"pidempresa", idEmpresa}, {"pidcoletor", idColetor}});
     }
     transacao.confirma();
 }
