@@ -3,6 +3,8 @@
 #include "core/util/Erros.h"
 #include "core/util/SenhaHash.h"
 
+#include <QRegularExpression>
+
 namespace Esquema {
 
 Coluna::Coluna(QString nome, QString tipoMySql) : nome_(std::move(nome))
@@ -833,6 +835,14 @@ const Tabela& tabela(const QString& nome)
             return t;
     }
     throw ErroSistema(QStringLiteral("Tabela %1 não declarada").arg(nome));
+}
+
+int LarguraTexto(const QString& nomeTabela, const QString& coluna, int tipoBanco)
+{
+    static const QRegularExpression texto(QStringLiteral("^n?(?:var)?char\\((\\d+)\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = texto.match(tabela(nomeTabela).coluna(coluna).tipoEm(tipoBanco));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 QStringList ScriptCriacao(int tipoBanco)

@@ -87,6 +87,9 @@ private:
 
 const QList<Tabela>& Tabelas();
 const Tabela& tabela(const QString& nome); // throws ErroSistema when absent
+// Characters a text column holds on the engine ("varchar(50)": 50); 0 for other types.
+// Throws ErroSistema for an unknown table, column or engine.
+int LarguraTexto(const QString& tabela, const QString& coluna, int tipoBanco);
 
 // The 37 permission flags of tbgrupousuario, in creation order.
 const QStringList& ColunasDePermissao();

@@ -2,6 +2,7 @@
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/Esquema.h"
 #include "core/schema/Procedimentos.h"
+#include "core/util/Erros.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -157,4 +158,27 @@ TEST(ScriptSqlServer, ProcedimentosNaFormaDoMotor)
     for (const QString& nome : {RecebeColab, RecebeColabREP, SincronizaKyv})
         EXPECT_FALSE(
             TextoCriacao(nome, TiposBanco::MySQL).contains(QStringLiteral("delimiter"), Qt::CaseInsensitive));
+}
+
+TEST(ScriptSqlServer, LarguraDosTextosPorMotor)
+{
+    struct Caso
+    {
+        const char* tabela;
+        const char* coluna;
+        int mysql;
+        int sqlServer;
+    };
+    const Caso casos[] = {{"tbescala", "descricao", 50, 150},
+                          {"tbdepto", "nomedepto", 50, 50},
+                          {"tbccusto", "nomeccusto", 100, 100},
+                          {"tbdepto", "iddepto", 0, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tabela) + "." + c.coluna);
+        EXPECT_EQ(Esquema::LarguraTexto(QLatin1String(c.tabela), QLatin1String(c.coluna), TiposBanco::MySQL), c.mysql);
+        EXPECT_EQ(Esquema::LarguraTexto(QLatin1String(c.tabela), QLatin1String(c.coluna), TiposBanco::SqlServer),
+                  c.sqlServer);
+    }
+    EXPECT_THROW(Esquema::LarguraTexto(QStringLiteral("tbdepto"), QStringLiteral("inexistente"), TiposBanco::MySQL),
+                 ErroSistema);
 }
