@@ -45,6 +45,9 @@
 #include "platform/serial/PortaCom.h"
 #include "registers/agenda/TfAgendaExporta.h"
 #include "registers/agenda/TfmAgendamento.h"
+#include "registers/cadastros/TfmCCustos.h"
+#include "registers/cadastros/TfmDeptos.h"
+#include "registers/cadastros/TfmUnidades.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 
 #include <QActionGroup>
@@ -425,6 +428,9 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("Fechar1"), [this] { close(); });
     defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
     defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
+    defineComando(QStringLiteral("m12"), [this] { T_FPai::ExecutaModal(new TfmDeptos(*dmDados, this)); });
+    defineComando(QStringLiteral("m13"), [this] { T_FPai::ExecutaModal(new TfmCCustos(*dmDados, this)); });
+    defineComando(QStringLiteral("m17"), [this] { T_FPai::ExecutaModal(new TfmUnidades(*dmDados, this)); });
     defineComando(QStringLiteral("m151"), [this] { AbreGrupoUsuario(this); });
     defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
