@@ -34,6 +34,7 @@
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/RegistrosColeta7x.h"
 #include "operations/coleta/TfQuillom.h"
+#include "operations/coleta/TfmColeta.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "operations/datahora/DataHoraAtual.h"
 #include "operations/relogios/EntradasREP.h"
@@ -490,6 +491,16 @@ void TfmMain::defineJanelas()
         janela.IdColetor = campos.IdColetor;
         janela.IndiceKernel = campos.IndiceKernel;
         janela.defineVerificacaoRH(importacaoRH_.get());
+        janela.exec();
+    });
+    defineJanela(Destino::TfmColeta, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmColeta janela(Kernel1.get(),
+                         {[this] { LimpaHistorico(); },
+                          [this](const QString& texto) { AdicionaHistorico(texto); },
+                          [this](const QString& registros) { Label4->setText(registros); }},
+                         this);
+        janela.IdColetor = campos.IdColetor;
+        janela.IndiceKernel = campos.IndiceKernel;
         janela.exec();
     });
     defineJanela(Destino::TfmColaboradoresREP, [this](const ComandosRelogio::CamposJanela& campos) {

@@ -348,7 +348,7 @@ QString TdmDados::RemoveAcentos(const QString& texto)
     return Rotinas::RemoveAcentos(texto);
 }
 
-void TdmDados::InsereRegistro(const RegistroKernel& r)
+bool TdmDados::InsereRegistro(const RegistroKernel& r)
 {
     qyAchaColaborador->fechar();
     qyAchaColaborador->setParametro(QStringLiteral("pmat"), r.matricula);
@@ -382,7 +382,9 @@ void TdmDados::InsereRegistro(const RegistroKernel& r)
         q.executar();
     } catch (const ErroBanco& e) {
         Mensagens::informacao(e.mensagem());
+        return false;
     }
+    return true;
 }
 
 void TdmDados::GravaMemoriaREP(const QString& idrep, const QString& mrp, const QString& conteudo)

@@ -101,8 +101,8 @@ public:
 
     // Stores a 7X punch in tbregistro with the company, department and employee of
     // its registration number (0 each when unknown). An insert error is shown and
-    // the call returns; an error of the lookup reaches the caller.
-    void InsereRegistro(const RegistroKernel& registro);
+    // the call returns false; an error of the lookup reaches the caller.
+    bool InsereRegistro(const RegistroKernel& registro);
     // Replaces the block `mrp` of the serial REP `idrep` in tbmemoriarep, on a
     // connection of its own with ConexaoBD's settings. Throws ErroSistema/ErroBanco.
     void GravaMemoriaREP(const QString& idrep, const QString& mrp, const QString& conteudo);

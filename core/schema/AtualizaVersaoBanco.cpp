@@ -76,7 +76,10 @@ const QList<Passo>& passos()
         {VersaoSenhaLarga, {altera("tbpermisso", "senha")}}, // room for the password hash
         {16, {altera("tbcoletor", "com")}},                  // serial ports above COM9
         {17, {coluna("tbcoletor", "impressaocertificado")}}, // pinned clock certificates
-        {18, {altera("tbconfighexa", "vel_serial")}},         // room for "115200"
+        {18, {altera("tbconfighexa", "vel_serial")}},        // room for "115200"
+        {19,
+         {altera("tbregistro", "flag"), altera("tbregistro", "fonteentrada"),
+          altera("tbregistro", "tiponegado")}}, // 7X numbers of two or more digits
     };
     return lista;
 }

@@ -541,14 +541,14 @@ QList<Tabela> declaracao()
                    Coluna("matricula", "char(20)").sqlServer("varchar(20)"),
                    Coluna("datahora", "datetime"),
                    Coluna("funcao", "int"),
-                   Coluna("flag", "char(1)"),
+                   Coluna("flag", "varchar(11)"), // a 32-bit number as text
                    Coluna("numerorelogio", "char(2)"),
                    Coluna("saida", "char(1)"),
                    Coluna("masterliberou", "char(1)"),
-                   Coluna("fonteentrada", "char(1)"),
+                   Coluna("fonteentrada", "varchar(11)"), // a 32-bit number as text
                    Coluna("funcaoliberou", "char(1)"),
                    Coluna("acessonegado", "char(1)"),
-                   Coluna("tiponegado", "char(1)"),
+                   Coluna("tiponegado", "varchar(11)"), // a 32-bit number as text
                    Coluna("idcontrolador", "int"),
                    Coluna("idsensor", "int"),
                    Coluna("datahoracoleta", "datetime"),

@@ -2,6 +2,7 @@
 #include "drivers/henry/7x/TfmAcionamentos.h"
 #include "drivers/henry/7x/TfmConfig.h"
 #include "drivers/henry/7x/TfmFormatacao.h"
+#include "operations/coleta/TfmColeta.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -22,15 +24,17 @@ protected:
     void SetUp() override
     {
         JanelaPrincipalTeste::SetUp();
-        const int id = insereColetor({QStringLiteral("RELOGIO 7X"), QStringLiteral("7X")});
+        idColetor = insereColetor({QStringLiteral("RELOGIO 7X"), QStringLiteral("7X")});
         banco().executar(
-            QStringLiteral("update tbcoletor set digitos = '14', expansao = 'S' where idcoletor = %1").arg(id));
+            QStringLiteral("update tbcoletor set digitos = '14', expansao = 'S' where idcoletor = %1")
+                .arg(idColetor));
         abreJanela();
         janela->lista()->seleciona(int(captions().indexOf(QStringLiteral("RELOGIO 7X"))));
         indice = janela->Relogios().at(janela->lista()->selecionado()).IndiceKernel;
         kernel->relogio(indice)->marca(QStringLiteral("5"), QDateTime::currentDateTime());
     }
 
+    int idColetor = 0;
     int indice = -1;
 };
 
@@ -73,4 +77,24 @@ TEST_F(Janelas7xJanelaTest, PopupAbreAsTresJanelasDo7XComOsCampos)
     });
     acao(QStringLiteral("Acionamentos1"))->trigger();
     EXPECT_TRUE(acionamentos);
+}
+
+TEST_F(Janelas7xJanelaTest, ColetarRegistrosDo7XColetaOsPacotesEPreencheOHistorico)
+{
+    MensagensRoteirizadas mensagens;
+    ligaEmpresa(insereEmpresa(QStringLiteral("EMPRESA 7X"), QStringLiteral("12345678000199")), idColetor);
+    bool coleta = false;
+    aoAbrirModal<TfmColeta>([&](TfmColeta* d) {
+        EXPECT_EQ(d->IndiceKernel, indice);
+        d->esperaFechamento = 0;
+        d->Timer1->setInterval(0);
+        coleta = true;
+    });
+    acao(QStringLiteral("Coletarregistros1"))->trigger();
+    EXPECT_TRUE(coleta);
+    EXPECT_TRUE(kernel->relogio(indice)->pendentes.isEmpty());
+    EXPECT_EQ(janela->findChild<QTextEdit*>(QStringLiteral("reStatus"))->toPlainText(),
+              QStringLiteral("Coleta realizada com sucesso.\nForam coletados 1 registros"));
+    EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("Label4"))->text(),
+              QStringLiteral("000000 registros"));
 }

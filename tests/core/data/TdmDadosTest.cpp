@@ -41,8 +41,8 @@ TEST_F(TdmDadosTest, RegistroDeMatriculaDesconhecidaFicaComZeros)
     banco().executar(
         QStringLiteral("insert into tbcolaborador (idcolaborador, matricula, nome, idempresa, iddepto) "
                        "values (8, '00000000000000000042', 'Ana', 3, 6)"));
-    dm->InsereRegistro(registro(QStringLiteral("00000000000000000099")));
-    dm->InsereRegistro(registro(QStringLiteral("00000000000000000042")));
+    EXPECT_TRUE(dm->InsereRegistro(registro(QStringLiteral("00000000000000000099"))));
+    EXPECT_TRUE(dm->InsereRegistro(registro(QStringLiteral("00000000000000000042"))));
     EXPECT_EQ(
         linhas(
             QStringLiteral("select concat_ws('|', matricula, idempresa, iddepto, idcolaborador, idcoletor, "
@@ -60,11 +60,11 @@ TEST_F(TdmDadosTest, ErroAoGravarRegistroEMostradoESegue)
     mensagens.aceitaQualquer();
     RegistroKernel r = registro(QStringLiteral("1"));
     r.numerorelogio = QStringLiteral("123"); // longer than the column
-    dm->InsereRegistro(r);
+    EXPECT_FALSE(dm->InsereRegistro(r));
     ASSERT_EQ(mensagens.caixas().size(), 1);
     EXPECT_EQ(mensagens.caixas()[0].tipo, Mensagens::Tipo::Informacao);
     EXPECT_TRUE(mensagens.caixas()[0].texto.contains(QLatin1String("numerorelogio")));
-    dm->InsereRegistro(registro(QStringLiteral("1")));
+    EXPECT_TRUE(dm->InsereRegistro(registro(QStringLiteral("1"))));
     EXPECT_EQ(linhas(QStringLiteral("select count(*) from tbregistro")), QStringList{QStringLiteral("1")});
 }
 

@@ -168,3 +168,24 @@ TEST(AtualizaVersaoBanco, VelocidadeSerialDoHexaAlargadaParaSeisCaracteres)
     EXPECT_EQ(banco.linhas(QStringLiteral("select vel_serial from tbconfighexa")),
               QStringList{QStringLiteral("115200")});
 }
+
+TEST(AtualizaVersaoBanco, NumerosDoRegistro7xDeUmBancoAntigoSaoAlargados)
+{
+    BancoTeste banco(QStringLiteral("versaoregistro7x"));
+    criaSemAtualizar(banco.conexao());
+    const QStringList colunas{QStringLiteral("flag"), QStringLiteral("fonteentrada"),
+                              QStringLiteral("tiponegado")};
+    for (const QString& coluna : colunas)
+        banco.executar(QStringLiteral("alter table tbregistro modify %1 char(1)").arg(coluna));
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 18), 18);
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    for (const QString& coluna : colunas)
+        EXPECT_EQ(tipoDaColuna(banco.conexao(), QStringLiteral("tbregistro"), coluna),
+                  QStringLiteral("varchar(11)"));
+    banco.executar(QStringLiteral("insert into tbregistro (flag, fonteentrada, tiponegado) values "
+                                  "('12', '-2147483648', '2147483647')"));
+    EXPECT_EQ(
+        banco.linhas(QStringLiteral("select concat_ws('|', flag, fonteentrada, tiponegado) from tbregistro")),
+        QStringList{QStringLiteral("12|-2147483648|2147483647")});
+}
