@@ -32,11 +32,13 @@ QString PadStr(const QString& texto, QChar preenchimento, int tamanho, bool aEsq
 
 void HexToBuf(const QString& hex, QByteArray& buffer, int ultimo, int primeiro)
 {
-    const int bytes = ultimo - primeiro + 1;
-    if (bytes <= 0)
+    // In 64 bits: addresses far apart must not wrap around into a short range.
+    const qint64 intervalo = qint64(ultimo) - primeiro + 1;
+    if (intervalo <= 0)
         return;
     if (primeiro < 0 || ultimo >= buffer.size())
         throw ErroSistema(QStringLiteral("Endereços para HexToBuf inválidos"));
+    const int bytes = static_cast<int>(intervalo);
     const QString texto = PadStr(hex, u'0', 2 * bytes, true);
     for (int i = 0; i < bytes; ++i) {
         bool ok = false;

@@ -6,6 +6,7 @@
 #include "core/util/Validacoes.h"
 
 #include <QTemporaryDir>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace Rotinas;
@@ -54,6 +55,19 @@ TEST(LowLevel, ErrosComSeuTexto)
     EXPECT_EQ(lowlevel::BuftoChr(QByteArray("abc"), 2, 1), QByteArray());
     EXPECT_EQ(lowlevel::BuftoChr(QByteArray("abcd"), 1, 2), QByteArray("bc"));
     EXPECT_THROW(lowlevel::BufToStr(QByteArray()), ErroSistema);
+}
+
+TEST(LowLevel, HexToBufRecusaEnderecosDistantes)
+{
+    // So far apart that their distance does not fit an int: refused, the buffer untouched.
+    QByteArray buffer("abc");
+    EXPECT_THROW(lowlevel::HexToBuf(QStringLiteral("41"), buffer, 1, std::numeric_limits<int>::min()),
+                 ErroSistema);
+    EXPECT_THROW(lowlevel::HexToBuf(QStringLiteral("41"), buffer, std::numeric_limits<int>::max(), -1),
+                 ErroSistema);
+    EXPECT_EQ(buffer, QByteArray("abc"));
+    lowlevel::HexToBuf(QStringLiteral("41"), buffer, std::numeric_limits<int>::min(), 1);
+    EXPECT_EQ(buffer, QByteArray("abc"));
 }
 
 TEST(Validacoes, CpfCnpj)
