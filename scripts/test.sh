@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the private test database, runs every
-# test, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh            both configurations
-#   KYV_TEST_CONFIGS=main scripts/test.sh     only the plain one (or: asan)
+# test, then again under AddressSanitizer and UndefinedBehaviorSanitizer, then replays
+# the fuzz targets' seed corpora.
+#   scripts/test.sh            every configuration
+#   KYV_TEST_CONFIGS=main scripts/test.sh     only the plain one (or: asan, fuzz)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
-CONFIGS="${KYV_TEST_CONFIGS:-main asan}"
+CONFIGS="${KYV_TEST_CONFIGS:-main asan fuzz}"
 JOBS="$(nproc)"
 
 bash scripts/setup-deps.sh || exit 1
@@ -30,6 +31,7 @@ for config in $CONFIGS; do
   case "$config" in
     main) build main -DKYV_WERROR=ON ;;
     asan) build asan -DKYV_SANITIZE=ON -DKYV_BENCH=OFF ;;
+    fuzz) KYV_FUZZ_JOBS="$JOBS" bash scripts/fuzz.sh all 0 || status=1; continue ;;
     *) echo "unknown configuration $config"; false ;;
   esac || { status=1; continue; }
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
