@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr qsizetype MaiorQuadro = Prisma::TamanhoMaximoPayload + Prisma::BytesMoldura;
-
 // The data of an answer text ("+RC+000+..."): what follows its command and its code.
 QByteArray DadosDaResposta(QByteArray texto)
 {
@@ -133,7 +131,7 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
         registraFalhas_ = false;
     comandoAtual_ = comando;
     comandoEsperado_ = payload.mid(2, 2);
-    recepcao_.clear();
+    recepcao_.limpa();
     const QByteArray quadro = Prisma::MontaPacote(payload);
     log_.gravaEnviado(NomeComando(), numeroREP_, quadro);
     timerSilencio_.start();
@@ -149,23 +147,16 @@ void TSockThread::RecebeConfiguracoes()
 void TSockThread::leBytes()
 {
     while (!encerrada_ && socket_->bytesAvailable() > 0) {
-        recepcao_ += socket_->read(MaiorQuadro - recepcao_.size());
+        recepcao_.acrescenta(socket_->read(recepcao_.espaco()));
         if (comandoAtual_ != CMD_RECEBESINAL)
             timerSilencio_.start();
         if (log_.debugCom())
-            GravaLog(QStringLiteral("Tamanho vgEntrada: %1").arg(recepcao_.size()));
-        while (!encerrada_ && !recepcao_.isEmpty()) {
-            const Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
-            if (leitura.estado == Prisma::EstadoPacote::Incompleto)
+            GravaLog(QStringLiteral("Tamanho vgEntrada: %1").arg(recepcao_.tamanho()));
+        while (!encerrada_) {
+            const std::optional<QuadrosRecebidos::Quadro> quadro = recepcao_.proximo();
+            if (!quadro)
                 break;
-            if (leitura.estado == Prisma::EstadoPacote::Invalido) {
-                const qsizetype stx = recepcao_.indexOf(Prisma::STX, 1);
-                recepcao_.remove(0, stx < 0 ? recepcao_.size() : stx);
-                continue;
-            }
-            const QByteArray quadro = recepcao_.left(leitura.tamanho);
-            recepcao_.remove(0, leitura.tamanho);
-            trataQuadro(leitura.payload, quadro);
+            trataQuadro(quadro->payload, quadro->bytes);
         }
     }
 }
@@ -265,7 +256,7 @@ void TSockThread::silencio()
 {
     if (comandoAtual_ == CMD_RECEBESINAL)
         return;
-    recepcao_.clear();
+    recepcao_.limpa();
     GravaLog(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
     voltaOcioso();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/LogServico.h"
+#include "service/QuadrosRecebidos.h"
 #include "service/RetornoServico.h"
 
 #include <QByteArray>
@@ -69,7 +70,7 @@ public:
     int IdColetor() const { return idColetor_; }
     const QString& NumeroREP() const { return numeroREP_; }
     const QString& TempoSincronismo() const { return tempoSincronismo_; }
-    qsizetype tamanhoRecepcao() const { return recepcao_.size(); }
+    qsizetype tamanhoRecepcao() const { return recepcao_.tamanho(); }
 
     // "[" + code + "] " + text. While the request outstanding is a collection (RQ, RR,
     // RD), a code above 1 also writes the clock's 'FALHA' rows.
@@ -112,7 +113,7 @@ private:
     BancoServico& banco_;
     const LogServico& log_;
     TemposServico tempos_;
-    QByteArray recepcao_;
+    QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
     QByteArray comandoEsperado_;
     bool ativa_ = true;

@@ -241,9 +241,11 @@ void TfmAltera::montaTela()
             return static_cast<QComboBox*>(nullptr);
         }
     };
-    for (const auto& [coluna, listas] :
+    for (const auto& par :
          {std::pair{QStringLiteral("com"), std::array{cbPorta232, cbPortaModem, cbPorta485}},
           std::pair{QStringLiteral("numrel"), std::array{cbNumero232, cbNumeroModem, cbNumero485}}}) {
+        const QString coluna = par.first;
+        const auto listas = par.second;
         campos_.append(
             {coluna,
              [listas, coluna](const QString& v) {
