@@ -83,7 +83,7 @@ void DriverHexa::DefineColetor(int idColetor, const QSqlDatabase& banco)
 void DriverHexa::Executa()
 {
     mmRetorno_.clear();
-    pendentes_.clear();
+    pendentes_.emplace(banco_, idColetor_, [this] { return agora_(); });
     const QString dados = Globais::DadosComando;
     if (dados.isEmpty()) {
         sessao_.Falha(-1, QStringLiteral("Não foi definido o comando!"));
@@ -115,7 +115,7 @@ void DriverHexa::Executa()
     } catch (const ErroSistema& e) {
         log_.GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
     }
-    gravacao_.reset();
+    pendentes_.reset();
     encerraPasso();
 }
 
@@ -248,9 +248,7 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
         if (!recebidos.contains(nsr))
             throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
     }
-    pendentes_ += lote;
-    if (pendentes_.size() >= LinhasPorGravacao)
-        gravaPendentes();
+    pendentes_->recebe(lote);
     emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
     proximoNsr_ = loteNsr_ + loteQuantidade_;
     emit progresso(proximoNsr_ - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
@@ -259,11 +257,8 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
 
 void DriverHexa::gravaPendentes()
 {
-    if (pendentes_.isEmpty())
-        return;
-    if (!gravacao_)
-        gravacao_.emplace(banco_, idColetor_);
-    gravacao_->grava(std::exchange(pendentes_, {}), agora_());
+    if (pendentes_)
+        pendentes_->grava();
 }
 
 DriverHexa::Proximo DriverHexa::concluiColeta()

@@ -2,6 +2,7 @@
 
 #include "drivers/afd/ColetaAFD.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosPendentes.h"
 #include "drivers/henry/hexa/LogHexa.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 
@@ -81,9 +82,6 @@ public:
     int ProximoNSR() const { return proximoNsr_; }
     int UltimoNSR() const { return ultimoNsr_; }
 
-    // Lines a collection gathers before it stores them (a chain that stops early stores
-    // what it gathered).
-    static constexpr int LinhasPorGravacao = 1000;
     // Records one RR reply may carry: a frame holds at most 65535 bytes, and a thousand
     // 671 punches already take 52000.
     static constexpr int MaximoRegistrosPorLote = 1000;
@@ -134,6 +132,6 @@ private:
     int inicioColeta_ = 0;   // first NSR the collection asked for
     int loteNsr_ = 0;        // first NSR asked by the RR request in flight
     int loteQuantidade_ = 0; // and how many
-    QList<RegistroAFD> pendentes_;
-    std::optional<GravaRegistrosAFD> gravacao_; // of the collection running
+    // Of the step running; a chain that stops early stores what it gathered.
+    std::optional<RegistrosPendentes> pendentes_;
 };

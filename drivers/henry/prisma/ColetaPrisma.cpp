@@ -2,6 +2,7 @@
 
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosPendentes.h"
 #include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/LogPrisma.h"
@@ -11,7 +12,6 @@
 #include <QSet>
 
 #include <limits>
-#include <utility>
 
 namespace Prisma {
 
@@ -44,19 +44,17 @@ int ProximoNsr(const QList<RegistroAFD>& registros, int nsr)
     return proximo;
 }
 
-// The records received and not stored yet. They go to tbafd a thousand or so at a
-// time (one round trip to the database for many batches of the clock), at the end
-// of the chain, and also when the chain stops early, so that what was received is
-// kept whatever the failure.
-class Pendentes
+// The records received and not stored yet; when the chain stops early they are stored
+// as it ends, so that what was received is kept whatever the failure.
+class Pendentes : public RegistrosPendentes
 {
 public:
     explicit Pendentes(ContextoPrisma& contexto)
-        : contexto_(contexto), gravacao_(contexto.db, contexto.idColetor)
+        : RegistrosPendentes(contexto.db, contexto.idColetor, contexto.agora)
     {
     }
-    // The chain stopped early and the exchange has its outcome already: a failure to
-    // keep what was received goes to the log only.
+    // The exchange has its outcome already: a failure to keep what was received goes to
+    // the log only.
     ~Pendentes()
     {
         try {
@@ -65,25 +63,6 @@ public:
             LogPrisma::GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
         }
     }
-    void recebe(const QList<RegistroAFD>& registros)
-    {
-        registros_ += registros;
-        if (registros_.size() >= RegistrosPorGravacao)
-            grava();
-    }
-    // Throws ErroSistema when they cannot be stored.
-    void grava()
-    {
-        if (!registros_.isEmpty())
-            gravacao_.grava(std::exchange(registros_, {}), contexto_.agora());
-    }
-
-private:
-    static constexpr int RegistrosPorGravacao = 1000;
-
-    ContextoPrisma& contexto_;
-    GravaRegistrosAFD gravacao_;
-    QList<RegistroAFD> registros_;
 };
 
 // A clock that says it has no more events ends the batches only when every record it

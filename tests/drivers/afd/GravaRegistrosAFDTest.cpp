@@ -1,4 +1,5 @@
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosPendentes.h"
 #include "core/db/ErroBanco.h"
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/TextoDoErro.h"
@@ -147,4 +148,40 @@ TEST(LotesFaltantesTest, LotesParamAntesDoArmazenadoESaltamSobreEle)
     EXPECT_EQ(lotes.proximo(12), FaixaNsr({12, 12}));
     EXPECT_EQ(lotes.proximo(13), std::nullopt);
     EXPECT_EQ(LotesFaltantes({}, 10).proximo(1), std::nullopt);
+}
+
+// Lines received in small batches are stored on a thread of their own a thousand at a
+// time; a refused store comes back at the next call, and only what grava() confirmed is
+// stored whole.
+TEST_F(GravaRegistrosAFDTest, PendentesGravamEmSegundoPlanoEDevolvemAFalha)
+{
+    const QDateTime coletadoEm(QDate(2024, 3, 12), QTime(9, 30, 15));
+    {
+        RegistrosPendentes pendentes(conexao(), Relogio, [&] { return coletadoEm; });
+        for (int nsr = 1; nsr <= 2505; nsr += 10)
+            ASSERT_NO_THROW(pendentes.recebe(Registros(nsr, qMin(nsr + 9, 2505))));
+        ASSERT_NO_THROW(pendentes.grava());
+        EXPECT_EQ(LinhasArmazenadas(conexao(), Relogio), Linhas(1, 2505));
+        ASSERT_NO_THROW(pendentes.grava()); // nothing left: nothing more
+    }
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*), min(datahoracoleta) from tbafd where idcoletor = 7")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2505);
+    EXPECT_EQ(q.value(1).toDateTime(), coletadoEm);
+
+    banco().executar(QStringLiteral("delete from tbafd"));
+    RegistrosPendentes pendentes(conexao(), Relogio, [] { return QDateTime::currentDateTime(); });
+    QList<RegistroAFD> ruim = Registros(1, 1000);
+    ruim[500].linha = Linha(501, QByteArray(600, 'X'));
+    ASSERT_NO_THROW(pendentes.recebe(ruim)); // handed over; the store fails behind
+    const QString erro = TextoDoErro([&] {
+        pendentes.recebe(Registros(1001, 2000));
+        pendentes.grava();
+    });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Gravando os registros do NSR 1 ao 1000: "))) << erro.toStdString();
+    EXPECT_EQ(PrimeiroNsrFaltante(conexao(), Relogio), 1);
+    // The lines that met the failure are kept for the next store.
+    ASSERT_NO_THROW(pendentes.grava());
+    EXPECT_EQ(LinhasArmazenadas(conexao(), Relogio), Linhas(1001, 2000));
 }
