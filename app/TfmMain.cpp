@@ -45,6 +45,9 @@
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "platform/serial/PortaCom.h"
 #include "registers/agenda/TfAgendaExporta.h"
+#include "registers/afd/TfImportaAFD.h"
+#include "registers/afd/TfReemissao.h"
+#include "registers/afd/TfSelecioneRelogio.h"
 #include "registers/agenda/TfmAgendamento.h"
 #include "registers/cadastros/TfmCCustos.h"
 #include "registers/cadastros/TfmDeptos.h"
@@ -451,6 +454,19 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("m310"), [this] { m310Click(); });
     defineComando(QStringLiteral("m21"), [this] { NovoEquipamento(); });
+    defineComando(QStringLiteral("ImportarAFD1"), [this] {
+        TfImportaAFD janela(
+            dmDados->banco(),
+            [](QWidget* pai) -> std::optional<QString> {
+                TfSelecioneRelogio modelo(pai);
+                if (modelo.exec() != QDialog::Accepted)
+                    return std::nullopt;
+                return modelo.Modelo();
+            },
+            this);
+        janela.exec();
+        AtualizaRelogios();
+    });
     defineComando(QStringLiteral("m16"), [this] {
         TfmAgendamento janela(dmDados->banco(), this);
         janela.exec();
@@ -529,6 +545,10 @@ void TfmMain::defineJanelas()
         janela.IndiceKernel = campos.IndiceKernel;
         janela.IdColetor = campos.IdColetor;
         janela.IdEmpresa = campos.IdEmpresa;
+        janela.exec();
+    });
+    defineJanela(Destino::TfReemissao, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfReemissao janela(dmDados->banco(), campos.IdColetor, campos.Label6, this);
         janela.exec();
     });
     defineJanela(Destino::ColetaDimep, [this](const ComandosRelogio::CamposJanela&) { ColetaDimep(); });

@@ -2,6 +2,8 @@
 #include "operations/relogios/TfLogEnviaFunc.h"
 #include "operations/relogios/TfTrocaBobina.h"
 #include "operations/relogios/TfmAltera.h"
+#include "registers/afd/TfImportaAFD.h"
+#include "registers/afd/TfReemissao.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
@@ -250,4 +252,26 @@ TEST_F(AlteraRelogioTest, LigacaoMudaAPaginaEAUrlFaltandoSegura)
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_TRUE(aberta);
     EXPECT_EQ(linha(hexa), QStringLiteral("HEXA|T|10.0.0.1|S|N")); // nothing written
+}
+
+TEST_F(JanelasRelogiosTest, ImportarAFDEReemitirAFDAbremSuasJanelas)
+{
+    insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    abreJanela();
+    bool importacao = false;
+    aoAbrirModal<TfImportaAFD>([&](TfImportaAFD* janela) {
+        importacao = janela->windowTitle() == QStringLiteral("Importar AFD");
+        janela->ActSair->trigger();
+    });
+    acao(QStringLiteral("ImportarAFD1"))->trigger();
+    EXPECT_TRUE(importacao);
+
+    janela->lista()->seleciona(int(captions().indexOf(QStringLiteral("PORTARIA"))));
+    QString coletor;
+    aoAbrirModal<TfReemissao>([&](TfReemissao* janela) {
+        coletor = janela->Label6->text();
+        janela->actFechar->trigger();
+    });
+    acao(QStringLiteral("ReemitirAFD1"))->trigger();
+    EXPECT_EQ(coletor, QStringLiteral("PORTARIA"));
 }

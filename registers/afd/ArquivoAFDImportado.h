@@ -1,0 +1,30 @@
+#pragma once
+
+#include "drivers/afd/GravaRegistrosAFD.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// An AFD file taken from a clock by other means, as the import reads it: its lines as
+// they are (line ends apart), the REP number of its last header and its punch lines.
+namespace ArquivoAFDImportado {
+
+// The REP number of a header line: the 17 characters at position 190 when positions
+// 251-253 are "003" (671 layout), else at position 188 (1510). None when the line is
+// not a header (positions 1-9 "000000000") or too short to hold the number.
+std::optional<QString> NumeroREPDoCabecalho(const QByteArray& linha);
+
+// The lines of a file's content, without their CR LF or LF.
+QList<QByteArray> Linhas(const QByteArray& conteudo);
+
+// The REP number of the last header that holds one; none without such a header.
+std::optional<QString> NumeroREP(const QList<QByteArray>& linhas);
+
+// A line to store: positions 1-9 a whole number above 0 and not "999999999" (headers,
+// the trailer and lines that do not start with a number are not).
+std::optional<RegistroAFD> Registro(const QByteArray& linha);
+
+} // namespace ArquivoAFDImportado

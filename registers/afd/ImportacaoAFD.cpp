@@ -1,0 +1,95 @@
+#include "registers/afd/ImportacaoAFD.h"
+
+#include "core/db/ErroBanco.h"
+#include "core/db/ServicosBanco.h"
+#include "registers/afd/ArquivoAFDImportado.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+constexpr int LinhasPorLote = 1000;
+
+} // namespace
+
+ImportacaoAFD::ImportacaoAFD(QSqlDatabase db) : db_(std::move(db)) {}
+
+std::optional<int> ImportacaoAFD::ColetorDoREP(const QString& numeroREP) const
+{
+    QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Procurando o relógio do REP"),
+                             QStringLiteral("select 1 as ordem, idcoletor from tbconfighexa where nr_rep = :prep1 "
+                                            "union all select 2, idcoletor from tbconfigrepsup where nr_rep = :prep2 "
+                                            "union all select 3, idcoletor from tbcoletor where codigocoletor = :prep3 "
+                                            "order by 1"),
+                             {{"prep1", numeroREP}, {"prep2", numeroREP}, {"prep3", numeroREP}});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(1).toInt();
+}
+
+int ImportacaoAFD::IncluiColetor(const QString& numeroREP, const QString& modelo, int idEmpresa) const
+{
+    const QSqlQuery insercao = ExecutaSQL(
+        db_, QStringLiteral("Incluindo o relógio do REP"),
+        QStringLiteral("insert into tbcoletor (ativo, descricao, codigocoletor, numrel, tipocomunicacao, modocom, "
+                       "ipdinamico, recebeuconfig, catraca, url, ip, com, velocidade, portaip, tipoequipamento) "
+                       "values ('S', :pdescricao, :pcodigo, :pnumrel, :ptipocomunicacao, '0', 'N', 'N', 'N', '', '', "
+                       "'1', 0, '3000', :pmodelo)"),
+        {{"pdescricao", numeroREP},
+         {"pcodigo", numeroREP},
+         // numrel holds two characters: the start of the number, as a field of its size keeps
+         {"pnumrel", numeroREP.left(2)},
+         {"ptipocomunicacao", modelo == QLatin1String("REPIP") ? QStringLiteral("2") : QStringLiteral("T")},
+         {"pmodelo", modelo}});
+    const int idColetor = insercao.lastInsertId().toInt();
+    if (idColetor < 1)
+        throw ErroBanco(QStringLiteral("Incluindo o relógio do REP: o banco não informou o código do relógio"));
+    try {
+        ExecutaSQL(db_, QStringLiteral("Vinculando o relógio à empresa"),
+                   QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (:pidempresa, :pidcoletor)"),
+                   {{"pidempresa", idEmpresa}, {"pidcoletor", idColetor}});
+    } catch (const ErroBanco&) {
+        // The clock is in; its company can be linked later.
+    }
+    return idColetor;
+}
+
+QStringList ImportacaoAFD::GravaLinhas(int idColetor, const QList<QByteArray>& linhas,
+                                       const std::function<void(int)>& progresso, const QDateTime& agora) const
+{
+    GravaRegistrosAFD gravacao(db_, idColetor);
+    QStringList recusadas;
+    QList<RegistroAFD> lote;
+    for (int i = 0; i < linhas.size(); ++i) {
+        if (const std::optional<RegistroAFD> registro = ArquivoAFDImportado::Registro(linhas.at(i))) {
+            lote.append(*registro);
+            if (lote.size() >= LinhasPorLote)
+                gravaLote(gravacao, std::exchange(lote, {}), agora, recusadas);
+        }
+        progresso(i + 1);
+    }
+    gravaLote(gravacao, lote, agora, recusadas);
+    return recusadas;
+}
+
+void ImportacaoAFD::gravaLote(GravaRegistrosAFD& gravacao, const QList<RegistroAFD>& lote, const QDateTime& agora,
+                              QStringList& recusadas) const
+{
+    if (lote.isEmpty())
+        return;
+    try {
+        gravacao.grava(lote, agora);
+        return;
+    } catch (const ErroSistema&) {
+        // One line spoils its batch: the lines go again one by one.
+    }
+    for (const RegistroAFD& registro : lote) {
+        try {
+            gravacao.grava({registro}, agora);
+        } catch (const ErroSistema& e) {
+            recusadas.append(QStringLiteral("NSR %1: %2").arg(registro.nsr).arg(e.mensagem()));
+        }
+    }
+}

@@ -1,0 +1,225 @@
+#include "registers/afd/ArquivoAFDImportado.h"
+#include "registers/afd/ImportacaoAFD.h"
+#include "registers/afd/TfImportaAFD.h"
+#include "registers/afd/TfSelecioneRelogio.h"
+
+#include "core/Globais.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "tests/registers/tarvelon/AFDTeste.h"
+#include "tests/support/EsquemaTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+using namespace AFDTeste;
+using Mensagens::Tipo;
+
+namespace {
+
+const QString Rep1510 = QStringLiteral("00004000000001234");
+const QString Rep671 = QStringLiteral("00004000000005678");
+
+struct CasoCabecalho
+{
+    const char* nome;
+    QByteArray linha;
+    std::optional<QString> numero;
+};
+
+void PrintTo(const CasoCabecalho& caso, std::ostream* saida)
+{
+    *saida << caso.nome;
+}
+
+class CabecalhoTest : public ::testing::TestWithParam<CasoCabecalho>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CabecalhoTest,
+    ::testing::Values(
+        CasoCabecalho{"layout1510", cabecalho(QStringLiteral("12345678000190"), {}).toLatin1(), Rep1510},
+        CasoCabecalho{"layout671", cabecalho671(QStringLiteral("12345678000190")).toLatin1(), Rep671},
+        CasoCabecalho{"curto", cabecalho(QStringLiteral("12345678000190"), {}).left(200).toLatin1(), std::nullopt},
+        CasoCabecalho{"semCabecalho", ponto(1).toLatin1(), std::nullopt},
+        CasoCabecalho{"vazio", QByteArray(), std::nullopt}));
+
+TEST_P(CabecalhoTest, NumeroREPDoCabecalho)
+{
+    EXPECT_EQ(ArquivoAFDImportado::NumeroREPDoCabecalho(GetParam().linha), GetParam().numero);
+}
+
+TEST(ArquivoAFDImportadoTest, UltimoCabecalhoELinhasDePonto)
+{
+    const QList<QByteArray> linhas = ArquivoAFDImportado::Linhas(arquivo(
+        {cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), cabecalho671(QStringLiteral("1")), ponto(2),
+         trailer(0, 2, 0, 0)}));
+    ASSERT_EQ(linhas.size(), 5);
+    EXPECT_EQ(linhas.at(1), ponto(1).toLatin1()); // no CR left
+    EXPECT_EQ(ArquivoAFDImportado::NumeroREP(linhas), Rep671);
+
+    const auto registro = ArquivoAFDImportado::Registro(ponto(7).toLatin1());
+    ASSERT_TRUE(registro);
+    EXPECT_EQ(registro->nsr, 7);
+    EXPECT_EQ(registro->linha, ponto(7).toLatin1());
+    for (const QByteArray& naoE : {cabecalho(QStringLiteral("1"), {}).toLatin1(), trailer(0, 1, 0, 0).toLatin1(),
+                                   QByteArray("00000001a3020120260800"), QByteArray("12345"), QByteArray(" 00000001")})
+        EXPECT_FALSE(ArquivoAFDImportado::Registro(naoE)) << naoE.constData();
+}
+
+class ImportacaoAFDTest : public TesteComEsquema
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tabela : {"tbafd", "tbempresarep", "tbconfighexa", "tbconfigrepsup", "tbcoletor"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        Globais::IdEmpresaAtual = 4;
+        ASSERT_TRUE(pasta_.isValid());
+    }
+
+    int coletor(const QString& modelo, const QString& codigo = {})
+    {
+        QSqlQuery q(conexao());
+        q.prepare(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, codigocoletor, ativo) values "
+                                 "('R', :m, :c, 'S')"));
+        q.bindValue(QStringLiteral(":m"), modelo);
+        q.bindValue(QStringLiteral(":c"), codigo);
+        EXPECT_TRUE(q.exec());
+        return q.lastInsertId().toInt();
+    }
+
+    QString grava(const QStringList& linhas)
+    {
+        const QString caminho = pasta_.filePath(QStringLiteral("afd.txt"));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(arquivo(linhas));
+        return caminho;
+    }
+
+    QStringList armazenadas(int idColetor)
+    {
+        QStringList linhas;
+        for (const QByteArray& l : LinhasArmazenadas(conexao(), idColetor))
+            linhas.append(QString::fromLatin1(l));
+        return linhas;
+    }
+
+    int contaColetores()
+    {
+        QSqlQuery q(conexao());
+        q.exec(QStringLiteral("select count(*) from tbcoletor"));
+        q.next();
+        return q.value(0).toInt();
+    }
+
+    // Opens the window, types the path and clicks "&Importar" on its toolbar.
+    void importa(const QString& caminho, TfImportaAFD::EscolheModelo escolhe = [](QWidget*) {
+        return std::optional<QString>();
+    })
+    {
+        TfImportaAFD janela(conexao(), std::move(escolhe));
+        janela.show();
+        QTest::keyClicks(janela.Edit1, caminho);
+        auto* barra = janela.findChild<QToolBar*>();
+        ASSERT_TRUE(barra);
+        QWidget* botao = barra->widgetForAction(janela.actImportar);
+        ASSERT_TRUE(botao);
+        QTest::mouseClick(botao, Qt::LeftButton);
+        EXPECT_TRUE(janela.actImportar->isEnabled());
+        EXPECT_FALSE(janela.ProgressBar1->isVisible());
+    }
+
+    QTemporaryDir pasta_;
+};
+
+} // namespace
+
+TEST_F(ImportacaoAFDTest, HexaPeloNumeroDoREPGravaUmaVez)
+{
+    const int hexa = coletor(QStringLiteral("HEXA"));
+    const int outro = coletor(QStringLiteral("PRISMA"), Rep1510); // tbconfighexa comes first
+    banco().executar(
+        QStringLiteral("insert into tbconfighexa (idcoletor, nr_rep) values (%1, '%2')").arg(hexa).arg(Rep1510));
+    const QString caminho =
+        grava({cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), ponto(2), ponto(3), trailer(0, 3, 0, 0)});
+    for (int vez = 0; vez < 2; ++vez) {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+        importa(caminho);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    EXPECT_EQ(armazenadas(hexa), QStringList({ponto(1), ponto(2), ponto(3)}));
+    EXPECT_TRUE(armazenadas(outro).isEmpty());
+}
+
+TEST_F(ImportacaoAFDTest, LinhaLongaDemaisEAvisadaEORestoGravado)
+{
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep671);
+    const QString longa = ponto(2) + QString(600, u'X');
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1), longa, ponto(3)}));
+    EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(3)}));
+    ASSERT_EQ(mensagens.caixas().size(), 2);
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(QStringLiteral("NSR 2: ")));
+    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
+}
+
+TEST_F(ImportacaoAFDTest, RecusasAntesDeQualquerMudanca)
+{
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo inválido!"));
+    importa(pasta_.filePath(QStringLiteral("nao-existe.txt")));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo informado não possui identificação do REP!"));
+    importa(grava({ponto(1), ponto(2)}));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo informado não possui identificação do REP!"));
+    importa(grava({cabecalho(QStringLiteral("1"), {}).left(195), ponto(1)}));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Não é possível continuar sem incluir o REP."));
+    importa(grava({cabecalho(QStringLiteral("1"), {}), ponto(1)}));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(contaColetores(), 0);
+}
+
+TEST_F(ImportacaoAFDTest, REPDesconhecidoViraRelogioDoModeloEscolhido)
+{
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+    // The model dialog as the user sees it: "Hexa" clicked, then "OK".
+    importa(grava({cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), ponto(2)}), [](QWidget* pai) {
+        TfSelecioneRelogio dialogo(pai);
+        aoAbrirModal<TfSelecioneRelogio>([](TfSelecioneRelogio* d) {
+            auto* hexa = d->findChild<QRadioButton*>(QStringLiteral("HEXA"));
+            QTest::mouseClick(hexa, Qt::LeftButton, {}, QPoint(8, hexa->height() / 2));
+            QTest::mouseClick(d->findChild<QAbstractButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        });
+        return dialogo.exec() == QDialog::Accepted ? std::optional(dialogo.Modelo()) : std::nullopt;
+    });
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select c.idcoletor, c.descricao, c.codigocoletor, c.tipoequipamento, "
+                                      "c.tipocomunicacao, c.portaip, r.idempresa from tbcoletor c "
+                                      "left join tbempresarep r on r.idcoletor = c.idcoletor")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toString().trimmed(), Rep1510);
+    EXPECT_EQ(q.value(2).toString(), Rep1510);
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("HEXA"));
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("T"));
+    EXPECT_EQ(q.value(5).toString().trimmed(), QStringLiteral("3000"));
+    EXPECT_EQ(q.value(6).toInt(), 4);
+    EXPECT_EQ(armazenadas(q.value(0).toInt()), QStringList({ponto(1), ponto(2)}));
+    EXPECT_FALSE(q.next());
+}
