@@ -48,6 +48,7 @@ TfSelecioneRelogio::TfSelecioneRelogio(QWidget* pai) : QDialog(pai)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grupo);
     layout->addWidget(acoes);
+    setMinimumWidth(360); // the caption shows whole
 }
 
 QString TfSelecioneRelogio::Modelo() const
