@@ -53,6 +53,7 @@
 #include "registers/cadastros/TfmDeptos.h"
 #include "registers/cadastros/TfmUnidades.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
+#include "registers/tarvelon/TfIntegracao.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -454,6 +455,10 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("m310"), [this] { m310Click(); });
     defineComando(QStringLiteral("m21"), [this] { NovoEquipamento(); });
+    defineComando(QStringLiteral("m35"), [this] {
+        TfIntegracao janela(dmDados->ArquivoIni, this);
+        janela.exec();
+    });
     defineComando(QStringLiteral("ImportarAFD1"), [this] {
         TfImportaAFD janela(
             dmDados->banco(),

@@ -4,6 +4,9 @@
 #include "operations/relogios/TfmAltera.h"
 #include "registers/afd/TfImportaAFD.h"
 #include "registers/afd/TfReemissao.h"
+#include "registers/tarvelon/TfIntegracao.h"
+#include "core/settings/ChavesIni.h"
+#include "core/data/TdmDados.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -274,4 +278,28 @@ TEST_F(JanelasRelogiosTest, ImportarAFDEReemitirAFDAbremSuasJanelas)
     });
     acao(QStringLiteral("ReemitirAFD1"))->trigger();
     EXPECT_EQ(coletor, QStringLiteral("PORTARIA"));
+}
+
+TEST_F(JanelasRelogiosTest, IntegracaoGravaNivelEExibicaoSoNoOK)
+{
+    abreJanela();
+    IniFile& ini = dm->ArquivoIni;
+    gravar(ini, Chaves::IntegraNivel, 1);
+    gravar(ini, Chaves::IntegraExibir, true);
+    const auto escolhe = [](TfIntegracao* janela, const char* botao) {
+        EXPECT_TRUE(janela->rbPergunte->isChecked());
+        EXPECT_TRUE(janela->CheckBox1->isChecked());
+        QTest::mouseClick(janela->rbNunca, Qt::LeftButton, {}, QPoint(8, janela->rbNunca->height() / 2));
+        QTest::mouseClick(janela->CheckBox1, Qt::LeftButton, {}, QPoint(8, janela->CheckBox1->height() / 2));
+        clica(janela->findChild<QPushButton*>(QLatin1String(botao)));
+    };
+    aoAbrirModal<TfIntegracao>([&](TfIntegracao* janela) { escolhe(janela, "btnCancelar"); });
+    acao(QStringLiteral("m35"))->trigger();
+    EXPECT_EQ(ler(ini, Chaves::IntegraNivel), 1);
+    EXPECT_TRUE(ler(ini, Chaves::IntegraExibir));
+
+    aoAbrirModal<TfIntegracao>([&](TfIntegracao* janela) { escolhe(janela, "btnOK"); });
+    acao(QStringLiteral("m35"))->trigger();
+    EXPECT_EQ(ler(ini, Chaves::IntegraNivel), 2);
+    EXPECT_FALSE(ler(ini, Chaves::IntegraExibir));
 }
