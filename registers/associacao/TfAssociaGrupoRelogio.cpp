@@ -291,7 +291,7 @@ void TfAssociaGrupoRelogio::associa(bool relogio)
     btAssociarGrupo->setEnabled(false);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    executar([&] {
+    const bool feito = executar([&] {
         const QList<int> colaboradores = associacao_.Selecionados();
         ProgressBar1->setMaximum(static_cast<int>(colaboradores.size()));
         for (const int id : colaboradores) {
@@ -304,7 +304,8 @@ void TfAssociaGrupoRelogio::associa(bool relogio)
         }
     });
     ProgressBar1->hide();
-    Mensagens::informacao(QStringLiteral("Processo finalizado"));
+    if (feito) // a failure stopped at its employee and was shown
+        Mensagens::informacao(QStringLiteral("Processo finalizado"));
     btAssociarGrupo->setEnabled(true);
 }
 

@@ -151,3 +151,38 @@ TEST_F(AssociaGrupoRelogioJanelaTest, MarcaFiltraEAssociaOGrupo)
                                       "order by idcolaborador, idcoletor")),
         QStringList({"1-10", "1-11", "3-10", "3-11"}));
 }
+
+TEST_F(AssociaGrupoRelogioJanelaTest, ErroParaNoColaboradorSemDizerFinalizado)
+{
+    banco().executar(QStringLiteral("insert into tbselecao (login, matricula) values ('OPERADOR', '100'), "
+                                    "('OPERADOR', '200'), ('OPERADOR', '300')"));
+    banco().executar(
+        QStringLiteral("create trigger recusa_mariana before insert on tbcolabcoletor for each row "
+                       "begin if new.idcolaborador = 2 then signal sqlstate '45000' set "
+                       "message_text = 'recusado'; end if; end"));
+    abreJanela();
+    MensagensRoteirizadas caixas;
+    caixas.aceitaQualquer();
+    bool barraEscondida = false;
+    bool botaoAtivo = false;
+    aoAbrirModal<TfAssociaGrupoRelogio>([&](TfAssociaGrupoRelogio* w) {
+        escolhePrimeira();
+        QTest::mouseClick(w->btGrupo, Qt::LeftButton);
+        QTest::mouseClick(w->btAssociarGrupo, Qt::LeftButton);
+        barraEscondida = !w->ProgressBar1->isVisible();
+        botaoAtivo = w->btAssociarGrupo->isEnabled();
+        w->close();
+    });
+    acao(QStringLiteral("m39"))->trigger();
+    banco().executar(QStringLiteral("drop trigger recusa_mariana"));
+    QStringList tipos;
+    for (const auto& caixa : caixas.caixas())
+        tipos << (caixa.tipo == Tipo::Erro ? QStringLiteral("erro") : caixa.texto);
+    EXPECT_EQ(tipos, QStringList({"erro"}));
+    EXPECT_TRUE(barraEscondida);
+    EXPECT_TRUE(botaoAtivo);
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select concat(idcolaborador, '-', idcoletor) from tbcolabcoletor "
+                                      "order by idcolaborador, idcoletor")),
+        QStringList({"1-10", "1-11"})); // the rows already written stay
+}
