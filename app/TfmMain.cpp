@@ -49,6 +49,8 @@
 #include "registers/afd/TfReemissao.h"
 #include "registers/afd/TfSelecioneRelogio.h"
 #include "registers/agenda/TfmAgendamento.h"
+#include "registers/associacao/TfAssociaGrupoRelogio.h"
+#include "registers/cadastros/TfGrupoRelogio.h"
 #include "registers/cadastros/TfmCCustos.h"
 #include "registers/cadastros/TfmDeptos.h"
 #include "registers/cadastros/TfmUnidades.h"
@@ -436,9 +438,15 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m12"), [this] { T_FPai::ExecutaModal(new TfmDeptos(*dmDados, this)); });
     defineComando(QStringLiteral("m13"), [this] { T_FPai::ExecutaModal(new TfmCCustos(*dmDados, this)); });
     defineComando(QStringLiteral("m17"), [this] { T_FPai::ExecutaModal(new TfmUnidades(*dmDados, this)); });
+    defineComando(QStringLiteral("m19"),
+                  [this] { T_FPai::ExecutaModal(new TfGrupoRelogio(*dmDados, this)); });
     defineComando(QStringLiteral("m151"), [this] { AbreGrupoUsuario(this); });
     defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
+    defineComando(QStringLiteral("m39"), [this] {
+        TfAssociaGrupoRelogio janela(*dmDados, this);
+        janela.exec();
+    });
     defineComando(QStringLiteral("m33"), [this] { m33Click(); });
     defineComando(ComandoBackupMySQL, [this] {
         TfmBackupMySQL janela(dmDados->banco(), dmDados->ArquivoIni, this);

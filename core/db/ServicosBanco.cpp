@@ -39,11 +39,20 @@ bool ExecutaSQL(QSqlQuery& query, const QString& sql)
 QSqlQuery ExecutaSQL(const QSqlDatabase& banco, const QString& passo, const QString& sql,
                      std::initializer_list<std::pair<const char*, QVariant>> parametros)
 {
+    QVariantMap valores;
+    for (const auto& [nome, valor] : parametros)
+        valores.insert(QLatin1String(nome), valor);
+    return ExecutaSQL(banco, passo, sql, valores);
+}
+
+QSqlQuery ExecutaSQL(const QSqlDatabase& banco, const QString& passo, const QString& sql,
+                     const QVariantMap& parametros)
+{
     QSqlQuery q(banco);
     if (!q.prepare(sql))
         throw ErroBanco(passo, q.lastError());
-    for (const auto& [nome, valor] : parametros)
-        q.bindValue(QLatin1Char(':') + QLatin1String(nome), valor);
+    for (auto i = parametros.constBegin(); i != parametros.constEnd(); ++i)
+        q.bindValue(QLatin1Char(':') + i.key(), i.value());
     if (!q.exec())
         throw ErroBanco(passo, q.lastError());
     return q;

@@ -31,3 +31,6 @@ bool ExecutaSQL(QSqlQuery& query, const QString& sql);
 // query, positioned before its first row. Throws ErroBanco naming `passo`.
 QSqlQuery ExecutaSQL(const QSqlDatabase& banco, const QString& passo, const QString& sql,
                      std::initializer_list<std::pair<const char*, QVariant>> parametros);
+// The same with parameters gathered while the statement was built.
+QSqlQuery ExecutaSQL(const QSqlDatabase& banco, const QString& passo, const QString& sql,
+                     const QVariantMap& parametros);

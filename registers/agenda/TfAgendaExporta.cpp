@@ -1,18 +1,16 @@
 #include "registers/agenda/TfAgendaExporta.h"
 
-#include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/base/FonteDados.h"
 #include "core/util/Rotinas.h"
-#include "registers/agenda/AgendaExporta.h"
+#include "registers/cadastros/QuadroColetores.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,26 +30,20 @@ QLineEdit* Editor(const char* nome, QWidget* pai)
     return editor;
 }
 
-// The clock condition of the search: every clock, or those of the operator's companies.
-QString CondicaoColetores()
-{
-    if (Globais::AcessoTodasEmpresas)
-        return {};
-    return QStringLiteral("idcoletor in (select er.idcoletor from tbempresarep er inner join tbempresapermisso ep "
-                          "on ep.idempresa = er.idempresa where ep.idpermisso = %1)")
-        .arg(Globais::IdPermissoAtual);
-}
-
 } // namespace
 
 TfAgendaExporta::TfAgendaExporta(TdmDados& dados, QWidget* pai)
     : T_FPai(*dados.tbAgendaExporta, pai), edDescricao(Editor("edDescricao", corpo())),
       edHora(Editor("edHora", corpo())), edSalvarEm(Editor("edSalvarEm", corpo())),
-      btPasta(Botao("btPasta", QStringLiteral("..."), corpo())), lbColetores(new QListWidget(corpo())),
-      btAdicionar(Botao("btAdicionar", QStringLiteral("Adicionar"), corpo())),
-      btRemover(Botao("btRemover", QStringLiteral("Remover"), corpo())),
-      btAdicionarTodos(Botao("btAdicionarTodos", QStringLiteral("Adicionar todos"), corpo())),
-      btRemoverTodos(Botao("btRemoverTodos", QStringLiteral("Remover todos"), corpo())), dados_(dados)
+      btPasta(Botao("btPasta", QStringLiteral("..."), corpo())),
+      quadroColetores(new QuadroColetores(
+          {QStringLiteral("tbagendaexportarep"),
+           QStringLiteral("idagendaexporta"),
+           {.soAtivos = false, .preservaOcultos = false}},
+          dados, [this](const std::function<void()>& passo) { return executar(passo); }, {})),
+      lbColetores(quadroColetores->lbColetores), btAdicionar(quadroColetores->btAdicionar),
+      btRemover(quadroColetores->btRemover), btAdicionarTodos(quadroColetores->btAdicionarTodos),
+      btRemoverTodos(quadroColetores->btRemoverTodos)
 {
     setObjectName(QStringLiteral("fAgendaExporta"));
     Label1->setText(QStringLiteral("Agendamento de exportação"));
@@ -61,7 +53,6 @@ TfAgendaExporta::TfAgendaExporta(TdmDados& dados, QWidget* pai)
     edDescricao->setMaxLength(50);
     edHora->setInputMask(QStringLiteral("99:99"));
     edSalvarEm->setMaxLength(250);
-    lbColetores->setObjectName(QStringLiteral("lbColetores"));
     DtsPadrao->ligar(edDescricao, QStringLiteral("descricao"));
     DtsPadrao->ligar(edHora, QStringLiteral("hora"));
     DtsPadrao->ligar(edSalvarEm, QStringLiteral("salvarem"));
@@ -86,40 +77,15 @@ TfAgendaExporta::TfAgendaExporta(TdmDados& dados, QWidget* pai)
     campos->addRow(QStringLiteral("Salvar em"), salvarEm);
     campos->addRow(QString(), dias);
 
-    auto* botoes = new QVBoxLayout;
-    for (QPushButton* b : {btAdicionar, btRemover, btAdicionarTodos, btRemoverTodos})
-        botoes->addWidget(b);
-    botoes->addStretch();
-    auto* lista = new QHBoxLayout;
-    lista->addWidget(lbColetores, 1);
-    lista->addLayout(botoes);
-
     auto* layout = new QVBoxLayout(corpo());
     layout->addLayout(campos);
     layout->addWidget(new QLabel(QStringLiteral("Coletores a exportar"), corpo()));
-    layout->addLayout(lista, 1);
+    layout->addWidget(quadroColetores, 1);
     resize(560, 480);
 
     connect(btPasta, &QPushButton::clicked, this, [this] { escolhePasta(); });
-    connect(btAdicionar, &QPushButton::clicked, this, [this] { adicionaColetor(); });
-    connect(btRemover, &QPushButton::clicked, this, [this] {
-        const QListWidgetItem* item = lbColetores->currentItem();
-        if (idAgenda() && item)
-            executar([&] { AgendaExporta::RemoveColetor(dados_.banco(), idAgenda(), item->data(Qt::UserRole).toInt()); });
-        atualizaColetores();
-    });
-    connect(btAdicionarTodos, &QPushButton::clicked, this, [this] {
-        if (idAgenda())
-            executar([this] { AgendaExporta::AdicionaTodos(dados_.banco(), idAgenda(), SessaoLista::atual()); });
-        atualizaColetores();
-    });
-    connect(btRemoverTodos, &QPushButton::clicked, this, [this] {
-        if (idAgenda())
-            executar([this] { AgendaExporta::RemoveTodos(dados_.banco(), idAgenda()); });
-        atualizaColetores();
-    });
-    connect(&dataset(), &Dataset::registroMudou, this, [this] { atualizaColetores(); });
-    connect(&dataset(), &Dataset::estadoMudou, this, [this] { atualizaColetores(); });
+    connect(&dataset(), &Dataset::registroMudou, this, [this] { quadroColetores->setMestre(idAgenda()); });
+    connect(&dataset(), &Dataset::estadoMudou, this, [this] { quadroColetores->setMestre(idAgenda()); });
 
     ArgumentosPesquisa pesquisa;
     pesquisa.Rotulos = {QStringLiteral("Descrição")};
@@ -145,20 +111,6 @@ int TfAgendaExporta::idAgenda() const
     return d.inteiro(QStringLiteral("idagendaexporta"));
 }
 
-void TfAgendaExporta::atualizaColetores()
-{
-    lbColetores->clear();
-    const int id = idAgenda();
-    if (!id)
-        return;
-    executar([&] {
-        for (const AgendaExporta::ColetorAgenda& c : AgendaExporta::Coletores(dados_.banco(), id)) {
-            auto* item = new QListWidgetItem(c.descricao, lbColetores);
-            item->setData(Qt::UserRole, c.idColetor);
-        }
-    });
-}
-
 void TfAgendaExporta::escolhePasta()
 {
     const Dataset::Estado estado = dataset().estado();
@@ -169,24 +121,4 @@ void TfAgendaExporta::escolhePasta()
         return;
     dataset().setCampo(QStringLiteral("salvarem"), pasta);
     DtsPadrao->mostrar();
-}
-
-void TfAgendaExporta::adicionaColetor()
-{
-    const int id = idAgenda();
-    if (!id)
-        return;
-    executar([&] {
-        ArgumentosPesquisa pesquisa;
-        pesquisa.Rotulos = {QStringLiteral("Descrição")};
-        pesquisa.Campos = {QStringLiteral("descricao"), QStringLiteral("idcoletor")};
-        pesquisa.Tabela = QStringLiteral("tbcoletor");
-        pesquisa.Titulo = QStringLiteral("Pesquisa de Coletores");
-        pesquisa.Limite = QStringLiteral("200");
-        pesquisa.Filtro = CondicaoColetores();
-        const ResultadoPesquisa escolha = Rotinas::AbrePesquisa(pesquisa, this);
-        if (escolha[1].isValid() && !escolha[1].isNull())
-            AgendaExporta::AdicionaColetor(dados_.banco(), id, escolha[1].toInt());
-    });
-    atualizaColetores();
 }

@@ -2,10 +2,9 @@
 
 #include "core/ui/base/T_FPai.h"
 
-#include <QSqlDatabase>
-
 class QListWidget;
 class QPushButton;
+class QuadroColetores;
 class TdmDados;
 
 // "Agendamento de exportação": an export schedule's description, time, folder and
@@ -24,7 +23,8 @@ public:
     QLineEdit* edHora;
     QLineEdit* edSalvarEm;
     QPushButton* btPasta;
-    QListWidget* lbColetores; // "Coletores a exportar"
+    QuadroColetores* quadroColetores; // "Coletores a exportar"
+    QListWidget* lbColetores;
     QPushButton* btAdicionar;
     QPushButton* btRemover;
     QPushButton* btAdicionarTodos;
@@ -33,9 +33,5 @@ public:
 private:
     // The saved schedule's id; 0 while none is.
     int idAgenda() const;
-    void atualizaColetores();
     void escolhePasta();
-    void adicionaColetor();
-
-    TdmDados& dados_;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/ui/base/T_FPai.h"
-#include "registers/cadastros/ColetoresVinculados.h"
 
 class QListWidget;
 class QPushButton;
+class QuadroColetores;
 class TdmDados;
 
 // The departments of the current company and the clocks of each, on the data
@@ -20,7 +20,8 @@ public:
 
     QLineEdit* edDescricao;
     QLineEdit* edCodigo;
-    QListWidget* lbColetores; // "Coletores do departamento"
+    QuadroColetores* quadroColetores; // "Coletores do departamento"
+    QListWidget* lbColetores;
     QPushButton* btAdicionar;
     QPushButton* btRemover;
     QPushButton* btAdicionarTodos;
@@ -29,12 +30,4 @@ public:
 private:
     // The saved department's id; 0 while none is.
     int idDepto() const;
-    void atualizaColetores();
-    void adicionaColetor();
-    // Runs `acao` on the saved department after the operator says yes to `pergunta`.
-    void confirmaEExecuta(const QString& pergunta, void (ColetoresVinculados::*acao)(QSqlDatabase, int,
-                                                                                     const SessaoLista&) const);
-
-    TdmDados& dados_;
-    ColetoresVinculados coletores_;
 };

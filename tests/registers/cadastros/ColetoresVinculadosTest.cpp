@@ -14,13 +14,16 @@ class ColetoresVinculadosTest : public TesteComEsquema
 protected:
     void SetUp() override
     {
-        for (const char* tabela : {"tbdeptocoletor", "tbempresarep", "tbempresapermisso", "tbcoletor"})
+        for (const char* tabela :
+             {"tbdeptocoletor", "tbagendaexportarep", "tbempresarep", "tbempresapermisso", "tbcoletor"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
-        banco().executar(QStringLiteral("insert into tbcoletor (idcoletor, descricao, ativo) values "
-                                        "(1, 'Portaria', 'S'), (2, 'Almoxarifado', 'S'), (3, 'Antigo', 'N')"));
+        banco().executar(
+            QStringLiteral("insert into tbcoletor (idcoletor, descricao, ativo) values "
+                           "(1, 'Portaria', 'S'), (2, 'Almoxarifado', 'S'), (3, 'Antigo', 'N')"));
         banco().executar(
             QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (1, 1), (1, 3), (2, 2)"));
-        banco().executar(QStringLiteral("insert into tbempresapermisso (idpermisso, idempresa) values (7, 1)"));
+        banco().executar(
+            QStringLiteral("insert into tbempresapermisso (idpermisso, idempresa) values (7, 1)"));
         Globais::TipoBanco = TiposBanco::MySQL;
         restrito.acessoTodasEmpresas = false;
         restrito.idPermisso = 7;
@@ -28,7 +31,8 @@ protected:
     QStringList linhas(int iddepto) const
     {
         return banco().linhas(
-            QStringLiteral("select idcoletor from tbdeptocoletor where iddepto = %1 order by idcoletor").arg(iddepto));
+            QStringLiteral("select idcoletor from tbdeptocoletor where iddepto = %1 order by idcoletor")
+                .arg(iddepto));
     }
     QStringList descricoes(int iddepto) const
     {
@@ -38,7 +42,18 @@ protected:
         return d;
     }
 
+    QStringList linhasAgenda(int idagenda) const
+    {
+        return banco().linhas(
+            QStringLiteral("select idcoletor from tbagendaexportarep where idagendaexporta = %1 "
+                           "order by idcoletor")
+                .arg(idagenda));
+    }
+
     ColetoresVinculados deptos{QStringLiteral("tbdeptocoletor"), QStringLiteral("iddepto")};
+    ColetoresVinculados agenda{QStringLiteral("tbagendaexportarep"),
+                               QStringLiteral("idagendaexporta"),
+                               {.soAtivos = false, .preservaOcultos = false}};
     SessaoLista todas;
     SessaoLista restrito;
 };
@@ -85,4 +100,21 @@ TEST_F(ColetoresVinculadosTest, FiltroDaPesquisa)
     EXPECT_EQ(banco().linhas(QStringLiteral("select idcoletor from tbcoletor where ") +
                              ColetoresVinculados::FiltroPesquisa(restrito)),
               QStringList({"1"}));
+    EXPECT_TRUE(ColetoresVinculados::FiltroPesquisa(todas, agenda.regras()).isEmpty());
+    EXPECT_EQ(banco().linhas(QStringLiteral("select idcoletor from tbcoletor where ") +
+                             ColetoresVinculados::FiltroPesquisa(restrito, agenda.regras()) +
+                             QStringLiteral(" order by idcoletor")),
+              QStringList({"1", "3"}));
+}
+
+// Rules of a table that takes inactive clocks too and whose "todos" replace every row.
+TEST_F(ColetoresVinculadosTest, TodosSemPreservarOcultosNemSoAtivos)
+{
+    agenda.Adiciona(conexao(), 10, 2);
+    agenda.AdicionaTodos(conexao(), 10, restrito); // company 2's clock goes
+    EXPECT_EQ(linhasAgenda(10), QStringList({"1", "3"}));
+    agenda.AdicionaTodos(conexao(), 10, todas);
+    EXPECT_EQ(linhasAgenda(10), QStringList({"1", "2", "3"}));
+    agenda.RemoveTodos(conexao(), 10, restrito);
+    EXPECT_TRUE(linhasAgenda(10).isEmpty());
 }
