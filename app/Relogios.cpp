@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/relogios/ModelosRelogio.h"
+#include "core/relogios/RelogiosVisiveis.h"
 
 #include <QSqlQuery>
 
@@ -66,18 +67,10 @@ namespace ListaRelogios {
 
 Consulta ConsultaColetores()
 {
-    Consulta c;
-    c.sql = QStringLiteral("select *  from tbcoletor ") + Globais::SufixoNoLock;
-    if (!Globais::AcessoTodasEmpresas && !Globais::FiltraRelogiosEmpresa) {
-        c.sql += QStringLiteral(" where idcoletor in (select idcoletor from tbempresarep where idempresa in "
-                                "(select idempresa from tbempresapermisso where idpermisso=:pidpermisso))");
-        c.parametros.append({QStringLiteral("pidpermisso"), Globais::IdPermissoAtual});
-    }
-    if (Globais::FiltraRelogiosEmpresa) {
-        c.sql += QStringLiteral(
-            " where idcoletor in (select idcoletor from tbempresarep where idempresa = :pidempresa)");
-        c.parametros.append({QStringLiteral("pidempresa"), Globais::IdEmpresaAtual});
-    }
+    const FiltroRelogios filtro = RelogiosVisiveis();
+    Consulta c{QStringLiteral("select *  from tbcoletor ") + Globais::SufixoNoLock, filtro.parametros};
+    if (!filtro.condicao.isEmpty())
+        c.sql += QStringLiteral(" where ") + filtro.condicao;
     c.sql += QStringLiteral(" order by TIPOEQUIPAMENTO, tipocomunicacao, descricao");
     return c;
 }

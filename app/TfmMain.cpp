@@ -37,6 +37,8 @@
 #include "operations/coleta/TfmColeta.h"
 #include "operations/coleta/TfmColetaREP.h"
 #include "operations/datahora/DataHoraAtual.h"
+#include "operations/datahora/TfEnviaDataHora.h"
+#include "operations/datahora/TfmDataHora.h"
 #include "operations/relogios/EntradasREP.h"
 #include "operations/relogios/TfLogEnviaFunc.h"
 #include "operations/relogios/TfMostraInfoRel.h"
@@ -487,6 +489,10 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m36"),
                   [this] { T_FPai::ExecutaModal(new TfAgendaExporta(*dmDados, this)); });
     defineComando(QStringLiteral("m22"), [this] { m22Click(); });
+    defineComando(QStringLiteral("m24"), [this] {
+        TfEnviaDataHora janela(this);
+        janela.exec();
+    });
     defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
                   [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });
     defineComando(QStringLiteral("Enviodebiometrias1"),
@@ -574,6 +580,12 @@ void TfmMain::defineJanelas()
     defineJanela(Destino::StatusREP, [this](const ComandosRelogio::CamposJanela&) { StatusREP(); });
     defineJanela(Destino::RecebeAFDSerial,
                  [this](const ComandosRelogio::CamposJanela&) { RecebeAFDSerial(); });
+    defineJanela(Destino::TfmDataHora, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmDataHora janela(
+            Kernel1.get(), [this](const QString& texto) { MensagemRodape(texto); }, this);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.exec();
+    });
     defineJanela(Destino::DataHoraPorModelo, [this](const ComandosRelogio::CamposJanela&) {
         if (dmDados->tbColetor->texto(QStringLiteral("tipoequipamento")).trimmed() == Modelo::REPIP) {
             DataHoraREPSerial();
@@ -752,24 +764,7 @@ void TfmMain::RecebeAFDSerial()
 
 void TfmMain::DataHoraREPSerial()
 {
-    const int porta = dmDados->tbColetor->texto(QStringLiteral("com")).trimmed().toInt();
-    const int idColetor = dmDados->tbColetor->inteiro(QStringLiteral("idcoletor"));
-    QString retorno = EntradasREP::AbreREP(*dmDados, porta, this);
-    if (!retorno.startsWith(u'0')) {
-        Mensagens::informacao(MensagemRetornoREP(retorno));
-        return;
-    }
-    CadastroRelogios::PosicionaColetor(*dmDados, idColetor);
-    const QString numeroSerie = InfoREP::De(retorno).numeroSerie;
-    if (numeroSerie != dmDados->tbColetor->texto(QStringLiteral("codigocoletor")).trimmed()) {
-        Mensagens::informacao(QStringLiteral("O coletor selecionado é diferente do que está ligado.\n"
-                                             "Código do REP ligado a serial: ") +
-                              numeroSerie);
-        return;
-    }
-    retorno = EntradasREP::AbreREPEnvio(*dmDados, porta, QDateTime::currentDateTime(), this);
-    Mensagens::informacao(retorno.startsWith(u'0') ? QStringLiteral("Data/Hora enviados!")
-                                                   : MensagemRetornoREP(retorno));
+    Mensagens::mostrar(EnviaDataHoraREPSerial(*dmDados, QDateTime::currentDateTime(), this));
 }
 
 EntregaRHDimep TfmMain::DestinoRHDimep()

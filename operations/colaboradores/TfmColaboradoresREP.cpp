@@ -5,6 +5,7 @@
 #include "core/data/TdmDados.h"
 #include "core/db/MotorBanco.h"
 #include "core/relogios/ModelosRelogio.h"
+#include "core/ui/MarcacaoLista.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/prisma/DadosPrisma.h"
@@ -303,7 +304,7 @@ void TfmColaboradoresREP::montaMenus()
     const auto marcas = [this](QMenu* menu, QTreeWidget* lista, bool guarda, const QStringList& textos) {
         for (int modo = 0; modo < 3; ++modo)
             menu->addAction(textos[modo], this, [this, lista, guarda, modo] {
-                marcaTodos(lista, modo);
+                MarcaLinhas(*lista, static_cast<Marcacao>(modo));
                 if (guarda)
                     GuardaMarcacoes();
             });
@@ -491,15 +492,6 @@ void TfmColaboradoresREP::aplicaVerifica(const QString& valor)
             continue;
         linhas_[i].verificaDigital = valor;
         item->setText(ColunaVerifica, valor);
-    }
-}
-
-void TfmColaboradoresREP::marcaTodos(QTreeWidget* lista, int modo)
-{
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lista->topLevelItem(i);
-        const bool marcado = modo == 0 || (modo == 2 && item->checkState(0) != Qt::Checked);
-        item->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
     }
 }
 

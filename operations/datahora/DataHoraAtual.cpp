@@ -4,11 +4,9 @@
 #include "core/data/Dataset.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/util/Erros.h"
-#include "drivers/henry/hexa/TfHexa.h"
-#include "drivers/henry/prisma/TfmPrisma.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/TfREPDimep.h"
-#include "drivers/vendor/controlid671/TfID671.h"
 #include "operations/coleta/ColetaHenry.h"
 #include "operations/coleta/ColetaVendor.h"
 
@@ -31,20 +29,6 @@ Caixa FalhaDriver(const QString& texto)
 {
     return {Tipo::Aviso, QStringLiteral("AVISO"),
             QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + texto};
-}
-
-Caixa DataHoraID671(const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
-                    const ContextoDataHora& contexto)
-{
-    TfID671 driver(contexto.pai);
-    driver.show();
-    if (const QString falha = EntraID671(driver, relogio, db, idColetor, contexto.confirma); !falha.isEmpty())
-        return Informacao(QStringLiteral("Falha ao realizar login. \n") + falha);
-    driver.Resposta = driver.EnviaDataHora(CorpoDataHoraID671(contexto.agora()), driver.Sessao);
-    if (!driver.Resposta.Sucesso)
-        return Informacao(QStringLiteral("Falha ao enviar data/hora.\n") + driver.Resposta.Mensagem);
-    driver.close();
-    return Informacao(QStringLiteral("Data/hora enviados com sucesso!"));
 }
 
 Caixa DataHoraIDClass(const RelogioColeta& relogio, const QString& endereco, const QDateTime& inicio,
@@ -73,45 +57,16 @@ Caixa DataHoraIDClass(const RelogioColeta& relogio, const QString& endereco, con
 
 std::optional<Caixa> DataHoraHenry(const RelogioColeta& relogio, const ContextoDataHora& contexto)
 {
-    if (const std::unique_ptr<TfmPrisma> driver = JanelaPrisma(relogio.modelo, contexto.pai)) {
-        Globais::DadosComando = TextoDataHoraHenry(contexto.agora());
-        driver->AbreComunicacao(relogio.ip, relogio.porta, QStringLiteral("EH"));
-        if (driver->exec() == QDialog::Accepted)
-            return Informacao(QStringLiteral("Data/hora enviada"));
-        return FalhaDriver(driver->TextoRetorno());
-    }
-    if (const std::unique_ptr<TfHexa> driver = JanelaHexa(relogio.modelo, contexto.pai)) {
-        Globais::DadosComando = QStringLiteral("01+EH+00+") + TextoDataHoraHenry(contexto.agora());
-        driver->ConfiguraConexao(relogio.ip, relogio.porta, relogio.login, relogio.senha);
-        driver->exec();
-        if (driver->CodigoRetorno() == 0)
-            return Informacao(QStringLiteral("Data/hora enviada"));
-        return FalhaDriver(driver->TextoRetorno());
-    }
-    return std::nullopt;
+    const std::optional<TrocaHenry> troca =
+        ComandoHenry(relogio, QStringLiteral("EH"), Prisma::DadosDataHora(contexto.agora()), contexto.pai);
+    if (!troca)
+        return std::nullopt;
+    if (troca->retorno.sucesso())
+        return Informacao(QStringLiteral("Data/hora enviada"));
+    return FalhaDriver(troca->retorno.texto);
 }
 
 } // namespace
-
-QByteArray CorpoDataHoraID671(const QDateTime& dataHora)
-{
-    const QDate d = dataHora.date();
-    const QTime t = dataHora.time();
-    return QStringLiteral(
-               "{\"day\": %1,\"month\": %2,\"year\": %3,\"hour\": %4,\"minute\": %5,\"second\": %6}")
-        .arg(d.day())
-        .arg(d.month())
-        .arg(d.year())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second())
-        .toLatin1();
-}
-
-QString TextoDataHoraHenry(const QDateTime& dataHora)
-{
-    return dataHora.toString(QStringLiteral("dd/MM/yy HH:mm:ss")) + QStringLiteral("]00/00/00]00/00/00");
-}
 
 std::optional<Caixa> EnviaDataHoraAtual(const Dataset& tbColetor, const QSqlDatabase& db,
                                         const ContextoDataHora& contexto)
@@ -120,7 +75,7 @@ std::optional<Caixa> EnviaDataHoraAtual(const Dataset& tbColetor, const QSqlData
     const RelogioColeta relogio = RelogioDoColetor(tbColetor);
     const int idColetor = tbColetor.inteiro(QStringLiteral("idcoletor"));
     if (relogio.modelo == Modelo::CI671)
-        return DataHoraID671(relogio, db, idColetor, contexto);
+        return EnviaDataHoraID671(relogio, db, idColetor, contexto.confirma, contexto.agora(), contexto.pai);
     if (relogio.modelo == Modelo::CLASS)
         return DataHoraIDClass(relogio, EnderecoIDClass(tbColetor), inicio, contexto.pai);
     if (relogio.modelo == Modelo::MDREP) {

@@ -2,6 +2,7 @@
 
 #include "core/ui/Mensagens.h"
 #include "operations/coleta/ColetaID671.h"
+#include "operations/datahora/DataHoraRelogio.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -23,14 +24,6 @@ struct ContextoDataHora
     std::function<TfREPDimep&()> dimep;
     std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
 };
-
-// The Control iD request body for `dataHora`: day, month, year, hour, minute and second,
-// without leading zeros, one blank after each colon and none after the commas.
-QByteArray CorpoDataHoraID671(const QDateTime& dataHora);
-
-// The Henry-family date text of an "EH" request: "DD/MM/YY HH:NN:SS" and no
-// daylight-saving period.
-QString TextoDataHoraHenry(const QDateTime& dataHora);
 
 // Sets the clock on which `tbColetor` stands to the computer's current time through the
 // driver of its model (Control iD 671, iDClass, Prisma, Superfacil, Hexa, SF Advance,

@@ -3,6 +3,7 @@
 #include "app/ListaEquipamentos.h"
 #include "core/Globais.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 #include "drivers/vendor/controlid671/TfID671.h"
 #include "platform/controlid671/EnviaPost.h"
@@ -29,7 +30,7 @@ TEST(DataHoraAtual, CorpoControlIdSemZerosAEsquerdaNaOrdemDaParte)
               R"({"day": 5,"month": 3,"year": 2026,"hour": 9,"minute": 7,"second": 2})");
     EXPECT_EQ(CorpoDataHoraID671(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))),
               R"({"day": 31,"month": 12,"year": 2026,"hour": 23,"minute": 59,"second": 58})");
-    EXPECT_EQ(TextoDataHoraHenry(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 2))),
+    EXPECT_EQ(Prisma::DadosDataHora(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 2))),
               QStringLiteral("05/03/26 09:07:02]00/00/00]00/00/00"));
 }
 
