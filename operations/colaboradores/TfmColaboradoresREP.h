@@ -122,7 +122,6 @@ private:
     void lvColaboradoresRepSelectItem();
     void aplicaOperacao(const QString& comando);
     void aplicaVerifica(const QString& valor);
-    void marcaTodos(QTreeWidget* lista, int modo); // 0 check, 1 uncheck, 2 invert
     void tmPesquisaTimer();
     void progresso(const QString& texto, int posicao, int maximo);
     void gravaSql();
