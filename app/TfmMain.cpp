@@ -55,6 +55,8 @@
 #include "registers/cadastros/TfGrupoRelogio.h"
 #include "registers/cadastros/TfmCCustos.h"
 #include "registers/cadastros/TfmDeptos.h"
+#include "registers/bloqueios/TfAddListaBloqueioColab.h"
+#include "registers/colaboradores/TfmColaboradores.h"
 #include "registers/cadastros/TfmUnidades.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 #include "registers/tarvelon/TfIntegracao.h"
@@ -439,6 +441,12 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
     defineComando(QStringLiteral("m12"), [this] { T_FPai::ExecutaModal(new TfmDeptos(*dmDados, this)); });
     defineComando(QStringLiteral("m13"), [this] { T_FPai::ExecutaModal(new TfmCCustos(*dmDados, this)); });
+    defineComando(QStringLiteral("m14"),
+                  [this] { T_FPai::ExecutaModal(new TfmColaboradores(*dmDados, this)); });
+    defineComando(QStringLiteral("m38"), [this] {
+        TfAddListaBloqueioColab janela(dmDados->banco(), this);
+        janela.exec();
+    });
     defineComando(QStringLiteral("m17"), [this] { T_FPai::ExecutaModal(new TfmUnidades(*dmDados, this)); });
     defineComando(QStringLiteral("m19"),
                   [this] { T_FPai::ExecutaModal(new TfGrupoRelogio(*dmDados, this)); });

@@ -1,13 +1,48 @@
 #include "core/ui/MarcacaoLista.h"
 
+#include <QMenu>
 #include <QTreeWidget>
 
-void MarcaLinhas(QTreeWidget& lista, Marcacao marcacao)
+#include <algorithm>
+
+namespace MarcacaoLista {
+
+namespace {
+
+void Inverte(QTreeWidgetItem* item)
 {
-    for (int i = 0; i < lista.topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lista.topLevelItem(i);
-        const bool marcado = marcacao == Marcacao::Marca ||
-                             (marcacao == Marcacao::Inverte && item->checkState(0) != Qt::Checked);
-        item->setCheckState(0, marcado ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+} // namespace
+
+void MarcaTodos(QTreeWidget* lista, Modo modo)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lista->topLevelItem(i);
+        if (modo == Modo::Inverter)
+            Inverte(item);
+        else
+            item->setCheckState(0, modo == Modo::Marcar ? Qt::Checked : Qt::Unchecked);
     }
 }
+
+void InverteFaixa(QTreeWidget* lista, int de, int ate)
+{
+    for (int i = std::max(0, std::min(de, ate)); i <= std::max(de, ate); ++i)
+        if (QTreeWidgetItem* item = lista->topLevelItem(i))
+            Inverte(item);
+}
+
+void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos, const std::function<void()>& depois)
+{
+    const Modo modos[] = {Modo::Marcar, Modo::Desmarcar, Modo::Inverter};
+    for (int i = 0; i < 3; ++i)
+        menu->addAction(textos.value(i), menu, [lista, modo = modos[i], depois] {
+            MarcaTodos(lista, modo);
+            if (depois)
+                depois();
+        });
+}
+
+} // namespace MarcacaoLista

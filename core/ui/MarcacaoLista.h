@@ -1,12 +1,29 @@
 #pragma once
 
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
 class QTreeWidget;
 
-// The check boxes of every row of a list: all checked, all unchecked, or each inverted.
-enum class Marcacao
+// Ticking the check boxes (column 0) of a list's lines, as the pop-up menus and
+// Shift-clicks of the selection lists do.
+namespace MarcacaoLista {
+
+enum class Modo
 {
-    Marca,
-    Desmarca,
-    Inverte
+    Marcar,
+    Desmarcar,
+    Inverter
 };
-void MarcaLinhas(QTreeWidget& lista, Marcacao marcacao);
+
+void MarcaTodos(QTreeWidget* lista, Modo modo);
+// Inverts the lines from `de` to `ate`, both included, whichever comes first.
+void InverteFaixa(QTreeWidget* lista, int de, int ate);
+// Adds the three entries (captions for Marcar, Desmarcar, Inverter) to `menu`; each
+// ticks `lista` and then runs `depois` when given.
+void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos,
+                      const std::function<void()>& depois = {});
+
+} // namespace MarcacaoLista

@@ -301,22 +301,15 @@ void TfmColaboradoresREP::montaMenus()
     for (const QString& valor : {QStringLiteral("Sim"), QStringLiteral("Não")})
         verifica->addAction(valor, this, [this, valor] { aplicaVerifica(valor); });
     pmColaboradores->addSeparator();
-    const auto marcas = [this](QMenu* menu, QTreeWidget* lista, bool guarda, const QStringList& textos) {
-        for (int modo = 0; modo < 3; ++modo)
-            menu->addAction(textos[modo], this, [this, lista, guarda, modo] {
-                MarcaLinhas(*lista, static_cast<Marcacao>(modo));
-                if (guarda)
-                    GuardaMarcacoes();
-            });
-    };
-    marcas(pmColaboradores, lvColaboradoresRep, true,
-           {QStringLiteral("Selecionar todos"), QStringLiteral("Desmarcar todos"),
-            QStringLiteral("Inverter seleção")});
+    MarcacaoLista::AdicionaEntradas(
+        pmColaboradores, lvColaboradoresRep,
+        {QStringLiteral("Selecionar todos"), QStringLiteral("Desmarcar todos"), QStringLiteral("Inverter seleção")},
+        [this] { GuardaMarcacoes(); });
     pmRelogios = new QMenu(this);
     pmRelogios->setObjectName(QStringLiteral("pmRelogios"));
-    marcas(pmRelogios, lvRelogios, false,
-           {QStringLiteral("Marcar todos"), QStringLiteral("Desmarcar todos"),
-            QStringLiteral("Inverter seleção")});
+    MarcacaoLista::AdicionaEntradas(
+        pmRelogios, lvRelogios,
+        {QStringLiteral("Marcar todos"), QStringLiteral("Desmarcar todos"), QStringLiteral("Inverter seleção")});
     connect(lvColaboradoresRep, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         pmColaboradores->popup(lvColaboradoresRep->viewport()->mapToGlobal(p));
     });
@@ -421,15 +414,8 @@ void TfmColaboradoresREP::lvColaboradoresRepClick(QTreeWidgetItem* item)
     const int linha = lvColaboradoresRep->indexOfTopLevelItem(item);
     if (linha < 0)
         return;
-    if (ShiftPressionado) {
-        const int de = std::min(UltimaLinha, linha);
-        const int ate = std::max(UltimaLinha, linha);
-        for (int i = de; i <= ate; ++i) {
-            QTreeWidgetItem* alvo = lvColaboradoresRep->topLevelItem(i);
-            if (alvo)
-                alvo->setCheckState(0, alvo->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        }
-    }
+    if (ShiftPressionado)
+        MarcacaoLista::InverteFaixa(lvColaboradoresRep, UltimaLinha, linha);
     UltimaLinha = linha;
 }
 

@@ -81,12 +81,9 @@ TfEnviaDataHora::TfEnviaDataHora(QWidget* pai) : QDialog(pai)
 
     pmSelecao = new QMenu(this);
     pmSelecao->setObjectName(QStringLiteral("pmSelecao"));
-    const std::pair<QString, Marcacao> marcacoes[] = {
-        {QStringLiteral("Selecionar todos"), Marcacao::Marca},
-        {QStringLiteral("Desmarcar todos"), Marcacao::Desmarca},
-        {QStringLiteral("Inverter seleção"), Marcacao::Inverte}};
-    for (const auto& [texto, marcacao] : marcacoes)
-        pmSelecao->addAction(texto, this, [this, marcacao] { MarcaLinhas(*lvEquipamentos, marcacao); });
+    MarcacaoLista::AdicionaEntradas(
+        pmSelecao, lvEquipamentos,
+        {QStringLiteral("Selecionar todos"), QStringLiteral("Desmarcar todos"), QStringLiteral("Inverter seleção")});
     connect(lvEquipamentos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmSelecao->popup(lvEquipamentos->viewport()->mapToGlobal(p)); });
 

@@ -67,6 +67,8 @@ protected:
     // Runs a dataset step; an error is shown, an aborted step stays quiet. False
     // when the step did not complete.
     bool executar(const std::function<void()>& passo);
+    // The record is being edited or inserted.
+    bool emEdicao() const;
 
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -89,7 +91,6 @@ private:
     QAction* novaAcao(const char* nome, const QString& texto, const QString& dica);
     void montarTela();
     void atualizarAcoes();
-    bool emEdicao() const;
     void registrar(const QString& mensagem) const;
 
     Dataset& dataset_;
