@@ -50,9 +50,12 @@
 #include "registers/afd/TfSelecioneRelogio.h"
 #include "registers/agenda/TfmAgendamento.h"
 #include "registers/associacao/TfAssociaGrupoRelogio.h"
+#include "registers/cadastros/TfEscala.h"
+#include "registers/cadastros/TfFeriados.h"
 #include "registers/cadastros/TfGrupoRelogio.h"
 #include "registers/cadastros/TfmCCustos.h"
 #include "registers/cadastros/TfmDeptos.h"
+#include "registers/cadastros/TfmEmpresa.h"
 #include "registers/cadastros/TfmUnidades.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 #include "registers/tarvelon/TfIntegracao.h"
@@ -435,11 +438,14 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("Fechar1"), [this] { close(); });
     defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
     defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
+    defineComando(QStringLiteral("m11"), [this] { T_FPai::ExecutaModal(new TfmEmpresa(*dmDados, this)); });
     defineComando(QStringLiteral("m12"), [this] { T_FPai::ExecutaModal(new TfmDeptos(*dmDados, this)); });
     defineComando(QStringLiteral("m13"), [this] { T_FPai::ExecutaModal(new TfmCCustos(*dmDados, this)); });
     defineComando(QStringLiteral("m17"), [this] { T_FPai::ExecutaModal(new TfmUnidades(*dmDados, this)); });
+    defineComando(QStringLiteral("m18"), [this] { T_FPai::ExecutaModal(new TfFeriados(*dmDados, this)); });
     defineComando(QStringLiteral("m19"),
                   [this] { T_FPai::ExecutaModal(new TfGrupoRelogio(*dmDados, this)); });
+    defineComando(QStringLiteral("m110"), [this] { T_FPai::ExecutaModal(new TfEscala(*dmDados, this)); });
     defineComando(QStringLiteral("m151"), [this] { AbreGrupoUsuario(this); });
     defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
