@@ -30,6 +30,8 @@ TfFeriados::TfFeriados(TdmDados& dados, QWidget* pai)
 
     edDia->setObjectName(QStringLiteral("edDia"));
     edDia->setMaxLength(10);
+    edDia->setMaximumWidth(110);
+    edDescricao->setMaximumWidth(240);
     edDia->setToolTip(QStringLiteral("Informe a data no formato dd/mm/aaaa"));
     btGerar->setObjectName(QStringLiteral("btGerar"));
     DtsPadrao->ligarData(edDia, QStringLiteral("dia"));
