@@ -46,18 +46,21 @@
 #include "operations/relogios/TfmAltera.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "platform/serial/PortaCom.h"
-#include "registers/agenda/TfAgendaExporta.h"
 #include "registers/afd/TfImportaAFD.h"
 #include "registers/afd/TfReemissao.h"
 #include "registers/afd/TfSelecioneRelogio.h"
+#include "registers/agenda/TfAgendaExporta.h"
 #include "registers/agenda/TfmAgendamento.h"
 #include "registers/associacao/TfAssociaGrupoRelogio.h"
+#include "registers/bloqueios/TfAddListaBloqueioColab.h"
+#include "registers/cadastros/TfEscala.h"
+#include "registers/cadastros/TfFeriados.h"
 #include "registers/cadastros/TfGrupoRelogio.h"
 #include "registers/cadastros/TfmCCustos.h"
 #include "registers/cadastros/TfmDeptos.h"
-#include "registers/bloqueios/TfAddListaBloqueioColab.h"
-#include "registers/colaboradores/TfmColaboradores.h"
+#include "registers/cadastros/TfmEmpresa.h"
 #include "registers/cadastros/TfmUnidades.h"
+#include "registers/colaboradores/TfmColaboradores.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 #include "registers/tarvelon/TfIntegracao.h"
 
@@ -439,6 +442,7 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("Fechar1"), [this] { close(); });
     defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
     defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
+    defineComando(QStringLiteral("m11"), [this] { T_FPai::ExecutaModal(new TfmEmpresa(*dmDados, this)); });
     defineComando(QStringLiteral("m12"), [this] { T_FPai::ExecutaModal(new TfmDeptos(*dmDados, this)); });
     defineComando(QStringLiteral("m13"), [this] { T_FPai::ExecutaModal(new TfmCCustos(*dmDados, this)); });
     defineComando(QStringLiteral("m14"),
@@ -448,8 +452,10 @@ void TfmMain::defineComandos()
         janela.exec();
     });
     defineComando(QStringLiteral("m17"), [this] { T_FPai::ExecutaModal(new TfmUnidades(*dmDados, this)); });
+    defineComando(QStringLiteral("m18"), [this] { T_FPai::ExecutaModal(new TfFeriados(*dmDados, this)); });
     defineComando(QStringLiteral("m19"),
                   [this] { T_FPai::ExecutaModal(new TfGrupoRelogio(*dmDados, this)); });
+    defineComando(QStringLiteral("m110"), [this] { T_FPai::ExecutaModal(new TfEscala(*dmDados, this)); });
     defineComando(QStringLiteral("m151"), [this] { AbreGrupoUsuario(this); });
     defineComando(QStringLiteral("m152"), [this] { AbreUsuarios(this); });
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });

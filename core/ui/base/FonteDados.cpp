@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
+#include <QRadioButton>
 
 namespace {
 
@@ -31,6 +33,32 @@ void FonteDados::ligar(QLineEdit* editor, const QString& campo)
     adicionar(editor, campo, [editor](const QVariant& valor, bool editavel) {
         editor->setText(valor.toString());
         editor->setReadOnly(!editavel);
+    });
+}
+
+void FonteDados::ligarData(QLineEdit* editor, const QString& campo)
+{
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    connect(editor, &QLineEdit::textEdited, this, [this, campo, formato](const QString& texto) {
+        const QDate data = QDate::fromString(texto, formato);
+        alterar(campo, data.isValid() ? QVariant(data) : QVariant());
+    });
+    adicionar(editor, campo, [editor, formato](const QVariant& valor, bool editavel) {
+        editor->setText(valor.isNull() ? QString() : valor.toDate().toString(formato));
+        editor->setReadOnly(!editavel);
+    });
+}
+
+void FonteDados::ligar(QRadioButton* opcao, const QString& campo, const QString& valor)
+{
+    opcao->setAutoExclusive(false); // the field, not the group, says which option is ticked
+    connect(opcao, &QRadioButton::clicked, this, [this, campo, valor] {
+        alterar(campo, valor);
+        mostrar();
+    });
+    adicionar(opcao, campo, [opcao, valor](const QVariant& v, bool editavel) {
+        opcao->setChecked(!v.isNull() && v.toString() == valor);
+        opcao->setEnabled(editavel);
     });
 }
 

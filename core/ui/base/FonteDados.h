@@ -12,6 +12,7 @@ class Dataset;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QRadioButton;
 class QWidget;
 
 // The data source of a register window: its editors show the fields of the
@@ -31,6 +32,11 @@ public:
     // A flag: ticked stores `marcado`, unticked `desmarcado`; any other value shows unticked.
     void ligar(QCheckBox* caixa, const QString& campo, const QString& marcado = QStringLiteral("S"),
                const QString& desmarcado = QStringLiteral("N"));
+    // A date shown and typed as dd/mm/yyyy; a text that is no date leaves the field empty.
+    void ligarData(QLineEdit* editor, const QString& campo);
+    // One option of a choice: shown ticked when the field holds `valor`, which a click
+    // stores; no option is ticked while the field holds none of theirs.
+    void ligar(QRadioButton* opcao, const QString& campo, const QString& valor);
     // A list whose items carry the stored values as their data; a value that no item
     // carries shows no item.
     void ligar(QComboBox* lista, const QString& campo);

@@ -3,20 +3,12 @@
 #include "platform/kernel7x/Kernel7xTipos.h"
 
 #include <QDate>
-#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 // The holiday list and the access list of a 7X clock as the component's values.
 namespace FeriadosAcesso7x {
 
-struct Feriado
-{
-    QString dia; // "dd/mm"
-    QString descricao;
-};
-// The fixed national holidays, in the order they are added.
-const QList<Feriado>& FeriadosDoAno();
 // `dia` ("dd/mm") as a day of `ano`; throws ErroSistema when it is none.
 QDate DataDoFeriado(const QString& dia, int ano);
 QString DiaDoFeriado(const QDate& data);

@@ -4,6 +4,7 @@
 #include "core/data/TdmDados.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/base/FonteDados.h"
+#include "core/util/FeriadosNacionais.h"
 #include "drivers/henry/7x/FeriadosAcesso7x.h"
 #include "platform/kernel7x/Kernel7x.h"
 
@@ -185,7 +186,7 @@ void TfmFeriados::btGerarClick()
     if (!Mensagens::pergunta(QStringLiteral("Deseja gerar os feriados?")))
         return;
     protegido([this] {
-        for (const Feriado& f : FeriadosDoAno())
+        for (const FeriadoNacional& f : FeriadosNacionais())
             InsereFeriado(f.dia, f.descricao);
         reabre();
     });

@@ -1,5 +1,6 @@
 #include "drivers/henry/7x/FeriadosAcesso7x.h"
 #include "core/util/Erros.h"
+#include "core/util/FeriadosNacionais.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,10 @@ using namespace FeriadosAcesso7x;
 
 TEST(FeriadosAcesso7x, DiasDoFeriadoNoAno)
 {
-    ASSERT_EQ(FeriadosDoAno().size(), 8);
-    EXPECT_EQ(FeriadosDoAno().at(3).dia, QStringLiteral("07/09"));
-    EXPECT_EQ(FeriadosDoAno().at(3).descricao, QStringLiteral("Independência"));
-    for (const Feriado& f : FeriadosDoAno())
+    ASSERT_EQ(FeriadosNacionais().size(), 8);
+    EXPECT_EQ(FeriadosNacionais().at(3).dia, QStringLiteral("07/09"));
+    EXPECT_EQ(FeriadosNacionais().at(3).descricao, QStringLiteral("Independência"));
+    for (const FeriadoNacional& f : FeriadosNacionais())
         EXPECT_EQ(DiaDoFeriado(DataDoFeriado(f.dia, 2025)), f.dia);
     EXPECT_EQ(DataDoFeriado(QStringLiteral("29/02"), 2024), QDate(2024, 2, 29));
     for (const char* ruim : {"29/02", "31/04", "", "1/1x", "00/01"})
