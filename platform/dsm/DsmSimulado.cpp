@@ -21,6 +21,7 @@ IniFile Arquivo()
         padrao.dispositivo = QStringLiteral("DS100");
         padrao.porta = padrao.porta2 = 3001;
         DsmSimulado::gravaConversores({padrao});
+        ini.gravarTexto(Secao, QStringLiteral("Falha"), QString());
     }
     return ini;
 }

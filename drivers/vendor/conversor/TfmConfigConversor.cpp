@@ -121,6 +121,7 @@ void TfmConfigConversor::montaTela()
     layout->addWidget(ComboBox1);
     layout->addWidget(PageControl1);
     layout->addWidget(ProgressBar1);
+    setMinimumWidth(520);
 }
 
 void TfmConfigConversor::procura()
