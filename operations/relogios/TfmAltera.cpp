@@ -7,6 +7,7 @@
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
+#include "drivers/vendor/conversor/TfmConfigConversor.h"
 #include "platform/serial/PortaCom.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -142,12 +144,20 @@ void TfmAltera::montaTela()
     auto* tcpip = new QWidget(PageControl1);
     edIP = Texto(15, tcpip);
     edIP->setObjectName(QStringLiteral("edIP"));
+    SpeedButton6 = new QToolButton(tcpip);
+    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6->setText(QStringLiteral("..."));
+    SpeedButton6->setToolTip(QStringLiteral("Procurar conversor"));
+    connect(SpeedButton6, &QToolButton::clicked, this, &TfmAltera::SpeedButton6Click);
+    auto* linhaIP = new QHBoxLayout;
+    linhaIP->addWidget(edIP);
+    linhaIP->addWidget(SpeedButton6);
     edPortaIP = Texto(5, tcpip);
     edURL = Texto(200, tcpip);
     edURL->setObjectName(QStringLiteral("edURL"));
     ckIPDinamico = new QCheckBox(QStringLiteral("IP Dinâmico"), tcpip);
     auto* fTcp = new QFormLayout(tcpip);
-    fTcp->addRow(QStringLiteral("IP"), edIP);
+    fTcp->addRow(QStringLiteral("IP"), linhaIP);
     fTcp->addRow(QStringLiteral("Porta"), edPortaIP);
     fTcp->addRow(QStringLiteral("URL"), edURL);
     fTcp->addRow(QString(), ckIPDinamico);
@@ -303,8 +313,31 @@ void TfmAltera::mostraLinha()
 
 void TfmAltera::Habilita7X(bool habilita)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{ckCatraca, JvDBComboBox1, cbModoCom})
+    for (QWidget* w : std::initializer_list<QWidget*>{ckCatraca, JvDBComboBox1, cbModoCom, SpeedButton6})
         w->setEnabled(habilita);
+}
+
+void TfmAltera::SpeedButton6Click()
+{
+    const std::optional<ConversorEscolhido> conversor = EscolheConversor(this);
+    if (!conversor)
+        return;
+    try {
+        tbColetor_.editar();
+        tbColetor_.setCampo(QStringLiteral("portaip"), QString::number(conversor->porta));
+        tbColetor_.setCampo(QStringLiteral("ip"), conversor->ip);
+    } catch (const ErroSistema& e) {
+        Mensagens::erro(e.mensagem());
+        return;
+    }
+    edIP->setText(conversor->ip);
+    edPortaIP->setText(QString::number(conversor->porta));
+}
+
+void TfmAltera::reject()
+{
+    tbColetor_.cancelar();
+    QDialog::reject();
 }
 
 void TfmAltera::actOKExecute()
@@ -321,7 +354,7 @@ void TfmAltera::actOKExecute()
         edURL->setFocus();
         return;
     }
-    if (!mudancas.isEmpty()) {
+    if (!mudancas.isEmpty() || tbColetor_.estado() == Dataset::Estado::Editando) {
         try {
             tbColetor_.editar();
             for (const auto& [coluna, valor] : std::as_const(mudancas))

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class QToolButton;
 
 // "Alteração de equipamento": the row of the clock on which `tbColetor` stands. Nothing is
 // written unless a value changed; a written row gets recebeuconfig "N", so the clock's
@@ -24,7 +25,8 @@ class TfmAltera : public QDialog
 public:
     TfmAltera(Dataset& tbColetor, IniFile& ini, const FontePortasSeriais& portas, QWidget* parent = nullptr);
 
-    // The 7X-only controls (turnstile, link, work mode) are enabled by the opener.
+    // The 7X-only controls (turnstile, link, work mode, converter search) are enabled
+    // by the opener.
     void Habilita7X(bool habilita);
 
     QLineEdit* edDescricao;
@@ -42,6 +44,7 @@ public:
     QComboBox* cbNumero232;
     QComboBox* cbVelocidade;
     QLineEdit* edIP;
+    QToolButton* SpeedButton6; // converter search
     QLineEdit* edPortaIP;
     QLineEdit* edURL;
     QCheckBox* ckIPDinamico;
@@ -54,6 +57,7 @@ public:
     QLineEdit* edReciboLimite;
 
     void actOKExecute();
+    void reject() override;
 
 private:
     // A control bound to a column: how it shows the stored text and what it stores.
@@ -69,6 +73,7 @@ private:
     void liga(const QString& coluna, QComboBox* lista);
     void listaPortas(QComboBox* lista);
     void mostraLinha();
+    void SpeedButton6Click();
 
     Dataset& tbColetor_;
     IniFile& ini_;

@@ -1,12 +1,15 @@
 #include "app/ListaEquipamentos.h"
+#include "core/Globais.h"
+#include "core/data/TdmDados.h"
+#include "core/settings/ChavesIni.h"
+#include "drivers/vendor/conversor/TfmConfigConversor.h"
 #include "operations/relogios/TfLogEnviaFunc.h"
 #include "operations/relogios/TfTrocaBobina.h"
 #include "operations/relogios/TfmAltera.h"
+#include "platform/dsm/DsmSimulado.h"
 #include "registers/afd/TfImportaAFD.h"
 #include "registers/afd/TfReemissao.h"
 #include "registers/tarvelon/TfIntegracao.h"
-#include "core/settings/ChavesIni.h"
-#include "core/data/TdmDados.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
@@ -19,7 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -302,4 +308,64 @@ TEST_F(JanelasRelogiosTest, IntegracaoGravaNivelEExibicaoSoNoOK)
     acao(QStringLiteral("m35"))->trigger();
     EXPECT_EQ(ler(ini, Chaves::IntegraNivel), 2);
     EXPECT_FALSE(ler(ini, Chaves::IntegraExibir));
+}
+
+TEST_F(AlteraRelogioTest, ConversorEscolhidoPreencheIPEPortaDoRelogio)
+{
+    QTemporaryDir pasta;
+    const QString anterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
+    DsmSimulado::Conversor conversor;
+    conversor.mac = QStringLiteral("0.36.1.1.1.1");
+    conversor.ip = QStringLiteral("10.0.0.50");
+    conversor.dono = QStringLiteral("Loja");
+    conversor.dispositivo = QStringLiteral("Catraca");
+    DsmSimulado::gravaConversores({conversor});
+    const int m7x = insereColetor({QStringLiteral("CATRACA"), QStringLiteral("7X")});
+    insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    executa(QStringLiteral("update tbcoletor set recebeuconfig = 'S', portaip = '3000'"));
+    const auto linhaIP = [&]() {
+        return valor(QStringLiteral("select concat_ws('|', ip, portaip, recebeuconfig) from tbcoletor "
+                                    "where idcoletor = %1")
+                         .arg(m7x));
+    };
+    // In the converter dialog: the converter chosen, its port configured as 3005, OK.
+    const auto escolhe = [](TfmConfigConversor* dialogo) {
+        dialogo->ComboBox1->setFocus();
+        QTest::keyClick(dialogo->ComboBox1, Qt::Key_Down);
+        QTabBar* abas = dialogo->PageControl1->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+        QTest::mouseClick(dialogo->CheckBox2, Qt::LeftButton, {},
+                          QPoint(8, dialogo->CheckBox2->height() / 2));
+        dialogo->Edit4->selectAll();
+        QTest::keyClicks(dialogo->Edit4, QStringLiteral("3005"));
+        auto* barra = dialogo->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        clica(barra->widgetForAction(dialogo->actOK));
+    };
+
+    bool habilitado = true;
+    altera(QStringLiteral("PORTARIA"), [&](TfmAltera* janela) {
+        habilitado = janela->SpeedButton6->isEnabled(); // 7X only
+        janela->reject();
+    });
+    EXPECT_FALSE(habilitado);
+
+    QString mostrado;
+    altera(QStringLiteral("CATRACA"), [&](TfmAltera* janela) {
+        aoAbrirModal<TfmConfigConversor>(escolhe);
+        clica(janela->SpeedButton6);
+        mostrado = janela->edIP->text() + u'|' + janela->edPortaIP->text();
+        janela->reject(); // cancelled: nothing stays
+    });
+    EXPECT_EQ(mostrado, QStringLiteral("10.0.0.50|3005"));
+    EXPECT_EQ(linhaIP(), QStringLiteral("10.0.0.1|3000|S"));
+
+    DsmSimulado::gravaConversores({conversor});
+    altera(QStringLiteral("CATRACA"), [&](TfmAltera* janela) {
+        aoAbrirModal<TfmConfigConversor>(escolhe);
+        clica(janela->SpeedButton6);
+        ok(janela);
+    });
+    EXPECT_EQ(linhaIP(), QStringLiteral("10.0.0.50|3005|N"));
+    EXPECT_EQ(DsmSimulado::conversores().at(0).porta, 3005);
+    Globais::PastaSistema = anterior;
 }
