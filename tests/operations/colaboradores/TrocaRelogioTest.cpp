@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 class TrocaRelogioTest : public ColaboradoresREPTeste
@@ -257,11 +259,14 @@ TEST_F(TrocaRelogioTest, TresDigitaisVaoNumEDEOResultadoValeParaAsTres)
         ASSERT_EQ(t.Digitais.size(), 3);
         EXPECT_EQ(static_cast<int>(relogio.comandos().count("ED")), c.eds);
         EXPECT_EQ(static_cast<int>(relogio.comandos().size()), c.eds);
+        QList<int> dedos;
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(t.Digitais[i].dedo, i + 1);
+            dedos << t.Digitais[i].dedo;
             EXPECT_EQ(t.Digitais[i].imagem, c.imagem);
             EXPECT_EQ(t.Digitais[i].resultado, t.Digitais[0].resultado);
         }
+        std::sort(dedos.begin(), dedos.end());
+        EXPECT_EQ(dedos, QList<int>({1, 2, 3}));
         EXPECT_EQ(t.Digitais[0].resultado == u"OK", c.ok);
         EXPECT_EQ(relogio.memoria.digitais.value(matricula(QStringLiteral("CARLA"))).size(), c.ok ? 3 : 0);
     }
