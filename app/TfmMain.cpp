@@ -30,6 +30,8 @@
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
+#include "operations/colaboradores/TfEnvioPrismaGeral.h"
+#include "operations/colaboradores/TfTrocaRelogio.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/RegistrosColeta7x.h"
@@ -381,6 +383,9 @@ void TfmMain::montaMenus()
     item(m2, "m21", s("Novo"));
     item(m2, "m22", s("Envio múltiplo de colaboradores"));
     item(m2, "m24", s("Envio múltiplo de data/hora  (Primme/Superfacil)"));
+    // Kept hidden: the general Prisma list is reached only by the action.
+    item(m2, "AtualizarListaDeColaboradoresGeral", s("Atualizar lista de colaboradores (Primme)"))
+        ->setVisible(false);
     item(m2, "Confirmartrocadebobina1", s("Confirmar troca de bobina"));
 
     QMenu* m4 = submenu(nullptr, "m4", s("Relatórios"));
@@ -505,6 +510,14 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m22"), [this] { m22Click(); });
     defineComando(QStringLiteral("m24"), [this] {
         TfEnviaDataHora janela(this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m37"), [this] {
+        TfTrocaRelogio janela([this](int idExcluido) { return EscolheColetor(idExcluido); }, this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("AtualizarListaDeColaboradoresGeral"), [this] {
+        TfEnvioPrismaGeral janela(this);
         janela.exec();
     });
     defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),

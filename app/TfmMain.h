@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+struct ColetorEscolhido;
 class Dataset;
 class ImportacaoAFDTarvelon;
 class Kernel7x;
@@ -198,6 +199,8 @@ private:
     // the only one without showing it, else the one chosen (OK), 0 for every company
     // (Yes, when `todasComSim`), nothing when closed.
     std::optional<int> EscolheEmpresa(int idcoletor, bool todasComSim);
+    // A clock from the clock lookup list, leaving out `idExcluido`.
+    std::optional<ColetorEscolhido> EscolheColetor(int idExcluido);
     void Excluir();
     void AtivarDesativar();
     void Digitais(int posicao);

@@ -9,8 +9,10 @@
 #include "core/relogios/CadastroRelogios.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/pesquisa/AbrePesquisa.h"
+#include "operations/colaboradores/TfTrocaRelogio.h"
 #include "platform/kernel7x/Kernel7x.h"
 #include "registers/listas/ResultadosLista.h"
+#include "registers/listas/TfmListaColetores.h"
 #include "registers/listas/TfmListaEmpresas.h"
 
 #include <QAction>
@@ -235,6 +237,18 @@ std::optional<int> TfmMain::EscolheEmpresa(int idcoletor, bool todasComSim)
     if (todasComSim && resultado == ResultadoSim)
         return 0;
     return std::nullopt;
+}
+
+std::optional<ColetorEscolhido> TfmMain::EscolheColetor(int idExcluido)
+{
+    TfmListaColetores lista(this);
+    lista.CondicaoExtra = idExcluido;
+    lista.Timer1Timer();
+    if (lista.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const Dataset& coletores = *lista.qyPesquisa();
+    return ColetorEscolhido{coletores.inteiro(QStringLiteral("idcoletor")),
+                            coletores.texto(QStringLiteral("descricao"))};
 }
 
 void TfmMain::ListaColaboradores(int posicao)

@@ -23,6 +23,7 @@
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QSqlQuery>
 #include <QThread>
@@ -34,21 +35,6 @@ namespace {
 const QString Inclusao = QStringLiteral("Inclusão");
 const QString Exclusao = QStringLiteral("Exclusão");
 constexpr int Tentativas = 3;
-
-// A failed employee exchange answered with one of these is not repeated.
-bool CodigoDeParada(int codigo)
-{
-    for (const int c : {23, 24, 33, 34, 36, 40, 61, 62})
-        if (codigo == c)
-            return true;
-    return false;
-}
-
-// A failed template exchange answered with one of these is not repeated.
-bool CodigoDeParadaDigital(int codigo)
-{
-    return codigo >= 20 && codigo <= 27;
-}
 
 // The bytes a template gives a Hexa-family clock: characters 5 to 388 of a "7X" text,
 // the bytes of a hexadecimal text of any other origin that can be read so; nothing for
@@ -79,6 +65,57 @@ int OperacaoKernel(const QString& operacao)
 }
 
 } // namespace
+
+bool CodigoDeParada(int codigo)
+{
+    for (const int c : {23, 24, 33, 34, 36, 40, 61, 62})
+        if (codigo == c)
+            return true;
+    return false;
+}
+
+bool CodigoDeParadaDigital(int codigo)
+{
+    return codigo >= 20 && codigo <= 27;
+}
+
+void MarcaEnviado(TdmDados& dados, const QString& matricula, const QString& pis, bool suspendeRegras)
+{
+    Dataset& achado = pis.isNull() ? Prisma::Abre(*dados.qyAchaColaborador, {{"pmat", matricula}})
+                                   : Prisma::Abre(*dados.qyAchaColabPis, {{"ppis", pis}});
+    if (achado.vazio())
+        return;
+    Dataset& colaborador = Prisma::Abre(
+        *dados.tbcolaborador, {{"pidcolaborador", achado.inteiro(QStringLiteral("idcolaborador"))}});
+    struct Restaura
+    {
+        Dataset& d;
+        int tag;
+        ~Restaura() { d.Tag = tag; }
+    } restaura{colaborador, colaborador.Tag};
+    colaborador.Tag = suspendeRegras ? 1 : 0;
+    colaborador.editar();
+    colaborador.setCampo(QStringLiteral("status"), QStringLiteral("BROWSE"));
+    Prisma::Grava(colaborador, matricula);
+}
+
+void VinculaRelogio(TdmDados& dados, const QString& pis, int idColetor, bool exclusao,
+                    const QString& matricula, bool comDataHora)
+{
+    Dataset& colabRep =
+        Prisma::Abre(*dados.tbColabREP, {{"ppis", pis}, {"pcodigocoletor", QString::number(idColetor)}});
+    if (exclusao) {
+        if (!colabRep.vazio())
+            colabRep.excluir();
+    } else if (colabRep.vazio()) {
+        colabRep.inserir();
+        colabRep.setCampo(QStringLiteral("pis"), pis);
+        colabRep.setCampo(QStringLiteral("codigocoletor"), QString::number(idColetor));
+        if (comDataHora)
+            colabRep.setCampo(QStringLiteral("datahora"), QDateTime::currentDateTime());
+        Prisma::Grava(colabRep, matricula);
+    }
+}
 
 QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha)
 {
@@ -155,6 +192,15 @@ std::unique_ptr<TfHexa> DriverHexaDo(const QString& modelo, QWidget* pai)
     if (modelo == Modelo::COMPAC)
         return std::make_unique<TfMorvenza>(pai);
     return std::make_unique<TfHexa>(pai);
+}
+
+std::unique_ptr<TfmPrisma> DriverPrismaDo(const QString& modelo, QWidget* pai)
+{
+    if (modelo != Modelo::REPSUP && modelo != Modelo::REPSUP671)
+        return std::make_unique<TfmPrisma>(pai);
+    auto superfacil = std::make_unique<TfmSuperFacilREP>(pai);
+    superfacil->Modelo671 = modelo == Modelo::REPSUP671;
+    return superfacil;
 }
 
 int PortaDe(const RelogioEnvio& relogio)
@@ -517,14 +563,7 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
         QString texto;
         for (int tentativa = 1; tentativa <= Tentativas && !sucesso; ++tentativa) {
             pausa();
-            std::unique_ptr<TfmPrisma> driver;
-            if (superfacil) {
-                auto sf = std::make_unique<TfmSuperFacilREP>(pai);
-                sf->Modelo671 = relogio.tipoequipamento == Modelo::REPSUP671;
-                driver = std::move(sf);
-            } else {
-                driver = std::make_unique<TfmPrisma>(pai);
-            }
+            const std::unique_ptr<TfmPrisma> driver = DriverPrismaDo(relogio.tipoequipamento, pai);
             driver->ModoExclusao = false;
             driver->IndiceLista = i;
             driver->AbreComunicacao(relogio.ip, porta, QStringLiteral("EU"), lista);
@@ -707,21 +746,7 @@ void EnvioColaboradores::marcaEnviado(int indice, bool porPis, bool suspendeRegr
 {
     const LinhaColaborador& linha = linhas_[indice];
     try {
-        Dataset& achado = porPis ? Prisma::Abre(*dados_.qyAchaColabPis, {{"ppis", linha.pis}})
-                                 : Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", linha.matricula}});
-        if (achado.vazio())
-            return;
-        Dataset& colaborador = Prisma::Abre(
-            *dados_.tbcolaborador, {{"pidcolaborador", achado.inteiro(QStringLiteral("idcolaborador"))}});
-        colaborador.Tag = suspendeRegras ? 1 : 0;
-        struct Restaura
-        {
-            Dataset& d;
-            ~Restaura() { d.Tag = 0; }
-        } restaura{colaborador};
-        colaborador.editar();
-        colaborador.setCampo(QStringLiteral("status"), QStringLiteral("BROWSE"));
-        Prisma::Grava(colaborador, linha.matricula);
+        MarcaEnviado(dados_, linha.matricula, porPis ? linha.pis : QString(), suspendeRegras);
     } catch (const ErroSistema& e) {
         defineLinha(indice, 3, e.mensagem());
     }
@@ -731,17 +756,7 @@ void EnvioColaboradores::vinculaLinha(int indice, int idColetor, const QString& 
 {
     const LinhaColaborador& linha = linhas_[indice];
     try {
-        Dataset& colabRep =
-            Prisma::Abre(*dados_.tbColabREP, {{"ppis", pis}, {"pcodigocoletor", QString::number(idColetor)}});
-        if (linha.operacao == Exclusao) {
-            if (!colabRep.vazio())
-                colabRep.excluir();
-        } else if (colabRep.vazio()) {
-            colabRep.inserir();
-            colabRep.setCampo(QStringLiteral("pis"), pis);
-            colabRep.setCampo(QStringLiteral("codigocoletor"), QString::number(idColetor));
-            Prisma::Grava(colabRep, linha.matricula);
-        }
+        VinculaRelogio(dados_, pis, idColetor, linha.operacao == Exclusao, linha.matricula);
     } catch (const ErroSistema& e) {
         defineLinha(indice, 3, e.mensagem());
     }

@@ -41,6 +41,20 @@ QString CodigoDimep(const QString& matricula);
 // hexadecimal number; 0 when it cannot be read.
 qint64 CartaoID671(const QString& proximidade);
 
+// A failed employee exchange answered with one of these codes is not repeated.
+bool CodigoDeParada(int codigo);
+// A failed template exchange answered with one of these codes is not repeated.
+bool CodigoDeParadaDigital(int codigo);
+// Status "BROWSE" for the employee found by matricula, or by PIS when `pis` is not null;
+// with `suspendeRegras` the record rules of the employee dataset are skipped for this
+// post. Throws ErroSistema (also ErroBanco).
+void MarcaEnviado(TdmDados& dados, const QString& matricula, const QString& pis, bool suspendeRegras);
+// The clock's tbcolabrep row of the PIS after an exchange it accepted: deleted for an
+// exclusion, else added when missing (stamped with the current time when asked). Throws
+// ErroSistema (also ErroBanco).
+void VinculaRelogio(TdmDados& dados, const QString& pis, int idColetor, bool exclusao,
+                    const QString& matricula, bool comDataHora = false);
+
 class EnvioColaboradores
 {
 public:

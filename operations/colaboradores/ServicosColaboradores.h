@@ -11,6 +11,7 @@
 class Dataset;
 class TdmDados;
 class TfHexa;
+class TfmPrisma;
 class QWidget;
 class Hamster;
 class Kernel7x;
@@ -34,6 +35,9 @@ RelogioEnvio RelogioDe(const Dataset& tbColetor);
 int PortaDe(const RelogioEnvio& relogio);
 // The Hexa-family driver window of the model (HEXA, SFADV, COMPAC).
 std::unique_ptr<TfHexa> DriverHexaDo(const QString& modelo, QWidget* pai);
+// The Prisma-line driver window of the model: TfmSuperFacilREP for REPSUP and REPSUP671
+// (Modelo671 set for the latter), TfmPrisma otherwise.
+std::unique_ptr<TfmPrisma> DriverPrismaDo(const QString& modelo, QWidget* pai);
 // A HEXA or SFADV clock of the 671 layout (tbconfighexa.versao_produto beginning "3")
 // names employees by CPF; COMPAC and the others by PIS. Throws ErroBanco.
 bool IdentificaPorCpf(TdmDados& dados, const RelogioEnvio& relogio);

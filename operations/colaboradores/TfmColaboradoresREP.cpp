@@ -10,6 +10,7 @@
 #include "core/util/Erros.h"
 #include "drivers/henry/prisma/DadosPrisma.h"
 #include "operations/colaboradores/EnvioColaboradores.h"
+#include "operations/colaboradores/ImagensLinha.h"
 #include "operations/colaboradores/RecebimentoColaboradores.h"
 #include "platform/kernel7x/HamsterSimulado.h"
 
@@ -43,14 +44,6 @@ const QColor FundoMarcado(0xE1, 0xF5, 0xFF); // TColor $FFF5E1
 constexpr int ColunaVerifica = 5;
 constexpr int ColunaOperacao = 6;
 constexpr int PapelImagem = Qt::UserRole + 1;
-
-QIcon Imagem(const QWidget& w, int indice)
-{
-    static constexpr QStyle::StandardPixmap figuras[] = {QStyle::SP_FileIcon, QStyle::SP_BrowserReload,
-                                                         QStyle::SP_DialogApplyButton,
-                                                         QStyle::SP_DialogCancelButton};
-    return w.style()->standardIcon(figuras[std::clamp(indice, 0, 3)]);
-}
 
 } // namespace
 
@@ -401,7 +394,7 @@ void TfmColaboradoresREP::mostraLinha(int indice)
                               l.operacao, l.resultado, l.situacao};
     for (int c = 0; c < 9; ++c)
         item->setText(c, textos[c]);
-    item->setIcon(0, Imagem(*this, l.imagem));
+    item->setIcon(0, ImagemDaLinha(*this, l.imagem));
     item->setData(0, PapelImagem, l.imagem);
     item->setCheckState(0, l.marcado ? Qt::Checked : Qt::Unchecked);
     for (int c = 0; c < 9; ++c)

@@ -103,13 +103,15 @@ ComandoLista deptos(const SessaoLista& sessao, const QString& texto, const QStri
     return m.fim(sql + ordem(QStringLiteral("tbdepto"), campoOrdem));
 }
 
-ComandoLista coletores(const SessaoLista& sessao, const QString& texto, const QString& condicaoExtra)
+ComandoLista coletores(const SessaoLista& sessao, const QString& texto, std::optional<int> coletorExcluido)
 {
     Montagem m(sessao);
     QString sql = QStringLiteral("select idcoletor, descricao from tbcoletor") + sessao.sufixoNoLock +
                   QStringLiteral(" where ") + m.contem({QStringLiteral("tbcoletor.descricao")}, texto);
-    if (!condicaoExtra.isEmpty())
-        sql += QStringLiteral(" and (") + condicaoExtra + u')';
+    if (coletorExcluido) {
+        sql += QStringLiteral(" and tbcoletor.idcoletor <> :pidcoletorexcluido");
+        m.vincular(QStringLiteral("pidcoletorexcluido"), *coletorExcluido);
+    }
     if (m.restrito())
         sql += QStringLiteral(" and tbcoletor.idcoletor in (select idcoletor from tbempresarep where ") +
                m.empresaPermitida(QStringLiteral("tbempresarep.idempresa")) + u')';

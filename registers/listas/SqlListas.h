@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <optional>
+
 // The statement of a list refill: SQL text and the values of its named parameters.
 struct ComandoLista
 {
@@ -36,8 +38,8 @@ ComandoLista empresas(const SessaoLista& sessao, const QString& texto, const QSt
                       int idColetor);
 // The departments of the current company.
 ComandoLista deptos(const SessaoLista& sessao, const QString& texto, const QString& campoOrdem);
-// Clocks, active or not; `condicaoExtra` is a condition written by the calling code.
-ComandoLista coletores(const SessaoLista& sessao, const QString& texto, const QString& condicaoExtra);
+// Clocks, active or not, but for `coletorExcluido` when given.
+ComandoLista coletores(const SessaoLista& sessao, const QString& texto, std::optional<int> coletorExcluido);
 // Employees, at most LimiteColaboradores; a valid `idEmpresa` keeps only that company's.
 ComandoLista colaboradores(const SessaoLista& sessao, const QString& texto, const QString& campoOrdem,
                            const QVariant& idEmpresa);

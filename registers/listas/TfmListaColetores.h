@@ -2,6 +2,8 @@
 
 #include "registers/listas/TfmLista.h"
 
+#include <optional>
+
 // The clocks the operator may see, active or not, by description. Fills itself when
 // created.
 class TfmListaColetores : public TfmLista
@@ -11,9 +13,9 @@ class TfmListaColetores : public TfmLista
 public:
     explicit TfmListaColetores(QWidget* pai = nullptr);
 
-    // A condition written by the calling code (never typed text), added to the
-    // query from the next refill on.
-    QString CondicaoExtra;
+    // The id of a clock the list leaves out (the other side of a choice of two), from
+    // the next refill on; none leaves none out.
+    std::optional<int> CondicaoExtra;
 
 protected:
     ComandoLista comando(const QString& texto, const QString& campoOrdem) const override;

@@ -95,6 +95,17 @@ void ColaboradoresREPTeste::insere(const QString& sql, const QMap<QString, QVari
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
 }
 
+void ColaboradoresREPTeste::digital(const QString& nome, const QString& modelo, const QByteArray& texto,
+                                    int dedo)
+{
+    insere(QStringLiteral("insert into tbdigitais (digital, idcolaborador, tipoequipamento, dedo) values "
+                          "(:pd, :pi, :pm, :pdedo)"),
+           {{QStringLiteral("pd"), texto},
+            {QStringLiteral("pi"), ids.value(nome)},
+            {QStringLiteral("pm"), modelo},
+            {QStringLiteral("pdedo"), dedo}});
+}
+
 int ColaboradoresREPTeste::insereRelogio(const QString& modelo, int porta, const QString& portaTexto)
 {
     QSqlQuery q(conexao());

@@ -39,6 +39,8 @@ protected:
                           const QString& proximidade = {}, const QString& demitido = QStringLiteral("N"),
                           int idDepto = 0);
     void noRelogio(const QString& pis, int idColetor);
+    // A tbdigitais row of the employee of this name.
+    void digital(const QString& nome, const QString& modelo, const QByteArray& texto, int dedo = 1);
     void insere(const QString& sql, const QMap<QString, QVariant>& valores);
     // dmDados->tbColetor on the clock.
     void posiciona(int idColetor);

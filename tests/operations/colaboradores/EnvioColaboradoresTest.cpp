@@ -98,16 +98,6 @@ protected:
             .value(0);
     }
 
-    void digital(const QString& nome, const QString& modelo, const QByteArray& texto, int dedo = 1)
-    {
-        insere(QStringLiteral("insert into tbdigitais (digital, idcolaborador, tipoequipamento, dedo) values "
-                              "(:pd, :pi, :pm, :pdedo)"),
-               {{QStringLiteral("pd"), texto},
-                {QStringLiteral("pi"), ids.value(nome)},
-                {QStringLiteral("pm"), modelo},
-                {QStringLiteral("pdedo"), dedo}});
-    }
-
     static int contaComando(const QList<QByteArray>& comandos, const QByteArray& comando)
     {
         return static_cast<int>(comandos.count(comando));

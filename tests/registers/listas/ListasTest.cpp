@@ -80,6 +80,7 @@ protected:
 
     void TearDown() override
     {
+        Globais::TipoBanco = TiposBanco::MySQL;
         dmDados = nullptr;
         dm.reset();
     }
@@ -380,25 +381,28 @@ TEST_F(ListasTest, ColetoresCondicaoExtraPermissaoEErro)
     EXPECT_EQ(valores(lista, "descricao"), QStringList({QStringLiteral("FABRICA"), QStringLiteral("PORTARIA"),
                                                         QStringLiteral("SEM EMPRESA")}));
 
-    lista.CondicaoExtra = QStringLiteral("idcoletor <> %1").arg(c1);
+    lista.CondicaoExtra = c1;
     EXPECT_EQ(valores(lista, "descricao").size(), 3); // from the next refill on
     lista.Timer1Timer();
     EXPECT_EQ(valores(lista, "descricao"),
               QStringList({QStringLiteral("FABRICA"), QStringLiteral("SEM EMPRESA")}));
+    lista.CondicaoExtra = c3;
+    lista.Timer1Timer();
+    EXPECT_EQ(valores(lista, "descricao"),
+              QStringList({QStringLiteral("PORTARIA"), QStringLiteral("SEM EMPRESA")}));
 
     Globais::AcessoTodasEmpresas = false;
-    lista.CondicaoExtra.clear();
+    lista.CondicaoExtra.reset();
     lista.Timer1Timer();
     EXPECT_EQ(valores(lista, "descricao"),
               QStringList({QStringLiteral("FABRICA"), QStringLiteral("PORTARIA")}));
 
     MensagensRoteirizadas caixas;
     caixas.aceitaQualquer();
-    lista.CondicaoExtra = QStringLiteral("colunainexistente = 1");
+    Globais::TipoBanco = 99; // an engine the statement cannot be written for
     lista.Timer1Timer();
     ASSERT_EQ(caixas.caixas().size(), 1);
     EXPECT_EQ(caixas.caixas()[0].tipo, Mensagens::Tipo::Erro);
-    EXPECT_TRUE(caixas.caixas()[0].texto.contains(QStringLiteral("colunainexistente")));
     EXPECT_FALSE(lista.qyPesquisa()->ativo());
     EXPECT_EQ(filho<QTableView>(&lista, "DBGrid1")->model()->rowCount(), 0);
 }

@@ -69,13 +69,12 @@ const Caso casos[] = {
        "like :ptexto ESCAPE '\\' or tbdepto.codigoexporta like :ptexto ESCAPE '\\') order by "
        "tbdepto.codigoexporta"),
      "pidempresa=4 ptexto=%\\[x\\\\%"},
-    {"coletores_condicao_extra_restrito",
-     [] { return SqlListas::coletores(restritoMySQL, s("port"), s("idcoletor <> 7")); },
-     s("select idcoletor, descricao from tbcoletor where (tbcoletor.descricao like :ptexto) and (idcoletor "
-       "<> 7) and tbcoletor.idcoletor in (select idcoletor from tbempresarep where "
-       "(tbempresarep.idempresa = :pidempresaatual or tbempresarep.idempresa in (select idempresa from "
-       "tbempresapermisso where idpermisso = :pidpermisso))) order by tbcoletor.descricao"),
-     "pidempresaatual=4 pidpermisso=9 ptexto=%port%"},
+    {"coletores_excluido_restrito", [] { return SqlListas::coletores(restritoMySQL, s("port"), 7); },
+     s("select idcoletor, descricao from tbcoletor where (tbcoletor.descricao like :ptexto) and "
+       "tbcoletor.idcoletor <> :pidcoletorexcluido and tbcoletor.idcoletor in (select idcoletor from "
+       "tbempresarep where (tbempresarep.idempresa = :pidempresaatual or tbempresarep.idempresa in (select "
+       "idempresa from tbempresapermisso where idpermisso = :pidpermisso))) order by tbcoletor.descricao"),
+     "pidcoletorexcluido=7 pidempresaatual=4 pidpermisso=9 ptexto=%port%"},
     {"coletores_todos", [] { return SqlListas::coletores(todasMySQL, {}, {}); },
      s("select idcoletor, descricao from tbcoletor where (tbcoletor.descricao like :ptexto) order by "
        "tbcoletor.descricao"),
