@@ -30,7 +30,9 @@
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
+#include "operations/biometria/JanelaFilaBiometria.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
+#include "operations/digitais/TfmDigitalPrisma.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/RegistrosColeta7x.h"
 #include "operations/coleta/TfQuillom.h"
@@ -402,6 +404,7 @@ void TfmMain::montaMenus()
     item(m3, "m311", s("Configurações gerais"));
     item(m3, "m312", s("Exportar texto para relógio"));
     item(m3, "RecebimentodebiometriasACESSO1", s("Recebimento de biometrias (ACESSO)"));
+    item(m3, "Recebimentodebiometrias1", s("Recebimento de biometrias (REP)"))->setVisible(false);
     item(m3, "Enviodebiometrias1", s("Envio de biometrias"));
 
     auto* rocarempresa1 = new QAction(s("Trocar empresa"), this);
@@ -495,8 +498,12 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
                   [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });
-    defineComando(QStringLiteral("Enviodebiometrias1"),
-                  [this] { Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria); });
+    defineComando(QStringLiteral("Enviodebiometrias1"), [this] {
+        Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria, QStringLiteral("ENVIAR"));
+    });
+    defineComando(QStringLiteral("Recebimentodebiometrias1"), [this] {
+        Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria, QStringLiteral("RECOLHER"));
+    });
     defineComando(QStringLiteral("Lista1"), [this] {
         DefineExibicao(false);
         gravar(dmDados->ArquivoIni, Chaves::Exibir, QStringLiteral("LISTA"));
@@ -564,6 +571,21 @@ void TfmMain::defineJanelas()
         janela.IndiceKernel = campos.IndiceKernel;
         janela.IdColetor = campos.IdColetor;
         janela.IdEmpresa = campos.IdEmpresa;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmDigitalPrisma, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmDigitalPrisma janela(campos.IdEmpresa, this);
+        janela.setWindowTitle(campos.Caption);
+        janela.exec();
+    });
+    defineJanela(Destino::TfColaboradorBiometria, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfColaboradorBiometria janela(campos.IdColetor, campos.ModoBiometria, this);
+        janela.Label8->setText(campos.Label8);
+        janela.exec();
+    });
+    defineJanela(Destino::TfColabColetorBiometria, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfColabColetorBiometria janela(campos.IdColetor, this);
+        janela.Label8->setText(campos.Label8);
         janela.exec();
     });
     defineJanela(Destino::TfReemissao, [this](const ComandosRelogio::CamposJanela& campos) {

@@ -44,15 +44,22 @@ bool CodigoDeParada(int codigo)
     return false;
 }
 
-// A failed template exchange answered with one of these is not repeated.
+int OperacaoKernel(const QString& operacao)
+{
+    if (operacao == Inclusao)
+        return SUsuarioEquipamento::Inclusao;
+    if (operacao == Exclusao)
+        return SUsuarioEquipamento::Exclusao;
+    return SUsuarioEquipamento::Alteracao;
+}
+
+} // namespace
+
 bool CodigoDeParadaDigital(int codigo)
 {
     return codigo >= 20 && codigo <= 27;
 }
 
-// The bytes a template gives a Hexa-family clock: characters 5 to 388 of a "7X" text,
-// the bytes of a hexadecimal text of any other origin that can be read so; nothing for
-// the texts of the "B1000", "TOPD" and "CLASS" forms or any that give other than 384 bytes.
 std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto)
 {
     if (modelo == Modelo::M7X)
@@ -68,17 +75,6 @@ std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArr
         return std::nullopt;
     return QByteArray::fromHex(texto);
 }
-
-int OperacaoKernel(const QString& operacao)
-{
-    if (operacao == Inclusao)
-        return SUsuarioEquipamento::Inclusao;
-    if (operacao == Exclusao)
-        return SUsuarioEquipamento::Exclusao;
-    return SUsuarioEquipamento::Alteracao;
-}
-
-} // namespace
 
 QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha)
 {
