@@ -32,6 +32,7 @@
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/biometria/JanelaFilaBiometria.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
+#include "operations/digitais/TfmDigital.h"
 #include "operations/digitais/TfmDigitalPrisma.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/RegistrosColeta7x.h"
@@ -576,6 +577,22 @@ void TfmMain::defineJanelas()
     defineJanela(Destino::TfmDigitalPrisma, [this](const ComandosRelogio::CamposJanela& campos) {
         TfmDigitalPrisma janela(campos.IdEmpresa, this);
         janela.setWindowTitle(campos.Caption);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmDigital, [this](const ComandosRelogio::CamposJanela& campos) {
+        QList<RelogioDigital7X> relogios;
+        for (int i = 0; i < lvEquipamentos->quantidade(); ++i) {
+            const int imagem = lvEquipamentos->imagem(i);
+            const TRelogios& r = Relogios_.at(i);
+            relogios.append({lvEquipamentos->caption(i), lvEquipamentos->local(i),
+                             imagem == ListaRelogios::SemImagem ? QIcon() : ImagensRelogio::Equipamento(imagem),
+                             r.IdColetor, r.TipoEquipamento == Modelo::M7X ? r.IndiceKernel : -1});
+        }
+        TfmDigital janela(*Kernel1, relogios, this);
+        janela.setWindowTitle(campos.Caption);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.IndiceRelogio = campos.PosicaoRelogio;
+        janela.IdEmpresa = campos.IdEmpresa;
         janela.exec();
     });
     defineJanela(Destino::TfColaboradorBiometria, [this](const ComandosRelogio::CamposJanela& campos) {

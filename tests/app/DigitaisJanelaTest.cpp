@@ -2,7 +2,9 @@
 #include "core/Globais.h"
 #include "core/ui/pesquisa/TfPesquisa.h"
 #include "operations/biometria/JanelaFilaBiometria.h"
+#include "operations/digitais/TfmDigital.h"
 #include "operations/digitais/TfmDigitalPrisma.h"
+#include "platform/kernel7x/Relogio7xSimulado.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -30,15 +33,15 @@ class DigitaisJanelaTest : public JanelaPrincipalTeste
 protected:
     void SetUp() override
     {
+        limpa();
         JanelaPrincipalTeste::SetUp();
-        banco().executar(QStringLiteral("delete from tbdigitais"));
-        banco().executar(QStringLiteral("delete from tbcolabrep"));
         pastaAnterior_ = Globais::PastaSistema;
         Globais::PastaSistema = pasta.path() + QLatin1Char('/');
     }
     void TearDown() override
     {
         JanelaPrincipalTeste::TearDown();
+        limpa(); // the other suites empty tbcolaborador
         Globais::PastaSistema = pastaAnterior_;
     }
 
@@ -67,6 +70,19 @@ protected:
                 return;
             }
         ADD_FAILURE() << "sem item " << texto.toStdString();
+    }
+
+    static void limpa()
+    {
+        banco().executar(QStringLiteral("delete from tbdigitais"));
+        banco().executar(QStringLiteral("delete from tbcolabrep"));
+    }
+
+    // The tick box of a row.
+    static void clicaMarca(QTreeWidget* lista, int linha)
+    {
+        const QRect r = lista->visualItemRect(lista->topLevelItem(linha));
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
     }
 
 private:
@@ -123,6 +139,72 @@ TEST_F(DigitaisJanelaTest, DispositivoPrismaENaoAutorizadas)
     });
     acao(QStringLiteral("Digitais1"))->trigger();
     EXPECT_TRUE(aberta);
+}
+
+// "Digitais" on a 7X clock opens the 7X template window with the main window's clocks;
+// a clock ticked besides the selected one brings one question, then the template goes to
+// both clocks; "Fechar" clicked while the send runs does nothing.
+TEST_F(DigitaisJanelaTest, SeteXDoisRelogiosUmaPerguntaEFecharNoEnvioNaoFecha)
+{
+    Coletor a{QStringLiteral("RELOGIO A"), QStringLiteral("7X")};
+    Coletor b{QStringLiteral("RELOGIO B"), QStringLiteral("7X")};
+    b.ip = QStringLiteral("10.0.0.2");
+    const int idA = insereColetor(a);
+    ligaEmpresa(e1, idA);
+    ligaEmpresa(e1, insereColetor(b));
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcolaborador (matricula, nome, usadigital, pis, idempresa) "
+                                      "values ('00000000000000000002', 'BRUNO', 'S', '10000000024', %1)")
+                           .arg(e1)));
+    const int idBruno = q.lastInsertId().toInt();
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcolabrep (pis, codigocoletor) values ('10000000024', '%1')")
+                           .arg(idA)));
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) "
+                                      "values (%1, 1, 'PRISMA', '%2')")
+                           .arg(idBruno)
+                           .arg(QString::fromLatin1(QByteArray(384, 'a').toHex()))));
+    abreJanela();
+    janela->lista()->seleciona(int(captions().indexOf(QStringLiteral("RELOGIO A"))));
+
+    bool aberta = false;
+    aoAbrirModal<TfmDigital>([&](TfmDigital* w) {
+        aberta = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Digitais - RELOGIO A"));
+        QTabBar* abas = w->PageControl1->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
+        ASSERT_EQ(w->lvEquip->topLevelItemCount(), 2);
+        EXPECT_EQ(w->lvEquip->topLevelItem(0)->checkState(0), Qt::Checked);
+        clicaMarca(w->lvEquip, 1);
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+        ASSERT_EQ(w->lvDigitaisBanco->topLevelItemCount(), 1);
+        clicaMarca(w->lvDigitaisBanco, 0);
+        MensagensRoteirizadas caixas;
+        caixas.espera(Mensagens::Tipo::Pergunta,
+                      QStringLiteral("Você selecionou mais de um relógio para enviar as digitais. \r"
+                                     "Este processo poderá demorar algumas horas, dependendo da quantidade de "
+                                     "digitais.\rTem certeza que deseja prosseguir?"),
+                      Mensagens::Resposta::Sim);
+        bool fechouNoEnvio = true;
+        QTimer::singleShot(0, w, [&] {
+            EXPECT_TRUE(w->Processando());
+            clica(w, w->actFechar);
+            fechouNoEnvio = !w->isVisible();
+        });
+        clica(w, w->actEnviar);
+        EXPECT_FALSE(fechouNoEnvio);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Digitais"));
+        clica(w, w->actFechar);
+    });
+    acao(QStringLiteral("Digitais1"))->trigger();
+    EXPECT_TRUE(aberta);
+    for (int i = 0; i < 2; ++i) {
+        const Relogio7xSimulado* relogio = kernel->relogio(janela->Relogios().at(i).IndiceKernel);
+        ASSERT_NE(relogio, nullptr);
+        ASSERT_EQ(relogio->digitais.size(), 1) << i;
+        EXPECT_EQ(relogio->digitais[0].dono, 2u);
+    }
 }
 
 // The hidden "Recebimento de biometrias (REP)" refuses a 7X clock after the search and
