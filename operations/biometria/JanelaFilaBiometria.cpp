@@ -68,7 +68,7 @@ void JanelaFilaBiometria::montaTela(int atrasoFilaMs, int atrasoForaMs)
         grade->setRootIsDecorated(false);
         grade->setSelectionBehavior(QAbstractItemView::SelectRows);
         grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grade->setColumnWidth(0, 150);
+        grade->setColumnWidth(0, 175);
         grade->setColumnWidth(1, 100);
         v->addWidget(grade);
         caixas->addWidget(grupo);
