@@ -148,6 +148,11 @@ Destino Rota(Comando comando, const QString& modelo)
     return Destino::Nenhum;
 }
 
+bool RecolheBiometria(const QString& modelo)
+{
+    return !um(modelo, {Modelo::CI671, Modelo::CLASS, Modelo::TOPD, Modelo::REPIP, Modelo::M7X});
+}
+
 bool VerificaEmpresa(Comando comando, const QString& modelo)
 {
     return comando == Comando::ColetarRegistros && modelo != Modelo::MDREP &&

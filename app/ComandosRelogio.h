@@ -113,6 +113,8 @@ struct CamposJanela
 Destino Rota(Comando comando, const QString& modelo);
 // Whether the command runs the company check of the collection first.
 bool VerificaEmpresa(Comando comando, const QString& modelo);
+// Whether templates can be queued for collection from a clock of this model.
+bool RecolheBiometria(const QString& modelo);
 
 // What the popup shows for the selected clock.
 struct ContextoPopup

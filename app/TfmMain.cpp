@@ -30,9 +30,12 @@
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
+#include "operations/biometria/JanelaFilaBiometria.h"
 #include "operations/colaboradores/TfEnvioPrismaGeral.h"
 #include "operations/colaboradores/TfTrocaRelogio.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
+#include "operations/digitais/TfmDigital.h"
+#include "operations/digitais/TfmDigitalPrisma.h"
 #include "operations/coleta/ColetaDimep.h"
 #include "operations/coleta/RegistrosColeta7x.h"
 #include "operations/coleta/TfQuillom.h"
@@ -412,6 +415,7 @@ void TfmMain::montaMenus()
     item(m3, "m311", s("Configurações gerais"));
     item(m3, "m312", s("Exportar texto para relógio"));
     item(m3, "RecebimentodebiometriasACESSO1", s("Recebimento de biometrias (ACESSO)"));
+    item(m3, "Recebimentodebiometrias1", s("Recebimento de biometrias (REP)"))->setVisible(false);
     item(m3, "Enviodebiometrias1", s("Envio de biometrias"));
 
     auto* rocarempresa1 = new QAction(s("Trocar empresa"), this);
@@ -522,8 +526,12 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("RecebimentodebiometriasACESSO1"),
                   [this] { Biometrias(ComandosRelogio::Destino::TfColabColetorBiometria); });
-    defineComando(QStringLiteral("Enviodebiometrias1"),
-                  [this] { Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria); });
+    defineComando(QStringLiteral("Enviodebiometrias1"), [this] {
+        Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria, QStringLiteral("ENVIAR"));
+    });
+    defineComando(QStringLiteral("Recebimentodebiometrias1"), [this] {
+        Biometrias(ComandosRelogio::Destino::TfColaboradorBiometria, QStringLiteral("RECOLHER"));
+    });
     defineComando(QStringLiteral("Lista1"), [this] {
         DefineExibicao(false);
         gravar(dmDados->ArquivoIni, Chaves::Exibir, QStringLiteral("LISTA"));
@@ -591,6 +599,37 @@ void TfmMain::defineJanelas()
         janela.IndiceKernel = campos.IndiceKernel;
         janela.IdColetor = campos.IdColetor;
         janela.IdEmpresa = campos.IdEmpresa;
+        janela.exec();
+    });
+    defineJanela(Destino::TfmDigitalPrisma, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfmDigitalPrisma janela(campos.IdEmpresa, this);
+        janela.setWindowTitle(campos.Caption);
+        janela.exec();
+    });
+    defineJanela(Destino::TfmDigital, [this](const ComandosRelogio::CamposJanela& campos) {
+        QList<RelogioDigital7X> relogios;
+        for (int i = 0; i < lvEquipamentos->quantidade(); ++i) {
+            const int imagem = lvEquipamentos->imagem(i);
+            const TRelogios& r = Relogios_.at(i);
+            relogios.append({lvEquipamentos->caption(i), lvEquipamentos->local(i),
+                             imagem == ListaRelogios::SemImagem ? QIcon() : ImagensRelogio::Equipamento(imagem),
+                             r.IdColetor, r.TipoEquipamento == Modelo::M7X ? r.IndiceKernel : -1});
+        }
+        TfmDigital janela(*Kernel1, relogios, this);
+        janela.setWindowTitle(campos.Caption);
+        janela.IndiceKernel = campos.IndiceKernel;
+        janela.IndiceRelogio = campos.PosicaoRelogio;
+        janela.IdEmpresa = campos.IdEmpresa;
+        janela.exec();
+    });
+    defineJanela(Destino::TfColaboradorBiometria, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfColaboradorBiometria janela(campos.IdColetor, campos.ModoBiometria, this);
+        janela.Label8->setText(campos.Label8);
+        janela.exec();
+    });
+    defineJanela(Destino::TfColabColetorBiometria, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfColabColetorBiometria janela(campos.IdColetor, this);
+        janela.Label8->setText(campos.Label8);
         janela.exec();
     });
     defineJanela(Destino::TfReemissao, [this](const ComandosRelogio::CamposJanela& campos) {

@@ -122,7 +122,9 @@ public:
     void NovoEquipamento();
     void m22Click();
     // The biometric work lists: the clock search, then the list window.
-    void Biometrias(ComandosRelogio::Destino destino);
+    // The clock search, then the queue window of `destino` in `modo` ("RECOLHER" refused
+    // for the models that cannot collect templates).
+    void Biometrias(ComandosRelogio::Destino destino, const QString& modo = {});
     // False, after "Receba a empresa antes de coletar!", when the clock has no company.
     bool VerificaEmpresaREP(int idcoletor);
     // The popup items of the clock on which dmDados.tbColetor stands.

@@ -6,6 +6,7 @@
 #include "app/TfmMain.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/db/ServicosBanco.h"
 #include "core/relogios/CadastroRelogios.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/pesquisa/AbrePesquisa.h"
@@ -26,6 +27,14 @@ namespace {
 QString latin(const char* texto)
 {
     return QString::fromLatin1(texto);
+}
+
+QString ModeloDoColetor(int idColetor)
+{
+    QSqlQuery q = ExecutaSQL(dmDados->banco(), QStringLiteral("Modelo do equipamento"),
+                             QStringLiteral("select tipoequipamento from tbcoletor where idcoletor = :pidcoletor"),
+                             {{"pidcoletor", idColetor}});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 } // namespace
@@ -287,11 +296,11 @@ void TfmMain::Digitais(int posicao)
         Rota(Comando::Digitais, dmDados->tbColetor->texto(QStringLiteral("tipoequipamento")));
     CamposJanela campos;
     campos.Caption = QStringLiteral("Digitais - ") + lvEquipamentos->caption(posicao);
+    campos.IdEmpresa = empresas.vazio() ? 0 : empresas.inteiro(QStringLiteral("idempresa"));
     if (destino == Destino::TfmDigital) {
         campos.IndiceKernel = relogio.IndiceKernel;
         campos.PosicaoRelogio = campos.PosicaoMarcada = posicao;
         campos.IdColetor = relogio.IdColetor;
-        campos.IdEmpresa = empresas.vazio() ? 0 : empresas.inteiro(QStringLiteral("idempresa"));
     }
     abre(destino, campos);
 }
@@ -318,7 +327,7 @@ void TfmMain::NovoEquipamento()
     AtualizaRelogios();
 }
 
-void TfmMain::Biometrias(Destino destino)
+void TfmMain::Biometrias(Destino destino, const QString& modo)
 {
     ArgumentosPesquisa a;
     a.Titulo = QStringLiteral("Pesquisa de Coletores");
@@ -339,7 +348,10 @@ void TfmMain::Biometrias(Destino destino)
     CamposJanela campos;
     campos.IdColetor = Globais::RetornoPesquisa[1].toInt();
     campos.Label8 = QStringLiteral("Coletor: ") + descricao.trimmed();
-    if (destino == Destino::TfColaboradorBiometria)
-        campos.ModoBiometria = QStringLiteral("ENVIAR");
+    campos.ModoBiometria = modo;
+    if (modo == u"RECOLHER" && !RecolheBiometria(ModeloDoColetor(campos.IdColetor))) {
+        Mensagens::informacao(QStringLiteral("Opção não disponível para esse modelo de equipamento"));
+        return;
+    }
     abre(destino, campos);
 }

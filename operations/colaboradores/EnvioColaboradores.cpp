@@ -36,9 +36,17 @@ const QString Inclusao = QStringLiteral("Inclusão");
 const QString Exclusao = QStringLiteral("Exclusão");
 constexpr int Tentativas = 3;
 
-// The bytes a template gives a Hexa-family clock: characters 5 to 388 of a "7X" text,
-// the bytes of a hexadecimal text of any other origin that can be read so; nothing for
-// the texts of the "B1000", "TOPD" and "CLASS" forms or any that give other than 384 bytes.
+int OperacaoKernel(const QString& operacao)
+{
+    if (operacao == Inclusao)
+        return SUsuarioEquipamento::Inclusao;
+    if (operacao == Exclusao)
+        return SUsuarioEquipamento::Exclusao;
+    return SUsuarioEquipamento::Alteracao;
+}
+
+} // namespace
+
 std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto)
 {
     if (modelo == Modelo::M7X)
@@ -54,17 +62,6 @@ std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArr
         return std::nullopt;
     return QByteArray::fromHex(texto);
 }
-
-int OperacaoKernel(const QString& operacao)
-{
-    if (operacao == Inclusao)
-        return SUsuarioEquipamento::Inclusao;
-    if (operacao == Exclusao)
-        return SUsuarioEquipamento::Exclusao;
-    return SUsuarioEquipamento::Alteracao;
-}
-
-} // namespace
 
 bool CodigoDeParada(int codigo)
 {

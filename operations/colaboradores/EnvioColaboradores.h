@@ -34,6 +34,10 @@ QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha);
 // that cannot be converted.
 std::optional<QByteArray> Digital7X(const QString& modelo, const QByteArray& texto, const QString& matricula,
                                     Hamster* hamster);
+// The bytes a template gives a Hexa-family clock: characters 5 to 388 of a "7X" text,
+// the bytes of a hexadecimal text of any other origin that can be read so; nothing for
+// the texts of the "B1000", "TOPD" and "CLASS" forms or any that give other than 384 bytes.
+std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto);
 // The Dimep badge of a matricula: zero-padded to 20, cut at its first ";", the last 7.
 QString CodigoDimep(const QString& matricula);
 // The Control iD rfid of a shown proximity code: padded with "0" to 5 characters, the

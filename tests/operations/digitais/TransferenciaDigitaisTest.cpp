@@ -1,0 +1,341 @@
+#include "operations/digitais/DigitaisHexa.h"
+#include "operations/digitais/DigitaisREP.h"
+#include "operations/digitais/DigitaisVendor.h"
+
+#include "core/data/Dataset.h"
+#include "drivers/henry/hexa/SessaoHexa.h"
+#include "platform/repcid/RepCidSimulado.h"
+#include "tests/fakes/hexa/RelogioHexaFake.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/operations/colaboradores/ColaboradoresREPTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+namespace {
+
+using Mensagens::Resposta;
+using Mensagens::Tipo;
+
+const QString Concluido = QStringLiteral("Envio concluído!");
+const QString Sobrescrever = QStringLiteral("As digitais existentes poderão ser sobrescritas. Deseja continuar?");
+
+QByteArray Bytes(char c)
+{
+    return QByteArray(384, c);
+}
+
+class TransferenciaDigitaisTest : public ColaboradoresREPTeste
+{
+protected:
+    void SetUp() override
+    {
+        ColaboradoresREPTeste::SetUp();
+        SessaoHexa::TemposPadrao() = {300, 5, 2000, 1000, 0};
+        RepCidSimulado::limpa();
+        for (const char* nome : {"BRUNO", "DANIEL", "JOAO"})
+            insere(QStringLiteral("update tbcolaborador set usadigital = 'S' where idcolaborador = :pi"),
+                   {{QStringLiteral("pi"), ids.value(QLatin1String(nome))}});
+    }
+    void TearDown() override
+    {
+        SessaoHexa::TemposPadrao() = {};
+        RepCidSimulado::limpa();
+        ColaboradoresREPTeste::TearDown();
+    }
+
+    void defineRelogio(const QString& modelo, quint16 porta)
+    {
+        insere(QStringLiteral("update tbcoletor set tipoequipamento = :pm, portaip = :pp, codigocoletor = :pcod "
+                              "where idcoletor = :pc"),
+               {{QStringLiteral("pm"), modelo},
+                {QStringLiteral("pp"), QString::number(porta)},
+                {QStringLiteral("pcod"), QStringLiteral("C-%1").arg(idRelogio)},
+                {QStringLiteral("pc"), idRelogio}});
+        posiciona(idRelogio);
+    }
+
+    std::unique_ptr<TransferenciaDigitais> transferencia()
+    {
+        auto t = TransferenciaDigitais::Para(*dm, RelogioDigitaisDe(*dm->tbColetor));
+        t->PausaMs = 1;
+        t->IdEmpresa = idEmpresa;
+        t->aoMudarLinha = [this](int i) { mudancas << i; };
+        return t;
+    }
+
+    void digital(const QString& nome, const QString& familia, const QByteArray& texto, int dedo)
+    {
+        insere(QStringLiteral("insert into tbdigitais (digital, idcolaborador, tipoequipamento, dedo) values "
+                              "(:pd, :pi, :pm, :pdedo)"),
+               {{QStringLiteral("pd"), texto},
+                {QStringLiteral("pi"), ids.value(nome)},
+                {QStringLiteral("pm"), familia},
+                {QStringLiteral("pdedo"), dedo}});
+    }
+
+    // The stored templates of the employee, "family:finger:text" in finger order.
+    QStringList digitaisDe(const QString& nome) const
+    {
+        return banco().linhas(QStringLiteral("select concat(tipoequipamento, ':', dedo, ':', digital) from "
+                                             "tbdigitais where idcolaborador = %1 order by tipoequipamento, dedo")
+                                  .arg(ids.value(nome)));
+    }
+
+    // The rows of `linhas` for these keys ticked.
+    static void marca(QList<LinhaDigital>& linhas, const std::function<bool(const LinhaDigital&)>& regra)
+    {
+        for (LinhaDigital& l : linhas)
+            l.marcado = regra(l);
+    }
+
+    static QList<QByteArray> textos(const RelogioHexaFake& relogio, const QByteArray& comando)
+    {
+        QList<QByteArray> r;
+        for (const RelogioHexaFake::Requisicao& q : relogio.requisicoes())
+            if (q.comando == comando)
+                r << q.texto;
+        return r;
+    }
+
+    QList<int> mudancas;
+};
+
+// The database list holds the templates of every family of the employees present in the
+// clock that use biometrics, grouped by matricula; "CLASS" only its family, by PIS; "TOPD"
+// one row per employee, by PIS, without a finger.
+TEST_F(TransferenciaDigitaisTest, ListaDoBancoPorModelo)
+{
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "classe", 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "top-1", 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "top-2", 2);
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x22').toHex(), 1); // not in the clock
+    digital(QStringLiteral("FABIO"), QStringLiteral("PRISMA"), Bytes('\x33').toHex(), 1); // usadigital N
+    digital(QStringLiteral("DANIEL"), QStringLiteral("PRISMA"), Bytes('\x44').toHex(), 2);
+
+    struct Caso
+    {
+        QString modelo;
+        QStringList esperadas; // name|key|finger|family
+    };
+    const QString bruno = matricula(QStringLiteral("BRUNO"));
+    const QString daniel = matricula(QStringLiteral("DANIEL"));
+    const QList<Caso> casos{
+        {QStringLiteral("HEXA"),
+         {QStringLiteral("BRUNO|%1|1|PRISMA").arg(bruno), QStringLiteral("BRUNO|%1|1|CLASS").arg(bruno),
+          QStringLiteral("BRUNO|%1|1|TOPD").arg(bruno), QStringLiteral("BRUNO|%1|2|TOPD").arg(bruno),
+          QStringLiteral("DANIEL|%1|2|PRISMA").arg(daniel)}},
+        {QStringLiteral("TOPD"), {QStringLiteral("BRUNO|10000000024||TOPD")}},
+        {QStringLiteral("CLASS"), {QStringLiteral("BRUNO|10000000024|1|CLASS")}},
+    };
+    for (const Caso& caso : casos) {
+        defineRelogio(caso.modelo, 1);
+        RelogioDigitais relogio = RelogioDigitaisDe(*dm->tbColetor);
+        if (caso.modelo == u"CLASS") { // the CLASS key is the clock's codigocoletor
+            insere(QStringLiteral("update tbcolabrep set codigocoletor = :pcod where codigocoletor = :pc"),
+                   {{QStringLiteral("pcod"), relogio.codigocoletor}, {QStringLiteral("pc"), QString::number(idRelogio)}});
+        }
+        QStringList obtidas;
+        for (const LinhaDigital& l : DigitaisBanco(*dm, relogio))
+            obtidas << QStringList{l.nome, l.chave, l.dedo, l.familia}.join(u'|');
+        EXPECT_EQ(obtidas, caso.esperadas) << caso.modelo.toStdString();
+    }
+}
+
+// RQD on a Prisma clock: one row per template numbered within its owner; a matricula no
+// employee has reads "NÃO CADASTRADO" with icon 5, as does an employee without biometrics.
+TEST_F(TransferenciaDigitaisTest, PrismaListaUmaLinhaPorDigitalENaoCadastrado)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b'), Bytes('c')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    relogio.memoria.digitais.insert(QStringLiteral("9"), {Bytes('e')}); // KATIA: usadigital N
+    const QList<LinhaDigital> linhas = transferencia()->ListaEquipamento();
+    QStringList obtidas;
+    for (const LinhaDigital& l : linhas)
+        obtidas << QStringList{l.nome, l.chave, l.dedo, QString::number(l.imagem)}.join(u'|');
+    EXPECT_EQ(obtidas, (QStringList{QStringLiteral("BRUNO|2|1|0"), QStringLiteral("BRUNO|2|2|0"),
+                                    QStringLiteral("BRUNO|2|3|0"), QStringLiteral("NÃO CADASTRADO|77|1|5"),
+                                    QStringLiteral("KATIA|9|1|5")}));
+}
+
+// A Prisma send answered with code 23 is not tried again; one that gets no answer is tried
+// three times (each exchange sending its request five times); "Envio concluído!" closes the
+// action though every row failed.
+TEST_F(TransferenciaDigitaisTest, PrismaCodigo23UmaTentativaSilencioTres)
+{
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x12').toHex(), 2);
+    for (const auto& [falha, requisicoes] :
+         {std::pair{RelogioPrismaFake::Falha::CodigoErro, 1}, std::pair{RelogioPrismaFake::Falha::Silencio, 3 * 5}}) {
+        RelogioPrismaFake relogio;
+        defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
+        relogio.falhaSempre(falha, 23);
+        QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+        ASSERT_EQ(banco.size(), 2);
+        banco[0].marcado = true;
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, Concluido);
+        EXPECT_TRUE(transferencia()->Envia(banco));
+        EXPECT_EQ(relogio.comandos().count("ED"), requisicoes);
+        for (const LinhaDigital& l : banco) { // the whole group fails
+            EXPECT_EQ(l.imagem, ImagemDigital::Falhou);
+            EXPECT_FALSE(l.status.isEmpty());
+        }
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+}
+
+// The three refusals come after the confirmation where there is one; nothing reaches the
+// clock.
+TEST_F(TransferenciaDigitaisTest, RecusasSemLinhaMarcada)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), relogio.porta());
+    QList<LinhaDigital> linhas{LinhaDigital{}};
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, QStringLiteral("Selecione pelo menos uma digital para enviar!"))
+        .espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Informacao, QStringLiteral("Selecione pelo menos uma digital para receber!"))
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Informacao, QStringLiteral("Selecione pelo menos uma digital para excluir!"));
+    auto t = transferencia();
+    EXPECT_FALSE(t->Envia(linhas));
+    EXPECT_FALSE(t->Recebe(linhas));
+    EXPECT_FALSE(t->Exclui(linhas));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_TRUE(relogio.requisicoes().isEmpty());
+}
+
+// Three "PRISMA" templates and one "CLASS" of one employee go to a Hexa clock in one ED
+// with N = 3, blocks 0 to 2; the three rows read "OK", the "CLASS" row says it was left out.
+TEST_F(TransferenciaDigitaisTest, HexaFormaDUmEDComTresBlocos)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), relogio.porta());
+    const QString bruno = matricula(QStringLiteral("BRUNO"));
+    relogio.memoria.colaboradores.append({QStringLiteral("10000000024"), QStringLiteral("BRUNO"), true, bruno, {}});
+    for (int dedo = 1; dedo <= 3; ++dedo)
+        digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes(char('0' + dedo)).toHex(), dedo);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "classe", 4);
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    ASSERT_EQ(banco.size(), 4);
+    banco[1].marcado = true;
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluido);
+    transferencia()->Envia(banco);
+
+    const QList<QByteArray> ed = textos(relogio, "ED");
+    ASSERT_EQ(ed.size(), 1);
+    EXPECT_EQ(ed[0], "01+ED+00+D]" + bruno.toLatin1() + "}3}0{" + Bytes('1') + "1{" + Bytes('2') + "2{" + Bytes('3'));
+    EXPECT_EQ(relogio.memoria.digitais.value(bruno), (QList<QByteArray>{Bytes('1'), Bytes('2'), Bytes('3')}));
+    int ok = 0;
+    for (const LinhaDigital& l : banco) {
+        if (l.familia == u"CLASS") {
+            EXPECT_EQ(l.imagem, ImagemDigital::Falhou);
+            EXPECT_TRUE(l.status.contains(QStringLiteral("CLASS"))) << l.status.toStdString();
+        } else {
+            EXPECT_EQ(l.imagem, ImagemDigital::Feito);
+            ok += l.status == u"OK";
+        }
+    }
+    EXPECT_EQ(ok, 3);
+}
+
+// An "SFADV" employee whose first template is "B1000": the ticked finger rows 1 and 3 each
+// go in a T request, with finger fields 0 and 2.
+TEST_F(TransferenciaDigitaisTest, SfAdvanceB1000FormaTPorDedoMarcado)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("SFADV"), relogio.porta());
+    const QString bruno = matricula(QStringLiteral("BRUNO"));
+    relogio.memoria.colaboradores.append({QStringLiteral("10000000024"), QStringLiteral("BRUNO"), true, bruno, {}});
+    for (int dedo = 1; dedo <= 3; ++dedo)
+        digital(QStringLiteral("BRUNO"), QStringLiteral("B1000"), "dedo-" + QByteArray::number(dedo), dedo);
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    marca(banco, [](const LinhaDigital& l) { return l.dedo != u"2"; });
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluido);
+    transferencia()->Envia(banco);
+
+    const QByteArray mat = bruno.toLatin1();
+    EXPECT_EQ(textos(relogio, "ED"), (QList<QByteArray>{"01+ED+00+T]" + mat + "}B}B}0}6{dedo-1",
+                                                        "01+ED+00+T]" + mat + "}B}B}2}6{dedo-3"}));
+    EXPECT_EQ(banco[0].status, QStringLiteral("OK"));
+    EXPECT_EQ(banco[1].imagem, ImagemDigital::EmAndamento); // not ticked: in the group only
+    EXPECT_EQ(banco[2].status, QStringLiteral("OK"));
+}
+
+// A Hexa read stores "B1000" templates finger by finger when the reader is "H", "PRISMA"
+// ones numbered from 1 otherwise; an employee not registered gets nothing stored and a
+// failed row.
+TEST_F(TransferenciaDigitaisTest, HexaLeituraPorLeitor)
+{
+    const QString bruno = matricula(QStringLiteral("BRUNO"));
+    for (const QString& leitor : {QStringLiteral("H"), QStringLiteral("S")}) {
+        banco().executar(QStringLiteral("delete from tbdigitais"));
+        banco().executar(QStringLiteral("delete from tbconfighexa"));
+        RelogioHexaFake relogio;
+        defineRelogio(QStringLiteral("HEXA"), relogio.porta());
+        insere(QStringLiteral("insert into tbconfighexa (idcoletor, leitor_biometria) values (:pc, :pl)"),
+               {{QStringLiteral("pc"), idRelogio}, {QStringLiteral("pl"), leitor}});
+        relogio.memoria.colaboradores.append({QStringLiteral("10000000024"), QStringLiteral("BRUNO"), true, bruno, {}});
+        relogio.memoria.colaboradores.append({QStringLiteral("1"), QStringLiteral("X"), true, QStringLiteral("77"), {}});
+        relogio.memoria.digitaisPorDedo[bruno] = {{0, QStringLiteral("um")}, {1, QStringLiteral("dois")}};
+        relogio.memoria.digitaisPorDedo[QStringLiteral("77")] = {{0, QStringLiteral("estranho")}};
+        relogio.memoria.digitais.insert(bruno, {Bytes('\x01'), Bytes('\x02')});
+        relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('\x03')});
+        QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
+                                        LinhaEquipamento(std::nullopt, QStringLiteral("77"))};
+        marca(equipamento, [](const LinhaDigital&) { return true; });
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+        auto t = transferencia();
+        ASSERT_TRUE(t->Recebe(equipamento));
+        EXPECT_EQ(static_cast<DigitaisHexa&>(*t).ModoPorDedo, leitor == u"H");
+        if (leitor == u"H")
+            EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
+                      (QStringList{QStringLiteral("B1000:1:um"), QStringLiteral("B1000:2:dois")}));
+        else
+            EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
+                      (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(Bytes('\x01').toHex().toUpper()),
+                                   QStringLiteral("PRISMA:2:") + QString::fromLatin1(Bytes('\x02').toHex().toUpper())}));
+        EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Feito);
+        EXPECT_EQ(equipamento[0].status, QStringLiteral("OK"));
+        EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Falhou) << leitor.toStdString();
+        EXPECT_TRUE(equipamento[1].status.contains(QStringLiteral("não cadastrado")));
+        EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbdigitais")).value(0),
+                  QStringLiteral("2"));
+    }
+}
+
+// An iDClass template already in the clock is reported without a send; another is sent.
+TEST_F(TransferenciaDigitaisTest, IdClassJaPresenteNoREP)
+{
+    defineRelogio(QStringLiteral("CLASS"), 4370);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "modelo-presente", 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "modelo-novo", 2);
+    insere(QStringLiteral("update tbcolabrep set codigocoletor = :pcod where codigocoletor = :pc"),
+           {{QStringLiteral("pcod"), QStringLiteral("C-%1").arg(idRelogio)},
+            {QStringLiteral("pc"), QString::number(idRelogio)}});
+    RelogioRepCid& clock = RepCidSimulado::relogio(QStringLiteral("127.0.0.1"), 4370);
+    RelogioRepCid::Colaborador doRelogio;
+    doRelogio.pis = 10000000024LL;
+    doRelogio.nome = QStringLiteral("BRUNO");
+    clock.colaboradores.append(doRelogio);
+    clock.digitais[10000000024LL] = {QStringLiteral("modelo-presente")};
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    marca(banco, [](const LinhaDigital&) { return true; });
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluido);
+    transferencia()->Envia(banco);
+    ASSERT_EQ(banco.size(), 2);
+    EXPECT_EQ(banco[0].status, QStringLiteral("Já presente no REP"));
+    EXPECT_EQ(banco[0].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(banco[1].status, QStringLiteral("OK"));
+    EXPECT_EQ(clock.digitais.value(10000000024LL),
+              (QStringList{QStringLiteral("modelo-presente"), QStringLiteral("modelo-novo")}));
+    EXPECT_EQ(clock.chamadas.count(QStringLiteral("GravaDigital")), 1);
+}
+
+} // namespace
