@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
 #include "core/schema/Esquema.h"
+#include "core/ui/CampoSenha.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -32,14 +33,19 @@ using CadastroRelogios::Ligacao;
 using NovoRel::Equipamento;
 using NovoRel::Pagina;
 
-// A box as wide as its tbcoletor column.
+// A box that holds as many characters as its tbcoletor column, and is as wide as them up
+// to a long line.
 QLineEdit* Texto(const char* coluna, QWidget* pai)
 {
+    constexpr int LinhaLonga = 50;
     auto* edit = new QLineEdit(pai);
     edit->setObjectName(QString::fromLatin1(coluna));
     if (const int largura =
-            Esquema::LarguraTexto(QStringLiteral("tbcoletor"), QString::fromLatin1(coluna), Globais::TipoBanco))
+            Esquema::LarguraTexto(QStringLiteral("tbcoletor"), QString::fromLatin1(coluna), Globais::TipoBanco)) {
         edit->setMaxLength(largura);
+        const int caracteres = qMin(largura, LinhaLonga) + 2;
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * caracteres);
+    }
     return edit;
 }
 
@@ -245,7 +251,7 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     edLogin = Texto("loginhexa", pagina);
     lbSenha = new QLabel(QStringLiteral("Senha"), pagina);
     edSenha = Texto("senhahexa", pagina);
-    edSenha->setEchoMode(QLineEdit::Password);
+    ConfiguraCampoSenha(edSenha);
     auto* numero = new QHBoxLayout;
     numero->addWidget(edNumREPip);
     numero->addWidget(SpeedButton1);

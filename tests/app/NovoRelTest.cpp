@@ -108,6 +108,16 @@ TEST_F(NovoRelTest, CadaModeloLevaASuaPaginaComSeusPadroesEGravaSuaLinha)
         {"Top Data", nullptr, Pagina::Tcp, "51000", "", "VORMESTIPLUQ", true, true, false, false, true, "TOPD", "T", "3", "N"},
         {"ID Class 671", nullptr, Pagina::Tcp, "443", "suporte", "velka", true, true, false, false, true, "CI671", "T", "3", "N"},
     };
+    {
+        // Boxes take no more than their columns hold.
+        auto j = assistente();
+        EXPECT_EQ(j->Edit2->maxLength(), 50);
+        EXPECT_EQ(j->Edit1->maxLength(), 5);
+        EXPECT_EQ(j->JvIPAddress1->maxLength(), 15);
+        EXPECT_EQ(j->edNumREPip->maxLength(), 20);
+        EXPECT_EQ(j->edSenha->maxLength(), 20);
+        EXPECT_EQ(j->edURL->maxLength(), 200);
+    }
     int n = 0;
     for (const auto& caso : casos) {
         const QString legenda = QString::fromUtf8(caso.legenda);
@@ -121,6 +131,7 @@ TEST_F(NovoRelTest, CadaModeloLevaASuaPaginaComSeusPadroesEGravaSuaLinha)
         EXPECT_EQ(j->edLogin->text(), QLatin1String(caso.login));
         EXPECT_EQ(j->edSenha->text(), QLatin1String(caso.senha));
         EXPECT_EQ(j->edSenha->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(j->edSenha->styleSheet().contains(QStringLiteral("lineedit-password-character: 42")));
         EXPECT_EQ(!j->edNumREPip->isHidden(), caso.numeroREP);
         EXPECT_EQ(!j->SpeedButton1->isHidden(), caso.numeroREP);
         EXPECT_EQ(!j->edLogin->isHidden(), caso.loginSenha);
@@ -259,6 +270,33 @@ TEST_F(NovoRelTest, AnteriorVoltaAoModeloEDeleAoInicio)
     clica(j->btAnterior);
     EXPECT_EQ(j->pagina(), Pagina::Bemvindo);
     EXPECT_FALSE(j->btAnterior->isVisible());
+}
+
+// The converter search puts the chosen converter's address and port into the boxes; a
+// cancelled search leaves them; with no search to offer the button is disabled.
+TEST_F(NovoRelTest, BuscaDeConversorPreencheEnderecoEPorta)
+{
+    auto j = assistente();
+    std::optional<EnderecoConversor> escolhido;
+    j->BuscaConversor = [&](QWidget* pai) {
+        EXPECT_EQ(pai, j.get());
+        return escolhido;
+    };
+    escolheModelo(*j, QStringLiteral("Catraca 7x"));
+    clica(j->btAvancar); // TCP/IP
+    ASSERT_EQ(j->pagina(), Pagina::Tcp);
+    ASSERT_TRUE(j->SpeedButton6->isEnabled());
+    clica(j->SpeedButton6);
+    EXPECT_EQ(j->JvIPAddress1->text(), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(j->Edit1->text(), QStringLiteral("3000"));
+    escolhido = EnderecoConversor{QStringLiteral("192.168.0.50"), 3005};
+    clica(j->SpeedButton6);
+    EXPECT_EQ(j->JvIPAddress1->text(), QStringLiteral("192.168.0.50"));
+    EXPECT_EQ(j->Edit1->text(), QStringLiteral("3005"));
+
+    auto semBusca = assistente();
+    escolheModelo(*semBusca, QStringLiteral("Relógio 7x"));
+    EXPECT_FALSE(semBusca->SpeedButton6->isEnabled());
 }
 
 // "&Novo" on the main window, Esc: the question; No keeps the wizard, Yes closes it and
