@@ -255,6 +255,7 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     auto* numero = new QHBoxLayout;
     numero->addWidget(edNumREPip);
     numero->addWidget(SpeedButton1);
+    numero->addStretch();
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Nome Equipamento:"), Edit2);
     form->addRow(lbNumREP, numero);
