@@ -49,6 +49,7 @@
 #include "operations/relogios/TfMostraInfoRel.h"
 #include "operations/relogios/TfTrocaBobina.h"
 #include "operations/relogios/TfmAltera.h"
+#include "operations/relogios/TfmNovoRel.h"
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "platform/serial/PortaCom.h"
 #include "registers/afd/TfImportaAFD.h"
@@ -642,6 +643,15 @@ void TfmMain::defineJanelas()
         TfmAltera janela(*dmDados->tbColetor, dmDados->ArquivoIni, portas, this);
         janela.Habilita7X(campos.Habilita7X);
         janela.exec();
+    });
+    defineAssistenteNovoRelogio([this]() -> std::optional<CadastroRelogios::DadosNovoRelogio> {
+        PortasSeriaisSistema portas;
+        TfmNovoRel janela(*dmDados, portas, this);
+        janela.AbreREP = [this](int porta, QWidget* pai) { return EntradasREP::AbreREP(*dmDados, porta, pai); };
+        janela.BuscaConversor = buscaConversor_;
+        if (janela.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return janela.dados();
     });
     defineJanela(Destino::StatusREP, [this](const ComandosRelogio::CamposJanela&) { StatusREP(); });
     defineJanela(Destino::RecebeAFDSerial,

@@ -318,7 +318,7 @@ void TfmMain::m22Click()
 
 void TfmMain::NovoEquipamento()
 {
-    if (!assistente_) // the wizard window is not part of this program yet
+    if (!assistente_)
         return;
     const std::optional<CadastroRelogios::DadosNovoRelogio> dados = assistente_();
     if (!dados)

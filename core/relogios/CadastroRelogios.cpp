@@ -168,6 +168,8 @@ int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo)
             campo("senhahexa", novo.senha);
         }
         campo("velocidade", novo.velocidade);
+        if (!novo.impressaoCertificado.isEmpty())
+            campo("impressaocertificado", novo.impressaoCertificado);
         t.gravar();
     } catch (...) {
         t.cancelar();
@@ -233,6 +235,18 @@ void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
         t.setCampo(QStringLiteral("datadesativacao"), data(hoje));
     });
     removeAgendasExportacao(dados, idcoletor);
+}
+
+std::optional<int> ColetorPorEndereco(TdmDados& dados, const QString& ip, int porta)
+{
+    const Dataset& achado =
+        ConsultaSQL(*dados.qySQL,
+                    QStringLiteral("select idcoletor from tbcoletor "
+                                   "where ip = :pip and portaip = :pporta"),
+                    {{"pip", ip}, {"pporta", porta}});
+    if (achado.vazio())
+        return std::nullopt;
+    return achado.inteiro(IdColetor);
 }
 
 std::optional<int> ColetorPorCodigo(TdmDados& dados, const QString& codigoColetor)

@@ -69,6 +69,7 @@ struct DadosNovoRelogio
     QString login;                            // edLogin
     QString senha;                            // edSenha
     int velocidade = 0;                       // RadioGroup1: 0 "9600", 1 "19200", 2 "57600", 3 "115200"
+    QString impressaoCertificado;             // SHA-256 the operator confirmed for the clock (hex)
 };
 
 // The model code the pressed buttons give.
@@ -99,6 +100,9 @@ void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje = QDate::cur
 // ativo "N" and datadesativacao = `hoje` as "dd/mm/yyyy"; the clock leaves every
 // export schedule. Throws ErroBanco.
 void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje = QDate::currentDate());
+
+// The clock stored with this ip text and port. Throws ErroBanco.
+std::optional<int> ColetorPorEndereco(TdmDados& dados, const QString& ip, int porta);
 
 // The clock whose codigocoletor (a REP number) is the one given. Throws ErroBanco.
 std::optional<int> ColetorPorCodigo(TdmDados& dados, const QString& codigoColetor);

@@ -80,6 +80,11 @@ inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};
 inline constexpr ChaveTexto SenhaPadraoTopData{"CONFIG", "SenhaPadraoTopData", "8062"};
 inline constexpr ChaveTexto SenhaPadraoControlID{"CONFIG", "SenhaPadraoControlID", "1234"};
+// What the new-clock wizard proposes: the login and password of a Control iD 671 clock,
+// and the key of a Top Data clock.
+inline constexpr ChaveTexto LoginPadraoCI671{"CONFIG", "LoginPadraoCI671", "admin"};
+inline constexpr ChaveTexto SenhaPadraoCI671{"CONFIG", "SenhaPadraoCI671", "velka"};
+inline constexpr ChaveTexto ChavePadraoTopData{"CONFIG", "ChavePadraoTopData", "VORMESTIPLUQ"};
 // Login of the settings row the Hexa-family settings dialogs make for a clock.
 inline constexpr ChaveTexto LoginConfigHexa{"CONFIG", "LoginConfigHexa", "rep"};
 // Login and menu password of the settings row the Superfacil settings dialog makes

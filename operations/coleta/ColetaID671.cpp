@@ -14,7 +14,6 @@
 namespace {
 
 constexpr qsizetype RegistrosPorLote = 1000;
-const QString FalhaLogin = QStringLiteral("Falha ao realizar login. \n");
 const QString FalhaColeta = QStringLiteral("Falha ao coletar.\n");
 
 bool Digitos(const QString& texto)
@@ -47,20 +46,28 @@ QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite)
     return registros;
 }
 
-QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
-                   const ConfirmaCertificado& confirma)
+QString EntraID671(TfID671& driver, const QString& endereco, const QString& login, const QString& senha,
+                   const QString& fixada, const ConfirmaCertificado& confirma,
+                   const std::function<void(const QString& impressao)>& fixa)
 {
-    driver.DefineCertificado(CertificadoFixado(db, idColetor));
-    driver.Resposta = driver.AbreConexao(relogio.ip, relogio.login, relogio.senha);
+    driver.DefineCertificado(fixada);
+    driver.Resposta = driver.AbreConexao(endereco, login, senha);
     if (driver.Resposta.Codigo == Controlid671::CodigoCertificadoNaoFixado) {
         const QString impressao = driver.Resposta.Mensagem;
         if (!confirma || !confirma(impressao))
             return QStringLiteral("O certificado do relógio (SHA-256 %1) não foi confirmado.").arg(impressao);
-        FixaCertificado(db, idColetor, impressao);
+        fixa(impressao);
         driver.DefineCertificado(impressao);
-        driver.Resposta = driver.AbreConexao(relogio.ip, relogio.login, relogio.senha);
+        driver.Resposta = driver.AbreConexao(endereco, login, senha);
     }
     return driver.Resposta.Sucesso ? QString() : driver.Resposta.Mensagem;
+}
+
+QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
+                   const ConfirmaCertificado& confirma)
+{
+    return EntraID671(driver, relogio.ip, relogio.login, relogio.senha, CertificadoFixado(db, idColetor), confirma,
+                      [&](const QString& impressao) { FixaCertificado(db, idColetor, impressao); });
 }
 
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
@@ -69,7 +76,7 @@ QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatab
     TfID671 driver(pai);
     driver.show();
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
-        return FalhaLogin + falha;
+        return FalhaLoginID671 + falha;
 
     const int limite = MaiorNsrArmazenado(db, idColetor);
     driver.Resposta = driver.RecebeAFD(QString::number(limite), driver.Sessao);

@@ -17,6 +17,9 @@ class QWidget;
 // its record as the 671 layout has it; throws ErroSistema naming the one that does not.
 QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite);
 
+// The start of the message of a failed login; the reason follows.
+inline const QString FalhaLoginID671 = QStringLiteral("Falha ao realizar login. \n");
+
 // The question that offers a clock's certificate to the operator.
 QString TextoConfirmaCertificado(const QString& impressao);
 // Asks the operator whether the clock's certificate, shown by its SHA-256, is to be trusted.
@@ -24,8 +27,13 @@ using ConfirmaCertificado = std::function<bool(const QString& impressao)>;
 
 class TfID671;
 
-// The login to a Control iD 671 clock: a certificate not confirmed yet is offered to
-// `confirma`, pinned on yes and the login done again. Empty on success, else why not.
+// The login to a Control iD 671 clock at `endereco` trusting the certificate `fixada`
+// (empty: none yet): a certificate not confirmed yet is offered to `confirma`, handed to
+// `fixa` on yes and the login done again. Empty on success, else why not.
+QString EntraID671(TfID671& driver, const QString& endereco, const QString& login, const QString& senha,
+                   const QString& fixada, const ConfirmaCertificado& confirma,
+                   const std::function<void(const QString& impressao)>& fixa);
+// The same for a stored clock, whose confirmed certificate is pinned with its row.
 QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
                    const ConfirmaCertificado& confirma);
 

@@ -4,6 +4,7 @@
 #include "operations/coleta/TfmColetaREP.h"
 #include "registers/tarvelon/TfNotasImportacao.h"
 #include "tests/support/BancoTarvelonTeste.h"
+#include "tests/app/AssistenteNovoRelTeste.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
@@ -119,6 +120,35 @@ TEST_F(ColetaJanelaTest, ColetarRegistrosDeUmPrismaTrazOsRegistrosDoRelogio)
     ASSERT_TRUE(afd.open(QIODevice::ReadOnly));
     EXPECT_EQ(afd.readAll().count('\n'), 25 + 2); // header, the records, trailer
     EXPECT_TRUE(relogio.comandos().contains("RR"));
+}
+
+// A Primme registered through "&Novo" on the fake clock's port collects at once.
+TEST_F(ColetaJanelaTest, PrimmeNovoPeloAssistenteColeta)
+{
+    using namespace AssistenteNovoRelTeste;
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(5);
+    Globais::IdEmpresaAtual = e1;
+    abreJanela();
+    aoAbrirModal<TfmNovoRel>([&relogio](TfmNovoRel* j) {
+        escolheModelo(*j, QStringLiteral("Primme"));
+        digita(j->JvIPAddress1, QStringLiteral("127.0.0.1"));
+        digita(j->Edit1, QString::number(relogio.porta()));
+        clica(j->btAvancar);
+        digita(j->Edit2, QStringLiteral("Portaria"));
+        clica(j->btAvancar);
+    });
+    acao(QStringLiteral("m21"))->trigger();
+    seleciona(QStringLiteral("Portaria"));
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+    coletaEm(pasta.filePath(QStringLiteral("AFD_PORTARIA.txt")));
+    acao(QStringLiteral("Coletarregistros1"))->trigger();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd a inner join tbcoletor c on c.idcoletor = "
+                                   "a.idcoletor where c.descricao = 'Portaria'")),
+              "5");
 }
 
 // With the HR product's database present, the collection window shows the import notes
