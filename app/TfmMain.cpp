@@ -29,6 +29,7 @@
 #include "drivers/henry/prisma/TfmConfigPrisma.h"
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
 #include "drivers/vendor/TfREPDimep.h"
+#include "drivers/vendor/conversor/TfmConfigConversor.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/biometria/JanelaFilaBiometria.h"
 #include "operations/colaboradores/TfEnvioPrismaGeral.h"
@@ -648,7 +649,7 @@ void TfmMain::defineJanelas()
         PortasSeriaisSistema portas;
         TfmNovoRel janela(*dmDados, portas, this);
         janela.AbreREP = [this](int porta, QWidget* pai) { return EntradasREP::AbreREP(*dmDados, porta, pai); };
-        janela.BuscaConversor = buscaConversor_;
+        janela.BuscaConversor = &EscolheConversor;
         if (janela.exec() != QDialog::Accepted)
             return std::nullopt;
         return janela.dados();

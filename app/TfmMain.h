@@ -7,7 +7,6 @@
 #include "app/inicio/JanelaPrincipal.h"
 #include "core/relogios/CadastroRelogios.h"
 #include "operations/coleta/ColetaDimep.h"
-#include "operations/relogios/EnderecoConversor.h"
 
 #include <QHash>
 #include <QList>
@@ -118,9 +117,6 @@ public:
     {
         assistente_ = std::move(assistente);
     }
-    // The converter search the new-clock wizard offers; none leaves its button disabled.
-    using BuscaConversor = std::function<std::optional<EnderecoConversor>(QWidget* pai)>;
-    void defineBuscaConversor(BuscaConversor busca) { buscaConversor_ = std::move(busca); }
     // Runs a popup command on the selected clock.
     void ComandoRelogio(ComandosRelogio::Comando comando);
     void NovoEquipamento();
@@ -225,7 +221,6 @@ private:
     QHash<int, QString> religar_; // 7X clocks by idcoletor: the address their link waits for
     QHash<ComandosRelogio::Destino, AbreJanela> janelas_;
     AssistenteNovoRelogio assistente_;
-    BuscaConversor buscaConversor_;
     bool encerrando_ = false;
     bool mostrado_ = false;
     bool reconstruindo_ = false;

@@ -475,7 +475,7 @@ void TfmNovoRel::SpeedButton6Click()
 {
     if (!BuscaConversor)
         return;
-    if (const std::optional<EnderecoConversor> conversor = BuscaConversor(this)) {
+    if (const std::optional<ConversorEscolhido> conversor = BuscaConversor(this)) {
         JvIPAddress1->setText(conversor->ip);
         Edit1->setText(QString::number(conversor->porta));
     }

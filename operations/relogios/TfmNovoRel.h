@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/relogios/CadastroRelogios.h"
-#include "operations/relogios/EnderecoConversor.h"
+#include "drivers/vendor/conversor/ConfigConversor.h"
 #include "operations/relogios/ModelosNovoRel.h"
 #include "platform/serial/PortasSeriais.h"
 
@@ -36,7 +36,7 @@ public:
     // The serial REP's status query on port "COM<porta>", run over the wizard.
     std::function<QString(int porta, QWidget* pai)> AbreREP;
     // The converter search: the chosen converter, or none when cancelled.
-    std::function<std::optional<EnderecoConversor>(QWidget* pai)> BuscaConversor;
+    std::function<std::optional<ConversorEscolhido>(QWidget* pai)> BuscaConversor;
 
     // What the operator chose.
     CadastroRelogios::DadosNovoRelogio dados() const;

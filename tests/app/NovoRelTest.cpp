@@ -124,7 +124,7 @@ TEST_F(NovoRelTest, CadaModeloLevaASuaPaginaComSeusPadroesEGravaSuaLinha)
         SCOPED_TRACE(legenda.toStdString() + " " + std::to_string(n));
         ++n;
         auto j = assistente();
-        j->BuscaConversor = [](QWidget*) { return std::optional<EnderecoConversor>(); };
+        j->BuscaConversor = [](QWidget*) { return std::optional<ConversorEscolhido>(); };
         escolheModelo(*j, legenda);
         ASSERT_EQ(j->pagina(), caso.pagina);
         EXPECT_EQ(j->Edit1->text(), QLatin1String(caso.porta));
@@ -277,7 +277,7 @@ TEST_F(NovoRelTest, AnteriorVoltaAoModeloEDeleAoInicio)
 TEST_F(NovoRelTest, BuscaDeConversorPreencheEnderecoEPorta)
 {
     auto j = assistente();
-    std::optional<EnderecoConversor> escolhido;
+    std::optional<ConversorEscolhido> escolhido;
     j->BuscaConversor = [&](QWidget* pai) {
         EXPECT_EQ(pai, j.get());
         return escolhido;
@@ -289,7 +289,7 @@ TEST_F(NovoRelTest, BuscaDeConversorPreencheEnderecoEPorta)
     clica(j->SpeedButton6);
     EXPECT_EQ(j->JvIPAddress1->text(), QStringLiteral("0.0.0.0"));
     EXPECT_EQ(j->Edit1->text(), QStringLiteral("3000"));
-    escolhido = EnderecoConversor{QStringLiteral("192.168.0.50"), 3005};
+    escolhido = ConversorEscolhido{QStringLiteral("192.168.0.50"), 3005};
     clica(j->SpeedButton6);
     EXPECT_EQ(j->JvIPAddress1->text(), QStringLiteral("192.168.0.50"));
     EXPECT_EQ(j->Edit1->text(), QStringLiteral("3005"));
