@@ -114,8 +114,10 @@ QMenu* ListaDigitaisVisao::criaMenu(const QList<QPair<QString, Regra>>& extras)
         {QStringLiteral("Inverter seleção"), [](int, bool marcado) { return !marcado; }},
     };
     itens += extras;
-    for (const auto& [texto, regra] : std::as_const(itens))
-        QObject::connect(menu->addAction(texto), &QAction::triggered, lista_, [this, regra] { marca(regra); });
+    for (const auto& item : std::as_const(itens)) {
+        const Regra regra = item.second;
+        QObject::connect(menu->addAction(item.first), &QAction::triggered, lista_, [this, regra] { marca(regra); });
+    }
     QObject::connect(lista_, &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& ponto) {
         menu->popup(lista_->viewport()->mapToGlobal(ponto));
     });
