@@ -28,11 +28,25 @@ QToolBar* BarraAcoes(const QList<QAction*>& acoes, QWidget* pai)
     QFont negrito = ToolBar1->font();
     negrito.setBold(true);
     ToolBar1->setFont(negrito);
+    // A separator before each action but the first; one shows only between two visible actions.
+    QList<QAction*> separadores;
     for (QAction* acao : acoes) {
         if (acao != acoes.constFirst())
-            ToolBar1->addSeparator();
+            separadores.append(ToolBar1->addSeparator());
         ToolBar1->addAction(acao);
     }
+    const auto ajusta = [acoes, separadores] {
+        bool anterior = false;
+        for (qsizetype i = 0; i < acoes.size(); ++i) {
+            const bool visivel = acoes.at(i)->isVisible();
+            if (i > 0)
+                separadores.at(i - 1)->setVisible(visivel && anterior);
+            anterior = anterior || visivel;
+        }
+    };
+    for (QAction* acao : acoes)
+        QObject::connect(acao, &QAction::visibleChanged, ToolBar1, ajusta);
+    ajusta();
     pai->addActions(acoes);
     return ToolBar1;
 }

@@ -22,5 +22,5 @@ struct FaixaTitulo
 };
 FaixaTitulo CriaFaixaTitulo(const QString& texto, QWidget* pai);
 
-// The toolbar of bold text actions ("ToolBar1"), a separator between actions.
+// The toolbar of bold text actions ("ToolBar1"), a separator between visible actions.
 QToolBar* BarraAcoes(const QList<QAction*>& acoes, QWidget* pai);

@@ -4,6 +4,7 @@
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
 #include "core/relogios/RelogiosVisiveis.h"
+#include "core/ui/CampoData.h"
 #include "core/ui/MarcacaoLista.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
@@ -52,19 +53,6 @@ QList<RelogioEnvioDataHora> RelogiosEnvioDataHora(const QSqlDatabase& db)
     return relogios;
 }
 
-namespace {
-
-QDateEdit* Calendario(const char* nome, QWidget* pai)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), pai);
-    edit->setObjectName(QLatin1String(nome));
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-} // namespace
-
 TfEnviaDataHora::TfEnviaDataHora(QWidget* pai) : QDialog(pai)
 {
     setObjectName(QStringLiteral("fEnviaDataHora"));
@@ -89,8 +77,8 @@ TfEnviaDataHora::TfEnviaDataHora(QWidget* pai) : QDialog(pai)
 
     CheckBox1 = new QCheckBox(QStringLiteral("Enviar horário de verão"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    edinihverao = Calendario("edinihverao", this);
-    edfimhverao = Calendario("edfimhverao", this);
+    edinihverao = CampoData("edinihverao", this);
+    edfimhverao = CampoData("edfimhverao", this);
     auto* verao = new QHBoxLayout;
     verao->addWidget(CheckBox1);
     verao->addWidget(new QLabel(QStringLiteral("Início:"), this));

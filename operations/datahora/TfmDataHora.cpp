@@ -3,6 +3,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/relogios/ModelosRelogio.h"
+#include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "operations/datahora/DataHoraConfiguravel.h"
@@ -16,19 +17,6 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-QDateEdit* Calendario(const char* nome, QWidget* pai)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), pai);
-    edit->setObjectName(QLatin1String(nome));
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-} // namespace
 
 TfmDataHora::TfmDataHora(Kernel7x* kernel, std::function<void(const QString&)> rodape, QWidget* pai)
     : QDialog(pai), kernel_(kernel), rodape_(std::move(rodape))
@@ -54,8 +42,8 @@ TfmDataHora::TfmDataHora(Kernel7x* kernel, std::function<void(const QString&)> r
     gbVerao->setObjectName(QStringLiteral("gbVerao"));
     CheckBox1 = new QCheckBox(QStringLiteral("Ativar horário de verão"), gbVerao);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    edHVeraoIni = Calendario("edHVeraoIni", gbVerao);
-    edHVeraoFim = Calendario("edHVeraoFim", gbVerao);
+    edHVeraoIni = CampoData("edHVeraoIni", gbVerao);
+    edHVeraoFim = CampoData("edHVeraoFim", gbVerao);
     auto* periodo = new QHBoxLayout;
     periodo->addWidget(new QLabel(QStringLiteral("de"), gbVerao));
     periodo->addWidget(edHVeraoIni);

@@ -189,57 +189,54 @@ bool DigitaisIDClass::enviaLinha(TfIDClass& driver, QList<LinhaDigital>& banco, 
     return false;
 }
 
-void DigitaisIDClass::recebe(QList<LinhaDigital>& equipamento)
+void DigitaisIDClass::porLinhaMarcada(QList<LinhaDigital>& linhas, bool (TfIDClass::*pedido)(const QString&),
+                                      const QString& falha,
+                                      const std::function<void(TfIDClass&, int)>& conclui)
 {
     const std::unique_ptr<TfIDClass> d = conecta();
     if (!d)
         return;
-    for (int i = 0; i < equipamento.size(); ++i) {
-        if (!equipamento[i].marcado)
+    for (int i = 0; i < linhas.size(); ++i) {
+        if (!linhas[i].marcado)
             continue;
-        defineImagem(equipamento, i, ImagemDigital::EmAndamento);
-        bool lidas = false;
+        defineImagem(linhas, i, ImagemDigital::EmAndamento);
+        bool aceito = false;
         try {
-            lidas = d->RecebeDigitais(equipamento[i].chave);
+            aceito = ((*d).*pedido)(linhas[i].chave);
         } catch (const ErroSistema&) {
         }
-        if (!lidas) {
-            define(equipamento, i, ImagemDigital::Falhou, QStringLiteral("Falha ao receber"));
-            continue;
-        }
-        const std::optional<ColaboradorDigital> colaborador = ColaboradorPorPis(dados_, equipamento[i].chave);
-        if (!colaborador) {
-            define(equipamento, i, ImagemDigital::Falhou, NaoCadastradoNoBanco(equipamento[i].chave));
-            continue;
-        }
-        Transacao transacao(dados_.banco(), QStringLiteral("Gravando as digitais"));
-        for (int k = 0; k < d->Digitais.size(); ++k)
-            if (!d->Digitais[k].isEmpty())
-                GravaDigital(dados_, colaborador->idcolaborador, k + 1, Modelo::CLASS, d->Digitais[k].toLatin1());
-        transacao.confirma();
-        define(equipamento, i, ImagemDigital::Feito, Ok);
+        if (aceito)
+            conclui(*d, i);
+        else
+            define(linhas, i, ImagemDigital::Falhou, falha);
     }
     d->FechaConexao();
 }
 
+void DigitaisIDClass::recebe(QList<LinhaDigital>& equipamento)
+{
+    porLinhaMarcada(equipamento, &TfIDClass::RecebeDigitais, QStringLiteral("Falha ao receber"),
+                    [this, &equipamento](TfIDClass& d, int i) {
+                        const std::optional<ColaboradorDigital> colaborador =
+                            ColaboradorPorPis(dados_, equipamento[i].chave);
+                        if (!colaborador) {
+                            define(equipamento, i, ImagemDigital::Falhou,
+                                   NaoCadastradoNoBanco(equipamento[i].chave));
+                            return;
+                        }
+                        Transacao transacao(dados_.banco(), QStringLiteral("Gravando as digitais"));
+                        for (int k = 0; k < d.Digitais.size(); ++k)
+                            if (!d.Digitais[k].isEmpty())
+                                GravaDigital(dados_, colaborador->idcolaborador, k + 1, Modelo::CLASS,
+                                             d.Digitais[k].toLatin1());
+                        transacao.confirma();
+                        define(equipamento, i, ImagemDigital::Feito, Ok);
+                    });
+}
+
 void DigitaisIDClass::exclui(QList<LinhaDigital>& equipamento)
 {
-    const std::unique_ptr<TfIDClass> d = conecta();
-    if (!d)
-        return;
-    for (int i = 0; i < equipamento.size(); ++i) {
-        if (!equipamento[i].marcado)
-            continue;
-        defineImagem(equipamento, i, ImagemDigital::EmAndamento);
-        bool apagadas = false;
-        try {
-            apagadas = d->ExcluiDigitais(equipamento[i].chave);
-        } catch (const ErroSistema&) {
-        }
-        if (apagadas)
-            define(equipamento, i, ImagemDigital::Feito, Ok);
-        else
-            define(equipamento, i, ImagemDigital::Falhou, QStringLiteral("Falha ao apagar"));
-    }
-    d->FechaConexao();
+    porLinhaMarcada(
+        equipamento, &TfIDClass::ExcluiDigitais, QStringLiteral("Falha ao apagar"),
+        [this, &equipamento](TfIDClass&, int i) { define(equipamento, i, ImagemDigital::Feito, Ok); });
 }

@@ -44,4 +44,8 @@ private:
     std::unique_ptr<TfIDClass> conecta(bool avisa = true);
     // One send; true when the template is in the clock afterwards.
     bool enviaLinha(TfIDClass& driver, QList<LinhaDigital>& banco, int i);
+    // Asks the clock pedido for each marked row, shown in progress meanwhile: a row the clock
+    // refuses reads falha; conclui finishes the others.
+    void porLinhaMarcada(QList<LinhaDigital>& linhas, bool (TfIDClass::*pedido)(const QString&),
+                         const QString& falha, const std::function<void(TfIDClass&, int)>& conclui);
 };

@@ -1,5 +1,6 @@
 #include "registers/afd/TfReemissao.h"
 
+#include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-QDateEdit* CampoData(const char* nome, QWidget* pai)
-{
-    auto* campo = new QDateEdit(QDate::currentDate(), pai);
-    campo->setObjectName(QString::fromLatin1(nome));
-    campo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    campo->setCalendarPopup(true);
-    return campo;
-}
 
 QLineEdit* CampoNsr(const char* nome, QWidget* pai)
 {

@@ -1,0 +1,7 @@
+#pragma once
+
+class QDateEdit;
+class QWidget;
+
+// A date field named nome, showing today as dd/MM/yyyy, with the calendar pop-up.
+QDateEdit* CampoData(const char* nome, QWidget* pai);
