@@ -2,6 +2,7 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
+#include "drivers/henry/prisma/DigitaisPrisma.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -343,4 +344,39 @@ void BancoServico::removeColaborador(const QString& pis, int idColetor)
         .valor(QStringLiteral(":ppis"), pis)
         .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
         .executa(QStringLiteral("excluir colabrep"));
+}
+
+QList<BancoServico::ColaboradorRecolher> BancoServico::digitaisRecolher(int idColetor)
+{
+    QSqlQuery q =
+        Consulta(*this,
+                 QStringLiteral("select c.idcolaborador, c.matricula, c.nome, c.pis from tbcolabrep r "
+                                "inner join tbcolaborador c on c.pis = r.pis "
+                                "where r.codigocoletor = :pcodigocoletor and r.acaobiometria = 'RECOLHER' "
+                                "order by c.nome"))
+            .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+            .executa(QStringLiteral("ler as digitais a recolher"));
+    QList<ColaboradorRecolher> lista;
+    while (q.next())
+        lista.append(
+            {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    return lista;
+}
+
+void BancoServico::marcaBiometria(const QString& pis, int idColetor, const QString& acao)
+{
+    Consulta(*this, QStringLiteral("update tbcolabrep set acaobiometria = :pacao "
+                                   "where pis = :ppis and codigocoletor = :pcodigocoletor"))
+        .valor(QStringLiteral(":pacao"), acao)
+        .valor(QStringLiteral(":ppis"), pis)
+        .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+        .executa(QStringLiteral("gravar a ação de biometria"));
+}
+
+void BancoServico::gravaDigitaisRecebidas(int idColetor, const Prisma::DigitaisColaborador& recebidas)
+{
+    naConexao([&](const QSqlDatabase& db) {
+        Prisma::GravaDigitaisRecebidas(db, idColetor, recebidas, Prisma::SubstituicaoDigitais::Familia,
+                                       Prisma::MarcasDigitais::Fila);
+    });
 }

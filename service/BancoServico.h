@@ -2,6 +2,7 @@
 
 #include "core/db/MotorBanco.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 
 #include <QList>
@@ -83,6 +84,22 @@ public:
     void confirmaColaborador(const QString& pis, int idColetor);
     // The clock no longer holds the PIS: its tbcolabrep row goes.
     void removeColaborador(const QString& pis, int idColetor);
+
+    // Fingerprint queues.
+    struct ColaboradorRecolher
+    {
+        int idColaborador = 0;
+        QString matricula;
+        QString nome;
+        QString pis;
+    };
+    // The employees whose templates the clock is to hand over ('RECOLHER'), by name.
+    QList<ColaboradorRecolher> digitaisRecolher(int idColetor);
+    // tbcolabrep.acaobiometria of the PIS on the clock.
+    void marcaBiometria(const QString& pis, int idColetor, const QString& acao);
+    // Received templates stored as the employee's "PRISMA" ones, with the queue marks
+    // (the clock 'RECEBIDA', his other clocks 'ENVIAR'), in one transaction.
+    void gravaDigitaisRecebidas(int idColetor, const Prisma::DigitaisColaborador& recebidas);
 
 private:
     class Consulta;

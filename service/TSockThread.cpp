@@ -6,6 +6,7 @@
 #include "service/ColaboradoresServico.h"
 #include "service/ColetaServico.h"
 #include "service/DataHoraServico.h"
+#include "service/DigitaisServico.h"
 
 #include <QTcpSocket>
 
@@ -46,6 +47,7 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     colaboradores_ = std::make_unique<ColaboradoresServico>(*this);
     coleta_ = std::make_unique<ColetaServico>(*this);
     dataHora_ = std::make_unique<DataHoraServico>(*this);
+    digitais_ = std::make_unique<DigitaisServico>(*this);
 }
 
 TSockThread::~TSockThread()

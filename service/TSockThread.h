@@ -18,6 +18,7 @@ class BancoServico;
 class ColaboradoresServico;
 class ColetaServico;
 class DataHoraServico;
+class DigitaisServico;
 class QTcpSocket;
 
 // Timings of a clock connection; tests shorten them.
@@ -60,7 +61,8 @@ public:
                 QObject* parent = nullptr);
     ~TSockThread() override;
 
-    // Tasks A (employees), B (AFD) and C (clock time) are built in; tests replace them.
+    // Tasks A (employees), B (AFD), C (clock time) and D (templates) are built in; tests
+    // replace them.
     void defineTarefa(Tarefa tarefa, TarefaPeriodica executa);
     void defineResposta(Comando comando, TratadorResposta trata);
     // Checks the database and starts serving; without a database the connection is closed.
@@ -134,4 +136,5 @@ private:
     std::unique_ptr<ColaboradoresServico> colaboradores_;
     std::unique_ptr<ColetaServico> coleta_;
     std::unique_ptr<DataHoraServico> dataHora_;
+    std::unique_ptr<DigitaisServico> digitais_;
 };

@@ -82,20 +82,25 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
     });
 }
 
-void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas,
-                            SubstituicaoDigitais substituicao)
+void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao, MarcasDigitais marcas)
 {
-    const Dataset& colaborador = AchaColaborador(dados, recebidas.matricula);
-    const QVariant idColaborador = colaborador.campo(QStringLiteral("idcolaborador"));
-    const QString pis = colaborador.texto(QStringLiteral("pis"));
-    const bool limpa = substituicao == SubstituicaoDigitais::Familia ||
-                       colaborador.texto(QStringLiteral("substituirdigital")) == u"S";
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "select idcolaborador, pis, substituirdigital from tbcolaborador where matricula = :pmat"));
+    q.bindValue(QStringLiteral(":pmat"), recebidas.matricula);
+    Executa(q, QStringLiteral("Localizando o colaborador"));
+    if (!q.next())
+        throw ErroSistema(
+            QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(recebidas.matricula));
+    const QVariant idColaborador = q.value(0);
+    const QString pis = q.value(1).toString();
+    const bool limpa = substituicao == SubstituicaoDigitais::Familia || q.value(2).toString() == u"S";
     QMap<int, QByteArray> porDedo;
     for (const DigitalPrisma& digital : recebidas.digitais)
         porDedo.insert(digital.indice + 1, digital.modelo.toHex().toUpper());
 
-    Transacao transacao(dados.banco(), QStringLiteral("gravação das digitais"));
-    QSqlQuery q(dados.banco());
+    Transacao transacao(db, QStringLiteral("gravação das digitais"));
     if (limpa) {
         if (substituicao == SubstituicaoDigitais::Familia) {
             q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
@@ -127,14 +132,28 @@ void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColabo
         q.bindValue(QStringLiteral(":pdigital"), it.value());
         Executa(q, QStringLiteral("Gravando as digitais do colaborador"));
     }
-    if (!porDedo.isEmpty()) {
-        q.prepare(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where "
-                                 "codigocoletor <> :pcodigocoletor and pis = :ppis"));
+    const auto marca = [&](const QString& sql) {
+        q.prepare(sql);
         q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
         q.bindValue(QStringLiteral(":ppis"), pis);
         Executa(q, QStringLiteral("Falha ao gravar colabrep. Mensagem "));
+    };
+    if (marcas == MarcasDigitais::Fila) {
+        marca(QStringLiteral("update tbcolabrep set acaobiometria = 'RECEBIDA' where codigocoletor = "
+                             ":pcodigocoletor and pis = :ppis"));
+        marca(QStringLiteral("update tbcolabrep set acaobiometria = 'ENVIAR' where codigocoletor <> "
+                             ":pcodigocoletor and pis = :ppis"));
+    } else if (!porDedo.isEmpty()) {
+        marca(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where "
+                             "codigocoletor <> :pcodigocoletor and pis = :ppis"));
     }
     transacao.confirma();
+}
+
+void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao)
+{
+    GravaDigitaisRecebidas(dados.banco(), idColetor, recebidas, substituicao);
 }
 
 void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula)

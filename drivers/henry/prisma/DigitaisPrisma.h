@@ -4,6 +4,7 @@
 #include "drivers/henry/prisma/PassoPrisma.h"
 
 #include <QList>
+#include <QSqlDatabase>
 
 #include <optional>
 
@@ -37,13 +38,23 @@ enum class SubstituicaoDigitais
     Marcada, // all his templates go, only when his substituirdigital is "S"
 };
 
+// How the employee's tbcolabrep rows are marked once his received templates are stored.
+enum class MarcasDigitais
+{
+    Reenvio, // rows of the other clocks: numenvio 0, reenviadigital "S" (when a template was stored)
+    Fila,    // the clock's row 'RECEBIDA', the other clocks' rows 'ENVIAR' (the service's queue)
+};
+
 // Stores, in one transaction, the templates of the employee of a received record as
 // his "PRISMA" templates, over the rows of their fingers: finger = index + 1, the 384
 // bytes as 768 upper-case hexadecimal characters. His templates first make way as
 // `substituicao` says, and then his substituirdigital becomes "N". When a template was
 // stored, his tbcolabrep rows of the other clocks are marked to receive the templates
-// again. Throws ErroSistema (nothing stored) when the employee is not registered or a
-// statement fails.
+// again, as `marcas` says. Throws ErroSistema (nothing stored) when the employee is not
+// registered or a statement fails.
+void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao = SubstituicaoDigitais::Familia,
+                            MarcasDigitais marcas = MarcasDigitais::Reenvio);
 void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas,
                             SubstituicaoDigitais substituicao = SubstituicaoDigitais::Familia);
 

@@ -34,6 +34,7 @@ struct MemoriaPrisma
     QMap<int, QByteArray> registros;           // AFD lines by NSR
     QList<ColaboradorFake> colaboradores;      // in the clock's order
     QMap<QString, QList<QByteArray>> digitais; // 384-byte templates by matricula as sent
+    QMap<QString, QList<int>> dedos;           // their finger indexes when not 0, 1, ...
     std::optional<EmpregadorFake> empregador;
     QString dataHora = QStringLiteral("01/02/24 10:20:30"); // "DD/MM/YY HH:NN:SS"
     QString inicioVerao = QStringLiteral("00/00/00");

@@ -226,7 +226,7 @@ ProtocoloPrismaFake::Resposta ProtocoloPrismaFake::leDigitais(const QByteArray& 
     QByteArray resposta =
         "D]" + matricula.rightJustified(20, u'0').toLatin1() + '}' + QByteArray::number(modelos.size()) + '}';
     for (int i = 0; i < modelos.size(); ++i)
-        resposta += QByteArray::number(i) + '{' + modelos[i];
+        resposta += QByteArray::number(memoria_.dedos.value(matricula).value(i, i)) + '{' + modelos[i];
     return {0, resposta};
 }
 
