@@ -68,6 +68,9 @@
 #include "registers/cadastros/TfmEmpresa.h"
 #include "registers/cadastros/TfmUnidades.h"
 #include "registers/colaboradores/TfmColaboradores.h"
+#include "registers/exporta/TfExportaAFD.h"
+#include "registers/exporta/TfmExporta.h"
+#include "registers/exporta/TfmExportaPontos.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 #include "registers/tarvelon/TfIntegracao.h"
 
@@ -509,6 +512,25 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("m16"), [this] {
         TfmAgendamento janela(dmDados->banco(), this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m34"), [this] {
+        TfmExporta janela(
+            dmDados->banco(), ler(dmDados->ArquivoIni, Chaves::FormatoExporta),
+            [this](int posicao, int total) {
+                BarraProgresso()->setRange(0, total);
+                BarraProgresso()->setValue(posicao);
+                QApplication::processEvents();
+            },
+            this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m111"), [this] {
+        TfmExportaPontos janela(dmDados->banco(), this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("Exportarafd1"), [this] {
+        TfExportaAFD janela(dmDados->banco(), this);
         janela.exec();
     });
     defineComando(QStringLiteral("m36"),

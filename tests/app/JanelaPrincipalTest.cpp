@@ -191,6 +191,28 @@ TEST_F(JanelaPrincipalTest, ItensDeUsuariosEGruposAbremSeusCadastros)
     }
 }
 
+TEST_F(JanelaPrincipalTest, ExportacoesDePontoAbremSuasJanelas)
+{
+    gravar(dm->ArquivoIni, Chaves::FormatoExporta, 1);
+    abreJanela();
+    const std::pair<const char*, const char*> casos[] = {
+        {"m34", "TfmExporta"}, {"m111", "TfmExportaPontos"}, {"Exportarafd1", "TfExportaAFD"}};
+    for (const auto& [item, janelaEsperada] : casos) {
+        SCOPED_TRACE(item);
+        QString aberta;
+        bool quantidade = false;
+        aoAbrirModal([&](QWidget* w) {
+            aberta = QString::fromLatin1(w->metaObject()->className());
+            if (auto* qtde = w->findChild<QLineEdit*>(QStringLiteral("edQtde")))
+                quantidade = qtde->isEnabled(); // "Qtde:" counts in the layout by day only
+            w->close();
+        });
+        acao(QString::fromLatin1(item))->trigger();
+        EXPECT_EQ(aberta, QLatin1String(janelaEsperada));
+        EXPECT_EQ(quantidade, aberta == QLatin1String("TfmExporta"));
+    }
+}
+
 TEST_F(JanelaPrincipalTest, AgendarColetasAbreOAgendamento)
 {
     abreJanela();

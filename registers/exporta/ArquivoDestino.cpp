@@ -1,0 +1,20 @@
+#include "registers/exporta/ArquivoDestino.h"
+
+#include "registers/afd/ReemissaoAFD.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+std::optional<QString> EscolheArquivoDestino(QWidget* pai, const QStringList& filtros, const QString& pastaInicial)
+{
+    QFileDialog SaveDialog1(pai, QGuiApplication::applicationDisplayName(), pastaInicial);
+    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    // The question about an existing file is the caller's.
+    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1.setNameFilters(filtros);
+    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ReemissaoAFD::NomeDoArquivo(SaveDialog1.selectedFiles().constFirst());
+}

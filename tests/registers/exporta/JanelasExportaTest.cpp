@@ -1,0 +1,197 @@
+#include "registers/exporta/CampoEscolha.h"
+#include "registers/exporta/TfExportaAFD.h"
+#include "registers/exporta/TfmExporta.h"
+#include "registers/exporta/TfmExportaPontos.h"
+#include "registers/listas/TfmListaColaboradores.h"
+#include "registers/listas/TfmListaColetores.h"
+#include "tests/registers/exporta/PontosTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using Mensagens::Resposta;
+using Mensagens::Tipo;
+
+namespace {
+
+// Today Ana punches at 08:00 and Bruno at 08:05 and 12:00; Bruno again at midnight after.
+class JanelasExportaTest : public PontosTeste
+{
+protected:
+    void SetUp() override
+    {
+        PontosTeste::SetUp();
+        ponto(ana, hoje(8, 0), relogio7x);
+        ponto(bruno, hoje(8, 5), relogio7x);
+        ponto(bruno, hoje(12, 0), relogio7x);
+        ponto(bruno, QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)), relogio7x);
+    }
+
+    static QDateTime hoje(int hora, int minuto) { return QDateTime(QDate::currentDate(), QTime(hora, minuto)); }
+    static QString dia() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+
+    static void clica(QWidget* controle) { QTest::mouseClick(controle, Qt::LeftButton, {}, controle->rect().center()); }
+    static void clica(QDialog& janela, QAction* acao) { clica(janela.findChild<QToolBar*>()->widgetForAction(acao)); }
+
+    // Picks the row `abaixo` rows under the first of the lookup list the field opens.
+    template <class Lista> static void escolhe(CampoEscolha* campo, int abaixo)
+    {
+        aoAbrirModal<Lista>([abaixo](Lista* lista) {
+            for (int i = 0; i < abaixo; ++i)
+                QTest::keyClick(lista->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(lista->focusWidget(), Qt::Key_Return);
+        });
+        clica(campo->btEscolhe);
+    }
+
+    // Answers the save dialog with `arquivo`.
+    static void salvaComo(const QString& arquivo)
+    {
+        aoAbrirModal<QFileDialog>([arquivo](QFileDialog* dialogo) {
+            dialogo->selectFile(arquivo);
+            static_cast<QDialog*>(dialogo)->accept();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(JanelasExportaTest, ColaboradorEscolhidoNaListaEArquivoExistenteSoComSim)
+{
+    int passos = 0;
+    TfmExporta janela(conexao(), 0, [&](int posicao, int) { passos = posicao; });
+    janela.show();
+    EXPECT_EQ(janela.lbDepto->text(), Globais::RotuloDepto);
+    EXPECT_EQ(janela.dtInicio->date(), QDate::currentDate());
+    EXPECT_FALSE(janela.edQtde->isEnabled());
+    escolhe<TfmListaColaboradores>(janela.edColaborador, 2); // Carla, Ana, Bruno by matricula
+    EXPECT_EQ(janela.edColaborador->edNome->text(), QStringLiteral("BRUNO"));
+
+    const QString arquivo = pasta.filePath(QStringLiteral("pontos"));
+    const QByteArray soBruno = (dia() + QStringLiteral(" 08:05 00000012345678\r\n") + dia() +
+                                QStringLiteral(" 12:00 00000012345678\r\n"))
+                                   .toLatin1();
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo gerado!"));
+        salvaComo(arquivo);
+        clica(janela, janela.actExportar);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    EXPECT_EQ(LeArquivo(arquivo + QStringLiteral(".txt")), soBruno);
+    EXPECT_EQ(passos, 2);
+
+    clica(janela.edColaborador->btLimpa);
+    EXPECT_EQ(janela.edColaborador->edNome->text(), QString());
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Pergunta, QStringLiteral("Arquivo já existe. Substituir?"), Resposta::Nao);
+        salvaComo(arquivo + QStringLiteral(".txt"));
+        clica(janela, janela.actExportar);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    EXPECT_EQ(LeArquivo(arquivo + QStringLiteral(".txt")), soBruno);
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Pergunta, QStringLiteral("Arquivo já existe. Substituir?"), Resposta::Sim)
+            .espera(Tipo::Informacao, QStringLiteral("Arquivo gerado!"));
+        salvaComo(arquivo + QStringLiteral(".txt"));
+        clica(janela, janela.actExportar);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    EXPECT_EQ(LeArquivo(arquivo + QStringLiteral(".txt")).count('\n'), 3); // everybody's, midnight not
+}
+
+TEST_F(JanelasExportaTest, PorDiaComQuantidadeVaziaUmHorarioPorLinha)
+{
+    TfmExporta janela(conexao(), 1);
+    janela.show();
+    ASSERT_TRUE(janela.edQtde->isEnabled());
+    janela.edQtde->setFocus();
+    QTest::keyClick(janela.edQtde, Qt::Key_End);
+    QTest::keyClicks(janela.edQtde, QStringLiteral("x"));
+    EXPECT_EQ(janela.edQtde->text(), QStringLiteral("15"));
+    QTest::keyClick(janela.edQtde, Qt::Key_Backspace);
+    QTest::keyClick(janela.edQtde, Qt::Key_Backspace);
+    const QString arquivo = pasta.filePath(QStringLiteral("dia.txt"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo gerado!"));
+    salvaComo(arquivo);
+    clica(janela, janela.actExportar);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(janela.edQtde->text(), QStringLiteral("1"));
+    const QList<QByteArray> linhas = LeArquivo(arquivo).split('\n');
+    ASSERT_EQ(linhas.size(), 3 + 1);
+    EXPECT_TRUE(linhas.at(1).endsWith((MatriculaBruno + u' ' + dia() + QStringLiteral(" 08:05:00\r")).toLatin1()))
+        << linhas.at(1).constData();
+}
+
+TEST_F(JanelasExportaTest, FormatoSemLayoutNaoGravaNada)
+{
+    TfmExporta janela(conexao(), 2);
+    janela.show();
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Erro, QStringLiteral("Formato de exportação não previsto: 2"));
+    clica(janela, janela.actExportar);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+}
+
+TEST_F(JanelasExportaTest, PontosDoServicoSubstituemSemPergunta)
+{
+    TfmExportaPontos janela(conexao());
+    janela.show();
+    const QString arquivo = pasta.filePath(QStringLiteral("primme.txt"));
+    QFile antigo(arquivo);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo\r\n");
+    antigo.close();
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Exportação concluída!"));
+    salvaComo(arquivo);
+    clica(janela, janela.actExportar);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    const QString data = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+    EXPECT_EQ(LeArquivo(arquivo), (QStringLiteral("000010001234-5      08:00") + data + QStringLiteral("\r\n") +
+                                   QStringLiteral("000010234567-8      08:05") + data + QStringLiteral("\r\n") +
+                                   QStringLiteral("000010234567-8      12:00") + data + QStringLiteral("\r\n"))
+                                      .toLatin1());
+}
+
+TEST_F(JanelasExportaTest, AFDPedeOColetorEGravaOsPontosDoPeriodo)
+{
+    const QString data = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+    linhaAfd(1, QStringLiteral("0000000013") + data + QStringLiteral("0805") + PisBruno);
+    linhaAfd(2, QStringLiteral("0000000023") + QDate::currentDate().addDays(1).toString(QStringLiteral("ddMMyyyy")) +
+                    QStringLiteral("0000") + PisBruno);
+    TfExportaAFD janela(conexao());
+    janela.show();
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Aviso, QStringLiteral("Favor escolher o coletor!"));
+        clica(janela, janela.actExportar);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    escolhe<TfmListaColetores>(janela.edColetor, 1); // "PORTARIA 7X", "PRISMA FABRICA"
+    EXPECT_EQ(janela.edColetor->edNome->text(), QStringLiteral("PRISMA FABRICA"));
+    const QString arquivo = pasta.filePath(QStringLiteral("afd"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
+    salvaComo(arquivo);
+    clica(janela, janela.actExportar);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(LeArquivo(arquivo + QStringLiteral(".txt")),
+              (QStringLiteral("000000012345678") + QDate::currentDate().toString(QStringLiteral("ddMMyy")) +
+               QStringLiteral("0805\r\n"))
+                  .toLatin1());
+    EXPECT_TRUE(janela.actExportar->isEnabled());
+}
