@@ -55,8 +55,9 @@ public:
             if (!grupo.rodape.isEmpty()) {
                 reserva(linha_);
                 texto(0, largura_, grupo.rodape, negrito_);
-                y_ += linha_ * 1.5;
+                y_ += linha_;
             }
+            y_ += linha_ / 2;
         }
         if (!r_.sumario.isEmpty()) {
             reserva(linha_);
