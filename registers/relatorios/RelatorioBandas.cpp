@@ -41,7 +41,7 @@ public:
             throw ErroSistema(QStringLiteral("Não foi possível imprimir o relatório."));
     }
 
-    int pinta()
+    void pinta()
     {
         cabecalhoPagina();
         for (const Relatorio::Grupo& grupo : r_.grupos) {
@@ -68,7 +68,6 @@ public:
         }
         rodapePagina();
         p_.end();
-        return pagina_;
     }
 
 private:
@@ -184,9 +183,9 @@ QString LinhaEmissao(const QDateTime& momento)
     return QStringLiteral("Emissão: ") + momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-int ImprimeRelatorio(const Relatorio& relatorio, QPagedPaintDevice& dispositivo)
+void ImprimeRelatorio(const Relatorio& relatorio, QPagedPaintDevice& dispositivo)
 {
-    return Pintor(relatorio, dispositivo).pinta();
+    Pintor(relatorio, dispositivo).pinta();
 }
 
 void GravaRelatorioPdf(const Relatorio& relatorio, const QString& arquivo)

@@ -41,9 +41,8 @@ struct Relatorio
 // "Emissão: " with the date and time of printing.
 QString LinhaEmissao(const QDateTime& momento);
 
-// Paints the report on the device's pages (a QPdfWriter or a printer); returns the
-// number of pages.
-int ImprimeRelatorio(const Relatorio& relatorio, QPagedPaintDevice& dispositivo);
+// Paints the report on the device's pages (a QPdfWriter or a printer).
+void ImprimeRelatorio(const Relatorio& relatorio, QPagedPaintDevice& dispositivo);
 
 // Writes the report as an A4 PDF file. Throws ErroSistema when the file cannot be written.
 void GravaRelatorioPdf(const Relatorio& relatorio, const QString& arquivo);
