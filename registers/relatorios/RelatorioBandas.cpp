@@ -192,8 +192,8 @@ void GravaRelatorioPdf(const Relatorio& relatorio, const QString& arquivo)
 {
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly))
-        throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(": ") +
-                          saida.errorString());
+        throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                          QStringLiteral(": ") + saida.errorString());
     {
         QPdfWriter pdf(&saida);
         pdf.setTitle(relatorio.titulo);
@@ -201,8 +201,8 @@ void GravaRelatorioPdf(const Relatorio& relatorio, const QString& arquivo)
         ImprimeRelatorio(relatorio, pdf);
     }
     if (!saida.commit())
-        throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(": ") +
-                          saida.errorString());
+        throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                          QStringLiteral(": ") + saida.errorString());
 }
 
 void VisualizaRelatorio(const Relatorio& relatorio, QWidget* pai)
@@ -213,13 +213,12 @@ void VisualizaRelatorio(const Relatorio& relatorio, QWidget* pai)
     previa.setObjectName(QStringLiteral("previaRelatorio"));
     previa.setWindowTitle(relatorio.titulo);
     previa.resize(900, 700);
-    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                     [&relatorio](QPrinter* destino) {
-                         try {
-                             ImprimeRelatorio(relatorio, *destino);
-                         } catch (const ErroSistema& e) {
-                             Mensagens::erro(e.mensagem());
-                         }
-                     });
+    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&relatorio](QPrinter* destino) {
+        try {
+            ImprimeRelatorio(relatorio, *destino);
+        } catch (const ErroSistema& e) {
+            Mensagens::erro(e.mensagem());
+        }
+    });
     previa.exec();
 }

@@ -26,7 +26,7 @@ struct Relatorio
     {
         QList<Campo> legenda;
         QList<QStringList> linhas; // one text per column
-        QString rodape;           // empty: no group footer
+        QString rodape;            // empty: no group footer
     };
 
     QString titulo;

@@ -36,8 +36,9 @@ QList<Linha> Consulta(const QSqlDatabase& banco, const Filtro& filtro)
     while (q.next()) {
         const QDateTime datahora = q.value(3).toDateTime();
         linhas.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-                       datahora.toString(QStringLiteral("dd/MM/yyyy")), datahora.toString(QStringLiteral("HH:mm")),
-                       q.value(4).toString(), q.value(5).toString()});
+                       datahora.toString(QStringLiteral("dd/MM/yyyy")),
+                       datahora.toString(QStringLiteral("HH:mm")), q.value(4).toString(),
+                       q.value(5).toString()});
     }
     return linhas;
 }
@@ -50,16 +51,19 @@ Relatorio Monta(const QList<Linha>& linhas, const Filtro& filtro, const QDateTim
     const QString formato = QStringLiteral("dd/MM/yyyy");
     r.cabecalho = {LinhaEmissao(emissao), QStringLiteral("Período: ") + filtro.inicio.toString(formato) +
                                               QStringLiteral(" a ") + filtro.fim.toString(formato)};
-    r.colunas = {{QStringLiteral("Data"), 2}, {QStringLiteral("Horário"), 2}, {QStringLiteral("Coletor"), 5},
+    r.colunas = {{QStringLiteral("Data"), 2},
+                 {QStringLiteral("Horário"), 2},
+                 {QStringLiteral("Coletor"), 5},
                  {QStringLiteral("Unidade"), 5}};
     r.zebrado = true;
     r.empresa = empresa;
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& l = linhas[i];
         if (i == 0 || l.idcolaborador != linhas[i - 1].idcolaborador)
-            r.grupos.append({{{QStringLiteral("Colaborador:"), l.nome}, {QStringLiteral("Matrícula:"), l.matricula}},
-                             {},
-                             {}});
+            r.grupos.append(
+                {{{QStringLiteral("Colaborador:"), l.nome}, {QStringLiteral("Matrícula:"), l.matricula}},
+                 {},
+                 {}});
         r.grupos.last().linhas.append({l.dia, l.hora, l.descricao, l.nomeunidade});
     }
     return r;

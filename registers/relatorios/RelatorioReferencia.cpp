@@ -21,8 +21,8 @@ QList<Linha> Consulta(const QSqlDatabase& banco, int idempresa)
     QSqlQuery q = ExecutaSQL(banco, QStringLiteral("Colaboradores com cartão proximidade"), sql, parametros);
     QList<Linha> linhas;
     while (q.next())
-        linhas.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString()});
+        linhas.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()});
     return linhas;
 }
 
@@ -31,7 +31,9 @@ Relatorio Monta(const QList<Linha>& linhas, const QDateTime& emissao)
     Relatorio r;
     r.titulo = QStringLiteral("Colaboradores com cartão proximidade");
     r.cabecalho = {LinhaEmissao(emissao)};
-    r.colunas = {{QStringLiteral("Matrícula"), 4}, {QStringLiteral("PIS"), 3}, {QStringLiteral("Nome"), 6},
+    r.colunas = {{QStringLiteral("Matrícula"), 4},
+                 {QStringLiteral("PIS"), 3},
+                 {QStringLiteral("Nome"), 6},
                  {QStringLiteral("Cartão proximidade"), 4}};
     for (int i = 0; i < linhas.size(); ++i) {
         const Linha& l = linhas[i];

@@ -2,7 +2,7 @@
 
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
-#include "registers/relatorios/CampoEscolha.h"
+#include "registers/relatorios/CampoPesquisa.h"
 #include "registers/relatorios/RelatorioReferencia.h"
 
 #include <QGroupBox>
@@ -16,7 +16,7 @@ TfRelReferencia::TfRelReferencia(const QSqlDatabase& banco, QWidget* pai) : QDia
     setObjectName(QStringLiteral("fRelReferencia"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     auto* empresas = new QGroupBox(QStringLiteral("Empresas"), this);
-    edEmpresa = new CampoEscolha("edEmpresa", banco_, empresas);
+    edEmpresa = new CampoPesquisa("edEmpresa", banco_, empresas);
     btImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
     btImprimir->setObjectName(QStringLiteral("btImprimir"));
 

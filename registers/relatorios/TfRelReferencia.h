@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-class CampoEscolha;
+class CampoPesquisa;
 class QPushButton;
 
 // Filter of the report of employees with proximity cards: every company or one;
@@ -15,7 +15,7 @@ class TfRelReferencia : public QDialog
 public:
     explicit TfRelReferencia(const QSqlDatabase& banco, QWidget* pai = nullptr);
 
-    CampoEscolha* edEmpresa;
+    CampoPesquisa* edEmpresa;
     QPushButton* btImprimir;
 
 private:

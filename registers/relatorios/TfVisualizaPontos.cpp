@@ -4,7 +4,7 @@
 #include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
-#include "registers/relatorios/CampoEscolha.h"
+#include "registers/relatorios/CampoPesquisa.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,8 +25,8 @@ TfVisualizaPontos::TfVisualizaPontos(const QSqlDatabase& banco, QWidget* pai) : 
     cbColetores->setObjectName(QStringLiteral("cbColetores"));
     cbColetores->addItems({QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});
     cbColetores->setCurrentIndex(1);
-    edColaborador = new CampoEscolha("edColaborador", banco_, this);
-    edColetor = new CampoEscolha("edColetor", banco_, this);
+    edColaborador = new CampoPesquisa("edColaborador", banco_, this);
+    edColetor = new CampoPesquisa("edColetor", banco_, this);
     btImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
     btImprimir->setObjectName(QStringLiteral("btImprimir"));
 
@@ -37,8 +37,8 @@ TfVisualizaPontos::TfVisualizaPontos(const QSqlDatabase& banco, QWidget* pai) : 
     grade->addWidget(edFim, 0, 3);
     grade->addWidget(new QLabel(QStringLiteral("Exibir coletores"), this), 1, 0);
     grade->addWidget(cbColetores, 1, 1);
-    const std::pair<QString, CampoEscolha*> escolhas[] = {{QStringLiteral("Colaborador"), edColaborador},
-                                                          {QStringLiteral("Coletor"), edColetor}};
+    const std::pair<QString, CampoPesquisa*> escolhas[] = {{QStringLiteral("Colaborador"), edColaborador},
+                                                           {QStringLiteral("Coletor"), edColetor}};
     int linha = 2;
     for (const auto& [rotulo, campo] : escolhas) {
         grade->addWidget(new QLabel(rotulo, this), linha, 0);
@@ -60,17 +60,19 @@ TfVisualizaPontos::TfVisualizaPontos(const QSqlDatabase& banco, QWidget* pai) : 
 
 RelatorioPontos::Filtro TfVisualizaPontos::filtro() const
 {
-    return {edInicio->date(), edFim->date(), static_cast<RelatorioPontos::Coletores>(cbColetores->currentIndex()),
-            edColaborador->id(), edColetor->id()};
+    return {edInicio->date(), edFim->date(),
+            static_cast<RelatorioPontos::Coletores>(cbColetores->currentIndex()), edColaborador->id(),
+            edColetor->id()};
 }
 
 void TfVisualizaPontos::escolheColaborador()
 {
     ArgumentosPesquisa a;
     a.Titulo = QStringLiteral("Pesquisa de Colaboradores");
-    a.Rotulos = {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("PIS"), QStringLiteral("CPF")};
-    a.Campos = {QStringLiteral("matricula"), QStringLiteral("nome"), QStringLiteral("pis"), QStringLiteral("cpf"),
-                QStringLiteral("nome"), QStringLiteral("idcolaborador")};
+    a.Rotulos = {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("PIS"),
+                 QStringLiteral("CPF")};
+    a.Campos = {QStringLiteral("matricula"), QStringLiteral("nome"), QStringLiteral("pis"),
+                QStringLiteral("cpf"),       QStringLiteral("nome"), QStringLiteral("idcolaborador")};
     a.Tabela = QStringLiteral("tbcolaborador");
     if (!Globais::AcessoTodasEmpresas)
         a.Filtro = QStringLiteral("(idempresa = %1 or idempresa in (select idempresa from tbempresapermisso "
@@ -99,8 +101,9 @@ void TfVisualizaPontos::imprime()
     Relatorio relatorio;
     try {
         const RelatorioPontos::Filtro f = filtro();
-        relatorio = RelatorioPontos::Monta(RelatorioPontos::Consulta(banco_, f), f, QDateTime::currentDateTime(),
-                                           RelatorioPontos::RazaoSocial(banco_, Globais::IdEmpresaAtual));
+        relatorio =
+            RelatorioPontos::Monta(RelatorioPontos::Consulta(banco_, f), f, QDateTime::currentDateTime(),
+                                   RelatorioPontos::RazaoSocial(banco_, Globais::IdEmpresaAtual));
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
         return;

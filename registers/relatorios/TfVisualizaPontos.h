@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-class CampoEscolha;
+class CampoPesquisa;
 class QComboBox;
 class QDateEdit;
 class QPushButton;
@@ -22,8 +22,8 @@ public:
     QDateEdit* edInicio;
     QDateEdit* edFim;
     QComboBox* cbColetores; // "Todos", "Ativos", "Inativos"
-    CampoEscolha* edColaborador;
-    CampoEscolha* edColetor;
+    CampoPesquisa* edColaborador;
+    CampoPesquisa* edColetor;
     QPushButton* btImprimir;
 
 private:

@@ -1,7 +1,7 @@
 #include "registers/relatorios/RelatorioPontos.h"
 #include "registers/relatorios/RelatorioReferencia.h"
 
-#include "registers/relatorios/CampoEscolha.h"
+#include "registers/relatorios/CampoPesquisa.h"
 #include "registers/relatorios/TfRelReferencia.h"
 #include "registers/relatorios/TfVisualizaPontos.h"
 
@@ -20,8 +20,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -38,8 +38,9 @@ testing::AssertionResult EmOrdem(const QStringList& linhas, const QStringList& e
     for (const QString& esperada : esperadas) {
         const qsizetype achada = linhas.indexOf(esperada, de);
         if (achada < 0)
-            return testing::AssertionFailure() << "missing after line " << de << ": " << esperada.toStdString()
-                                               << "\n in: " << linhas.join(u'\n').toStdString();
+            return testing::AssertionFailure()
+                   << "missing after line " << de << ": " << esperada.toStdString()
+                   << "\n in: " << linhas.join(u'\n').toStdString();
         de = achada + 1;
     }
     return testing::AssertionSuccess();
@@ -92,8 +93,8 @@ protected:
         acessoAnterior_ = Globais::AcessoTodasEmpresas;
         Globais::PastaSistema = pasta_.path() + QLatin1Char('/');
         Globais::AcessoTodasEmpresas = true;
-        for (const char* tabela : {"tbregistro", "tbreferencia", "tbcolaborador", "tbcoletor", "tbunidade",
-                                   "tbempresa"})
+        for (const char* tabela :
+             {"tbregistro", "tbreferencia", "tbcolaborador", "tbcoletor", "tbunidade", "tbempresa"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         ASSERT_TRUE(pasta_.isValid());
     }
@@ -129,9 +130,10 @@ protected:
 
     int empresa(const QString& razaosocial) const
     {
-        return insere(QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj) values ('%1', 'J', "
-                                     "'12345678000190')")
-                          .arg(razaosocial));
+        return insere(
+            QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj) values ('%1', 'J', "
+                           "'12345678000190')")
+                .arg(razaosocial));
     }
 
     int colaborador(const QString& nome, int matricula, int idempresa = 0) const
@@ -144,14 +146,16 @@ protected:
 
     int coletor(const QString& descricao, const QString& ativo, int idunidade) const
     {
-        return insere(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ativo, idunidade) values "
-                                     "('%1', 'PRISMA', '%2', %3)")
-                          .arg(descricao, ativo, idunidade ? QString::number(idunidade) : QStringLiteral("null")));
+        return insere(
+            QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ativo, idunidade) values "
+                           "('%1', 'PRISMA', '%2', %3)")
+                .arg(descricao, ativo, idunidade ? QString::number(idunidade) : QStringLiteral("null")));
     }
 
     void ponto(int idcolaborador, int idcoletor, const QString& datahora) const
     {
-        insere(QStringLiteral("insert into tbregistro (idcolaborador, idcoletor, datahora) values (%1, %2, '%3')")
+        insere(QStringLiteral(
+                   "insert into tbregistro (idcolaborador, idcoletor, datahora) values (%1, %2, '%3')")
                    .arg(idcolaborador)
                    .arg(idcoletor)
                    .arg(datahora));
@@ -220,7 +224,8 @@ TEST_F(RelatoriosTest, PontosDoPeriodoPorColaboradorNoPdf)
                                      QStringLiteral("02/03/2024 23:59 Portaria Matriz"),
                                      QStringLiteral("Página 1 EMPRESA TESTE LTDA")}));
     // Outside the period, or on an inactive clock.
-    for (const QString& fora : {QStringLiteral("29/02/2024"), QStringLiteral("03/03/2024"), QStringLiteral("09:00")})
+    for (const QString& fora :
+         {QStringLiteral("29/02/2024"), QStringLiteral("03/03/2024"), QStringLiteral("09:00")})
         EXPECT_FALSE(paginas[0].join(u'\n').contains(fora)) << fora.toStdString();
 }
 
@@ -237,10 +242,16 @@ TEST_F(RelatoriosTest, FiltrosDeColetoresColaboradorEColetor)
         QStringList linhas;
     };
     const Caso casos[] = {
-        {"ativos", C::Ativos, 0, 0,
+        {"ativos",
+         C::Ativos,
+         0,
+         0,
          {"ANA 01/03/2024 00:00 Portaria Matriz", "ANA 01/03/2024 12:00 Portaria Matriz",
           "ANA 02/03/2024 07:30 Garagem ", "BRUNO 02/03/2024 23:59 Portaria Matriz"}},
-        {"todos", C::Todos, 0, 0,
+        {"todos",
+         C::Todos,
+         0,
+         0,
          {"ANA 01/03/2024 00:00 Portaria Matriz", "ANA 01/03/2024 12:00 Portaria Matriz",
           "ANA 02/03/2024 07:30 Garagem ", "ANA 02/03/2024 09:00 Antigo Matriz",
           "BRUNO 02/03/2024 23:59 Portaria Matriz"}},
@@ -267,7 +278,9 @@ TEST_F(RelatoriosTest, GrupoLongoContinuaNaPaginaSeguinte)
     QList<RelatorioPontos::Linha> linhas;
     for (int i = 0; i < 90; ++i)
         linhas.append({7, QStringLiteral("CARLA"), QStringLiteral("07"), QStringLiteral("01/03/2024"),
-                       QStringLiteral("%1:%2").arg(8 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("%1:%2")
+                           .arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0')),
                        QStringLiteral("Portaria"), QString()});
     const Relatorio relatorio = RelatorioPontos::Monta(linhas, Periodo(), Emissao, QStringLiteral("EMPRESA"));
     const QList<QStringList> paginas = PaginasPdf(pdf(relatorio, "longo.pdf"));
@@ -306,13 +319,14 @@ TEST_F(RelatoriosTest, CartoesPorEmpresaComContagens)
                    .arg(QLatin1String(codigo)));
 
     const QString m = Zeros18;
-    const QList<QStringList> paginas =
-        PaginasPdf(pdf(RelatorioReferencia::Monta(RelatorioReferencia::Consulta(conexao(), 0), Emissao), "todos.pdf"));
+    const QList<QStringList> paginas = PaginasPdf(
+        pdf(RelatorioReferencia::Monta(RelatorioReferencia::Consulta(conexao(), 0), Emissao), "todos.pdf"));
     ASSERT_EQ(paginas.size(), 1);
     const QString cabecas = QStringLiteral("Matrícula PIS Nome Cartão proximidade");
     EXPECT_TRUE(EmOrdem(
         paginas[0],
-        {QStringLiteral("Colaboradores com cartão proximidade"), QStringLiteral("Emissão: 05/03/2024 14:30:15"),
+        {QStringLiteral("Colaboradores com cartão proximidade"),
+         QStringLiteral("Emissão: 05/03/2024 14:30:15"),
          // the employee without a company, in a group without a name
          cabecas, m + QStringLiteral("05 012345678901 EDUARDO 555"), QStringLiteral("Registros: 1"),
          QStringLiteral("ALFA LTDA"), cabecas, m + QStringLiteral("03 012345678901 CARLOS 111"),
@@ -323,8 +337,8 @@ TEST_F(RelatoriosTest, CartoesPorEmpresaComContagens)
     EXPECT_EQ(paginas[0].indexOf(QStringLiteral("ALFA LTDA")), paginas[0].indexOf(cabecas) + 3);
     EXPECT_FALSE(paginas[0].join(u'\n').contains(QStringLiteral("FABIO")));
 
-    const QList<QStringList> soAlfa =
-        PaginasPdf(pdf(RelatorioReferencia::Monta(RelatorioReferencia::Consulta(conexao(), alfa), Emissao), "alfa.pdf"));
+    const QList<QStringList> soAlfa = PaginasPdf(
+        pdf(RelatorioReferencia::Monta(RelatorioReferencia::Consulta(conexao(), alfa), Emissao), "alfa.pdf"));
     ASSERT_EQ(soAlfa.size(), 1);
     const QString texto = soAlfa[0].join(u'\n');
     EXPECT_EQ(texto.count(QStringLiteral(" CARLOS ")), 3);
@@ -335,8 +349,8 @@ TEST_F(RelatoriosTest, CartoesPorEmpresaComContagens)
 
 TEST_F(RelatoriosTest, SelecaoVaziaSaiSemLinhas)
 {
-    const QList<QStringList> paginas =
-        PaginasPdf(pdf(RelatorioReferencia::Monta(RelatorioReferencia::Consulta(conexao(), 0), Emissao), "vazio.pdf"));
+    const QList<QStringList> paginas = PaginasPdf(
+        pdf(RelatorioReferencia::Monta(RelatorioReferencia::Consulta(conexao(), 0), Emissao), "vazio.pdf"));
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_EQ(paginas[0], QStringList({QStringLiteral("Colaboradores com cartão proximidade"),
                                        QStringLiteral("Emissão: 05/03/2024 14:30:15"),
@@ -385,10 +399,11 @@ TEST_F(RelatoriosTest, JanelaDeCartoesPorEmpresaEscolhida)
     empresa(QStringLiteral("BETA SA"));
     const int carlos = colaborador(QStringLiteral("CARLOS"), 3, alfa);
     const int eduardo = colaborador(QStringLiteral("EDUARDO"), 5);
-    insere(QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '111'), (%1, '222'), "
-                          "(%2, '555')")
-               .arg(carlos)
-               .arg(eduardo));
+    insere(
+        QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '111'), (%1, '222'), "
+                       "(%2, '555')")
+            .arg(carlos)
+            .arg(eduardo));
     TfRelReferencia janela(conexao());
     janela.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));

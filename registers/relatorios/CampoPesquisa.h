@@ -9,12 +9,12 @@ class QPushButton;
 
 // The box of a record chosen with the search dialog of its "..." button: it shows the
 // record's name and keeps its key; a double click or the Delete key clears both.
-class CampoEscolha : public QLineEdit
+class CampoPesquisa : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    CampoEscolha(const char* nome, const QSqlDatabase& banco, QWidget* pai);
+    CampoPesquisa(const char* nome, const QSqlDatabase& banco, QWidget* pai);
 
     QPushButton* botao() const { return botao_; }
     int id() const { return id_; }

@@ -1,4 +1,4 @@
-#include "registers/relatorios/CampoEscolha.h"
+#include "registers/relatorios/CampoPesquisa.h"
 
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-CampoEscolha::CampoEscolha(const char* nome, const QSqlDatabase& banco, QWidget* pai)
+CampoPesquisa::CampoPesquisa(const char* nome, const QSqlDatabase& banco, QWidget* pai)
     : QLineEdit(pai), banco_(banco), botao_(new QPushButton(QStringLiteral("..."), pai))
 {
     setObjectName(QLatin1String(nome));
@@ -16,7 +16,7 @@ CampoEscolha::CampoEscolha(const char* nome, const QSqlDatabase& banco, QWidget*
     botao_->setFixedWidth(30);
 }
 
-void CampoEscolha::escolhe(ArgumentosPesquisa argumentos)
+void CampoPesquisa::escolhe(ArgumentosPesquisa argumentos)
 {
     argumentos.Conexao = banco_.connectionName();
     argumentos.Limite = QStringLiteral("200");
@@ -32,19 +32,19 @@ void CampoEscolha::escolhe(ArgumentosPesquisa argumentos)
     }
 }
 
-void CampoEscolha::limpa()
+void CampoPesquisa::limpa()
 {
     id_ = 0;
     clear();
 }
 
-void CampoEscolha::mouseDoubleClickEvent(QMouseEvent* evento)
+void CampoPesquisa::mouseDoubleClickEvent(QMouseEvent* evento)
 {
     limpa();
     evento->accept();
 }
 
-void CampoEscolha::keyPressEvent(QKeyEvent* evento)
+void CampoPesquisa::keyPressEvent(QKeyEvent* evento)
 {
     if (evento->key() == Qt::Key_Delete) {
         limpa();
