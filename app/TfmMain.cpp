@@ -71,6 +71,8 @@
 #include "registers/exporta/TfExportaAFD.h"
 #include "registers/exporta/TfmExporta.h"
 #include "registers/exporta/TfmExportaPontos.h"
+#include "registers/relatorios/TfRelReferencia.h"
+#include "registers/relatorios/TfVisualizaPontos.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 #include "registers/tarvelon/TfIntegracao.h"
 
@@ -566,6 +568,14 @@ void TfmMain::defineComandos()
     });
     defineComando(QStringLiteral("Confirmartrocadebobina1"), [this] {
         TfTrocaBobina janela(this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m41"), [this] {
+        TfVisualizaPontos janela(dmDados->banco(), this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m42"), [this] {
+        TfRelReferencia janela(dmDados->banco(), this);
         janela.exec();
     });
     defineComando(QStringLiteral("m43"), [this] {
