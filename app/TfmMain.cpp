@@ -71,6 +71,7 @@
 #include "registers/exporta/TfExportaAFD.h"
 #include "registers/exporta/TfmExporta.h"
 #include "registers/exporta/TfmExportaPontos.h"
+#include "registers/importa/TfmImporta.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
 #include "registers/tarvelon/TfIntegracao.h"
 
@@ -475,6 +476,10 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
     defineComando(QStringLiteral("m39"), [this] {
         TfAssociaGrupoRelogio janela(*dmDados, this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m32"), [this] {
+        TfmImporta janela(*dmDados, this);
         janela.exec();
     });
     defineComando(QStringLiteral("m33"), [this] { m33Click(); });
