@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -150,14 +151,19 @@ void TfmImporta::actImportarExecute()
         Mensagens::informacao(QStringLiteral("Arquivo não existe! Favor verificar o caminho correto."));
         return;
     }
-    const ImportacaoEmCurso emCurso(actImportar);
-    try {
-        importa();
-    } catch (const ErroSistema& e) {
-        Mensagens::erro(e.mensagem());
-        return;
+    std::optional<QString> falha;
+    {
+        const ImportacaoEmCurso emCurso(actImportar);
+        try {
+            importa();
+        } catch (const ErroSistema& e) {
+            falha = e.mensagem();
+        }
     }
-    Mensagens::informacao(QStringLiteral("Processo de importação concluído!"));
+    if (falha)
+        Mensagens::erro(*falha);
+    else
+        Mensagens::informacao(QStringLiteral("Processo de importação concluído!"));
 }
 
 void TfmImporta::gravaConfiguracao()

@@ -18,12 +18,27 @@ namespace {
 
 const QString Concluido = QStringLiteral("Processo de importação concluído!");
 
+// Notes, at each box, whether "&Importar" is on.
+class MensagensDaJanela : public MensagensRoteirizadas
+{
+public:
+    Mensagens::Resposta mostrar(const Mensagens::Caixa& caixa) override
+    {
+        if (janela)
+            importarLigado << janela->actImportar->isEnabled();
+        return MensagensRoteirizadas::mostrar(caixa);
+    }
+    QPointer<TfmImporta> janela;
+    QList<bool> importarLigado;
+};
+
 class TfmImportaTest : public ImportaTeste
 {
 protected:
     void abre()
     {
         janela = new TfmImporta(*dm);
+        mensagens.janela = janela;
         janela->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
     }
@@ -66,7 +81,7 @@ protected:
         return textos;
     }
 
-    MensagensRoteirizadas mensagens;
+    MensagensDaJanela mensagens;
     QPointer<TfmImporta> janela;
 };
 
@@ -125,6 +140,7 @@ TEST_F(TfmImportaTest, ImportaPelaTeclaF3EGravaAsColunas)
               QStringList({QStringLiteral("00000000000000000007|José|-|-|S|-|3"),
                            QStringLiteral("00000000000000000008|Maria|012034567899|-|N|INCLUIDO|7")}));
     EXPECT_EQ(secaoImporta(), QStringList({"1", "10", "11", "5", "16", "11", "0", "0"}));
+    EXPECT_EQ(mensagens.importarLigado, QList<bool>({true}));
     EXPECT_TRUE(janela->actImportar->isEnabled());
     EXPECT_EQ(dm->tbcolaborador->Tag, 0);
 }
@@ -159,6 +175,7 @@ TEST_F(TfmImportaTest, ErroParaAImportacaoEImportarERegrasVoltam)
     EXPECT_TRUE(erro.texto.contains(QStringLiteral("Data too long for column 'nome'")))
         << erro.texto.toStdString();
     EXPECT_EQ(colaboradores(), QStringList({QStringLiteral("00000000000000000001|ANA|-|-|N|INCLUIDO|7")}));
+    EXPECT_EQ(mensagens.importarLigado, QList<bool>({true, true}));
     EXPECT_TRUE(janela->actImportar->isEnabled());
 
     // The employee rules are back: a bad PIS is refused.
