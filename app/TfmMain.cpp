@@ -71,6 +71,7 @@
 #include "registers/exporta/TfExportaAFD.h"
 #include "registers/exporta/TfmExporta.h"
 #include "registers/exporta/TfmExportaPontos.h"
+#include "registers/importa/TfmImporta.h"
 #include "registers/relatorios/TfRelReferencia.h"
 #include "registers/relatorios/TfVisualizaPontos.h"
 #include "registers/tarvelon/ImportacaoAFDTarvelon.h"
@@ -477,6 +478,10 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m31"), [this] { m31Click(); });
     defineComando(QStringLiteral("m39"), [this] {
         TfAssociaGrupoRelogio janela(*dmDados, this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m32"), [this] {
+        TfmImporta janela(*dmDados, this);
         janela.exec();
     });
     defineComando(QStringLiteral("m33"), [this] { m33Click(); });

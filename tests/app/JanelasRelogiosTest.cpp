@@ -9,6 +9,7 @@
 #include "platform/dsm/DsmSimulado.h"
 #include "registers/afd/TfImportaAFD.h"
 #include "registers/afd/TfReemissao.h"
+#include "registers/importa/TfmImporta.h"
 #include "registers/tarvelon/TfIntegracao.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
@@ -284,6 +285,22 @@ TEST_F(JanelasRelogiosTest, ImportarAFDEReemitirAFDAbremSuasJanelas)
     });
     acao(QStringLiteral("ReemitirAFD1"))->trigger();
     EXPECT_EQ(coletor, QStringLiteral("PORTARIA"));
+}
+
+TEST_F(JanelasRelogiosTest, ImportarColaboradoresAbreSuaJanela)
+{
+    abreJanela();
+    gravar(dm->ArquivoIni, Chaves::ImportaTN, QStringLiteral("35"));
+    QString cabecalho;
+    QString tamanhoNome;
+    aoAbrirModal<TfmImporta>([&](TfmImporta* janela) {
+        cabecalho = janela->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        tamanhoNome = janela->edTN->text();
+        janela->actFechar->trigger();
+    });
+    acao(QStringLiteral("m32"))->trigger();
+    EXPECT_EQ(cabecalho, QStringLiteral("Importar colaboradores"));
+    EXPECT_EQ(tamanhoNome, QStringLiteral("35"));
 }
 
 TEST_F(JanelasRelogiosTest, IntegracaoGravaNivelEExibicaoSoNoOK)

@@ -1,0 +1,69 @@
+#include "registers/importa/ImportacaoColaboradores.h"
+
+#include "core/data/Dataset.h"
+#include "tests/registers/importa/ImportaTeste.h"
+
+namespace {
+
+using Efeito = ImportacaoColaboradores::Efeito;
+
+// Name 1/40, registration number 41/20, PIS 61/20, CPF 81/14.
+const LayoutLinha ComCpf{{1, 40}, {41, 20}, {61, 20}, {81, 14}};
+
+QString Linha(const QString& nome, const QString& matricula, const QString& pis, const QString& cpf)
+{
+    return LinhaFixa({{nome, 40}, {matricula, 20}, {pis, 20}, {cpf, 14}});
+}
+
+class ImportacaoColaboradoresTest : public ImportaTeste
+{
+protected:
+    QList<Efeito> importa(const QStringList& linhas, const LayoutLinha& layout = ComCpf)
+    {
+        ImportacaoColaboradores importacao(*dm);
+        const QList<Efeito> efeitos = importacao.Importa(linhas, layout);
+        EXPECT_EQ(dm->tbcolaborador->Tag, 0);
+        return efeitos;
+    }
+};
+
+} // namespace
+
+TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaMuda)
+{
+    cadastra(QStringLiteral("1"), QStringLiteral("ANA"), QStringLiteral("012034567899"),
+             QStringLiteral("11111111111"));
+    cadastra(QStringLiteral("2"), QStringLiteral("BRUNO ANTIGO"), QString(), QString());
+    cadastra(QStringLiteral("4"), QStringLiteral("DORA"), QStringLiteral("012345678900"), QString());
+    const QStringList linhas = {
+        // Same name and PIS: the new CPF alone changes nothing.
+        Linha(QStringLiteral("ANA"), QStringLiteral("0001"), QStringLiteral("120.34567.89-9"),
+              QStringLiteral("222.222.222-22")),
+        Linha(QStringLiteral("BRUNO"), QStringLiteral("2"), QStringLiteral("12345678900"),
+              QStringLiteral("333.333.333-33")),
+        // New, its PIS and CPF not checked while importing.
+        Linha(QStringLiteral("CARLA"), QStringLiteral("3"), QStringLiteral("12034567890"),
+              QStringLiteral("123")),
+        // A changed PIS alone changes the employee.
+        Linha(QStringLiteral("DORA"), QStringLiteral("4"), QStringLiteral("12034567899"), QString()),
+        // Short: registration number of twenty zeros.
+        QStringLiteral("ZECA"),
+    };
+    EXPECT_EQ(importa(linhas), QList<Efeito>({Efeito::Nenhum, Efeito::Alterado, Efeito::Incluido,
+                                              Efeito::Alterado, Efeito::Incluido}));
+    const QStringList esperado = {
+        QStringLiteral("00000000000000000000|ZECA|-|-|N|INCLUIDO|7"),
+        QStringLiteral("00000000000000000001|ANA|012034567899|11111111111|S|-|3"),
+        QStringLiteral("00000000000000000002|BRUNO|012345678900|33333333333|S|-|3"),
+        QStringLiteral("00000000000000000003|CARLA|012034567890|123|N|INCLUIDO|7"),
+        QStringLiteral("00000000000000000004|DORA|012034567899|-|S|-|3"),
+    };
+    EXPECT_EQ(colaboradores(), esperado);
+
+    EXPECT_EQ(importa(linhas), QList<Efeito>(5, Efeito::Nenhum));
+    EXPECT_EQ(colaboradores(), esperado);
+
+    // Another short line: the employee of twenty zeros is updated, not added again.
+    EXPECT_EQ(importa({QStringLiteral("ZÉLIA")}), QList<Efeito>({Efeito::Alterado}));
+    EXPECT_EQ(colaboradores().constFirst(), QStringLiteral("00000000000000000000|ZÉLIA|-|-|N|INCLUIDO|7"));
+}

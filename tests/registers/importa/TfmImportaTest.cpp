@@ -1,0 +1,192 @@
+#include "registers/importa/TfmImporta.h"
+
+#include "core/data/Dataset.h"
+#include "core/settings/ChavesIni.h"
+#include "tests/registers/importa/ImportaTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+
+using Mensagens::Tipo;
+
+namespace {
+
+const QString Concluido = QStringLiteral("Processo de importação concluído!");
+
+// Notes, at each box, whether "&Importar" is on.
+class MensagensDaJanela : public MensagensRoteirizadas
+{
+public:
+    Mensagens::Resposta mostrar(const Mensagens::Caixa& caixa) override
+    {
+        if (janela)
+            importarLigado << janela->actImportar->isEnabled();
+        return MensagensRoteirizadas::mostrar(caixa);
+    }
+    QPointer<TfmImporta> janela;
+    QList<bool> importarLigado;
+};
+
+class TfmImportaTest : public ImportaTeste
+{
+protected:
+    void abre()
+    {
+        janela = new TfmImporta(*dm);
+        mensagens.janela = janela;
+        janela->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    }
+    void TearDown() override
+    {
+        delete janela.data();
+        ImportaTeste::TearDown();
+    }
+    // Replaces the text of the field as an operator does.
+    static void digita(QLineEdit* campo, const QString& texto)
+    {
+        QTest::mouseDClick(campo, Qt::LeftButton, {}, campo->rect().center());
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(campo, Qt::Key_Delete);
+        QTest::keyClicks(campo, texto);
+    }
+    void clicaImportar() const
+    {
+        QWidget* botao =
+            janela->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->widgetForAction(janela->actImportar);
+        QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+    }
+    QStringList campos() const
+    {
+        QStringList textos;
+        for (QLineEdit* e : {janela->edPN, janela->edTN, janela->edPM, janela->edTM, janela->edPP,
+                             janela->edTP, janela->edPC, janela->edTC})
+            textos << e->text();
+        return textos;
+    }
+    QStringList secaoImporta() const
+    {
+        QStringList textos;
+        for (const ChaveTexto& chave :
+             {Chaves::ImportaPN, Chaves::ImportaTN, Chaves::ImportaPM, Chaves::ImportaTM, Chaves::ImportaPP,
+              Chaves::ImportaTP, Chaves::ImportaPC, Chaves::ImportaTC})
+            textos << (dm->ArquivoIni.existeChave(QLatin1String(chave.secao), QLatin1String(chave.chave))
+                           ? ler(dm->ArquivoIni, chave)
+                           : QStringLiteral("-"));
+        return textos;
+    }
+
+    MensagensDaJanela mensagens;
+    QPointer<TfmImporta> janela;
+};
+
+} // namespace
+
+TEST_F(TfmImportaTest, ColunasDoSistemaIniEPosicaoDoNomeSoComDigitos)
+{
+    abre();
+    EXPECT_EQ(janela->windowTitle(), QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(campos(), QStringList({"1", "40", "41", "20", "61", "20", "0", "0"}));
+    EXPECT_EQ(janela->actImportar->shortcut(), QKeySequence(Qt::Key_F3));
+    delete janela.data();
+
+    gravar(dm->ArquivoIni, Chaves::ImportaPC, QStringLiteral("81"));
+    gravar(dm->ArquivoIni, Chaves::ImportaTC, QStringLiteral("14"));
+    abre();
+    EXPECT_EQ(campos().mid(6), QStringList({"81", "14"}));
+    digita(janela->edPN, QStringLiteral("a1-2b"));
+    EXPECT_EQ(janela->edPN->text(), QStringLiteral("12"));
+    digita(janela->edTN, QStringLiteral("a1"));
+    EXPECT_EQ(janela->edTN->text(), QStringLiteral("a1"));
+}
+
+TEST_F(TfmImportaTest, ArquivoQueNaoExisteNadaGrava)
+{
+    abre();
+    digita(janela->edArquivo, pasta.filePath(QStringLiteral("nenhum.txt")));
+    mensagens.espera(Tipo::Informacao,
+                     QStringLiteral("Arquivo não existe! Favor verificar o caminho correto."));
+    clicaImportar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(secaoImporta(), QStringList(8, QStringLiteral("-")));
+    EXPECT_TRUE(janela->actImportar->isEnabled());
+}
+
+TEST_F(TfmImportaTest, ImportaPelaTeclaF3EGravaAsColunas)
+{
+    cadastra(QStringLiteral("7"), QStringLiteral("ANTIGO"), QString(), QString());
+    const QString caminho = arquivo(
+        LinhaFixa({{QStringLiteral("José"), 10}, {QStringLiteral("7"), 5}}).toLatin1() + "\r\n" +
+        LinhaFixa(
+            {{QStringLiteral("Maria"), 10}, {QStringLiteral("8"), 5}, {QStringLiteral("12034567899"), 11}})
+            .toUtf8() +
+        "\r\n");
+    abre();
+    digita(janela->edArquivo, caminho);
+    digita(janela->edTN, QStringLiteral("10"));
+    digita(janela->edPM, QStringLiteral("11"));
+    digita(janela->edTM, QStringLiteral("5"));
+    digita(janela->edPP, QStringLiteral("16"));
+    digita(janela->edTP, QStringLiteral("11"));
+    mensagens.espera(Tipo::Informacao, Concluido);
+    QTest::keyClick(janela->edTP, Qt::Key_F3);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(colaboradores(),
+              QStringList({QStringLiteral("00000000000000000007|José|-|-|S|-|3"),
+                           QStringLiteral("00000000000000000008|Maria|012034567899|-|N|INCLUIDO|7")}));
+    EXPECT_EQ(secaoImporta(), QStringList({"1", "10", "11", "5", "16", "11", "0", "0"}));
+    EXPECT_EQ(mensagens.importarLigado, QList<bool>({true}));
+    EXPECT_TRUE(janela->actImportar->isEnabled());
+    EXPECT_EQ(dm->tbcolaborador->Tag, 0);
+}
+
+TEST_F(TfmImportaTest, ErroParaAImportacaoEImportarERegrasVoltam)
+{
+    // A 60-character name in a name field of 60: the database refuses it.
+    const QString caminho =
+        arquivo((LinhaFixa({{QStringLiteral("ANA"), 60}, {QStringLiteral("1"), 20}}) + u'\n' +
+                 LinhaFixa({{QString(60, u'X'), 60}, {QStringLiteral("2"), 20}}) + u'\n' +
+                 LinhaFixa({{QStringLiteral("CARLA"), 60}, {QStringLiteral("3"), 20}}) + u'\n')
+                    .toUtf8());
+    abre();
+    digita(janela->edArquivo, caminho);
+    digita(janela->edTM, QStringLiteral("x"));
+    mensagens.espera(Tipo::Erro, QStringLiteral("'x' não é um valor inteiro válido"));
+    clicaImportar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(colaboradores().isEmpty());
+    EXPECT_TRUE(janela->actImportar->isEnabled());
+    EXPECT_EQ(dm->tbcolaborador->Tag, 0);
+
+    digita(janela->edTN, QStringLiteral("60"));
+    digita(janela->edPM, QStringLiteral("61"));
+    digita(janela->edTM, QStringLiteral("20"));
+    digita(janela->edPP, QStringLiteral("81"));
+    mensagens.aceitaQualquer(); // the database's own text, checked below
+    clicaImportar();
+    ASSERT_EQ(mensagens.caixas().size(), 2);
+    const Mensagens::Caixa& erro = mensagens.caixas().at(1);
+    EXPECT_EQ(erro.tipo, Tipo::Erro);
+    EXPECT_TRUE(erro.texto.contains(QStringLiteral("Data too long for column 'nome'")))
+        << erro.texto.toStdString();
+    EXPECT_EQ(colaboradores(), QStringList({QStringLiteral("00000000000000000001|ANA|-|-|N|INCLUIDO|7")}));
+    EXPECT_EQ(mensagens.importarLigado, QList<bool>({true, true}));
+    EXPECT_TRUE(janela->actImportar->isEnabled());
+
+    // The employee rules are back: a bad PIS is refused.
+    Dataset& colaborador = *dm->tbcolaborador;
+    EXPECT_EQ(colaborador.Tag, 0);
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Campo PIS inválido"));
+    colaborador.inserir();
+    colaborador.setCampo(QStringLiteral("matricula"), QStringLiteral("5"));
+    colaborador.setCampo(QStringLiteral("nome"), QStringLiteral("EVA"));
+    colaborador.setCampo(QStringLiteral("pis"), QStringLiteral("12034567890"));
+    EXPECT_THROW(colaborador.gravar(), OperacaoAbortada);
+    colaborador.cancelar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+}
