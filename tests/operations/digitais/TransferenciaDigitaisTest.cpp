@@ -4,6 +4,7 @@
 
 #include "core/data/Dataset.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
+#include "platform/innerrepplus/InnerRepPlusSimulado.h"
 #include "platform/repcid/RepCidSimulado.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
@@ -31,6 +32,7 @@ protected:
         ColaboradoresREPTeste::SetUp();
         SessaoHexa::TemposPadrao() = {300, 5, 2000, 1000, 0};
         RepCidSimulado::limpa();
+        InnerRepPlusSimulado::limpa();
         for (const char* nome : {"BRUNO", "DANIEL", "JOAO"})
             insere(QStringLiteral("update tbcolaborador set usadigital = 'S' where idcolaborador = :pi"),
                    {{QStringLiteral("pi"), ids.value(QLatin1String(nome))}});
@@ -39,6 +41,7 @@ protected:
     {
         SessaoHexa::TemposPadrao() = {};
         RepCidSimulado::limpa();
+        InnerRepPlusSimulado::limpa();
         ColaboradoresREPTeste::TearDown();
     }
 
@@ -96,8 +99,21 @@ protected:
         return r;
     }
 
+    // A Top Data clock on this port, reached with a valid CPF as its login.
+    RelogioInner& relogioTopData(int porta)
+    {
+        defineRelogio(QStringLiteral("TOPD"), porta);
+        insere(QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = :pc"),
+               {{QStringLiteral("pc"), idRelogio}});
+        posiciona(idRelogio);
+        return InnerRepPlusSimulado::relogio(QStringLiteral("127.0.0.1"), porta);
+    }
+
     QList<int> mudancas;
 };
+
+const QString PisBruno = QStringLiteral("10000000024");
+const QString PisDaniel = QStringLiteral("10000000040");
 
 // The database list holds the templates of every family of the employees present in the
 // clock that use biometrics, grouped by matricula; "CLASS" only its family, by PIS; "TOPD"
@@ -336,6 +352,112 @@ TEST_F(TransferenciaDigitaisTest, IdClassJaPresenteNoREP)
     EXPECT_EQ(clock.digitais.value(10000000024LL),
               (QStringList{QStringLiteral("modelo-presente"), QStringLiteral("modelo-novo")}));
     EXPECT_EQ(clock.chamadas.count(QStringLiteral("GravaDigital")), 1);
+}
+
+// Top Data: a send puts the ticked employees' "TOPD" templates of fingers 1 and 2 in the
+// clock in one batch; a read stores the clock's texts of the ticked PIS as their "TOPD"
+// templates, the row of a PIS no employee has failing with nothing stored; a delete
+// clears the ticked PIS in the clock. Rows of registered employees get no icon or status.
+TEST_F(TransferenciaDigitaisTest, TopDataEnviaRecebeEExcluiPorPis)
+{
+    RelogioInner& relogio = relogioTopData(3570);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-1", 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-2", 2);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 3);
+    digital(QStringLiteral("DANIEL"), QStringLiteral("TOPD"), "daniel-1", 1);
+    digital(QStringLiteral("JOAO"), QStringLiteral("TOPD"), "joao-1", 1);
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    ASSERT_EQ(banco.size(), 3);
+    marca(banco, [](const LinhaDigital& l) { return l.chave != u"10000000083"; });
+    {
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, Concluido);
+        EXPECT_TRUE(transferencia()->Envia(banco));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(relogio.digitais,
+              (QMap<QString, QStringList>{{PisBruno, {QStringLiteral("bruno-1"), QStringLiteral("bruno-2")}},
+                                          {PisDaniel, {QStringLiteral("daniel-1")}}}));
+    for (const LinhaDigital& l : banco)
+        EXPECT_TRUE(l.imagem == ImagemDigital::Ocioso && l.status.isEmpty()) << l.chave.toStdString();
+
+    relogio.digitais[PisBruno] = {QStringLiteral("lida-1"), QStringLiteral("lida-2")};
+    relogio.digitais[QStringLiteral("99999999999")] = {QStringLiteral("estranha")};
+    QList<LinhaDigital> equipamento = transferencia()->ListaEquipamento();
+    ASSERT_EQ(equipamento.size(), 3);
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave != PisDaniel; });
+    {
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+        EXPECT_TRUE(transferencia()->Recebe(equipamento));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
+              (QStringList{QStringLiteral("PRISMA:3:") + QString::fromLatin1(Bytes('\x11').toHex()),
+                           QStringLiteral("TOPD:1:lida-1"), QStringLiteral("TOPD:2:lida-2")}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{QStringLiteral("TOPD:1:daniel-1")});
+    EXPECT_EQ(TesteComBanco::banco().linhas(
+                  QStringLiteral("select count(*) from tbdigitais where digital = 'estranha'")),
+              QStringList{QStringLiteral("0")});
+    for (const LinhaDigital& l : equipamento) {
+        if (l.chave == u"99999999999") {
+            EXPECT_EQ(l.imagem, ImagemDigital::Falhou);
+            EXPECT_TRUE(l.status.contains(QStringLiteral("não cadastrado"))) << l.status.toStdString();
+        } else {
+            EXPECT_TRUE(l.status.isEmpty()) << l.chave.toStdString();
+        }
+    }
+
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == PisBruno; });
+    {
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+        EXPECT_TRUE(transferencia()->Exclui(equipamento));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(relogio.digitais.keys(), (QStringList{PisDaniel, QStringLiteral("99999999999")}));
+}
+
+// A Top Data batch the clock refuses is one error box "Falha: " + the driver's text; the
+// clock and the database keep what they held.
+TEST_F(TransferenciaDigitaisTest, TopDataRecusaUmaCaixaDeErro)
+{
+    RelogioInner& relogio = relogioTopData(3571);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-1", 1);
+    relogio.digitais[PisDaniel] = {QStringLiteral("lida-1")};
+    relogio.estadoLotes = 1;
+    const QString erro = QStringLiteral("Falha: Houve uma falha ao receber templates!");
+
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    marca(banco, [](const LinhaDigital&) { return true; });
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorPis(*dm, PisDaniel), PisDaniel)};
+    marca(equipamento, [](const LinhaDigital&) { return true; });
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Erro, QStringLiteral("Falha: Erro"))
+        .espera(Tipo::Informacao, Concluido)
+        .espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Erro, QStringLiteral("Falha: Houve uma falha ao solicitar lista de biometrias dos "
+                                           "colaboradores!"))
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Erro, QStringLiteral("Falha: Houve uma falha ao solicitar lista de biometrias dos "
+                                           "colaboradores!"));
+    auto t = transferencia();
+    t->Envia(banco);
+    t->Recebe(equipamento);
+    t->Exclui(equipamento);
+    EXPECT_EQ(caixas.pendentes(), 0);
+    relogio.estadoLotes = 0;
+    relogio.estados[QStringLiteral("RecebeDigitaisSolicitadas")] = 1;
+    relogio.estados[QStringLiteral("ExcluiDigitaisSolicitadas")] = 1;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Erro, erro)
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Erro, erro);
+    t->Recebe(equipamento);
+    t->Exclui(equipamento);
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(relogio.digitais, (QMap<QString, QStringList>{{PisDaniel, {QStringLiteral("lida-1")}}}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{});
 }
 
 } // namespace
