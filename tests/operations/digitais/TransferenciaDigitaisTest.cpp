@@ -460,4 +460,88 @@ TEST_F(TransferenciaDigitaisTest, TopDataRecusaUmaCaixaDeErro)
     EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{});
 }
 
+// iDClass: the device tab lists the company's employees; a read stores each non-empty
+// template the clock gives for a ticked PIS as "CLASS" of finger position + 1 ("OK"), a
+// PIS the clock holds nothing for or whose read throws "Falha ao receber"; a delete
+// clears the ticked PIS ("OK"), "Falha ao apagar" where the clock refuses.
+TEST_F(TransferenciaDigitaisTest, IdClassRecebeEExcluiPorPis)
+{
+    defineRelogio(QStringLiteral("CLASS"), 4371);
+    RelogioRepCid& relogio = RepCidSimulado::relogio(QStringLiteral("127.0.0.1"), 4371);
+    relogio.digitais[10000000024LL] = {QStringLiteral("c-1"), QString(), QStringLiteral("c-3")};
+    relogio.digitais[10000000040LL] = {QStringLiteral("d-1")};
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "velha-1", 1);
+    auto t = transferencia();
+    QList<LinhaDigital> equipamento = t->ListaEquipamento();
+    QStringList nomes;
+    for (const LinhaDigital& l : equipamento)
+        nomes << l.nome;
+    EXPECT_TRUE(nomes.contains(QStringLiteral("ANA")) && nomes.contains(QStringLiteral("BRUNO")) &&
+                !nomes.contains(QStringLiteral("CARLA")))
+        << nomes.join(u',').toStdString();
+    const auto linha = [&equipamento](const QString& pis) -> LinhaDigital& {
+        for (LinhaDigital& l : equipamento)
+            if (l.chave == pis)
+                return l;
+        ADD_FAILURE() << "sem linha " << pis.toStdString();
+        return equipamento[0];
+    };
+    marca(equipamento, [](const LinhaDigital& l) {
+        return l.chave == PisBruno || l.chave == u"10000000016" || l.chave == PisDaniel;
+    });
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+    ASSERT_TRUE(t->Recebe(equipamento));
+    EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")), (QStringList{QStringLiteral("CLASS:1:c-1"),
+                                                                 QStringLiteral("CLASS:3:c-3")}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{QStringLiteral("CLASS:1:d-1")});
+    EXPECT_EQ(linha(PisBruno).status, QStringLiteral("OK"));
+    EXPECT_EQ(linha(PisBruno).imagem, ImagemDigital::Feito);
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).status, QStringLiteral("Falha ao receber"));
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).imagem, ImagemDigital::Falhou);
+
+    relogio.falha = QStringLiteral("IniciaLeituraDigitais");
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == PisDaniel; });
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+    ASSERT_TRUE(t->Recebe(equipamento));
+    EXPECT_EQ(linha(PisDaniel).status, QStringLiteral("Falha ao receber"));
+    EXPECT_EQ(linha(PisBruno).status, QString()); // every status cleared by the read
+
+    relogio.falha = QString();
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == PisBruno || l.chave == u"10000000016"; });
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(relogio.digitais.keys(), QList<qint64>{10000000040LL});
+    EXPECT_EQ(linha(PisBruno).status, QStringLiteral("OK"));
+    EXPECT_EQ(linha(PisBruno).imagem, ImagemDigital::Feito);
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).status, QStringLiteral("Falha ao apagar"));
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).imagem, ImagemDigital::Falhou);
+    EXPECT_EQ(caixas.pendentes(), 0);
+}
+
+// An iDClass clock that does not connect: one warning per action, no row touched beyond
+// the reset, nothing stored or deleted.
+TEST_F(TransferenciaDigitaisTest, IdClassSemConexaoUmAviso)
+{
+    defineRelogio(QStringLiteral("CLASS"), 4372);
+    RelogioRepCid& relogio = RepCidSimulado::relogio(QStringLiteral("127.0.0.1"), 4372);
+    relogio.recusaConexao = true;
+    relogio.digitais[10000000024LL] = {QStringLiteral("c-1")};
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorPis(*dm, PisBruno), PisBruno)};
+    marca(equipamento, [](const LinhaDigital&) { return true; });
+    const QString aviso = QStringLiteral("Falha ao conectar com o REP");
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Aviso, aviso)
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Aviso, aviso);
+    auto t = transferencia();
+    t->Recebe(equipamento);
+    t->Exclui(equipamento);
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Ocioso);
+    EXPECT_TRUE(digitaisDe(QStringLiteral("BRUNO")).isEmpty());
+    EXPECT_EQ(relogio.digitais.size(), 1);
+}
+
 } // namespace
