@@ -544,4 +544,40 @@ TEST_F(TransferenciaDigitaisTest, IdClassSemConexaoUmAviso)
     EXPECT_EQ(relogio.digitais.size(), 1);
 }
 
+// A Hexa delete: one "01+ED+00+E]" + key per ticked row; a row the clock accepts reads
+// "OK" after one try, one it refuses is tried three times and shows the driver's text.
+TEST_F(TransferenciaDigitaisTest, HexaExcluiPorLinhaComTresTentativas)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), relogio.porta());
+    const QString bruno = matricula(QStringLiteral("BRUNO"));
+    const QString daniel = matricula(QStringLiteral("DANIEL"));
+    relogio.memoria.digitais.insert(bruno, {Bytes('\x01')});
+    relogio.memoria.digitais.insert(daniel, {Bytes('\x02')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('\x03')});
+    for (const int requisicao : {3, 4, 5}) // after the login: the three tries of the first row
+        relogio.falhaNaRequisicao(requisicao, RelogioHexaFake::Falha::CodigoErro, 29);
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
+                                    LinhaEquipamento(ColaboradorPorMatricula(*dm, daniel), daniel),
+                                    LinhaEquipamento(std::nullopt, QStringLiteral("77"))};
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave != u"77"; });
+    int passos = 0;
+    auto t = transferencia();
+    t->aoProgresso = [&passos](int posicao, int) { passos = posicao; };
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    const QByteArray exclusaoBruno = "01+ED+00+E]" + bruno.toLatin1();
+    EXPECT_EQ(textos(relogio, "ED"),
+              (QList<QByteArray>{exclusaoBruno, exclusaoBruno, exclusaoBruno, "01+ED+00+E]" + daniel.toLatin1()}));
+    EXPECT_EQ(relogio.memoria.digitais.keys(), (QStringList{bruno, QStringLiteral("77")}));
+    EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Falhou);
+    EXPECT_EQ(equipamento[0].status, QStringLiteral("Erro na manipulação de biometrias"));
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(equipamento[1].status, QStringLiteral("OK"));
+    EXPECT_EQ(equipamento[2].imagem, ImagemDigital::Ocioso);
+    EXPECT_EQ(passos, 2);
+}
+
 } // namespace
