@@ -580,4 +580,79 @@ TEST_F(TransferenciaDigitaisTest, HexaExcluiPorLinhaComTresTentativas)
     EXPECT_EQ(passos, 2);
 }
 
+// The RD or ED payloads a Prisma fake received, in order.
+QList<QByteArray> Payloads(const RelogioPrismaFake& relogio, const QByteArray& comando)
+{
+    QList<QByteArray> r;
+    for (const RelogioPrismaFake::Requisicao& q : relogio.requisicoes())
+        if (q.comando == comando)
+            r << q.payload;
+    return r;
+}
+
+// A Prisma read asks RD for each ticked device row and stores the templates as the
+// employee's "PRISMA" ones ("OK"); a matricula no employee has stores nothing and its row
+// fails.
+TEST_F(TransferenciaDigitaisTest, PrismaRecebePorLinhaMarcada)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    auto t = transferencia();
+    QList<LinhaDigital> equipamento = t->ListaEquipamento();
+    ASSERT_EQ(equipamento.size(), 3);
+    equipamento[0].marcado = true; // BRUNO, finger row 1
+    equipamento[2].marcado = true; // "NÃO CADASTRADO"
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+    ASSERT_TRUE(t->Recebe(equipamento));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(Payloads(relogio, "RD").mid(Payloads(relogio, "RD").size() - 2),
+              (QList<QByteArray>{"0+RD+00+D]2", "0+RD+00+D]77"}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
+              (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(Bytes('a').toHex().toUpper()),
+                           QStringLiteral("PRISMA:2:") + QString::fromLatin1(Bytes('b').toHex().toUpper())}));
+    EXPECT_EQ(TesteComBanco::banco().linhas(QStringLiteral("select count(*) from tbdigitais")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(equipamento[0].status, QStringLiteral("OK"));
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Ocioso);
+    EXPECT_EQ(equipamento[2].imagem, ImagemDigital::Falhou);
+    EXPECT_TRUE(equipamento[2].status.contains(QStringLiteral("não cadastrado"), Qt::CaseInsensitive))
+        << equipamento[2].status.toStdString();
+}
+
+// A Prisma delete sends "E]" with the matricula of each ticked device row: accepted,
+// one try and "OK"; refused, three tries and the driver's text.
+TEST_F(TransferenciaDigitaisTest, PrismaExcluiComTresTentativas)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    auto t = transferencia();
+    QList<LinhaDigital> equipamento = t->ListaEquipamento();
+    ASSERT_EQ(equipamento.size(), 3);
+    equipamento[1].marcado = true;
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(Payloads(relogio, "ED"), QList<QByteArray>{"0+ED+00+E]2"});
+    EXPECT_EQ(relogio.memoria.digitais.keys(), QStringList{QStringLiteral("77")});
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(equipamento[1].status, QStringLiteral("OK"));
+
+    relogio.falhaSempre(RelogioPrismaFake::Falha::CodigoErro, 29);
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == u"77"; });
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(Payloads(relogio, "ED").mid(1), QList<QByteArray>(3, "0+ED+00+E]77"));
+    EXPECT_TRUE(relogio.memoria.digitais.contains(QStringLiteral("77")));
+    EXPECT_EQ(equipamento[2].imagem, ImagemDigital::Falhou);
+    EXPECT_EQ(equipamento[2].status, QStringLiteral("Erro na manipulação de biometrias"));
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Ocioso); // reset by the new delete
+}
+
 } // namespace
