@@ -380,3 +380,23 @@ void BancoServico::gravaDigitaisRecebidas(int idColetor, const Prisma::DigitaisC
                                        Prisma::MarcasDigitais::Fila);
     });
 }
+
+QList<BancoServico::DigitalEnviar> BancoServico::digitaisEnviar(int idColetor)
+{
+    QSqlQuery q =
+        Consulta(*this,
+                 QStringLiteral("select c.idcolaborador, c.matricula, c.nome, c.pis, d.tipoequipamento, "
+                                "d.digital from tbcolabrep r "
+                                "inner join tbcolaborador c on c.pis = r.pis and c.usadigital = 'S' "
+                                "inner join tbdigitais d on d.idcolaborador = c.idcolaborador "
+                                "where r.codigocoletor = :pcodigocoletor and r.acaobiometria = 'ENVIAR' "
+                                "order by c.pis, d.dedo, d.iddigital"))
+            .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+            .executa(QStringLiteral("ler as digitais a enviar"));
+    QList<DigitalEnviar> lista;
+    while (q.next())
+        lista.append({{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()},
+                      q.value(4).toString(),
+                      q.value(5).toByteArray()});
+    return lista;
+}

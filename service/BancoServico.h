@@ -100,6 +100,15 @@ public:
     // Received templates stored as the employee's "PRISMA" ones, with the queue marks
     // (the clock 'RECEBIDA', his other clocks 'ENVIAR'), in one transaction.
     void gravaDigitaisRecebidas(int idColetor, const Prisma::DigitaisColaborador& recebidas);
+    struct DigitalEnviar
+    {
+        ColaboradorRecolher colaborador;
+        QString tipoEquipamento;
+        QByteArray digital;
+    };
+    // The stored templates of the employees whose templates the clock is to receive
+    // ('ENVIAR') and who use fingerprints, one row per template, by PIS and finger.
+    QList<DigitalEnviar> digitaisEnviar(int idColetor);
 
 private:
     class Consulta;

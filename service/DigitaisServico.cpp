@@ -2,11 +2,13 @@
 
 #include "core/util/Erros.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
+#include "operations/colaboradores/EnvioColaboradores.h"
 #include "service/TSockThread.h"
 
 namespace {
 
 constexpr int DigitosCodigo = 3;
+const QString EnviarBiometria = QStringLiteral("Enviar biometria");
 
 } // namespace
 
@@ -23,6 +25,8 @@ DigitaisServico::DigitaisServico(TSockThread& conexao) : conexao_(conexao)
 {
     conexao_.defineTarefa(TSockThread::RecolherDigitais, [this](TSockThread&) { return RecebeDigitais(); });
     conexao_.defineResposta(CMD_RECEBEDIGITAL, [this](const QByteArray& p) { respostaRecebe(p); });
+    conexao_.defineTarefa(TSockThread::EnviarDigitais, [this](TSockThread&) { return iniciaEnvio(); });
+    conexao_.defineResposta(CMD_ENVIADIGITAIS, [this](const QByteArray& p) { respostaEnvio(p); });
 }
 
 bool DigitaisServico::RecebeDigitais()
@@ -82,4 +86,94 @@ void DigitaisServico::trataRecebidas(const QByteArray& dados)
     }
     conexao_.GravaLogUsuario(atual_.idColaborador, QStringLiteral("Recolher biometria"), true, QString());
     conexao_.GravaLog(QStringLiteral("Digital recolhida!"));
+}
+
+bool DigitaisServico::iniciaEnvio()
+{
+    envios_.clear();
+    posicao_ = 0;
+    QList<BancoServico::DigitalEnviar> fila;
+    try {
+        fila = conexao_.Banco().digitaisEnviar(conexao_.IdColetor());
+    } catch (const ErroSistema& e) {
+        conexao_.GravaLog(QStringLiteral("Falha ao enviar biometria. Mensagem: ") + e.mensagem());
+        return false;
+    }
+    for (const BancoServico::DigitalEnviar& linha : fila) {
+        if (envios_.isEmpty() || envios_.last().colaborador.pis != linha.colaborador.pis)
+            envios_.append({linha.colaborador, {}, 0});
+        if (const std::optional<QByteArray> bytes = BytesDigitalHexa(linha.tipoEquipamento, linha.digital))
+            envios_.last().modelos.append(*bytes);
+        else
+            ++envios_.last().deixadas;
+    }
+    if (EnviaDigitais())
+        return true;
+    conexao_.AdiaPrazo(TSockThread::EnviarDigitais);
+    return false;
+}
+
+bool DigitaisServico::EnviaDigitais()
+{
+    for (; posicao_ < envios_.size(); ++posicao_) {
+        const Envio& envio = envios_[posicao_];
+        const BancoServico::ColaboradorRecolher& colaborador = envio.colaborador;
+        QByteArray requisicao;
+        QString motivo = QStringLiteral("nenhuma digital em forma que o relógio aceite");
+        if (!envio.modelos.isEmpty()) {
+            try {
+                requisicao = Prisma::RequisicaoED(Prisma::DadosDigitais(colaborador.matricula, envio.modelos));
+            } catch (const ErroSistema& e) {
+                motivo = e.mensagem();
+            }
+        }
+        if (requisicao.isEmpty()) {
+            conexao_.GravaLog(QStringLiteral("Digital de ") + colaborador.matricula + QStringLiteral(" - ") +
+                              colaborador.nome + QStringLiteral(" não pode ser enviada: ") + motivo);
+            if (!naoEnviados_.contains(colaborador.pis)) {
+                naoEnviados_.insert(colaborador.pis);
+                conexao_.GravaLogUsuario(colaborador.idColaborador, EnviarBiometria, false, QString());
+            }
+            continue;
+        }
+        conexao_.GravaLog(QStringLiteral("Enviar digital de ") + colaborador.matricula + QStringLiteral(" - ") +
+                          colaborador.nome);
+        if (envio.deixadas > 0)
+            conexao_.GravaLog(
+                QStringLiteral("%1 digital(is) deixada(s) de fora: forma que o relógio não aceita")
+                    .arg(envio.deixadas));
+        conexao_.AdiaPrazo(TSockThread::AFD);
+        conexao_.EnviaRequisicao(CMD_ENVIADIGITAIS, requisicao);
+        return true;
+    }
+    return false;
+}
+
+void DigitaisServico::respostaEnvio(const QByteArray& payload)
+{
+    conexao_.GravaLog(LogResposta(payload));
+    conexao_.AdiaPrazo(TSockThread::EnviarDigitais);
+    if (posicao_ < envios_.size()) {
+        const BancoServico::ColaboradorRecolher& colaborador = envios_[posicao_].colaborador;
+        const Prisma::RespostaPrisma resposta = Prisma::LeResposta(payload, DigitosCodigo);
+        try {
+            if (resposta.codigo != 0) {
+                conexao_.GravaLog(QStringLiteral("Digital não foi enviada! Retorno: ") +
+                                  (resposta.codigo ? TextoRetorno(*resposta.codigo)
+                                                   : QString::fromLatin1(payload.mid(6, DigitosCodigo))));
+                conexao_.GravaLogUsuario(colaborador.idColaborador, EnviarBiometria, false, QString());
+            } else {
+                conexao_.Banco().marcaBiometria(colaborador.pis, conexao_.IdColetor(), QStringLiteral("ENVIADA"));
+                conexao_.GravaLogUsuario(colaborador.idColaborador, EnviarBiometria, true, QString());
+                conexao_.GravaLog(QStringLiteral("Digital enviada!"));
+            }
+        } catch (const ErroSistema& e) {
+            conexao_.GravaLog(QStringLiteral("Falha ao enviar biometria. Mensagem: ") + e.mensagem());
+        }
+        ++posicao_;
+        if (EnviaDigitais())
+            return;
+    }
+    conexao_.GravaLog(QStringLiteral("TODAS DIGITAIS ENVIADAS"));
+    conexao_.FimDaTarefa();
 }

@@ -4,15 +4,25 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 class TSockThread;
 
-// Task D of a clock connection: works off the clock's 'RECOLHER' queue of tbcolabrep,
-// one RD request per employee. Templates received become his "PRISMA" templates, his
-// row of the clock 'RECEBIDA' and his rows of the other clocks 'ENVIAR'; a refusal
-// leaves 'FALHARECEPCAO'. An employee neither collected nor refused is asked at most
-// three times per connection and then left queued.
+// Tasks D and E of a clock connection: the fingerprint queues of tbcolabrep.
+// D works off the clock's 'RECOLHER' queue, one RD request per employee. Templates
+// received become his "PRISMA" templates, his row of the clock 'RECEBIDA' and his rows
+// of the other clocks 'ENVIAR'; a refusal leaves 'FALHARECEPCAO'. An employee neither
+// collected nor refused is asked at most three times per connection and then left
+// queued.
+// E works off the 'ENVIAR' queue as read when the task starts, one ED request per
+// employee carrying all his templates the clock can take (numbered from 0): a "7X"
+// text gives its characters 5 to 388, a hexadecimal one ("PRISMA") its bytes; the
+// "B1000", "TOPD" and "CLASS" texts are left out. Code 0 makes his row 'ENVIADA'; a
+// refusal leaves 'ENVIAR' for a later cycle. An employee with nothing the clock can take
+// (or whose request cannot be built) is not sent and stays 'ENVIAR'. Every outcome
+// leaves a tblogenviafunc row (a request not built, once per connection).
 class DigitaisServico
 {
 public:
@@ -20,16 +30,31 @@ public:
 
     // Asks for the templates of the next employee of the queue; false when none is left.
     bool RecebeDigitais();
+    // Reads the send queue and sends its first employee; false when none can go.
+    bool iniciaEnvio();
 
     static constexpr int TentativasPorConexao = 3;
 
 private:
+    struct Envio
+    {
+        BancoServico::ColaboradorRecolher colaborador;
+        QList<QByteArray> modelos; // as the clock takes them
+        int deixadas = 0;          // templates left out
+    };
+
     void respostaRecebe(const QByteArray& payload);
     void trataRecebidas(const QByteArray& dados);
+    // Sends the next employee of the send queue that can go; false when none is left.
+    bool EnviaDigitais();
+    void respostaEnvio(const QByteArray& payload);
 
     TSockThread& conexao_;
     BancoServico::ColaboradorRecolher atual_;
     QHash<QString, int> pedidos_; // RD requests per PIS on this connection
+    QList<Envio> envios_;         // the send queue of the running task
+    qsizetype posicao_ = 0;       // its employee whose answer is awaited
+    QSet<QString> naoEnviados_;   // PIS whose request could not be built, logged once
 };
 
 // "Resposta: " + the answer, its template blocks given as a byte count.

@@ -61,8 +61,8 @@ public:
                 QObject* parent = nullptr);
     ~TSockThread() override;
 
-    // Tasks A (employees), B (AFD), C (clock time) and D (templates) are built in; tests
-    // replace them.
+    // Tasks A (employees), B (AFD), C (clock time), D and E (templates) are built in;
+    // tests replace them.
     void defineTarefa(Tarefa tarefa, TarefaPeriodica executa);
     void defineResposta(Comando comando, TratadorResposta trata);
     // Checks the database and starts serving; without a database the connection is closed.

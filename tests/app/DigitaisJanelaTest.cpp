@@ -141,6 +141,43 @@ TEST_F(DigitaisJanelaTest, DispositivoPrismaENaoAutorizadas)
     EXPECT_TRUE(aberta);
 }
 
+// On the device tab of a Prisma clock, a row ticked with the mouse and "Excluir"
+// confirmed deletes that employee's templates in the clock; the tab is then read again.
+TEST_F(DigitaisJanelaTest, DispositivoPrismaExcluiAMarcadaERelista)
+{
+    RelogioPrismaFake relogio;
+    Coletor c{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
+    c.ip = QStringLiteral("127.0.0.1");
+    c.portaip = QString::number(relogio.porta());
+    ligaEmpresa(e1, insereColetor(c));
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {QByteArray(384, 'a'), QByteArray(384, 'b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {QByteArray(384, 'd')});
+    abreJanela();
+    janela->lista()->seleciona(int(captions().indexOf(QStringLiteral("PRIMME"))));
+
+    bool aberta = false;
+    aoAbrirModal<TfmDigitalPrisma>([&](TfmDigitalPrisma* w) {
+        aberta = true;
+        w->transferencia().PausaMs = 1;
+        QTabBar* abas = w->PageControl1->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+        QTreeWidget* lista = w->lvDigitaisEquipamento;
+        ASSERT_EQ(lista->topLevelItemCount(), 3);
+        clicaMarca(lista, 2);
+        MensagensRoteirizadas caixas;
+        caixas.espera(Mensagens::Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"),
+                      Mensagens::Resposta::Sim);
+        clica(w, w->actExcluir);
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(relogio.memoria.digitais.keys(), QStringList{QStringLiteral("2")});
+        EXPECT_EQ(lista->topLevelItemCount(), 2);
+        EXPECT_EQ(w->Label3->text(), QStringLiteral("Digitais no equipamento: 2"));
+        clica(w, w->actFechar);
+    });
+    acao(QStringLiteral("Digitais1"))->trigger();
+    EXPECT_TRUE(aberta);
+}
+
 // "Digitais" on a 7X clock opens the 7X template window with the main window's clocks;
 // a clock ticked besides the selected one brings one question, then the template goes to
 // both clocks; "Fechar" clicked while the send runs does nothing.

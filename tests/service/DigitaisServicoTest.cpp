@@ -13,6 +13,15 @@ QByteArray Modelo(const char* padrao)
     return QByteArray(padrao).repeated(384 / 3);
 }
 
+// 384 template bytes of every value, frame bytes (STX, ETX) and separators included.
+QByteArray ModeloBinario(int semente)
+{
+    QByteArray modelo(384, '\0');
+    for (int i = 0; i < modelo.size(); ++i)
+        modelo[i] = static_cast<char>((i * semente + 2) & 0xFF);
+    return modelo;
+}
+
 // Task D over the fake clock: the 'RECOLHER' queue of the clock.
 class DigitaisServicoTest : public ConexaoServicoTeste
 {
@@ -23,6 +32,11 @@ protected:
         banco().executar(QStringLiteral("delete from tbdigitais"));
         idAna = colaborador(MatAna, QStringLiteral("ANA"), PisAna);
         idBruno = colaborador(MatBruno, QStringLiteral("BRUNO"), PisBruno);
+    }
+    void TearDown() override
+    {
+        ConexaoServicoTeste::TearDown();
+        banco().executar(QStringLiteral("delete from tbdigitais")); // before the next test's employees go
     }
 
     // Authorised on the clock, so that task A keeps his row of the clock.
@@ -81,6 +95,22 @@ protected:
         return linhas;
     }
     QString codigo() const { return QString::number(idColetor); }
+    static void digital(int idColaborador, int dedo, const QString& tipo, const QByteArray& texto)
+    {
+        QSqlQuery q(TesteComBanco::conexao());
+        q.prepare(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) "
+                                 "values (:id, :dedo, :tipo, :digital)"));
+        q.bindValue(QStringLiteral(":id"), idColaborador);
+        q.bindValue(QStringLiteral(":dedo"), dedo);
+        q.bindValue(QStringLiteral(":tipo"), tipo);
+        q.bindValue(QStringLiteral(":digital"), texto);
+        ASSERT_TRUE(q.exec());
+    }
+    // The employee as the clock holds him, so that it takes his templates.
+    void noRelogio(const QString& matricula, const QString& nome, const QString& pis)
+    {
+        relogio.memoria.colaboradores.append({pis, nome, true, matricula, {}});
+    }
 
     int idAna = 0;
     int idBruno = 0;
@@ -149,6 +179,79 @@ TEST_F(DigitaisServicoTest, SemDigitaisNaRespostaPerguntaTresVezesEPassaAoProxim
     EXPECT_EQ(acao(PisAna, codigo()), QStringLiteral("RECOLHER"));
     EXPECT_TRUE(digitais(idAna).isEmpty());
     EXPECT_EQ(digitais(idBruno).size(), 1);
+}
+
+// One ED carries every template of the employee the clock can take, numbered from 0:
+// a "PRISMA" one as its bytes, a "7X" one as its characters 5 to 388; the "CLASS" one
+// is left out. An employee who does not use fingerprints is never sent.
+TEST_F(DigitaisServicoTest, EnviaPrismaE7XNumEDEMarcaEnviada)
+{
+    log = std::make_unique<LogServico>(pasta.path() + QLatin1Char('/'), true, true);
+    const QByteArray prisma = ModeloBinario(7);
+    const QByteArray sete = ModeloBinario(13);
+    fila(PisAna, codigo(), QStringLiteral("ENVIAR"));
+    digital(idAna, 1, QStringLiteral("PRISMA"), prisma.toHex().toUpper());
+    digital(idAna, 2, QStringLiteral("CLASS"), "texto do iDClass");
+    digital(idAna, 3, QStringLiteral("7X"), "7X01" + sete);
+    noRelogio(MatAna, QStringLiteral("ANA"), PisAna);
+    fila(PisBruno, codigo(), QStringLiteral("ENVIAR"));
+    banco().executar(
+        QStringLiteral("update tbcolaborador set usadigital = 'N' where idcolaborador = %1").arg(idBruno));
+    digital(idBruno, 1, QStringLiteral("PRISMA"), prisma.toHex().toUpper());
+    noRelogio(MatBruno, QStringLiteral("BRUNO"), PisBruno);
+    conecta();
+    ASSERT_TRUE(esperaAcao(PisAna, QStringLiteral("ENVIADA")));
+    ASSERT_TRUE(esperaPedidos("RQ", 3));
+    const QList<QByteArray> enviados = pedidos("ED");
+    ASSERT_EQ(enviados.size(), 1);
+    EXPECT_EQ(enviados[0], QByteArray("0+ED+00+D]") + MatAna.toLatin1() + "}2}0{" + prisma + "1{" + sete);
+    EXPECT_EQ(relogio.memoria.digitais.value(MatAna), (QList<QByteArray>{prisma, sete}));
+    EXPECT_FALSE(relogio.memoria.digitais.contains(MatBruno));
+    EXPECT_EQ(acao(PisBruno, codigo()), QStringLiteral("ENVIAR"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !logUsuario().isEmpty(); }, 5000));
+    EXPECT_EQ(logUsuario(), QStringList{QStringLiteral("%1 Enviar biometria OK []").arg(idAna)});
+    const QString texto = textoLog();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Enviar digital de ") + MatAna + QStringLiteral(" - ANA")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Digital enviada!")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("TODAS DIGITAIS ENVIADAS")));
+    EXPECT_TRUE(texto.contains(QStringLiteral(">>>> ")));
+    for (const QByteArray& modelo : {prisma, sete}) {
+        EXPECT_FALSE(texto.contains(QString::fromLatin1(modelo.mid(10, 6).toHex(' ').toUpper())));
+        EXPECT_FALSE(texto.contains(QString::fromLatin1(modelo.mid(10, 6).toHex().toUpper())));
+    }
+}
+
+// A refused send leaves a 'FALHA' row and the employee queued, sent again at a later
+// cycle; one with only templates the clock cannot take is never sent, stays queued and
+// leaves one 'FALHA' row for the connection.
+TEST_F(DigitaisServicoTest, RecusaOuNadaParaEnviarDeixaEnviar)
+{
+    fila(PisAna, codigo(), QStringLiteral("ENVIAR"));
+    digital(idAna, 1, QStringLiteral("PRISMA"), ModeloBinario(5).toHex());
+    noRelogio(MatAna, QStringLiteral("ANA"), PisAna);
+    fila(PisBruno, codigo(), QStringLiteral("ENVIAR"));
+    digital(idBruno, 1, QStringLiteral("CLASS"), "texto do iDClass");
+    digital(idBruno, 2, QStringLiteral("TOPD"), "texto do Top Data");
+    digital(idBruno, 3, QStringLiteral("B1000"), "texto do B1000");
+    noRelogio(MatBruno, QStringLiteral("BRUNO"), PisBruno);
+    relogio.codigoForcado = [](const ProtocoloPrismaFake::Pedido& p) -> std::optional<int> {
+        return p.comando == "ED" ? std::optional<int>(27) : std::nullopt;
+    };
+    conecta();
+    ASSERT_TRUE(esperaPedidos("ED", 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logUsuario().size() >= 3; }, 5000));
+    EXPECT_EQ(acao(PisAna, codigo()), QStringLiteral("ENVIAR"));
+    EXPECT_EQ(acao(PisBruno, codigo()), QStringLiteral("ENVIAR"));
+    for (const QByteArray& enviado : pedidos("ED"))
+        EXPECT_TRUE(enviado.startsWith(QByteArray("0+ED+00+D]") + MatAna.toLatin1() + "}1}0{"));
+    const QStringList linhas = logUsuario();
+    EXPECT_EQ(linhas.count(QStringLiteral("%1 Enviar biometria FALHA []").arg(idBruno)), 1);
+    EXPECT_EQ(linhas.count(QStringLiteral("%1 Enviar biometria FALHA []").arg(idAna)), linhas.size() - 1);
+    const QString texto = textoLog();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Digital não foi enviada! Retorno: [27] ")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Digital de ") + MatBruno +
+                               QStringLiteral(" - BRUNO não pode ser enviada")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Digital enviada!")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/data/Dataset.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
+#include "platform/innerrepplus/InnerRepPlusSimulado.h"
 #include "platform/repcid/RepCidSimulado.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
@@ -31,6 +32,7 @@ protected:
         ColaboradoresREPTeste::SetUp();
         SessaoHexa::TemposPadrao() = {300, 5, 2000, 1000, 0};
         RepCidSimulado::limpa();
+        InnerRepPlusSimulado::limpa();
         for (const char* nome : {"BRUNO", "DANIEL", "JOAO"})
             insere(QStringLiteral("update tbcolaborador set usadigital = 'S' where idcolaborador = :pi"),
                    {{QStringLiteral("pi"), ids.value(QLatin1String(nome))}});
@@ -39,6 +41,7 @@ protected:
     {
         SessaoHexa::TemposPadrao() = {};
         RepCidSimulado::limpa();
+        InnerRepPlusSimulado::limpa();
         ColaboradoresREPTeste::TearDown();
     }
 
@@ -96,8 +99,21 @@ protected:
         return r;
     }
 
+    // A Top Data clock on this port, reached with a valid CPF as its login.
+    RelogioInner& relogioTopData(int porta)
+    {
+        defineRelogio(QStringLiteral("TOPD"), porta);
+        insere(QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = :pc"),
+               {{QStringLiteral("pc"), idRelogio}});
+        posiciona(idRelogio);
+        return InnerRepPlusSimulado::relogio(QStringLiteral("127.0.0.1"), porta);
+    }
+
     QList<int> mudancas;
 };
+
+const QString PisBruno = QStringLiteral("10000000024");
+const QString PisDaniel = QStringLiteral("10000000040");
 
 // The database list holds the templates of every family of the employees present in the
 // clock that use biometrics, grouped by matricula; "CLASS" only its family, by PIS; "TOPD"
@@ -336,6 +352,307 @@ TEST_F(TransferenciaDigitaisTest, IdClassJaPresenteNoREP)
     EXPECT_EQ(clock.digitais.value(10000000024LL),
               (QStringList{QStringLiteral("modelo-presente"), QStringLiteral("modelo-novo")}));
     EXPECT_EQ(clock.chamadas.count(QStringLiteral("GravaDigital")), 1);
+}
+
+// Top Data: a send puts the ticked employees' "TOPD" templates of fingers 1 and 2 in the
+// clock in one batch; a read stores the clock's texts of the ticked PIS as their "TOPD"
+// templates, the row of a PIS no employee has failing with nothing stored; a delete
+// clears the ticked PIS in the clock. Rows of registered employees get no icon or status.
+TEST_F(TransferenciaDigitaisTest, TopDataEnviaRecebeEExcluiPorPis)
+{
+    RelogioInner& relogio = relogioTopData(3570);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-1", 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-2", 2);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 3);
+    digital(QStringLiteral("DANIEL"), QStringLiteral("TOPD"), "daniel-1", 1);
+    digital(QStringLiteral("JOAO"), QStringLiteral("TOPD"), "joao-1", 1);
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    ASSERT_EQ(banco.size(), 3);
+    marca(banco, [](const LinhaDigital& l) { return l.chave != u"10000000083"; });
+    {
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, Concluido);
+        EXPECT_TRUE(transferencia()->Envia(banco));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(relogio.digitais,
+              (QMap<QString, QStringList>{{PisBruno, {QStringLiteral("bruno-1"), QStringLiteral("bruno-2")}},
+                                          {PisDaniel, {QStringLiteral("daniel-1")}}}));
+    for (const LinhaDigital& l : banco)
+        EXPECT_TRUE(l.imagem == ImagemDigital::Ocioso && l.status.isEmpty()) << l.chave.toStdString();
+
+    relogio.digitais[PisBruno] = {QStringLiteral("lida-1"), QStringLiteral("lida-2")};
+    relogio.digitais[QStringLiteral("99999999999")] = {QStringLiteral("estranha")};
+    QList<LinhaDigital> equipamento = transferencia()->ListaEquipamento();
+    ASSERT_EQ(equipamento.size(), 3);
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave != PisDaniel; });
+    {
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+        EXPECT_TRUE(transferencia()->Recebe(equipamento));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
+              (QStringList{QStringLiteral("PRISMA:3:") + QString::fromLatin1(Bytes('\x11').toHex()),
+                           QStringLiteral("TOPD:1:lida-1"), QStringLiteral("TOPD:2:lida-2")}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{QStringLiteral("TOPD:1:daniel-1")});
+    EXPECT_EQ(TesteComBanco::banco().linhas(
+                  QStringLiteral("select count(*) from tbdigitais where digital = 'estranha'")),
+              QStringList{QStringLiteral("0")});
+    for (const LinhaDigital& l : equipamento) {
+        if (l.chave == u"99999999999") {
+            EXPECT_EQ(l.imagem, ImagemDigital::Falhou);
+            EXPECT_TRUE(l.status.contains(QStringLiteral("não cadastrado"))) << l.status.toStdString();
+        } else {
+            EXPECT_TRUE(l.status.isEmpty()) << l.chave.toStdString();
+        }
+    }
+
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == PisBruno; });
+    {
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+        EXPECT_TRUE(transferencia()->Exclui(equipamento));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(relogio.digitais.keys(), (QStringList{PisDaniel, QStringLiteral("99999999999")}));
+}
+
+// A Top Data batch the clock refuses is one error box "Falha: " + the driver's text; the
+// clock and the database keep what they held.
+TEST_F(TransferenciaDigitaisTest, TopDataRecusaUmaCaixaDeErro)
+{
+    RelogioInner& relogio = relogioTopData(3571);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-1", 1);
+    relogio.digitais[PisDaniel] = {QStringLiteral("lida-1")};
+    relogio.estadoLotes = 1;
+    const QString erro = QStringLiteral("Falha: Houve uma falha ao receber templates!");
+
+    QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
+    marca(banco, [](const LinhaDigital&) { return true; });
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorPis(*dm, PisDaniel), PisDaniel)};
+    marca(equipamento, [](const LinhaDigital&) { return true; });
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Erro, QStringLiteral("Falha: Erro"))
+        .espera(Tipo::Informacao, Concluido)
+        .espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Erro, QStringLiteral("Falha: Houve uma falha ao solicitar lista de biometrias dos "
+                                           "colaboradores!"))
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Erro, QStringLiteral("Falha: Houve uma falha ao solicitar lista de biometrias dos "
+                                           "colaboradores!"));
+    auto t = transferencia();
+    t->Envia(banco);
+    t->Recebe(equipamento);
+    t->Exclui(equipamento);
+    EXPECT_EQ(caixas.pendentes(), 0);
+    relogio.estadoLotes = 0;
+    relogio.estados[QStringLiteral("RecebeDigitaisSolicitadas")] = 1;
+    relogio.estados[QStringLiteral("ExcluiDigitaisSolicitadas")] = 1;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Erro, erro)
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Erro, erro);
+    t->Recebe(equipamento);
+    t->Exclui(equipamento);
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(relogio.digitais, (QMap<QString, QStringList>{{PisDaniel, {QStringLiteral("lida-1")}}}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{});
+}
+
+// iDClass: the device tab lists the company's employees; a read stores each non-empty
+// template the clock gives for a ticked PIS as "CLASS" of finger position + 1 ("OK"), a
+// PIS the clock holds nothing for or whose read throws "Falha ao receber"; a delete
+// clears the ticked PIS ("OK"), "Falha ao apagar" where the clock refuses.
+TEST_F(TransferenciaDigitaisTest, IdClassRecebeEExcluiPorPis)
+{
+    defineRelogio(QStringLiteral("CLASS"), 4371);
+    RelogioRepCid& relogio = RepCidSimulado::relogio(QStringLiteral("127.0.0.1"), 4371);
+    relogio.digitais[10000000024LL] = {QStringLiteral("c-1"), QString(), QStringLiteral("c-3")};
+    relogio.digitais[10000000040LL] = {QStringLiteral("d-1")};
+    digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "velha-1", 1);
+    auto t = transferencia();
+    QList<LinhaDigital> equipamento = t->ListaEquipamento();
+    QStringList nomes;
+    for (const LinhaDigital& l : equipamento)
+        nomes << l.nome;
+    EXPECT_TRUE(nomes.contains(QStringLiteral("ANA")) && nomes.contains(QStringLiteral("BRUNO")) &&
+                !nomes.contains(QStringLiteral("CARLA")))
+        << nomes.join(u',').toStdString();
+    const auto linha = [&equipamento](const QString& pis) -> LinhaDigital& {
+        for (LinhaDigital& l : equipamento)
+            if (l.chave == pis)
+                return l;
+        ADD_FAILURE() << "sem linha " << pis.toStdString();
+        return equipamento[0];
+    };
+    marca(equipamento, [](const LinhaDigital& l) {
+        return l.chave == PisBruno || l.chave == u"10000000016" || l.chave == PisDaniel;
+    });
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+    ASSERT_TRUE(t->Recebe(equipamento));
+    EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")), (QStringList{QStringLiteral("CLASS:1:c-1"),
+                                                                 QStringLiteral("CLASS:3:c-3")}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{QStringLiteral("CLASS:1:d-1")});
+    EXPECT_EQ(linha(PisBruno).status, QStringLiteral("OK"));
+    EXPECT_EQ(linha(PisBruno).imagem, ImagemDigital::Feito);
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).status, QStringLiteral("Falha ao receber"));
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).imagem, ImagemDigital::Falhou);
+
+    relogio.falha = QStringLiteral("IniciaLeituraDigitais");
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == PisDaniel; });
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+    ASSERT_TRUE(t->Recebe(equipamento));
+    EXPECT_EQ(linha(PisDaniel).status, QStringLiteral("Falha ao receber"));
+    EXPECT_EQ(linha(PisBruno).status, QString()); // every status cleared by the read
+
+    relogio.falha = QString();
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == PisBruno || l.chave == u"10000000016"; });
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(relogio.digitais.keys(), QList<qint64>{10000000040LL});
+    EXPECT_EQ(linha(PisBruno).status, QStringLiteral("OK"));
+    EXPECT_EQ(linha(PisBruno).imagem, ImagemDigital::Feito);
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).status, QStringLiteral("Falha ao apagar"));
+    EXPECT_EQ(linha(QStringLiteral("10000000016")).imagem, ImagemDigital::Falhou);
+    EXPECT_EQ(caixas.pendentes(), 0);
+}
+
+// An iDClass clock that does not connect: one warning per action, no row touched beyond
+// the reset, nothing stored or deleted.
+TEST_F(TransferenciaDigitaisTest, IdClassSemConexaoUmAviso)
+{
+    defineRelogio(QStringLiteral("CLASS"), 4372);
+    RelogioRepCid& relogio = RepCidSimulado::relogio(QStringLiteral("127.0.0.1"), 4372);
+    relogio.recusaConexao = true;
+    relogio.digitais[10000000024LL] = {QStringLiteral("c-1")};
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorPis(*dm, PisBruno), PisBruno)};
+    marca(equipamento, [](const LinhaDigital&) { return true; });
+    const QString aviso = QStringLiteral("Falha ao conectar com o REP");
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim)
+        .espera(Tipo::Aviso, aviso)
+        .espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim)
+        .espera(Tipo::Aviso, aviso);
+    auto t = transferencia();
+    t->Recebe(equipamento);
+    t->Exclui(equipamento);
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Ocioso);
+    EXPECT_TRUE(digitaisDe(QStringLiteral("BRUNO")).isEmpty());
+    EXPECT_EQ(relogio.digitais.size(), 1);
+}
+
+// A Hexa delete: one "01+ED+00+E]" + key per ticked row; a row the clock accepts reads
+// "OK" after one try, one it refuses is tried three times and shows the driver's text.
+TEST_F(TransferenciaDigitaisTest, HexaExcluiPorLinhaComTresTentativas)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), relogio.porta());
+    const QString bruno = matricula(QStringLiteral("BRUNO"));
+    const QString daniel = matricula(QStringLiteral("DANIEL"));
+    relogio.memoria.digitais.insert(bruno, {Bytes('\x01')});
+    relogio.memoria.digitais.insert(daniel, {Bytes('\x02')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('\x03')});
+    for (const int requisicao : {3, 4, 5}) // after the login: the three tries of the first row
+        relogio.falhaNaRequisicao(requisicao, RelogioHexaFake::Falha::CodigoErro, 29);
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
+                                    LinhaEquipamento(ColaboradorPorMatricula(*dm, daniel), daniel),
+                                    LinhaEquipamento(std::nullopt, QStringLiteral("77"))};
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave != u"77"; });
+    int passos = 0;
+    auto t = transferencia();
+    t->aoProgresso = [&passos](int posicao, int) { passos = posicao; };
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    const QByteArray exclusaoBruno = "01+ED+00+E]" + bruno.toLatin1();
+    EXPECT_EQ(textos(relogio, "ED"),
+              (QList<QByteArray>{exclusaoBruno, exclusaoBruno, exclusaoBruno, "01+ED+00+E]" + daniel.toLatin1()}));
+    EXPECT_EQ(relogio.memoria.digitais.keys(), (QStringList{bruno, QStringLiteral("77")}));
+    EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Falhou);
+    EXPECT_EQ(equipamento[0].status, QStringLiteral("Erro na manipulação de biometrias"));
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(equipamento[1].status, QStringLiteral("OK"));
+    EXPECT_EQ(equipamento[2].imagem, ImagemDigital::Ocioso);
+    EXPECT_EQ(passos, 2);
+}
+
+// The RD or ED payloads a Prisma fake received, in order.
+QList<QByteArray> Payloads(const RelogioPrismaFake& relogio, const QByteArray& comando)
+{
+    QList<QByteArray> r;
+    for (const RelogioPrismaFake::Requisicao& q : relogio.requisicoes())
+        if (q.comando == comando)
+            r << q.payload;
+    return r;
+}
+
+// A Prisma read asks RD for each ticked device row and stores the templates as the
+// employee's "PRISMA" ones ("OK"); a matricula no employee has stores nothing and its row
+// fails.
+TEST_F(TransferenciaDigitaisTest, PrismaRecebePorLinhaMarcada)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    auto t = transferencia();
+    QList<LinhaDigital> equipamento = t->ListaEquipamento();
+    ASSERT_EQ(equipamento.size(), 3);
+    equipamento[0].marcado = true; // BRUNO, finger row 1
+    equipamento[2].marcado = true; // "NÃO CADASTRADO"
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, Sobrescrever, Resposta::Sim);
+    ASSERT_TRUE(t->Recebe(equipamento));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(Payloads(relogio, "RD").mid(Payloads(relogio, "RD").size() - 2),
+              (QList<QByteArray>{"0+RD+00+D]2", "0+RD+00+D]77"}));
+    EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
+              (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(Bytes('a').toHex().toUpper()),
+                           QStringLiteral("PRISMA:2:") + QString::fromLatin1(Bytes('b').toHex().toUpper())}));
+    EXPECT_EQ(TesteComBanco::banco().linhas(QStringLiteral("select count(*) from tbdigitais")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(equipamento[0].status, QStringLiteral("OK"));
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Ocioso);
+    EXPECT_EQ(equipamento[2].imagem, ImagemDigital::Falhou);
+    EXPECT_TRUE(equipamento[2].status.contains(QStringLiteral("não cadastrado"), Qt::CaseInsensitive))
+        << equipamento[2].status.toStdString();
+}
+
+// A Prisma delete sends "E]" with the matricula of each ticked device row: accepted,
+// one try and "OK"; refused, three tries and the driver's text.
+TEST_F(TransferenciaDigitaisTest, PrismaExcluiComTresTentativas)
+{
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    auto t = transferencia();
+    QList<LinhaDigital> equipamento = t->ListaEquipamento();
+    ASSERT_EQ(equipamento.size(), 3);
+    equipamento[1].marcado = true;
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(Payloads(relogio, "ED"), QList<QByteArray>{"0+ED+00+E]2"});
+    EXPECT_EQ(relogio.memoria.digitais.keys(), QStringList{QStringLiteral("77")});
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(equipamento[1].status, QStringLiteral("OK"));
+
+    relogio.falhaSempre(RelogioPrismaFake::Falha::CodigoErro, 29);
+    marca(equipamento, [](const LinhaDigital& l) { return l.chave == u"77"; });
+    caixas.espera(Tipo::Pergunta, QStringLiteral("Deseja excluir as digitais selecionadas?"), Resposta::Sim);
+    ASSERT_TRUE(t->Exclui(equipamento));
+    EXPECT_EQ(caixas.pendentes(), 0);
+    EXPECT_EQ(Payloads(relogio, "ED").mid(1), QList<QByteArray>(3, "0+ED+00+E]77"));
+    EXPECT_TRUE(relogio.memoria.digitais.contains(QStringLiteral("77")));
+    EXPECT_EQ(equipamento[2].imagem, ImagemDigital::Falhou);
+    EXPECT_EQ(equipamento[2].status, QStringLiteral("Erro na manipulação de biometrias"));
+    EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Ocioso); // reset by the new delete
 }
 
 } // namespace
