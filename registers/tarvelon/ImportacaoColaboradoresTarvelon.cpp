@@ -184,7 +184,8 @@ ImportacaoColaboradoresTarvelon::empresaPropria(const EmpresaTarvelon& empresa)
 int ImportacaoColaboradoresTarvelon::importaEmLote(const QString& arquivo, int idempresa, const QString& codigo)
 {
     const QString ativo = QStringLiteral("%1.ativo = 0 and %1.demissao is null");
-    // Per PIS only the active row registered last (then the highest document).
+    // Per PIS only the active row registered last (then the highest document). The PIS
+    // compare as bytes: the HR product's tables have a collation of their own.
     const QString sql =
         QStringLiteral(
             "insert into %1 (matricula, nome, pis, idempresa, cpf) "
@@ -195,7 +196,8 @@ int ImportacaoColaboradoresTarvelon::importaEmLote(const QString& arquivo, int i
             "and not exists (select 1 from %2 b where %5 and %6 = %3 "
             "and (b.dta_cadastro > a.dta_cadastro or (b.dta_cadastro = a.dta_cadastro and "
             "b.des_docto > a.des_docto))) "
-            "and lpad(%3, 12, '0') not in (select c.pis from %1 c where c.pis is not null)")
+            "and cast(lpad(%3, 12, '0') as binary) not in "
+            "(select cast(c.pis as binary) from %1 c where c.pis is not null)")
             .arg(colaboradores_, arquivo, PisNormalizado(QStringLiteral("a")), ativo.arg(QStringLiteral("a")),
                  ativo.arg(QStringLiteral("b")), PisNormalizado(QStringLiteral("b")));
     const QSqlQuery q = ExecutaSQL(propria_, QStringLiteral("importação dos colaboradores"), sql,

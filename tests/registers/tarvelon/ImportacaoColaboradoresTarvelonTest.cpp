@@ -109,6 +109,22 @@ TEST_F(ImportacaoColaboradoresTarvelonTest, EmpresaNovaEColaboradoresAtivosUmaVe
     EXPECT_EQ(banco().linhas(QStringLiteral("select idempresa from tbempresa")).size(), 1);
 }
 
+// The HR product's tables keep a collation other than the system's own.
+TEST_F(ImportacaoColaboradoresTarvelonTest, ColacaoDoRHDiferenteNaoImpedeAImportacao)
+{
+    const QString propria = banco().linhas(QStringLiteral(
+        "select collation_name from information_schema.columns where table_schema = database() and "
+        "table_name = 'tbcolaborador' and column_name = 'pis'")).value(0);
+    const QString outra = propria == QStringLiteral("utf8mb4_unicode_ci") ? QStringLiteral("utf8mb4_general_ci")
+                                                                          : QStringLiteral("utf8mb4_unicode_ci");
+    const auto [numero, bd] = empresa(5, QStringLiteral("11.222.333/0001-81"));
+    rh.executaNaEmpresa(bd, QStringLiteral("alter table arquivo convert to character set utf8mb4 collate ") + outra);
+    colaborador(bd, QStringLiteral("('12345678901', '1', 'Um', '', 0, '2020-01-01', null)"));
+    EXPECT_TRUE(importa().isEmpty());
+    EXPECT_TRUE(importa().isEmpty());
+    EXPECT_EQ(banco().linhas(QStringLiteral("select nome from tbcolaborador")), QStringList{QStringLiteral("Um")});
+}
+
 TEST_F(ImportacaoColaboradoresTarvelonTest, DocumentosDeFinalIgualSaoDuasEmpresasENumeroRuimOuSemBancoEPulado)
 {
     const auto [n1, bd1] = empresa(1, QStringLiteral("11.222.333/0001-81"));
