@@ -201,7 +201,7 @@ int ImportacaoColaboradoresTarvelon::importaEmLote(const QString& arquivo, int i
             .arg(colaboradores_, arquivo, PisNormalizado(QStringLiteral("a")), ativo.arg(QStringLiteral("a")),
                  ativo.arg(QStringLiteral("b")), PisNormalizado(QStringLiteral("b")));
     const QSqlQuery q = ExecutaSQL(propria_, QStringLiteral("importação dos colaboradores"), sql,
-                                   {{"prefixo", parametros_.multiEmpresa ? codigo : QString()},
+                                   {{"prefixo", parametros_.multiEmpresa ? codigo : QStringLiteral("")}, // never NULL
                                     {"idempresa", idempresa}});
     return q.numRowsAffected();
 }

@@ -109,8 +109,8 @@ TEST_F(ImportacaoColaboradoresTarvelonTest, EmpresaNovaEColaboradoresAtivosUmaVe
     EXPECT_EQ(banco().linhas(QStringLiteral("select idempresa from tbempresa")).size(), 1);
 }
 
-// The HR product's tables keep a collation other than the system's own.
-TEST_F(ImportacaoColaboradoresTarvelonTest, ColacaoDoRHDiferenteNaoImpedeAImportacao)
+// Without MULTIEMP, from HR tables that keep a collation other than the system's own.
+TEST_F(ImportacaoColaboradoresTarvelonTest, SemMultiempresaEComColacaoPropriaDoRH)
 {
     const QString propria = banco().linhas(QStringLiteral(
         "select collation_name from information_schema.columns where table_schema = database() and "
@@ -122,7 +122,9 @@ TEST_F(ImportacaoColaboradoresTarvelonTest, ColacaoDoRHDiferenteNaoImpedeAImport
     colaborador(bd, QStringLiteral("('12345678901', '1', 'Um', '', 0, '2020-01-01', null)"));
     EXPECT_TRUE(importa().isEmpty());
     EXPECT_TRUE(importa().isEmpty());
-    EXPECT_EQ(banco().linhas(QStringLiteral("select nome from tbcolaborador")), QStringList{QStringLiteral("Um")});
+    // Without MULTIEMP the registration number stands alone.
+    EXPECT_EQ(banco().linhas(QStringLiteral("select concat_ws('|', ifnull(matricula, 'NULL'), nome) from tbcolaborador")),
+              QStringList{QStringLiteral("00000000000000000001|Um")});
 }
 
 TEST_F(ImportacaoColaboradoresTarvelonTest, DocumentosDeFinalIgualSaoDuasEmpresasENumeroRuimOuSemBancoEPulado)
