@@ -11,6 +11,7 @@
 #include "core/ui/base/T_FPai.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
+#include "registers/tarvelon/IntegracaoTarvelon.h"
 
 #include <QFileInfo>
 
@@ -18,6 +19,7 @@ Inicializacao::Inicializacao(FabricaJanela fabrica, const QString& nomeConexao)
     : fabrica_(std::move(fabrica)), dados_(std::make_unique<TdmDados>(nomeConexao))
 {
     dmDados = dados_.get();
+    dados_->ImportaTarvelon = [this](TdmDados& dados) { IntegraColaboradoresTarvelon(dados, janela_.get()); };
     T_FPai::definirGravaLogSistema(
         [dados = dados_.get()](const QString& formulario, const QString& mensagem) {
             dados->GravaLogSistema(formulario, mensagem);

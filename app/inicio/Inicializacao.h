@@ -65,7 +65,7 @@ public:
     void CriaJanela();
     // 15. qyAchaPermisso on the operator's row.
     void AbrePermissao();
-    // 16. The exchange with the HR product.
+    // 16. The exchange with the HR product: the import of its companies and employees.
     void Integra();
 
     // The company search of step 11.

@@ -12,10 +12,11 @@ Q_LOGGING_CATEGORY(lcIntegra, "kyv.integra")
 
 bool TdmDados::IntegraTarvelon()
 {
-    if (!ExisteBancoTarvelon())
+    const MotorBanco* motor = MotorBanco::para(Globais::TipoBanco);
+    if (!motor || (motor->criaBancos() && !ExisteBancoTarvelon()))
         return false;
-    qCInfo(lcIntegra) << "banco do Tarvelon RH encontrado:" << ler(ArquivoIni, Chaves::NomeBancoTarvelon)
-                      << "- importação não disponível";
+    if (ImportaTarvelon)
+        ImportaTarvelon(*this);
     return true;
 }
 

@@ -23,7 +23,8 @@ QList<EmpresaTarvelon> LeEmpresasTarvelon(QSqlDatabase conexao, const MotorBanco
     QList<EmpresaTarvelon> empresas;
     while (q.next()) {
         empresas.append({q.value(tabela.codigo).toString().trimmed(), q.value(tabela.documento).toString(),
-                         q.value(tabela.cei).toString()});
+                         q.value(tabela.cei).toString(),
+                         tabela.razao.isEmpty() ? QString() : q.value(tabela.razao).toString()});
     }
     return empresas;
 }

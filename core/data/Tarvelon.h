@@ -18,6 +18,7 @@ struct EmpresaTarvelon
     QString codigo;    // company number
     QString documento; // CNPJ or CPF, punctuation allowed
     QString cei;
+    QString razao; // the company's name where the central database has one
 };
 
 // The company rows of the central database on `conexao`, in the order read. Throws

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Dataset;
@@ -82,11 +83,14 @@ public:
     // has been run as far as the widened `senha`. Errors of the first run, of the
     // query on tbpermisso and of that upgrade reach the caller.
     ResultadoLogin ConectaBanco(QWidget* pai = nullptr);
-    // Looks for the HR product's central database ([CONFIG] NOMEBANCOTARVELON)
-    // unless the engine is Oracle; true when it exists. A found database is logged
-    // and left alone (the import is not part of this program yet); a failed look-up
-    // is logged and never ends the program.
+    // The exchange with the HR product at the end of the start-up: looks for its
+    // central database ([CONFIG] NOMEBANCOTARVELON; on Oracle its tables are always
+    // tried, there being no database to look for) and, when it is there, runs
+    // ImportaTarvelon; true when it was there. A failed look-up is logged and never
+    // ends the program.
     bool IntegraTarvelon();
+    // The import of the HR product's companies and employees, set by the program.
+    std::function<void(TdmDados&)> ImportaTarvelon;
     // Whether the HR product's central database ([CONFIG] NOMEBANCOTARVELON) exists;
     // false on Oracle, where none is looked for, and when the look-up fails (logged).
     bool ExisteBancoTarvelon() const;

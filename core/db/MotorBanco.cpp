@@ -124,7 +124,22 @@ ParametrosConexao MotorBanco::parametrosTarvelon(ParametrosConexao propria, cons
 TabelaEmpresasTarvelon MotorBanco::empresasTarvelon() const
 {
     return {QStringLiteral("select * from controleempresa"), QStringLiteral("documento"),
-            QStringLiteral("cei"), QStringLiteral("codigoempresa")};
+            QStringLiteral("cei"), QStringLiteral("codigoempresa"), {}};
+}
+
+QString MotorBanco::tabelaDoBanco(const QString& banco, const QString& tabela) const
+{
+    return banco.isEmpty() ? tabela : citaIdentificador(banco) + u'.' + tabela;
+}
+
+QString MotorBanco::completaComZeros(const QString& expressao, int n) const
+{
+    return QStringLiteral("lpad(%1, %2, '0')").arg(expressao).arg(n);
+}
+
+QString MotorBanco::comprimento(const QString& expressao) const
+{
+    return QStringLiteral("char_length(%1)").arg(expressao);
 }
 
 QString MotorBanco::sqlInsereListaTarvelon(bool layout671) const
@@ -356,7 +371,23 @@ public:
     TabelaEmpresasTarvelon empresasTarvelon() const override
     {
         return {QStringLiteral("select * from empresa"), QStringLiteral("cgc"), QStringLiteral("cei"),
-                QStringLiteral("codigo")};
+                QStringLiteral("codigo"), QStringLiteral("razao")};
+    }
+    ImportacaoColaboradoresRH importacaoColaboradoresTarvelon() const override
+    {
+        return ImportacaoColaboradoresRH::PorLinhaValidandoPis;
+    }
+    QString tabelaDoBanco(const QString& banco, const QString& tabela) const override
+    {
+        return banco.isEmpty() ? tabela : citaIdentificador(banco) + QStringLiteral(".dbo.") + tabela;
+    }
+    QString completaComZeros(const QString& expressao, int n) const override
+    {
+        return QStringLiteral("right(replicate('0', %2) + %1, %2)").arg(expressao).arg(n);
+    }
+    QString comprimento(const QString& expressao) const override
+    {
+        return QStringLiteral("len(%1)").arg(expressao);
     }
     QVariant sessaoTarvelon(const QDateTime& sessao) const override
     {
@@ -421,6 +452,25 @@ public:
     }
 
     // The HR tables live in the schema of the HR login, on the own database.
+    TabelaEmpresasTarvelon empresasTarvelon() const override
+    {
+        return {QStringLiteral("select * from empresa"), QStringLiteral("cgc"), QStringLiteral("cei"),
+                QStringLiteral("codigo"), {}};
+    }
+    ImportacaoColaboradoresRH importacaoColaboradoresTarvelon() const override
+    {
+        return ImportacaoColaboradoresRH::PorLinha;
+    }
+    QString tabelaTarvelon(const ParametrosConexao& hr, const QString& tabela) const override
+    {
+        return citaIdentificador(hr.usuario.toUpper()) + u'.' + tabela;
+    }
+    // The own tables are those of the login's schema.
+    QString tabelaDoBanco(const QString&, const QString& tabela) const override { return tabela; }
+    QString comprimento(const QString& expressao) const override
+    {
+        return QStringLiteral("length(%1)").arg(expressao);
+    }
     ParametrosConexao parametrosTarvelon(ParametrosConexao propria, const QString&,
                                          const QString& usuarioTarv, const QString& senhaTarv) const override
     {

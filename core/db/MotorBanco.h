@@ -28,6 +28,7 @@ struct TabelaEmpresasTarvelon
     QString documento;
     QString cei;
     QString codigo;
+    QString razao; // empty: the company's name is its document
 };
 
 // A column as the schema declares it: MySQL's form, and SQL Server's where it differs.
@@ -165,6 +166,32 @@ public:
     virtual QVariant sessaoTarvelon(const QDateTime& sessao) const { return sessao; }
     // The procedure that turns the rows of :psessao into punches of the clock :prep.
     virtual QString sqlInsereListaTarvelon(bool layout671) const;
+    // How the HR employees enter tbcolaborador: one insert-select across databases
+    // (MySQL), or one by one, the PIS checked first (SQL Server) or not (Oracle).
+    enum class ImportacaoColaboradoresRH
+    {
+        EmLote,
+        PorLinha,
+        PorLinhaValidandoPis,
+    };
+    virtual ImportacaoColaboradoresRH importacaoColaboradoresTarvelon() const
+    {
+        return ImportacaoColaboradoresRH::EmLote;
+    }
+    // The table `tabela` of the HR database `hr` (parametrosTarvelon), qualified for a
+    // statement on the own connection.
+    virtual QString tabelaTarvelon(const ParametrosConexao& hr, const QString& tabela) const
+    {
+        return tabelaDoBanco(hr.banco, tabela);
+    }
+
+    // `tabela` of the database `banco` of this server, qualified (banco is quoted;
+    // ErroSistema unless it is a plain identifier); an empty `banco`: the table alone.
+    virtual QString tabelaDoBanco(const QString& banco, const QString& tabela) const;
+    // `expressao` left-padded with "0" to `n` characters.
+    virtual QString completaComZeros(const QString& expressao, int n) const;
+    // The length in characters of a text expression.
+    virtual QString comprimento(const QString& expressao) const;
 
 protected:
     // The rows of sqlInsereNovos as a derived table named v with the columns' names.

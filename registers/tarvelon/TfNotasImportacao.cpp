@@ -4,6 +4,7 @@
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
+#include "registers/tarvelon/MemoNotas.h"
 
 #include <QFile>
 #include <QFrame>
@@ -54,16 +55,7 @@ TfNotasImportacao::TfNotasImportacao(QWidget* pai) : QDialog(pai)
 
 void TfNotasImportacao::AdicionaNota(const QString& texto, const QColor& cor, bool negrito, int tamanho)
 {
-    QTextCharFormat formato;
-    formato.setForeground(cor);
-    formato.setFontWeight(negrito ? QFont::Bold : QFont::Normal);
-    formato.setFontPointSize(tamanho);
-    QTextCursor cursor(RichEdit1->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!RichEdit1->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.setBlockCharFormat(formato);
-    cursor.insertText(texto, formato);
+    AcrescentaNota(*RichEdit1, {texto, cor, negrito, tamanho});
 }
 
 void TfNotasImportacao::SpeedButton1Click()

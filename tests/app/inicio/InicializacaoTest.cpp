@@ -7,6 +7,7 @@
 #include "core/login/TfmLogin.h"
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/Esquema.h"
+#include "core/schema/Procedimentos.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/TfConfigSistema.h"
@@ -14,6 +15,9 @@
 #include "core/ui/pesquisa/TfPesquisa.h"
 #include "core/util/Rotinas.h"
 #include "core/util/SenhaHash.h"
+#include "registers/tarvelon/TFmImportTarvelon.h"
+#include "registers/tarvelon/TfIntegracao.h"
+#include "tests/support/BancoTarvelonTeste.h"
 #include "tests/support/RoteiroDialogos.h"
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
@@ -24,10 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 using Mensagens::Tipo;
 using Resultado = Inicializacao::Resultado;
@@ -472,5 +479,243 @@ TEST_F(InicializacaoTest, FalhasAntesDaConexao)
             << mensagens.caixas()[0].texto.toStdString();
         EXPECT_EQ(inicio->splash(), nullptr);
         semJanelaNemConexao();
+    }
+}
+
+// The HR product on the server, its central database named in sistema.ini: the
+// start-up ends with the import of its companies and employees.
+class InicializacaoTarvelonTest : public InicializacaoTest
+{
+protected:
+    void SetUp() override
+    {
+        banco().executar(QStringLiteral("delete from tbcolaborador"));
+        InicializacaoTest::SetUp();
+        configura(banco().nome());
+        IniFile arquivo = ini();
+        gravar(arquivo, Chaves::NomeBancoTarvelon, rh.nomeCentral());
+        gravar(arquivo, Chaves::IntegraExibir, false);
+        gravar(arquivo, Chaves::IntegraNivel, 0);
+    }
+    void TearDown() override
+    {
+        InicializacaoTest::TearDown();
+        banco().executar(QStringLiteral("delete from tbcolaborador"));
+    }
+
+    // An HR company with its database and the employees `valores`; its database.
+    QString empresaRH(int indice, const QString& documento, const QString& valores)
+    {
+        const QString numero = BancoTarvelonTeste::numeroEmpresa(indice);
+        return empresaRH(numero, numero, documento, valores);
+    }
+    QString empresaRH(const QString& codigo, const QString& numeroBanco, const QString& documento,
+                      const QString& valores)
+    {
+        rh.cadastraEmpresa(codigo, documento, QString());
+        const QString bd = rh.criaBancoEmpresa(numeroBanco);
+        rh.executaNaEmpresa(bd, QStringLiteral("insert into arquivo (pis, des_docto, nom_user, cpf, ativo, "
+                                               "dta_cadastro, demissao) values ") +
+                                    valores);
+        return bd;
+    }
+
+    // Starts the program to its main window; `depois` answers the dialogs after the
+    // company choice.
+    void inicia(MensagensRoteirizadas& mensagens, std::function<void(TfIntegracao*)> integracao = {})
+    {
+        novoInicio();
+        RoteiroDialogos roteiro;
+        roteiro.login(QStringLiteral("ADMINISTRADOR"), SenhaAdministradorTeste).escolheEmpresa();
+        if (integracao)
+            roteiro.depois<TfIntegracao>(integracao);
+        ASSERT_EQ(inicio->Executa(programa()), Resultado::Executando) << mensagens.textos().join(u'|').toStdString();
+        EXPECT_TRUE(criada->isVisible());
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+
+    // Employees with their company's document.
+    QStringList colaboradores() const
+    {
+        return banco().linhas(QStringLiteral("select concat_ws('|', e.cpfcnpj, c.nome) from tbcolaborador c join "
+                                             "tbempresa e on e.idempresa = c.idempresa order by c.nome"));
+    }
+
+    // The summary windows open over the main window.
+    QList<TFmImportTarvelon*> resumos() const { return criada->findChildren<TFmImportTarvelon*>(); }
+
+    static void clicaOpcao(QAbstractButton* botao)
+    {
+        QTest::mouseClick(botao, Qt::LeftButton, {}, QPoint(8, botao->height() / 2));
+    }
+
+    BancoTarvelonTeste rh;
+};
+
+const QString PerguntaTarvelon =
+    QStringLiteral("Banco de dados do Tarvelon RH foi encontrado. Deseja importar colaboradores do Tarvelon?");
+
+TEST_F(InicializacaoTarvelonTest, PerguntaImportaEMostraOResumoUmaVez)
+{
+    empresaRH(0, QStringLiteral("11.222.333/0001-81"),
+              QStringLiteral("('123.456.789-01', '10', 'Ana', '', 0, '2020-01-01', null), "
+                             "('22222222222', '20', 'Inativo', '', 1, '2020-01-01', null)"));
+    IniFile arquivo = ini();
+    gravar(arquivo, Chaves::IntegraExibir, true);
+    gravar(arquivo, Chaves::IntegraNivel, 1);
+    // Esc on the dialog writes nothing of what was chosen.
+    const auto escapa = [](TfIntegracao* d) {
+        EXPECT_TRUE(d->rbPergunte->isChecked());
+        clicaOpcao(d->rbNunca);
+        clicaOpcao(d->CheckBox1);
+        QTest::keyClick(d, Qt::Key_Escape);
+    };
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Pergunta, PerguntaTarvelon, Mensagens::Resposta::Sim);
+        inicia(mensagens, escapa);
+    }
+    EXPECT_EQ(ler(ini(), Chaves::IntegraNivel), 1);
+    EXPECT_TRUE(ler(ini(), Chaves::IntegraExibir));
+    EXPECT_EQ(colaboradores(), QStringList{QStringLiteral("11222333000181|Ana")});
+    EXPECT_EQ(banco().linhas(QStringLiteral("select localtrabalho from tbempresa where cpfcnpj = '11222333000181'")),
+              QStringList{QStringLiteral("Favor informar o endereço")});
+    const QList<TFmImportTarvelon*> janelas = resumos();
+    ASSERT_EQ(janelas.size(), 1);
+    EXPECT_TRUE(janelas[0]->isVisible());
+    EXPECT_TRUE(janelas[0]->Memo1->toPlainText().contains(QStringLiteral("EMPRESA : 11.222.333/0001-81")));
+    EXPECT_TRUE(janelas[0]->Memo1->toPlainText().endsWith(QStringLiteral("Cadastrados Importados : 1")));
+    EXPECT_EQ(inicio->dados().tbcolaborador->Tag, 0);
+    EXPECT_EQ(inicio->dados().tbEmpresa->Tag, 0);
+
+    // A second start imports nobody and shows no summary.
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Pergunta, PerguntaTarvelon, Mensagens::Resposta::Sim);
+        inicia(mensagens, escapa);
+    }
+    EXPECT_EQ(colaboradores(), QStringList{QStringLiteral("11222333000181|Ana")});
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbempresa")), QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(resumos().isEmpty());
+}
+
+TEST_F(InicializacaoTarvelonTest, NuncaOuNaoNaoImportaEOKDoDialogoGravaAsDuasChaves)
+{
+    empresaRH(1, QStringLiteral("11.222.333/0001-81"),
+              QStringLiteral("('12345678901', '10', 'Ana', '', 0, '2020-01-01', null)"));
+    struct Caso
+    {
+        const char* nome;
+        bool exibir;
+        int nivel;
+        bool pergunta; // the question is asked and answered No
+        bool ok;       // the dialog: "Nunca integrar", no showing, OK
+    };
+    const Caso casos[] = {
+        {"nivel 2", false, 2, false, false},
+        {"nivel 1, No", false, 1, true, false},
+        {"dialog OK", true, 1, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        IniFile arquivo = ini();
+        gravar(arquivo, Chaves::IntegraExibir, c.exibir);
+        gravar(arquivo, Chaves::IntegraNivel, c.nivel);
+        MensagensRoteirizadas mensagens;
+        if (c.pergunta)
+            mensagens.espera(Tipo::Pergunta, PerguntaTarvelon, Mensagens::Resposta::Nao);
+        std::function<void(TfIntegracao*)> dialogo;
+        if (c.ok) {
+            dialogo = [](TfIntegracao* d) {
+                clicaOpcao(d->rbNunca);
+                clicaOpcao(d->CheckBox1);
+                QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+            };
+        }
+        inicia(mensagens, dialogo);
+        EXPECT_TRUE(colaboradores().isEmpty());
+        EXPECT_TRUE(resumos().isEmpty());
+        EXPECT_EQ(ler(ini(), Chaves::IntegraNivel), c.ok ? 2 : c.nivel);
+        EXPECT_EQ(ler(ini(), Chaves::IntegraExibir), c.ok ? false : c.exibir);
+    }
+}
+
+// Companies that cannot be read are told and passed over; a failed insert ends the
+// import with its message, keeps what came before, and the start-up goes on with the
+// register checks on.
+TEST_F(InicializacaoTarvelonTest, EmpresasRuinsSaoAvisadasEFalhaNaoParaOInicio)
+{
+    rh.cadastraEmpresa(QStringLiteral("1x"), QStringLiteral("77.777.777/0001-77"), QString());
+    const QString semBanco = BancoTarvelonTeste::numeroEmpresa(2);
+    rh.cadastraEmpresa(semBanco, QStringLiteral("88.888.888/0001-88"), QString());
+    empresaRH(3, QStringLiteral("11.222.333/0001-81"),
+              QStringLiteral("('11111111111', '1', 'Um', '', 0, '2020-01-01', null)"));
+    empresaRH(4, QStringLiteral("44.555.333/0001-81"),
+              QStringLiteral("('22222222222', '2', 'Dois', '', 0, '2020-01-01', null)"));
+    const QString quebrada = empresaRH(5, QStringLiteral("55.555.555/0001-55"),
+                                       QStringLiteral("('33333333333', '3', 'Tres', '', 0, '2020-01-01', null)"));
+    rh.executaNaEmpresa(quebrada, QStringLiteral("alter table arquivo drop column nom_user"));
+    empresaRH(6, QStringLiteral("66.666.666/0001-66"),
+              QStringLiteral("('44444444444', '4', 'Quatro', '', 0, '2020-01-01', null)"));
+
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    inicia(mensagens);
+    const QList<Mensagens::Caixa>& caixas = mensagens.caixas();
+    ASSERT_EQ(caixas.size(), 3) << mensagens.textos().join(u'|').toStdString();
+    EXPECT_EQ(caixas[0].tipo, Tipo::Informacao);
+    EXPECT_TRUE(caixas[0].texto.contains(QStringLiteral("\"1x\""))) << caixas[0].texto.toStdString();
+    EXPECT_EQ(caixas[1].tipo, Tipo::Informacao);
+    EXPECT_TRUE(caixas[1].texto.contains(QStringLiteral("emp") + semBanco)) << caixas[1].texto.toStdString();
+    EXPECT_EQ(caixas[2].tipo, Tipo::Erro);
+    EXPECT_TRUE(caixas[2].texto.contains(QStringLiteral("nom_user"))) << caixas[2].texto.toStdString();
+    // Two companies by whole document; the one after the failure is not reached.
+    EXPECT_EQ(colaboradores(),
+              (QStringList{QStringLiteral("44555333000181|Dois"), QStringLiteral("11222333000181|Um")}));
+    EXPECT_EQ(resumos().size(), 2);
+    EXPECT_EQ(inicio->dados().tbcolaborador->Tag, 0);
+    EXPECT_EQ(inicio->dados().tbEmpresa->Tag, 0);
+    EXPECT_FALSE(inicio->dados().ConexaoTarvelon.aberta());
+    EXPECT_FALSE(inicio->dados().ConexaoEmpTarv.aberta());
+}
+
+// FORMAIMP 1: the database procedure imports; its failure is a warning and the
+// start-up goes on.
+TEST_F(InicializacaoTarvelonTest, ProcedimentoImportaQuandoEscolhido)
+{
+    // The procedure reads the company databases by a prefix of its own and the code
+    // in three digits.
+    const QString numero = BancoTarvelonTeste::numeroEmpresa(7);
+    empresaRH(QStringLiteral("7"), numero + QStringLiteral("007"), QStringLiteral("11.222.333/0001-81"),
+              QStringLiteral("('12345678901', '10', 'Ana', '', 0, '2020-01-01', null)"));
+    IniFile arquivo = ini();
+    gravar(arquivo, Chaves::IntegraFormaImp, 1);
+    // The suite's procedure comes back on every way out.
+    struct AoSair
+    {
+        std::function<void()> acao;
+        ~AoSair() { acao(); }
+    } const restaura{[this] {
+        banco().executar(QStringLiteral("drop procedure if exists spSincronizaKyv"));
+        banco().executar(Procedimentos::TextoSincronizaKyv());
+    }};
+    banco().executar(QStringLiteral("drop procedure spSincronizaKyv"));
+    banco().executar(Procedimentos::TextoSincronizaKyv(rh.nomeCentral(), QStringLiteral("emp") + numero));
+    {
+        MensagensRoteirizadas mensagens;
+        inicia(mensagens);
+    }
+    EXPECT_EQ(colaboradores(), QStringList{QStringLiteral("11222333000181|Ana")});
+    EXPECT_TRUE(resumos().isEmpty());
+
+    banco().executar(QStringLiteral("drop procedure spSincronizaKyv"));
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        inicia(mensagens);
+        ASSERT_EQ(mensagens.caixas().size(), 1);
+        EXPECT_EQ(mensagens.caixas()[0].tipo, Tipo::Aviso);
+        EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(
+            QStringLiteral("Ocorreu uma falha ao sincronizar dados com o Tarvelon. Favor verificar. Mensagem: ")));
     }
 }

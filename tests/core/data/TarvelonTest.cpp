@@ -33,8 +33,14 @@ TEST(MotorBancoTarvelon, FormasPorMotor)
 
     const TabelaEmpresasTarvelon sqlServer = motor(TiposBanco::SqlServer).empresasTarvelon();
     EXPECT_EQ(sqlServer.sql, QStringLiteral("select * from empresa"));
-    EXPECT_EQ(QStringList({sqlServer.documento, sqlServer.cei, sqlServer.codigo}),
-              QStringList({"cgc", "cei", "codigo"}));
+    EXPECT_EQ(QStringList({sqlServer.documento, sqlServer.cei, sqlServer.codigo, sqlServer.razao}),
+              QStringList({"cgc", "cei", "codigo", "razao"}));
+    EXPECT_TRUE(mysql.razao.isEmpty());
+    // Oracle reads the same table as SQL Server; the company's name stays its document.
+    const TabelaEmpresasTarvelon oracle = motor(TiposBanco::Oracle).empresasTarvelon();
+    EXPECT_EQ(oracle.sql, QStringLiteral("select * from empresa"));
+    EXPECT_EQ(QStringList({oracle.documento, oracle.cei, oracle.codigo, oracle.razao}),
+              QStringList({"cgc", "cei", "codigo", ""}));
     EXPECT_EQ(motor(TiposBanco::SqlServer).sessaoTarvelon(momento),
               QVariant(QStringLiteral("20260304050607")));
     EXPECT_EQ(motor(TiposBanco::SqlServer).sqlInsereListaTarvelon(false),

@@ -18,6 +18,11 @@ TEST_F(IntegraTarvelonTest, ProcuraOBancoCentralDoRHPeloNomeDasConfiguracoes)
     dm.ConexaoBD.configura({TiposBanco::MySQL, s.host, s.porta, banco().nome(), s.usuario, s.senha, {}});
     ASSERT_TRUE(dm.ConexaoBD.abre());
     Globais::TipoBanco = TiposBanco::MySQL;
+    int importacoes = 0;
+    dm.ImportaTarvelon = [&](TdmDados& dados) {
+        EXPECT_EQ(&dados, &dm);
+        ++importacoes;
+    };
 
     struct Caso
     {
@@ -33,11 +38,15 @@ TEST_F(IntegraTarvelonTest, ProcuraOBancoCentralDoRHPeloNomeDasConfiguracoes)
     for (const Caso& c : casos) {
         if (!c.nome.isEmpty())
             gravar(dm.ArquivoIni, Chaves::NomeBancoTarvelon, c.nome);
+        const int antes = importacoes;
         EXPECT_EQ(dm.IntegraTarvelon(), c.achou) << c.nome.toStdString();
+        EXPECT_EQ(importacoes - antes, c.achou ? 1 : 0) << c.nome.toStdString();
     }
 
-    gravar(dm.ArquivoIni, Chaves::NomeBancoTarvelon, banco().nome());
-    Globais::TipoBanco = TiposBanco::Oracle; // no database is looked for
-    EXPECT_FALSE(dm.IntegraTarvelon());
+    // Oracle has no database to look for: the HR login's tables are always tried.
+    gravar(dm.ArquivoIni, Chaves::NomeBancoTarvelon, QStringLiteral("nenhum"));
+    Globais::TipoBanco = TiposBanco::Oracle;
+    EXPECT_TRUE(dm.IntegraTarvelon());
+    EXPECT_EQ(importacoes, 2);
     Globais::TipoBanco = TiposBanco::MySQL;
 }

@@ -13,9 +13,9 @@ const QString Cnpj = QStringLiteral("12345678000190");
 const QString PisValido = QStringLiteral("12345678900");
 
 const QList<EmpresaTarvelon> Empresas = {
-    {QStringLiteral("3"), QStringLiteral("11.111.111/0001-11"), QStringLiteral("")},
-    {QStringLiteral("7"), QStringLiteral("12.345.678/0001-90"), QStringLiteral("123.456.789.012")},
-    {QStringLiteral("8"), QStringLiteral("98765432000110"), QString()},
+    {QStringLiteral("3"), QStringLiteral("11.111.111/0001-11"), QStringLiteral(""), {}},
+    {QStringLiteral("7"), QStringLiteral("12.345.678/0001-90"), QStringLiteral("123.456.789.012"), {}},
+    {QStringLiteral("8"), QStringLiteral("98765432000110"), QString(), {}},
 };
 
 VerificacaoAFDTarvelon verifica(const QStringList& linhas,
