@@ -117,7 +117,7 @@ void TfExportaTxtREP::montaTela()
     lvColaboradoresRep->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("Matrícula"),
                                          QStringLiteral("Proximidade"), QStringLiteral("CPF"), QStringLiteral("PIS"),
                                          QStringLiteral("Verifica Digital"), QStringLiteral("Operação")});
-    const int larguras[] = {230, 150, 80, 100, 100, 90, 70};
+    const int larguras[] = {200, 180, 80, 100, 100, 95, 70};
     for (int c = 0; c < 7; ++c)
         lvColaboradoresRep->setColumnWidth(c, larguras[c]);
     lvColaboradoresRep->setRootIsDecorated(false);
