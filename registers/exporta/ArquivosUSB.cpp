@@ -7,15 +7,14 @@
 #include "operations/colaboradores/EnvioColaboradores.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "registers/exporta/ArquivosUSB.h"
 
-#include "core/Globais.h"
 #include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
 #include "tests/registers/exporta/ColaboradoresUSBTeste.h"
