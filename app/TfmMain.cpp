@@ -59,6 +59,7 @@
 #include "registers/agenda/TfAgendaExporta.h"
 #include "registers/agenda/TfmAgendamento.h"
 #include "registers/associacao/TfAssociaGrupoRelogio.h"
+#include "registers/exporta/TfExportaTxtREP.h"
 #include "registers/bloqueios/TfAddListaBloqueioColab.h"
 #include "registers/cadastros/TfEscala.h"
 #include "registers/cadastros/TfFeriados.h"
@@ -492,6 +493,10 @@ void TfmMain::defineComandos()
     defineComando(QStringLiteral("m311"), [this] {
         PortasSeriaisSistema portas;
         TfConfGeral janela(dmDados->ArquivoIni, portas, this);
+        janela.exec();
+    });
+    defineComando(QStringLiteral("m312"), [this] {
+        TfExportaTxtREP janela(*dmDados, this);
         janela.exec();
     });
     defineComando(QStringLiteral("Sobre1"), [this] {

@@ -76,10 +76,11 @@ inline constexpr ChaveInteiro QualidadeMinima{"CONFIG", "qualidademinima", 80};
 inline constexpr ChaveInteiro FormatoExporta{"CONFIG", "formatoexporta", 0};
 inline constexpr ChaveBooleano ImportaTarvelon{"CONFIG", "IMPORTATARVELON", false};
 inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
-// Passwords registered with every employee sent to iDClass, Top Data and Control iD clocks.
+// Passwords registered with every employee sent to iDClass, Top Data and Control iD clocks;
+// the Control iD one is also that of the Control iD file for USB import.
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};
 inline constexpr ChaveTexto SenhaPadraoTopData{"CONFIG", "SenhaPadraoTopData", "8062"};
-inline constexpr ChaveTexto SenhaPadraoControlID{"CONFIG", "SenhaPadraoControlID", "1234"};
+inline constexpr ChaveTexto SenhaPadraoControlID{"CONFIG", "SenhaPadraoControlID", "8062"};
 // What the new-clock wizard proposes: the login and password of a Control iD 671 clock,
 // and the key of a Top Data clock.
 inline constexpr ChaveTexto LoginPadraoCI671{"CONFIG", "LoginPadraoCI671", "admin"};

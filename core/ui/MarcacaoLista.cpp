@@ -34,6 +34,17 @@ void InverteFaixa(QTreeWidget* lista, int de, int ate)
             Inverte(item);
 }
 
+QList<int> LinhasAlvo(const QTreeWidget* lista, bool comShift)
+{
+    QList<int> linhas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lista->topLevelItem(i);
+        if (comShift ? item->checkState(0) == Qt::Checked : item == lista->currentItem())
+            linhas << i;
+    }
+    return linhas;
+}
+
 void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos, const std::function<void()>& depois)
 {
     const Modo modos[] = {Modo::Marcar, Modo::Desmarcar, Modo::Inverter};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -21,6 +22,9 @@ enum class Modo
 void MarcaTodos(QTreeWidget* lista, Modo modo);
 // Inverts the lines from `de` to `ate`, both included, whichever comes first.
 void InverteFaixa(QTreeWidget* lista, int de, int ate);
+// The lines a pop-up command applies to: every ticked line with Shift held, otherwise
+// the current one (none without one).
+QList<int> LinhasAlvo(const QTreeWidget* lista, bool comShift);
 // Adds the three entries (captions for Marcar, Desmarcar, Inverter) to `menu`; each
 // ticks `lista` and then runs `depois` when given.
 void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos,

@@ -445,12 +445,8 @@ void TfmColaboradoresREP::aplicaOperacao(const QString& comando)
 {
     const bool shift = ShiftPressionado;
     try {
-        for (int i = 0; i < linhas_.size(); ++i) {
+        for (const int i : MarcacaoLista::LinhasAlvo(lvColaboradoresRep, shift)) {
             QTreeWidgetItem* item = lvColaboradoresRep->topLevelItem(i);
-            const bool alvo =
-                shift ? item->checkState(0) == Qt::Checked : item == lvColaboradoresRep->currentItem();
-            if (!alvo)
-                continue;
             const bool temPis = IdColetor != 0 && relogioTemPis(linhas_[i].pis);
             linhas_[i].operacao =
                 OperacaoDoComando(comando, linhas_[i].operacao, IdColetor == 0, shift, temPis);
@@ -463,14 +459,9 @@ void TfmColaboradoresREP::aplicaOperacao(const QString& comando)
 
 void TfmColaboradoresREP::aplicaVerifica(const QString& valor)
 {
-    for (int i = 0; i < linhas_.size(); ++i) {
-        QTreeWidgetItem* item = lvColaboradoresRep->topLevelItem(i);
-        const bool alvo =
-            ShiftPressionado ? item->checkState(0) == Qt::Checked : item == lvColaboradoresRep->currentItem();
-        if (!alvo)
-            continue;
+    for (const int i : MarcacaoLista::LinhasAlvo(lvColaboradoresRep, ShiftPressionado)) {
         linhas_[i].verificaDigital = valor;
-        item->setText(ColunaVerifica, valor);
+        lvColaboradoresRep->topLevelItem(i)->setText(ColunaVerifica, valor);
     }
 }
 
