@@ -234,6 +234,13 @@ public:
     QString sqlLiberaTrava() const override { return QStringLiteral("select release_lock(:pnome)"); }
     bool temItensSoMySql() const override { return true; }
     QString procedimento(const QString& mysql, const QString&) const override { return mysql; }
+    QString sqlChamaProcedimento(const QString& nome, const QStringList& parametros) const override
+    {
+        QStringList marcas;
+        for (const QString& p : parametros)
+            marcas << u':' + p;
+        return QStringLiteral("call %1(%2)").arg(nome, marcas.join(QStringLiteral(", ")));
+    }
     QString limiteNoFim(int linhas, bool) const override
     {
         return linhas > 0 ? QStringLiteral("limit %1").arg(linhas) : QString();
@@ -309,7 +316,8 @@ public:
     QString restricoesColuna(const DeclaracaoColuna& c) const override
     {
         return QString(c.autoNumero && c.identidadeSqlServer ? QStringLiteral(" IDENTITY(1,1)") : QString()) +
-               (c.naoNuloSqlServer.value_or(c.naoNulo) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
+               (c.naoNuloSqlServer.value_or(c.naoNulo) ? QStringLiteral(" NOT NULL")
+                                                       : QStringLiteral(" NULL"));
     }
     QStringList chavePrimaria(const QStringList& chave,
                               const std::optional<QStringList>& chaveSqlServer) const override
@@ -318,9 +326,17 @@ public:
     }
     QString sqlChavePrimaria(const QString& tabela, const QStringList& colunas) const override
     {
-        return QStringLiteral("constraint pk_%1 ").arg(tabela) + MotorBanco::sqlChavePrimaria(tabela, colunas);
+        return QStringLiteral("constraint pk_%1 ").arg(tabela) +
+               MotorBanco::sqlChavePrimaria(tabela, colunas);
     }
     QString procedimento(const QString&, const QString& sqlServer) const override { return sqlServer; }
+    QString sqlChamaProcedimento(const QString& nome, const QStringList& parametros) const override
+    {
+        QStringList pares;
+        for (const QString& p : parametros)
+            pares << QStringLiteral("@%1 = :%1").arg(p);
+        return QStringLiteral("exec %1 %2").arg(nome, pares.join(QStringLiteral(", ")));
+    }
     Backup backup() const override { return Backup::Servidor; }
     // "[" opens a character class in SQL Server's LIKE.
     QString escapaLike(const QString& texto) const override

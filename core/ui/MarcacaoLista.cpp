@@ -16,6 +16,13 @@ void Inverte(QTreeWidgetItem* item)
 
 } // namespace
 
+void PintaMarcacao(QTreeWidgetItem* item)
+{
+    const QColor fundo = item->checkState(0) == Qt::Checked ? FundoMarcado : QColor(Qt::white);
+    for (int c = 0; c < item->columnCount(); ++c)
+        item->setBackground(c, fundo);
+}
+
 void MarcaTodos(QTreeWidget* lista, Modo modo)
 {
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
@@ -34,7 +41,8 @@ void InverteFaixa(QTreeWidget* lista, int de, int ate)
             Inverte(item);
 }
 
-void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos, const std::function<void()>& depois)
+void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos,
+                      const std::function<void()>& depois)
 {
     const Modo modos[] = {Modo::Marcar, Modo::Desmarcar, Modo::Inverter};
     for (int i = 0; i < 3; ++i)

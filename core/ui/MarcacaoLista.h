@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 
 #include <functional>
 
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Ticking the check boxes (column 0) of a list's lines, as the pop-up menus and
 // Shift-clicks of the selection lists do.
@@ -17,6 +19,11 @@ enum class Modo
     Desmarcar,
     Inverter
 };
+
+// The background of checked lines (TColor $FFF5E1); other lines are white.
+inline const QColor FundoMarcado(0xE1, 0xF5, 0xFF);
+// Paints every column of the line as its check box stands.
+void PintaMarcacao(QTreeWidgetItem* item);
 
 void MarcaTodos(QTreeWidget* lista, Modo modo);
 // Inverts the lines from `de` to `ate`, both included, whichever comes first.
