@@ -316,8 +316,7 @@ public:
     QString restricoesColuna(const DeclaracaoColuna& c) const override
     {
         return QString(c.autoNumero && c.identidadeSqlServer ? QStringLiteral(" IDENTITY(1,1)") : QString()) +
-               (c.naoNuloSqlServer.value_or(c.naoNulo) ? QStringLiteral(" NOT NULL")
-                                                       : QStringLiteral(" NULL"));
+               (c.naoNuloSqlServer.value_or(c.naoNulo) ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL"));
     }
     QStringList chavePrimaria(const QStringList& chave,
                               const std::optional<QStringList>& chaveSqlServer) const override
@@ -326,8 +325,7 @@ public:
     }
     QString sqlChavePrimaria(const QString& tabela, const QStringList& colunas) const override
     {
-        return QStringLiteral("constraint pk_%1 ").arg(tabela) +
-               MotorBanco::sqlChavePrimaria(tabela, colunas);
+        return QStringLiteral("constraint pk_%1 ").arg(tabela) + MotorBanco::sqlChavePrimaria(tabela, colunas);
     }
     QString procedimento(const QString&, const QString& sqlServer) const override { return sqlServer; }
     QString sqlChamaProcedimento(const QString& nome, const QStringList& parametros) const override

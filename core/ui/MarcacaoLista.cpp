@@ -41,8 +41,7 @@ void InverteFaixa(QTreeWidget* lista, int de, int ate)
             Inverte(item);
 }
 
-void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos,
-                      const std::function<void()>& depois)
+void AdicionaEntradas(QMenu* menu, QTreeWidget* lista, const QStringList& textos, const std::function<void()>& depois)
 {
     const Modo modos[] = {Modo::Marcar, Modo::Desmarcar, Modo::Inverter};
     for (int i = 0; i < 3; ++i)
