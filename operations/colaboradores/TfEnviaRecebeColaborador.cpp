@@ -113,7 +113,7 @@ void TfEnviaRecebeColaborador::montaTela()
     lvFuncs->setObjectName(QStringLiteral("lvFuncs"));
     lvFuncs->setHeaderLabels({QStringLiteral("Colaborador"), QStringLiteral("Proximidade"),
                               QStringLiteral("Pis"), QStringLiteral("Ibutton"), QStringLiteral("Ação")});
-    const int larguras[] = {280, 110, 120, 150, 100};
+    const int larguras[] = {250, 110, 120, 190, 100};
     for (int c = 0; c < 5; ++c)
         lvFuncs->setColumnWidth(c, larguras[c]);
     lvFuncs->setRootIsDecorated(false);

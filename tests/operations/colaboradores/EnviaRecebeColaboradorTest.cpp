@@ -562,6 +562,44 @@ TEST_F(TfEnviaRecebeColaboradorTest, ReceberRefazAListaEFiltros)
     EXPECT_TRUE(QTest::qWaitFor([&] { return j->lvFuncs->topLevelItemCount() == 0; }, 3000));
 }
 
+// With Shift held, selecting a row checks it and the popup's action goes to every
+// checked row; the caption counts the checked rows.
+TEST_F(TfEnviaRecebeColaboradorTest, ShiftMarcaEAplicaAosMarcados)
+{
+    for (const char* nome : {"ANA", "BIA", "CAIO"})
+        colaborador(QLatin1String(nome), QStringLiteral("01234567890") + QChar(u'0' + nome[0] - 'A'));
+    noRelogio(QStringLiteral("012345678900"), NumeroSerial);
+    noRelogio(QStringLiteral("012345678902"), NumeroSerial);
+    std::unique_ptr<TfEnviaRecebeColaborador> j = abre(idSerial, NumeroSerial);
+    ASSERT_EQ(j->lvFuncs->topLevelItemCount(), 3);
+    popup(*j, 0, QStringLiteral("Desmarcar todos"));
+    EXPECT_EQ(j->windowTitle(), QApplication::applicationName());
+
+    QTest::keyPress(j->lvFuncs, Qt::Key_Shift);
+    EXPECT_TRUE(j->ShiftPressionado);
+    QTest::mouseClick(j->lvFuncs->viewport(), Qt::LeftButton, Qt::ShiftModifier, centro(*j, 2));
+    EXPECT_EQ(j->lvFuncs->topLevelItem(2)->checkState(0), Qt::Checked);
+    EXPECT_EQ(j->lvFuncs->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(j->windowTitle().endsWith(QStringLiteral("  -  1/3 colaboradores selecionados")));
+    QTest::mouseClick(j->lvFuncs->viewport(), Qt::LeftButton, Qt::ShiftModifier, centro(*j, 0));
+    EXPECT_EQ(j->lvFuncs->topLevelItem(0)->checkState(0), Qt::Checked);
+    const QPoint local = centro(*j, 1);
+    QContextMenuEvent evento(QContextMenuEvent::Mouse, local, j->lvFuncs->viewport()->mapToGlobal(local));
+    QApplication::sendEvent(j->lvFuncs->viewport(), &evento);
+    for (QAction* a : j->pmAcao->actions())
+        if (a->menu())
+            for (QAction* b : a->menu()->actions())
+                if (b->text() == X) {
+                    j->pmAcao->hide();
+                    b->trigger();
+                }
+    QTest::keyRelease(j->lvFuncs, Qt::Key_Shift);
+    EXPECT_FALSE(j->ShiftPressionado);
+    EXPECT_EQ(acao(*j, 0), X) << "checked, in the clock";
+    EXPECT_EQ(acao(*j, 1), I) << "not checked";
+    EXPECT_EQ(acao(*j, 2), X) << "checked, in the clock";
+}
+
 TEST_F(TfEnviaRecebeColaboradorTest, IDClassMostraMatriculaSemAtualizarStatus)
 {
     colaborador(QStringLiteral("ANA"), QStringLiteral("012345678901"));
