@@ -97,7 +97,8 @@ TEST_F(ColaboradoresJanelaTest, ListaDeColaboradorDoIDClassEDoREPSerial)
     const int idSerial = insereColetor({QStringLiteral("RELOGIO SERIAL"), QStringLiteral("REPIP")});
     ligaEmpresa(e1, idClass);
     ligaEmpresa(e2, idSerial);
-    banco().executar(QStringLiteral("update tbcoletor set codigocoletor = concat('0000400000000', idcoletor)"));
+    banco().executar(
+        QStringLiteral("update tbcoletor set codigocoletor = concat('0000400000000', idcoletor)"));
     abreJanela();
     const struct
     {
