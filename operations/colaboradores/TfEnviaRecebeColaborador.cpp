@@ -32,6 +32,19 @@ namespace {
 
 constexpr int ColunaAcao = 4;
 
+// Marks the window busy for a scope.
+class Ocupado
+{
+public:
+    explicit Ocupado(bool& marca) : marca_(marca) { marca_ = true; }
+    ~Ocupado() { marca_ = false; }
+    Ocupado(const Ocupado&) = delete;
+    Ocupado& operator=(const Ocupado&) = delete;
+
+private:
+    bool& marca_;
+};
+
 } // namespace
 
 TfEnviaRecebeColaborador::TfEnviaRecebeColaborador(QWidget* pai) : QDialog(pai)
@@ -194,7 +207,10 @@ void TfEnviaRecebeColaborador::showEvent(QShowEvent* evento)
         return;
     }
     colaboradores_->pai = this;
-    colaboradores_->aoMudarLinha = [this](int i) { mostraLinha(i); };
+    colaboradores_->aoMudarLinha = [this](int i) {
+        mostraLinha(i);
+        QCoreApplication::processEvents();
+    };
     colaboradores_->aoProgresso = [this](const QString& texto, int posicao, int maximo) {
         progresso(texto, posicao, maximo);
     };
@@ -217,8 +233,11 @@ bool TfEnviaRecebeColaborador::eventFilter(QObject* objeto, QEvent* evento)
 
 void TfEnviaRecebeColaborador::MontaListaColaboradores()
 {
-    if (!colaboradores_)
+    // Messages are processed while the list is built or a command runs: a build asked
+    // meanwhile (the search timer, a filter box) is dropped.
+    if (!colaboradores_ || ocupado_)
         return;
+    const Ocupado ocupado(ocupado_);
     progresso(QStringLiteral("Aguarde"), 0, 0);
     FiltroEnviaRecebe filtro{edPesquisa->text(),      IdDeptoFiltro,         IdCCustoFiltro,
                              ckInclusao->isChecked(), ckEdicao->isChecked(), ckExclusao->isChecked()};
@@ -237,6 +256,7 @@ void TfEnviaRecebeColaborador::MontaListaColaboradores()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         mostraLinha(i);
         pbAguarde->setValue(i + 1);
+        QCoreApplication::processEvents();
     }
     preenchendo_ = false;
     ++construcoes_;
@@ -258,7 +278,6 @@ void TfEnviaRecebeColaborador::mostraLinha(int indice)
     item->setCheckState(0, l.marcado ? Qt::Checked : Qt::Unchecked);
     MarcacaoLista::PintaMarcacao(item);
     preenchendo_ = antes;
-    QCoreApplication::processEvents();
 }
 
 void TfEnviaRecebeColaborador::atualizaTitulo()
@@ -284,6 +303,8 @@ void TfEnviaRecebeColaborador::guardaMarcacoes()
 
 void TfEnviaRecebeColaborador::aplicaAcao(const QString& comando)
 {
+    if (ocupado_)
+        return;
     const bool shift = ShiftPressionado;
     try {
         for (int i = 0; i < linhas_.size(); ++i) {
@@ -346,13 +367,16 @@ void TfEnviaRecebeColaborador::progresso(const QString& texto, int posicao, int 
 void TfEnviaRecebeColaborador::executa(const std::function<std::optional<Mensagens::Caixa>()>& comando,
                                        bool reconstroi)
 {
-    if (!colaboradores_)
+    if (!colaboradores_ || ocupado_)
         return;
     std::optional<Mensagens::Caixa> caixa;
-    try {
-        caixa = comando();
-    } catch (const ErroSistema& e) {
-        caixa = Mensagens::Caixa{Mensagens::Tipo::Erro, {}, e.mensagem()};
+    {
+        const Ocupado ocupado(ocupado_);
+        try {
+            caixa = comando();
+        } catch (const ErroSistema& e) {
+            caixa = Mensagens::Caixa{Mensagens::Tipo::Erro, {}, e.mensagem()};
+        }
     }
     if (caixa)
         Mensagens::mostrar(*caixa);
@@ -362,8 +386,8 @@ void TfEnviaRecebeColaborador::executa(const std::function<std::optional<Mensage
 
 void TfEnviaRecebeColaborador::actEnviarExecute()
 {
-    if (!Mensagens::pergunta(
-            QStringLiteral("Você tem certeza que deseja enviar a lista dos colaboradores para o REP?")))
+    if (ocupado_ || !Mensagens::pergunta(QStringLiteral(
+                        "Você tem certeza que deseja enviar a lista dos colaboradores para o REP?")))
         return;
     guardaMarcacoes();
     lvFuncs->clearSelection();

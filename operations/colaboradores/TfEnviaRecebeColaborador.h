@@ -80,5 +80,6 @@ private:
     QList<LinhaEnviaRecebe> linhas_;
     QString titulo_;
     bool preenchendo_ = false;
+    bool ocupado_ = false;
     int construcoes_ = 0;
 };
