@@ -32,6 +32,7 @@
 #include "drivers/vendor/conversor/TfmConfigConversor.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/biometria/JanelaFilaBiometria.h"
+#include "operations/colaboradores/TfEnviaRecebeColaborador.h"
 #include "operations/colaboradores/TfEnvioPrismaGeral.h"
 #include "operations/colaboradores/TfTrocaRelogio.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
@@ -643,6 +644,13 @@ void TfmMain::defineJanelas()
         janela.IndiceKernel = campos.IndiceKernel;
         janela.IdColetor = campos.IdColetor;
         janela.IdEmpresa = campos.IdEmpresa;
+        janela.exec();
+    });
+    defineJanela(Destino::TfEnviaRecebeColaborador, [this](const ComandosRelogio::CamposJanela& campos) {
+        TfEnviaRecebeColaborador janela(this);
+        janela.Label8->setText(campos.Label8);
+        janela.IdEmpresa = campos.IdEmpresa;
+        janela.CodigoColetor = campos.CodigoColetor;
         janela.exec();
     });
     defineJanela(Destino::TfmDigitalPrisma, [this](const ComandosRelogio::CamposJanela& campos) {

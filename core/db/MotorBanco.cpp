@@ -249,6 +249,13 @@ public:
     QString sqlLiberaTrava() const override { return QStringLiteral("select release_lock(:pnome)"); }
     bool temItensSoMySql() const override { return true; }
     QString procedimento(const QString& mysql, const QString&) const override { return mysql; }
+    QString sqlChamaProcedimento(const QString& nome, const QStringList& parametros) const override
+    {
+        QStringList marcas;
+        for (const QString& p : parametros)
+            marcas << u':' + p;
+        return QStringLiteral("call %1(%2)").arg(nome, marcas.join(QStringLiteral(", ")));
+    }
     QString limiteNoFim(int linhas, bool) const override
     {
         return linhas > 0 ? QStringLiteral("limit %1").arg(linhas) : QString();
@@ -336,6 +343,13 @@ public:
         return QStringLiteral("constraint pk_%1 ").arg(tabela) + MotorBanco::sqlChavePrimaria(tabela, colunas);
     }
     QString procedimento(const QString&, const QString& sqlServer) const override { return sqlServer; }
+    QString sqlChamaProcedimento(const QString& nome, const QStringList& parametros) const override
+    {
+        QStringList pares;
+        for (const QString& p : parametros)
+            pares << QStringLiteral("@%1 = :%1").arg(p);
+        return QStringLiteral("exec %1 %2").arg(nome, pares.join(QStringLiteral(", ")));
+    }
     Backup backup() const override { return Backup::Servidor; }
     // "[" opens a character class in SQL Server's LIKE.
     QString escapaLike(const QString& texto) const override

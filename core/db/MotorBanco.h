@@ -139,6 +139,10 @@ public:
     // The create text of a procedure declared in MySQL's and SQL Server's forms (empty
     // where it has none); empty on an engine without the program's procedures.
     virtual QString procedimento(const QString&, const QString&) const { return {}; }
+    // The call of a program's procedure with one bound parameter ":" + name per entry of
+    // `parametros`, in the procedure's order: by position on MySQL, by name on SQL
+    // Server; empty on an engine without the program's procedures (Oracle).
+    virtual QString sqlChamaProcedimento(const QString&, const QStringList&) const { return {}; }
 
     // The table, column or procedure is already there, or already gone.
     bool jaFeito(const QSqlError& erro) const;

@@ -16,6 +16,13 @@ void Inverte(QTreeWidgetItem* item)
 
 } // namespace
 
+void PintaMarcacao(QTreeWidgetItem* item)
+{
+    const QColor fundo = item->checkState(0) == Qt::Checked ? FundoMarcado : QColor(Qt::white);
+    for (int c = 0; c < item->columnCount(); ++c)
+        item->setBackground(c, fundo);
+}
+
 void MarcaTodos(QTreeWidget* lista, Modo modo)
 {
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {

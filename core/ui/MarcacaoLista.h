@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QStringList>
 
@@ -7,6 +8,7 @@
 
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Ticking the check boxes (column 0) of a list's lines, as the pop-up menus and
 // Shift-clicks of the selection lists do.
@@ -18,6 +20,11 @@ enum class Modo
     Desmarcar,
     Inverter
 };
+
+// The background of checked lines (TColor $FFF5E1); other lines are white.
+inline const QColor FundoMarcado(0xE1, 0xF5, 0xFF);
+// Paints every column of the line as its check box stands.
+void PintaMarcacao(QTreeWidgetItem* item);
 
 void MarcaTodos(QTreeWidget* lista, Modo modo);
 // Inverts the lines from `de` to `ate`, both included, whichever comes first.

@@ -40,7 +40,6 @@ namespace {
 const QString Inclusao = QStringLiteral("Inclusão");
 const QString Edicao = QStringLiteral("Edição");
 const QString Exclusao = QStringLiteral("Exclusão");
-const QColor FundoMarcado(0xE1, 0xF5, 0xFF); // TColor $FFF5E1
 constexpr int ColunaVerifica = 5;
 constexpr int ColunaOperacao = 6;
 constexpr int PapelImagem = Qt::UserRole + 1;
@@ -275,11 +274,8 @@ void TfmColaboradoresREP::montaTela()
     connect(lvColaboradoresRep, &QTreeWidget::itemSelectionChanged, this,
             &TfmColaboradoresREP::lvColaboradoresRepSelectItem);
     connect(lvColaboradoresRep, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int coluna) {
-        if (coluna != 0 || preenchendo_)
-            return;
-        const QColor fundo = item->checkState(0) == Qt::Checked ? FundoMarcado : QColor(Qt::white);
-        for (int c = 0; c < item->columnCount(); ++c)
-            item->setBackground(c, fundo);
+        if (coluna == 0 && !preenchendo_)
+            MarcacaoLista::PintaMarcacao(item);
     });
 }
 
@@ -397,8 +393,7 @@ void TfmColaboradoresREP::mostraLinha(int indice)
     item->setIcon(0, ImagemDaLinha(*this, l.imagem));
     item->setData(0, PapelImagem, l.imagem);
     item->setCheckState(0, l.marcado ? Qt::Checked : Qt::Unchecked);
-    for (int c = 0; c < 9; ++c)
-        item->setBackground(c, l.marcado ? FundoMarcado : QColor(Qt::white));
+    MarcacaoLista::PintaMarcacao(item);
     preenchendo_ = antes;
 }
 

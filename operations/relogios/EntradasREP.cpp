@@ -31,6 +31,18 @@ QString AbreREPEnvio(TdmDados& dados, int porta, const QDateTime& dataHora, QWid
     });
 }
 
+QString AbreREPColaborador(TdmDados& dados, int porta, const QString& codigo, const QString& matricula,
+                           const QString& pis, const QString& nome, int acao, QWidget* pai)
+{
+    return Executa(dados, pai,
+                   [&](TfREP& rep) { rep.EnviaColaboradores(porta, codigo, matricula, pis, nome, acao); });
+}
+
+QString AbreREPListaColaboradores(TdmDados& dados, int porta, const QString& arquivo, QWidget* pai)
+{
+    return Executa(dados, pai, [&](TfREP& rep) { rep.RecebeColaboradores(porta, arquivo); });
+}
+
 QString AbreREPColeta(TdmDados& dados, int porta, const QString& arquivo, bool filtro, const QDate& inicio,
                       const QDate& fim, QWidget* pai)
 {

@@ -13,6 +13,11 @@ namespace EntradasREP {
 
 QString AbreREP(TdmDados& dados, int porta, QWidget* pai);
 QString AbreREPEnvio(TdmDados& dados, int porta, const QDateTime& dataHora, QWidget* pai);
+// `acao` 0 include, 1 change, 2 delete.
+QString AbreREPColaborador(TdmDados& dados, int porta, const QString& codigo, const QString& matricula,
+                           const QString& pis, const QString& nome, int acao, QWidget* pai);
+// The REP's employee list into `arquivo`, one line each.
+QString AbreREPListaColaboradores(TdmDados& dados, int porta, const QString& arquivo, QWidget* pai);
 QString AbreREPColeta(TdmDados& dados, int porta, const QString& arquivo, bool filtro, const QDate& inicio,
                       const QDate& fim, QWidget* pai);
 

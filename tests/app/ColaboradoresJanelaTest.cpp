@@ -1,10 +1,12 @@
 #include "app/ListaEquipamentos.h"
 #include "core/Globais.h"
+#include "operations/colaboradores/TfEnviaRecebeColaborador.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -85,6 +87,43 @@ TEST_F(ColaboradoresJanelaTest, ListaDeColaboradorAbreAJanelaDoRelogioComSeuKern
                                    "codigocoletor = '%1'")
                         .arg(id7x)),
               QStringLiteral("1"));
+}
+
+// "Lista de colaborador" on an iDClass or a serial REP opens the employee list of the
+// clock's one company, keyed by the clock's REP number; the serial REP's refresh shows.
+TEST_F(ColaboradoresJanelaTest, ListaDeColaboradorDoIDClassEDoREPSerial)
+{
+    const int idClass = insereColetor({QStringLiteral("RELOGIO CLASS"), QStringLiteral("CLASS")});
+    const int idSerial = insereColetor({QStringLiteral("RELOGIO SERIAL"), QStringLiteral("REPIP")});
+    ligaEmpresa(e1, idClass);
+    ligaEmpresa(e2, idSerial);
+    banco().executar(
+        QStringLiteral("update tbcoletor set codigocoletor = concat('0000400000000', idcoletor)"));
+    abreJanela();
+    const struct
+    {
+        QString caption;
+        int idcoletor;
+        int empresa;
+        bool serial;
+    } casos[] = {{QStringLiteral("RELOGIO CLASS"), idClass, e1, false},
+                 {QStringLiteral("RELOGIO SERIAL"), idSerial, e2, true}};
+    for (const auto& c : casos) {
+        const int posicao = int(captions().indexOf(c.caption));
+        ASSERT_GE(posicao, 0);
+        janela->lista()->seleciona(posicao);
+        bool aberta = false;
+        aoAbrirModal<TfEnviaRecebeColaborador>([&](TfEnviaRecebeColaborador* lista) {
+            aberta = true;
+            EXPECT_EQ(lista->Label8->text(), c.caption);
+            EXPECT_EQ(lista->IdEmpresa, c.empresa);
+            EXPECT_EQ(lista->CodigoColetor, QStringLiteral("0000400000000") + QString::number(c.idcoletor));
+            EXPECT_EQ(lista->actAtualizaStatus->isVisible(), c.serial);
+            lista->ActSair->trigger();
+        });
+        acao(QStringLiteral("Listadecolaboradores1"))->trigger();
+        EXPECT_TRUE(aberta) << c.caption.toStdString();
+    }
 }
 
 } // namespace

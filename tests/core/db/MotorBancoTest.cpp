@@ -130,13 +130,15 @@ TEST(MotorBanco, OQueCadaMotorFazDiferente)
         Backup backup;
         const char* padraoLike;
         const char* clausulaEscape;
+        const char* chamada;
     };
     const Caso casos[] = {
-        {TiposBanco::MySQL, true, true, true, true, "", Backup::Arquivo, "a\\%b\\_c\\\\d[e]", ""},
+        {TiposBanco::MySQL, true, true, true, true, "", Backup::Arquivo, "a\\%b\\_c\\\\d[e]", "",
+         "call spRecebeColabREP(:rep, :matrizpis)"},
         {TiposBanco::SqlServer, true, false, false, false, "", Backup::Servidor, "a\\%b\\_c\\\\d\\[e]",
-         " ESCAPE '\\'"},
+         " ESCAPE '\\'", "exec spRecebeColabREP @rep = :rep, @matrizpis = :matrizpis"},
         {TiposBanco::Oracle, false, false, false, false, "servidor", Backup::Nenhum, "a\\%b\\_c\\\\d[e]",
-         " ESCAPE '\\'"},
+         " ESCAPE '\\'", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipoBanco);
@@ -149,6 +151,9 @@ TEST(MotorBanco, OQueCadaMotorFazDiferente)
         EXPECT_EQ(m.backup(), c.backup);
         EXPECT_EQ(m.escapaLike(QStringLiteral("a%b_c\\d[e]")), QString::fromUtf8(c.padraoLike));
         EXPECT_EQ(m.clausulaEscape(), QString::fromUtf8(c.clausulaEscape));
+        EXPECT_EQ(m.sqlChamaProcedimento(QStringLiteral("spRecebeColabREP"),
+                                         {QStringLiteral("rep"), QStringLiteral("matrizpis")}),
+                  QString::fromUtf8(c.chamada));
     }
 }
 
