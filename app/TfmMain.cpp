@@ -46,6 +46,7 @@
 #include "operations/datahora/DataHoraAtual.h"
 #include "operations/datahora/TfEnviaDataHora.h"
 #include "operations/datahora/TfmDataHora.h"
+#include "operations/empresa/TfEnviaRecebeEmpresa.h"
 #include "operations/relogios/EntradasREP.h"
 #include "operations/relogios/TfLogEnviaFunc.h"
 #include "operations/relogios/TfMostraInfoRel.h"
@@ -682,6 +683,16 @@ void TfmMain::defineJanelas()
     defineJanela(Destino::TfColabColetorBiometria, [this](const ComandosRelogio::CamposJanela& campos) {
         TfColabColetorBiometria janela(campos.IdColetor, this);
         janela.Label8->setText(campos.Label8);
+        janela.exec();
+    });
+    defineJanela(Destino::TfEnviaRecebeEmpresa, [this](const ComandosRelogio::CamposJanela& campos) {
+        ContextoEmpregador contexto;
+        contexto.confirma = [](const QString& impressao) {
+            return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
+        };
+        contexto.CriaDimep = [this]() -> TfREPDimep& { return CriaDimep(); };
+        TfEnviaRecebeEmpresa janela(*dmDados, contexto, this);
+        janela.CodigoColetor = campos.CodigoColetor;
         janela.exec();
     });
     defineJanela(Destino::TfReemissao, [this](const ComandosRelogio::CamposJanela& campos) {

@@ -86,6 +86,9 @@ inline constexpr ChaveTexto SenhaPadraoControlID{"CONFIG", "SenhaPadraoControlID
 inline constexpr ChaveTexto LoginPadraoCI671{"CONFIG", "LoginPadraoCI671", "admin"};
 inline constexpr ChaveTexto SenhaPadraoCI671{"CONFIG", "SenhaPadraoCI671", "velka"};
 inline constexpr ChaveTexto ChavePadraoTopData{"CONFIG", "ChavePadraoTopData", "VORMESTIPLUQ"};
+// The CPF (11 digits) of the person responsible, sent with the employer to Control iD 671
+// clocks; none by default.
+inline constexpr ChaveTexto CPFResponsavel{"CONFIG", "CPFResponsavel", ""};
 // Login of the settings row the Hexa-family settings dialogs make for a clock.
 inline constexpr ChaveTexto LoginConfigHexa{"CONFIG", "LoginConfigHexa", "rep"};
 // Login and menu password of the settings row the Superfacil settings dialog makes

@@ -10,7 +10,6 @@
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "operations/coleta/ColetaHenry.h"
 #include "operations/relogios/EntradasREP.h"
-#include "operations/relogios/InfoREP.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,16 +127,11 @@ Caixa EnviaDataHoraREPSerial(TdmDados& dados, const QDateTime& dataHora, QWidget
 {
     const int porta = dados.tbColetor->texto(QStringLiteral("com")).trimmed().toInt();
     const int idColetor = dados.tbColetor->inteiro(QStringLiteral("idcoletor"));
-    QString retorno = EntradasREP::AbreREP(dados, porta, pai);
-    if (!retorno.startsWith(u'0'))
-        return Informacao(MensagemRetornoREP(retorno));
+    const QString codigoColetor = dados.tbColetor->texto(QStringLiteral("codigocoletor")).trimmed();
+    if (const QString recusa = EntradasREP::ConfereREP(dados, porta, codigoColetor, pai); !recusa.isEmpty())
+        return Informacao(recusa);
     CadastroRelogios::PosicionaColetor(dados, idColetor);
-    const QString numeroSerie = InfoREP::De(retorno).numeroSerie;
-    if (numeroSerie != dados.tbColetor->texto(QStringLiteral("codigocoletor")).trimmed())
-        return Informacao(QStringLiteral("O coletor selecionado é diferente do que está ligado.\n"
-                                         "Código do REP ligado a serial: ") +
-                          numeroSerie);
-    retorno = EntradasREP::AbreREPEnvio(dados, porta, dataHora, pai);
+    const QString retorno = EntradasREP::AbreREPEnvio(dados, porta, dataHora, pai);
     return Informacao(retorno.startsWith(u'0') ? QStringLiteral("Data/Hora enviados!")
                                                : MensagemRetornoREP(retorno));
 }

@@ -1,7 +1,9 @@
 #include "operations/relogios/EntradasREP.h"
 
 #include "core/Globais.h"
+#include "drivers/vendor/serialrep/MensagemRetornoREP.h"
 #include "drivers/vendor/serialrep/TfREP.h"
+#include "operations/relogios/InfoREP.h"
 
 namespace EntradasREP {
 
@@ -49,6 +51,31 @@ QString AbreREPColeta(TdmDados& dados, int porta, const QString& arquivo, bool f
     return Executa(dados, pai, [&](TfREP& rep) {
         rep.RecebeAFD(porta, arquivo, filtro ? QStringLiteral("S") : QStringLiteral("N"), inicio, fim);
     });
+}
+
+QString AbreREPEnviaEmpregador(TdmDados& dados, int porta, const QString& razaoSocial, const QString& cpfCnpj,
+                               const QString& cei, const QString& local, int tipo, QWidget* pai)
+{
+    return Executa(dados, pai,
+                   [&](TfREP& rep) { rep.EnviaEmpregador(porta, razaoSocial, cpfCnpj, cei, local, tipo); });
+}
+
+QString AbreREPRecebeEmpregador(TdmDados& dados, int porta, QWidget* pai)
+{
+    return Executa(dados, pai, [porta](TfREP& rep) { rep.RecebeEmpregador(porta); });
+}
+
+QString ConfereREP(TdmDados& dados, int porta, const QString& codigoColetor, QWidget* pai)
+{
+    const QString retorno = AbreREP(dados, porta, pai);
+    if (!retorno.startsWith(u'0'))
+        return MensagemRetornoREP(retorno);
+    const QString numeroSerie = InfoREP::De(retorno).numeroSerie;
+    if (numeroSerie != codigoColetor)
+        return QStringLiteral("O coletor selecionado é diferente do que está ligado.\n"
+                              "Código do REP ligado a serial: ") +
+               numeroSerie;
+    return {};
 }
 
 } // namespace EntradasREP

@@ -20,5 +20,14 @@ QString AbreREPColaborador(TdmDados& dados, int porta, const QString& codigo, co
 QString AbreREPListaColaboradores(TdmDados& dados, int porta, const QString& arquivo, QWidget* pai);
 QString AbreREPColeta(TdmDados& dados, int porta, const QString& arquivo, bool filtro, const QDate& inicio,
                       const QDate& fim, QWidget* pai);
+// `tipo` 0 CNPJ, 1 CPF.
+QString AbreREPEnviaEmpregador(TdmDados& dados, int porta, const QString& razaoSocial, const QString& cpfCnpj,
+                               const QString& cei, const QString& local, int tipo, QWidget* pai);
+QString AbreREPRecebeEmpregador(TdmDados& dados, int porta, QWidget* pai);
+
+// The status of the REP on the port, and whether it is the clock registered with REP
+// number `codigoColetor`: empty when it is, else the operator's message (the result's
+// text, or the serial number of the REP on the line).
+QString ConfereREP(TdmDados& dados, int porta, const QString& codigoColetor, QWidget* pai);
 
 } // namespace EntradasREP

@@ -93,13 +93,4 @@ int GravaRecebido(const QSqlDatabase& db, int idcoletor, const SEmpregador& empr
     return idempresa;
 }
 
-void SubstituiVinculo(const QSqlDatabase& db, int idcoletor, int idempresa)
-{
-    Transacao transacao(db, QStringLiteral("Empresa do relógio"));
-    Executa(db, QStringLiteral("delete from tbempresarep where idcoletor = ?"), {idcoletor},
-            QStringLiteral("Apagar vínculos do relógio"));
-    Vincula(db, idcoletor, idempresa);
-    transacao.confirma();
-}
-
 } // namespace Empregador7x

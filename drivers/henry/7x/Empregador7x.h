@@ -29,7 +29,4 @@ QString Documento(const QString& recebido);
 // not. Returns the company's key. Throws ErroSistema / ErroBanco; nothing is stored then.
 int GravaRecebido(const QSqlDatabase& db, int idcoletor, const SEmpregador& empregador);
 
-// After a send: the clock's only company link is the company sent (one transaction).
-void SubstituiVinculo(const QSqlDatabase& db, int idcoletor, int idempresa);
-
 } // namespace Empregador7x

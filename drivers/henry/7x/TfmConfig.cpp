@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/relogios/VinculoEmpresa.h"
 #include "core/ui/ColunasGrade.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/ui/Mensagens.h"
@@ -864,8 +865,8 @@ void TfmConfig::EnviaEmpregador()
     }
     Mensagens::informacao(QStringLiteral("Dados Enviados Com Sucesso !!!"), QStringLiteral("AVISO"));
     try {
-        Empregador7x::SubstituiVinculo(tbColetor_->conexao(), tbColetor_->inteiro(QStringLiteral("idcoletor")),
-                                       idempresa);
+        VinculoEmpresa::Substitui(tbColetor_->conexao(), tbColetor_->inteiro(QStringLiteral("idcoletor")),
+                                  idempresa);
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
     }

@@ -1,3 +1,4 @@
+#include "core/relogios/VinculoEmpresa.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/7x/Empregador7x.h"
 #include "tests/support/EsquemaTeste.h"
@@ -78,7 +79,7 @@ TEST_F(Empregador7xTest, EnviadaPassaASerAUnicaEmpresaDoRelogio)
     const int a = Empregador7x::GravaRecebido(conexao(), 9, Recebido(QStringLiteral("11")));
     const int b = Empregador7x::GravaRecebido(conexao(), 9, Recebido(QStringLiteral("22")));
     banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, 8)").arg(a));
-    Empregador7x::SubstituiVinculo(conexao(), 9, b);
+    VinculoEmpresa::Substitui(conexao(), 9, b);
     QSqlQuery q(conexao());
     q.exec(QStringLiteral("select idempresa, idcoletor from tbempresarep order by idcoletor, idempresa"));
     QStringList vinculos;
