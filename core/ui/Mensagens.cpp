@@ -99,19 +99,34 @@ void mostrar(const Caixa& caixa)
     atual->mostrar(caixa);
 }
 
+Caixa CaixaInformacao(const QString& texto, const QString& titulo)
+{
+    return {Tipo::Informacao, titulo, texto};
+}
+
+Caixa CaixaAviso(const QString& texto, const QString& titulo)
+{
+    return {Tipo::Aviso, titulo, texto};
+}
+
+Caixa CaixaErro(const QString& texto, const QString& titulo)
+{
+    return {Tipo::Erro, titulo, texto};
+}
+
 void informacao(const QString& texto, const QString& titulo)
 {
-    atual->mostrar({Tipo::Informacao, titulo, texto});
+    atual->mostrar(CaixaInformacao(texto, titulo));
 }
 
 void aviso(const QString& texto, const QString& titulo)
 {
-    atual->mostrar({Tipo::Aviso, titulo, texto});
+    atual->mostrar(CaixaAviso(texto, titulo));
 }
 
 void erro(const QString& texto, const QString& titulo)
 {
-    atual->mostrar({Tipo::Erro, titulo, texto});
+    atual->mostrar(CaixaErro(texto, titulo));
 }
 
 bool pergunta(const QString& texto, const QString& titulo, bool padraoSim)

@@ -42,6 +42,11 @@ public:
 // nullptr restores the real boxes.
 void definirApresentador(Apresentador* apresentador);
 
+// Boxes a plain class builds to tell the operator something; a window shows them.
+Caixa CaixaInformacao(const QString& texto, const QString& titulo = {});
+Caixa CaixaAviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso"));
+Caixa CaixaErro(const QString& texto, const QString& titulo = {});
+
 // A box made elsewhere (a plain class that decides what to tell the operator).
 void mostrar(const Caixa& caixa);
 void informacao(const QString& texto, const QString& titulo = {});

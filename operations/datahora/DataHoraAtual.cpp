@@ -15,16 +15,6 @@ using Mensagens::Tipo;
 
 namespace {
 
-Caixa Informacao(const QString& texto)
-{
-    return {Tipo::Informacao, {}, texto};
-}
-
-Caixa Aviso(const QString& texto)
-{
-    return {Tipo::Aviso, QStringLiteral("Aviso"), texto};
-}
-
 Caixa FalhaDriver(const QString& texto)
 {
     return {Tipo::Aviso, QStringLiteral("AVISO"),
@@ -43,7 +33,7 @@ Caixa DataHoraIDClass(const RelogioColeta& relogio, const QString& endereco, con
     } fecha{driver};
     if (!driver.AbreConexao(endereco, relogio.porta, relogio.login, relogio.senha)) {
         driver.close();
-        return Aviso(QStringLiteral("Falha ao conectar com o REP"));
+        return Mensagens::CaixaAviso(QStringLiteral("Falha ao conectar com o REP"));
     }
     bool enviada = false;
     try {
@@ -51,8 +41,8 @@ Caixa DataHoraIDClass(const RelogioColeta& relogio, const QString& endereco, con
     } catch (const ErroSistema&) { // the component's error: a send that failed
     }
     driver.close();
-    return enviada ? Informacao(QStringLiteral("Data/hora enviada"))
-                   : Aviso(QStringLiteral("Falha ao enviar Data/hora"));
+    return enviada ? Mensagens::CaixaInformacao(QStringLiteral("Data/hora enviada"))
+                   : Mensagens::CaixaAviso(QStringLiteral("Falha ao enviar Data/hora"));
 }
 
 std::optional<Caixa> DataHoraHenry(const RelogioColeta& relogio, const ContextoDataHora& contexto)
@@ -62,7 +52,7 @@ std::optional<Caixa> DataHoraHenry(const RelogioColeta& relogio, const ContextoD
     if (!troca)
         return std::nullopt;
     if (troca->retorno.sucesso())
-        return Informacao(QStringLiteral("Data/hora enviada"));
+        return Mensagens::CaixaInformacao(QStringLiteral("Data/hora enviada"));
     return FalhaDriver(troca->retorno.texto);
 }
 
@@ -81,7 +71,7 @@ std::optional<Caixa> EnviaDataHoraAtual(const Dataset& tbColetor, const QSqlData
     if (relogio.modelo == Modelo::MDREP) {
         TfREPDimep& driver = contexto.dimep();
         driver.EnviaDataHora(contexto.agora());
-        return Informacao(driver.MSG);
+        return Mensagens::CaixaInformacao(driver.MSG);
     }
     return DataHoraHenry(relogio, contexto);
 }

@@ -13,11 +13,6 @@ using Mensagens::Tipo;
 
 namespace {
 
-Caixa Informacao(const QString& texto)
-{
-    return {Tipo::Informacao, {}, texto};
-}
-
 bool Um(const QString& modelo, std::initializer_list<QString> modelos)
 {
     return std::find(modelos.begin(), modelos.end(), modelo) != modelos.end();
@@ -53,14 +48,14 @@ ResultadoDataHora RecebeID671(const RelogioColeta& relogio, TdmDados& dados, int
     driver.show();
     if (const QString falha = EntraID671(driver, relogio, dados.banco(), idColetor, contexto.confirma);
         !falha.isEmpty())
-        return {Informacao(QStringLiteral("Falha ao realizar login. \n") + falha), {}, std::nullopt};
+        return {Mensagens::CaixaInformacao(QStringLiteral("Falha ao realizar login. \n") + falha), {}, std::nullopt};
     driver.Resposta = driver.RecebeDataHora();
     const std::optional<QDateTime> lida =
         driver.Resposta.Sucesso ? LeDataHoraID671(driver.Resposta.Mensagem) : std::nullopt;
     if (!lida) {
         const QString motivo = driver.Resposta.Sucesso ? QStringLiteral("Resposta inválida do equipamento.")
                                                        : driver.Resposta.Mensagem;
-        return {Informacao(QStringLiteral("Não foi possível ler data/hora do REP.\n") + motivo),
+        return {Mensagens::CaixaInformacao(QStringLiteral("Não foi possível ler data/hora do REP.\n") + motivo),
                 {},
                 std::nullopt};
     }
@@ -97,12 +92,12 @@ ResultadoDataHora EnviaDataHoraRelogio(TdmDados& dados, const QDateTime& dataHor
     const std::optional<TrocaHenry> troca = ComandoHenry(relogio, QStringLiteral("EH"), texto, contexto.pai);
     const Retorno& retorno = troca->retorno;
     if (modelo == Modelo::PRISMA)
-        return {Informacao(retorno.sucesso()
+        return {Mensagens::CaixaInformacao(retorno.sucesso()
                                ? QStringLiteral("Data/Hora enviadas!")
                                : QStringLiteral("Falha ao enviar data/hora. Mensagem: ") + retorno.texto),
                 {},
                 std::nullopt};
-    return {Informacao(retorno.sucesso() ? QStringLiteral("Data/hora enviada")
+    return {Mensagens::CaixaInformacao(retorno.sucesso() ? QStringLiteral("Data/hora enviada")
                                          : QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
                                                retorno.texto),
             {},
@@ -124,9 +119,9 @@ ResultadoDataHora RecebeDataHoraRelogio(TdmDados& dados, const ContextoDataHoraR
     const std::optional<TrocaHenry> troca = ComandoHenry(relogio, QStringLiteral("RH"), {}, contexto.pai);
     const QString falha = QStringLiteral("Falha ao receber as configurações. Resposta: ");
     if (!troca->retorno.sucesso())
-        return {Informacao(falha + troca->retorno.texto), {}, std::nullopt};
+        return {Mensagens::CaixaInformacao(falha + troca->retorno.texto), {}, std::nullopt};
     const std::optional<DataHoraLida> lida = LeDataHoraHenry(troca->linhas);
     if (!lida)
-        return {Informacao(falha + QStringLiteral("resposta inválida do equipamento.")), {}, std::nullopt};
+        return {Mensagens::CaixaInformacao(falha + QStringLiteral("resposta inválida do equipamento.")), {}, std::nullopt};
     return {std::nullopt, {}, lida};
 }

@@ -19,11 +19,6 @@ using Mensagens::Tipo;
 
 namespace {
 
-Caixa Informacao(const QString& texto)
-{
-    return {Tipo::Informacao, {}, texto};
-}
-
 // "DD/MM/YY" of a Henry-family clock, in this century.
 QDate DataHenry(const QString& texto)
 {
@@ -115,12 +110,12 @@ Caixa EnviaDataHoraID671(const RelogioColeta& relogio, const QSqlDatabase& db, i
     TfID671 driver(pai);
     driver.show();
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
-        return Informacao(QStringLiteral("Falha ao realizar login. \n") + falha);
+        return Mensagens::CaixaInformacao(QStringLiteral("Falha ao realizar login. \n") + falha);
     driver.Resposta = driver.EnviaDataHora(CorpoDataHoraID671(dataHora), driver.Sessao);
     if (!driver.Resposta.Sucesso)
-        return Informacao(QStringLiteral("Falha ao enviar data/hora.\n") + driver.Resposta.Mensagem);
+        return Mensagens::CaixaInformacao(QStringLiteral("Falha ao enviar data/hora.\n") + driver.Resposta.Mensagem);
     driver.close();
-    return Informacao(QStringLiteral("Data/hora enviados com sucesso!"));
+    return Mensagens::CaixaInformacao(QStringLiteral("Data/hora enviados com sucesso!"));
 }
 
 Caixa EnviaDataHoraREPSerial(TdmDados& dados, const QDateTime& dataHora, QWidget* pai)
@@ -129,9 +124,9 @@ Caixa EnviaDataHoraREPSerial(TdmDados& dados, const QDateTime& dataHora, QWidget
     const int idColetor = dados.tbColetor->inteiro(QStringLiteral("idcoletor"));
     const QString codigoColetor = dados.tbColetor->texto(QStringLiteral("codigocoletor")).trimmed();
     if (const QString recusa = EntradasREP::ConfereREP(dados, porta, codigoColetor, pai); !recusa.isEmpty())
-        return Informacao(recusa);
+        return Mensagens::CaixaInformacao(recusa);
     CadastroRelogios::PosicionaColetor(dados, idColetor);
     const QString retorno = EntradasREP::AbreREPEnvio(dados, porta, dataHora, pai);
-    return Informacao(retorno.startsWith(u'0') ? QStringLiteral("Data/Hora enviados!")
+    return Mensagens::CaixaInformacao(retorno.startsWith(u'0') ? QStringLiteral("Data/Hora enviados!")
                                                : MensagemRetornoREP(retorno));
 }

@@ -20,21 +20,6 @@ using Mensagens::Tipo;
 
 namespace {
 
-Caixa Informacao(const QString& texto)
-{
-    return {Tipo::Informacao, {}, texto};
-}
-
-Caixa Aviso(const QString& texto)
-{
-    return {Tipo::Aviso, QStringLiteral("Aviso"), texto};
-}
-
-Caixa Erro(const QString& texto)
-{
-    return {Tipo::Erro, {}, texto};
-}
-
 const QString FalhaRecebeID671 = QStringLiteral("Não foi possível receber os dados do empregador do REP.\n");
 const QString FalhaConexaoIDClass = QStringLiteral("Falha ao conectar com o REP");
 
@@ -85,20 +70,20 @@ ResultadoEnvio EnviaID671(TdmDados& dados, const RelogioEmpregador& relogio, con
     try {
         corpo = EmpregadorRelogio::EmpresaID671(empresa, ler(dados.ArquivoIni, Chaves::CPFResponsavel));
     } catch (const ErroSistema& e) {
-        return {false, Aviso(e.mensagem())};
+        return {false, Mensagens::CaixaAviso(e.mensagem())};
     }
     TfID671 driver(contexto.pai);
     driver.show();
     if (const QString falha =
             EntraID671(driver, relogio.conexao, dados.banco(), relogio.idcoletor, contexto.confirma);
         !falha.isEmpty())
-        return {false, Informacao(FalhaLoginID671 + falha)};
+        return {false, Mensagens::CaixaInformacao(FalhaLoginID671 + falha)};
     driver.Resposta = driver.EnviaEmpregador(corpo, driver.Sessao);
     driver.close();
     if (!driver.Resposta.Sucesso)
-        return {false, Informacao(QStringLiteral("Não foi possível enviar empresa para o REP.\n") +
+        return {false, Mensagens::CaixaInformacao(QStringLiteral("Não foi possível enviar empresa para o REP.\n") +
                                   driver.Resposta.Mensagem)};
-    return {false, Informacao(QStringLiteral("Empresa enviada com sucesso!"))};
+    return {false, Mensagens::CaixaInformacao(QStringLiteral("Empresa enviada com sucesso!"))};
 }
 
 ResultadoEnvio EnviaTopData(const RelogioEmpregador& relogio, const DadosEmpregador& empresa, int tipo,
@@ -110,7 +95,7 @@ ResultadoEnvio EnviaTopData(const RelogioEmpregador& relogio, const DadosEmprega
     if (driver.EnviaEmpregador(ConexaoTopDataDe(relogio), empresa.razaosocial, empresa.localtrabalho,
                                QString::number(tipo), empresa.cpfcnpj, empresa.cei))
         return {true, std::nullopt};
-    return {false, Erro(QStringLiteral("Falha ao enviar empresa: ") + driver.TextoRetorno)};
+    return {false, Mensagens::CaixaErro(QStringLiteral("Falha ao enviar empresa: ") + driver.TextoRetorno)};
 }
 
 ResultadoEnvio EnviaIDClass(const RelogioEmpregador& relogio, const DadosEmpregador& empresa, int tipo,
@@ -118,14 +103,14 @@ ResultadoEnvio EnviaIDClass(const RelogioEmpregador& relogio, const DadosEmprega
 {
     SessaoIDClass sessao(relogio, pai);
     if (!sessao.conectado)
-        return {false, Aviso(FalhaConexaoIDClass)};
+        return {false, Mensagens::CaixaAviso(FalhaConexaoIDClass)};
     if (Tenta([&] {
             return sessao.driver.EnviaEmpregador(empresa.cpfcnpj, empresa.cei, empresa.razaosocial,
                                                  empresa.localtrabalho, tipo);
         }))
         return {true, std::nullopt};
     sessao.driver.close();
-    return {false, Aviso(QStringLiteral("Falha ao enviar empresa"))};
+    return {false, Mensagens::CaixaAviso(QStringLiteral("Falha ao enviar empresa"))};
 }
 
 ResultadoEnvio EnviaREPSerial(TdmDados& dados, const RelogioEmpregador& relogio,
@@ -133,13 +118,13 @@ ResultadoEnvio EnviaREPSerial(TdmDados& dados, const RelogioEmpregador& relogio,
 {
     if (const QString recusa = EntradasREP::ConfereREP(dados, relogio.com, relogio.codigoColetor, pai);
         !recusa.isEmpty())
-        return {false, Informacao(recusa)};
+        return {false, Mensagens::CaixaInformacao(recusa)};
     const QString retorno =
         EntradasREP::AbreREPEnviaEmpregador(dados, relogio.com, empresa.razaosocial, empresa.cpfcnpj,
                                             empresa.cei, empresa.localtrabalho, tipo, pai);
     if (retorno.startsWith(u'0'))
         return {true, std::nullopt};
-    return {false, Informacao(MensagemRetornoREP(retorno))};
+    return {false, Mensagens::CaixaInformacao(MensagemRetornoREP(retorno))};
 }
 
 LeituraEmpregador Falha(const Caixa& caixa)
@@ -155,13 +140,13 @@ LeituraEmpregador LeID671(TdmDados& dados, const RelogioEmpregador& relogio,
     if (const QString falha =
             EntraID671(driver, relogio.conexao, dados.banco(), relogio.idcoletor, contexto.confirma);
         !falha.isEmpty())
-        return Falha(Informacao(FalhaLoginID671 + falha));
+        return Falha(Mensagens::CaixaInformacao(FalhaLoginID671 + falha));
     driver.Resposta = driver.RecebeEmpregador();
     if (!driver.Resposta.Sucesso)
-        return Falha(Informacao(FalhaRecebeID671 + driver.Resposta.Mensagem));
+        return Falha(Mensagens::CaixaInformacao(FalhaRecebeID671 + driver.Resposta.Mensagem));
     const std::optional<DadosEmpregador> lido = EmpregadorRelogio::RecebidoID671(driver.Resposta.Mensagem);
     if (!lido)
-        return Falha(Informacao(FalhaRecebeID671 + Controlid671::SaidaInvalida));
+        return Falha(Mensagens::CaixaInformacao(FalhaRecebeID671 + Controlid671::SaidaInvalida));
     return {lido};
 }
 
@@ -171,7 +156,7 @@ LeituraEmpregador LeTopData(const RelogioEmpregador& relogio, QWidget* pai)
     driver.show();
     QCoreApplication::processEvents();
     if (!driver.RecebeEmpregador(ConexaoTopDataDe(relogio)))
-        return Falha(Erro(QStringLiteral("Falha: ") + driver.TextoRetorno));
+        return Falha(Mensagens::CaixaErro(QStringLiteral("Falha: ") + driver.TextoRetorno));
     return {EmpregadorRelogio::RecebidoTopData(driver.TextoRetorno)};
 }
 
@@ -179,11 +164,11 @@ LeituraEmpregador LeIDClass(const RelogioEmpregador& relogio, QWidget* pai)
 {
     SessaoIDClass sessao(relogio, pai);
     if (!sessao.conectado)
-        return Falha(Aviso(FalhaConexaoIDClass));
+        return Falha(Mensagens::CaixaAviso(FalhaConexaoIDClass));
     // A clock without an employer reads as a failure with the lines read: no document.
     if (!Tenta([&] { return sessao.driver.RecebeEmpregador(); }) && sessao.driver.mmDados.isEmpty()) {
         sessao.driver.close();
-        return Falha(Aviso(QStringLiteral("Falha ao receber empresa")));
+        return Falha(Mensagens::CaixaAviso(QStringLiteral("Falha ao receber empresa")));
     }
     return {EmpregadorRelogio::RecebidoIDClass(sessao.driver.mmDados)};
 }
@@ -192,7 +177,7 @@ LeituraEmpregador LeDimep(const ContextoEmpregador& contexto)
 {
     TfREPDimep& dimep = contexto.CriaDimep();
     if (!dimep.RecebeEmpregador())
-        return Falha(Informacao(dimep.MSG));
+        return Falha(Mensagens::CaixaInformacao(dimep.MSG));
     return {EmpregadorRelogio::Recebido(Modelo::MDREP, dimep.GetTipoDocumento, dimep.GetEmpregador,
                                         dimep.GetDocumento, dimep.GetCEI, dimep.GetLocal)};
 }
@@ -201,14 +186,14 @@ LeituraEmpregador LeREPSerial(TdmDados& dados, const RelogioEmpregador& relogio,
 {
     if (const QString recusa = EntradasREP::ConfereREP(dados, relogio.com, relogio.codigoColetor, pai);
         !recusa.isEmpty())
-        return Falha(Informacao(recusa));
+        return Falha(Mensagens::CaixaInformacao(recusa));
     const QString retorno = EntradasREP::AbreREPRecebeEmpregador(dados, relogio.com, pai);
     // The REP's answer when its employer's document is zero.
     if (retorno.startsWith(QStringLiteral("23;")))
         return {DadosEmpregador{}};
     if (const std::optional<DadosEmpregador> lido = EmpregadorRelogio::RecebidoREPSerial(retorno))
         return {lido};
-    return Falha(Informacao(MensagemRetornoREP(retorno)));
+    return Falha(Mensagens::CaixaInformacao(MensagemRetornoREP(retorno)));
 }
 
 } // namespace
@@ -234,7 +219,7 @@ ResultadoEnvio EnviaEmpregador(TdmDados& dados, const RelogioEmpregador& relogio
     if (modelo == Modelo::MDREP) {
         const bool enviada = contexto.CriaDimep().EnviaEmpregador(tipo, empresa.cpfcnpj, empresa.cei,
                                                                   empresa.razaosocial, empresa.localtrabalho);
-        return {false, Informacao(enviada ? QStringLiteral("Empresa enviada!")
+        return {false, Mensagens::CaixaInformacao(enviada ? QStringLiteral("Empresa enviada!")
                                           : QStringLiteral("Erro ao alterar empregador."))};
     }
     return EnviaREPSerial(dados, relogio, empresa, tipo, contexto.pai);
@@ -266,9 +251,9 @@ ResultadoRecebimento RecebeEmpresa(TdmDados& dados, const RelogioEmpregador& rel
         EmpregadorRelogio::GravaRecebido(dados, relogio.idcoletor, *leitura.empregador);
     switch (r.gravacao) {
     case Gravacao::SemEmpregador:
-        return {Informacao(TextoSemEmpregador)};
+        return {Mensagens::CaixaInformacao(TextoSemEmpregador)};
     case Gravacao::SemPrivilegio:
-        return {Informacao(TextoSemPrivilegio)};
+        return {Mensagens::CaixaInformacao(TextoSemPrivilegio)};
     case Gravacao::Vinculada:
     case Gravacao::Incluida:
         break;
