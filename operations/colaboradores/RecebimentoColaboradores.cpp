@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/data/SuspendeRegras.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/MotorBanco.h"
@@ -42,16 +43,6 @@ ListaRecebida Falha(const QString& texto, bool comoErro = false)
     lista.falhaComoErro = comoErro;
     return lista;
 }
-
-// Restores the validations of the employee dataset on every way out.
-struct SuspendeValidacoes
-{
-    explicit SuspendeValidacoes(Dataset& d) : dataset(d) { dataset.Tag = 1; }
-    ~SuspendeValidacoes() { dataset.Tag = 0; }
-    SuspendeValidacoes(const SuspendeValidacoes&) = delete;
-    SuspendeValidacoes& operator=(const SuspendeValidacoes&) = delete;
-    Dataset& dataset;
-};
 
 } // namespace
 
@@ -111,7 +102,7 @@ RecebimentoColaboradores::RecebimentoColaboradores(TdmDados& dados, const Servic
 
 bool RecebimentoColaboradores::Recebe()
 {
-    const SuspendeValidacoes suspende(*dados_.tbcolaborador);
+    const SuspendeRegras suspende(*dados_.tbcolaborador);
     struct EscondePainel
     {
         RecebimentoColaboradores& r;

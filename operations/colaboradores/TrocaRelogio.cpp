@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/data/SuspendeRegras.h"
 #include "core/data/TdmDados.h"
 #include "core/db/MotorBanco.h"
 #include "core/db/ServicosBanco.h"
@@ -30,19 +31,6 @@ constexpr Associacao Associacoes[] = {
     {"tbgruporelogiocoletor", "idgruporelogio"},
     {"tbcolabcoletorbloq", "idcolaborador, databloqueio, motivo"},
     {"tbdeptocoletor", "iddepto"},
-};
-
-// The employee dataset's record rules stay suspended while this lives.
-class RegrasSuspensas
-{
-public:
-    explicit RegrasSuspensas(Dataset& colaborador) : colaborador_(colaborador) { colaborador_.Tag = 1; }
-    ~RegrasSuspensas() { colaborador_.Tag = 0; }
-    RegrasSuspensas(const RegrasSuspensas&) = delete;
-    RegrasSuspensas& operator=(const RegrasSuspensas&) = delete;
-
-private:
-    Dataset& colaborador_;
 };
 
 } // namespace
@@ -79,7 +67,7 @@ void TrocaRelogio::Substitui(int idAntigo, int idNovo)
 
 void TrocaRelogio::EnviaColaboradores()
 {
-    const RegrasSuspensas regras(*dados_.tbcolaborador);
+    const SuspendeRegras regras(*dados_.tbcolaborador);
     const RelogioEnvio relogio = RelogioDe(*dados_.tbColetor);
     const int porta = PortaDe(relogio);
     enviaColaboradores(relogio.tipoequipamento, relogio.ip, porta, relogio.idcoletor);

@@ -1,6 +1,7 @@
 #include "drivers/henry/configuracao/PaginaEmpregador.h"
 
 #include "core/data/Dataset.h"
+#include "core/data/SuspendeRegras.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
@@ -40,19 +41,6 @@ void substituiVinculos(const QSqlDatabase& banco, int idColetor, int idEmpresa)
         QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (:pidempresa, :pidcoletor)"),
         {{"pidempresa", idEmpresa}, {"pidcoletor", idColetor}});
 }
-
-// Sets the import mark of the company dataset while it lives.
-class MarcaImportacao
-{
-public:
-    explicit MarcaImportacao(Dataset& empresa) : empresa_(empresa) { empresa_.Tag = 1; }
-    ~MarcaImportacao() { empresa_.Tag = 0; }
-    MarcaImportacao(const MarcaImportacao&) = delete;
-    MarcaImportacao& operator=(const MarcaImportacao&) = delete;
-
-private:
-    Dataset& empresa_;
-};
 
 } // namespace
 
@@ -120,7 +108,7 @@ void PaginaEmpregador::GravaRecebido(const QStringList& linhas)
     acha.setParametro(QStringLiteral("pcpfcnpj"), documento);
     acha.abrir();
     Dataset& empresa = *dados_.tbEmpresa;
-    const MarcaImportacao marca(empresa);
+    const SuspendeRegras marca(empresa);
     empresa.fechar();
     empresa.setParametro(QStringLiteral("pidempresa"),
                          acha.vazio() ? QVariant(-1) : acha.campo(QStringLiteral("idempresa")));
