@@ -4,6 +4,8 @@
 #   scripts/db.sh start|stop|status|env
 # KYV_DB_INSTANCE selects the instance:
 #   test (default)  port 3307, a fresh data folder at every start, removed at stop;
+#                   in memory (/dev/shm) when it can be, as the tests create and drop
+#                   a database each;
 #   run             port 3309, kept between runs (scripts/run.sh).
 # Start writes an env file (KYV_DB_HOST, KYV_DB_PORT, KYV_DB_SOCKET, KYV_DB_USER,
 # KYV_DB_PASSWORD, KYV_DB_ROOT_PASSWORD); `env` prints its path.
@@ -12,7 +14,8 @@ set -euo pipefail
 
 INSTANCE="${KYV_DB_INSTANCE:-test}"
 case "$INSTANCE" in
-  test) PORT="${KYV_DB_PORT:-3307}"; BASE="${KYV_DB_BASE:-${TMPDIR:-/tmp}/kyv-mariadb-test-$(id -u)}"; KEEP=0 ;;
+  test) SCRATCH="${TMPDIR:-/tmp}"; [[ -d /dev/shm && -w /dev/shm ]] && SCRATCH=/dev/shm
+        PORT="${KYV_DB_PORT:-3307}"; BASE="${KYV_DB_BASE:-$SCRATCH/kyv-mariadb-test-$(id -u)}"; KEEP=0 ;;
   run)  PORT="${KYV_DB_PORT:-3309}"; BASE="${KYV_DB_BASE:-${XDG_DATA_HOME:-$HOME/.local/share}/kyv/mariadb}"; KEEP=1 ;;
   *) echo "unknown KYV_DB_INSTANCE '$INSTANCE' (test or run)" >&2; exit 2 ;;
 esac

@@ -18,9 +18,23 @@ build() { # name, extra cmake args...
   cmake --build "$dir" -j "$JOBS" || return 1
 }
 
+# The time each step took, printed at the end so a slower CI is seen at once.
+TIMES=()
+timed() { # label, command...
+  local label="$1" start=$SECONDS rc; shift
+  "$@"; rc=$?
+  TIMES+=("$(printf '%-12s %4d s%s' "$label" $((SECONDS - start)) "$([ $rc -eq 0 ] || echo '  (failed)')")")
+  return $rc
+}
+report_times() {
+  echo "=== times ==="
+  printf '%s\n' "${TIMES[@]}"
+  command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -E '^ *(Hits|Misses):' || true
+}
+
 export KYV_DB_INSTANCE=test
 bash scripts/db.sh start || exit 1
-trap 'bash scripts/db.sh stop >/dev/null' EXIT
+trap 'report_times; bash scripts/db.sh stop >/dev/null' EXIT
 # shellcheck disable=SC1090
 . "$(bash scripts/db.sh env)"
 export QT_QPA_PLATFORM=offscreen
@@ -29,12 +43,12 @@ status=0
 for config in $CONFIGS; do
   echo "=== $config ==="
   case "$config" in
-    main) build main -DKYV_WERROR=ON ;;
-    asan) build asan -DKYV_SANITIZE=ON -DKYV_BENCH=OFF ;;
-    fuzz) KYV_FUZZ_JOBS="$JOBS" bash scripts/fuzz.sh all 0 || status=1; continue ;;
+    main) timed "main build" build main -DKYV_WERROR=ON ;;
+    asan) timed "asan build" build asan -DKYV_SANITIZE=ON -DKYV_BENCH=OFF ;;
+    fuzz) KYV_FUZZ_JOBS="$JOBS" timed "fuzz" bash scripts/fuzz.sh all 0 || status=1; continue ;;
     *) echo "unknown configuration $config"; false ;;
   esac || { status=1; continue; }
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    ctest --test-dir "build/$config" --output-on-failure -j "$JOBS" || status=1
+    timed "$config tests" ctest --test-dir "build/$config" --output-on-failure -j "$JOBS" || status=1
 done
 exit $status

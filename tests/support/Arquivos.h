@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 // The bytes of a file; empty when it cannot be read.
@@ -15,8 +13,4 @@ inline QByteArray LeArquivo(const QString& caminho)
 
 // A reference file of a test: golden/`nome` beside the test source `fonte` (its __FILE__,
 // relative to the build tree when the compiler was given a relative path, as ccache does).
-inline QString ArquivoReferencia(const char* fonte, const char* nome)
-{
-    const QFileInfo arquivoFonte(QDir(QStringLiteral(KYV_BUILD_DIR)), QString::fromUtf8(fonte));
-    return arquivoFonte.absolutePath() + QStringLiteral("/golden/") + QString::fromUtf8(nome);
-}
+QString ArquivoReferencia(const char* fonte, const char* nome);
