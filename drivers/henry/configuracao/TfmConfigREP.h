@@ -80,6 +80,8 @@ protected:
     // The company list reopened and the employer shown again (after the company links
     // changed).
     void atualizaEmpregador();
+    // The settings row saved when it is being edited or inserted.
+    void gravaEdicao();
     // The settings row read again (after it was written elsewhere).
     void releLinha();
     // Runs a step; a refused value or a database error is shown.
