@@ -28,7 +28,8 @@ class QTableView;
 // employer while its page shows and on the settings otherwise. The clock's settings
 // row is read when the dialog shows, made (and saved at once) when missing; "Enviar"
 // is enabled only while its nr_rep is not empty. Edits stay unsaved until a settings
-// read or send saves the row. Descendants run the exchanges through their driver.
+// read, a send or a descendant's import saves the row. Descendants run the exchanges
+// through their driver.
 class TfmConfigREP : public QDialog
 {
     Q_OBJECT
