@@ -902,7 +902,7 @@ void TfmMain::RecebeAFDSerial()
 
 void TfmMain::DataHoraREPSerial()
 {
-    Mensagens::mostrar(EnviaDataHoraREPSerial(*dmDados, QDateTime::currentDateTime(), this));
+    Mensagens::mostrar(EnviaDataHoraREPSerial(*dmDados, &QDateTime::currentDateTime, this));
 }
 
 EntregaRHDimep TfmMain::DestinoRHDimep()

@@ -244,7 +244,7 @@ void ColetaQuillom::coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecor
             if (pThreadIndex == indice)
                 espera.termina(pResultado ? Fim::Coletado : Fim::Falhou);
         });
-    const bool iniciado = kernel_.RecebeAFDPorData(indice, r.caminhoAFD, SEmpregador{}, QDateTime(inicio, QTime(0, 0)));
+    const bool iniciado = kernel_.RecebeAFDPorData(indice, r.caminhoAFD, SEmpregador{}, inicio.startOfDay());
     const Fim fim = iniciado ? espera.aguarda() : Fim::Falhou;
     QObject::disconnect(conexao);
     if (fim != Fim::Coletado) {

@@ -4,13 +4,18 @@
 #include "core/db/MotorBanco.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
 const QByteArray FimDeLinha = QByteArrayLiteral("\r\n");
+
+// What the script's statements need from the restoring session, whatever its server's
+// settings: a zero key stays a zero key; strictness refuses a value rather than altering it.
+const QString ModoScript = QStringLiteral("NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION,STRICT_ALL_TABLES");
 
 // A name the server gave, quoted for the script and the statements that read it.
 QString citado(const QString& nome)
@@ -24,51 +29,78 @@ QString entreAspas(const QString& texto)
     return QLatin1Char('\'') + texto + QLatin1Char('\'');
 }
 
-// A MySQL string literal's content: nothing in it ends the literal or the line.
-QString escapado(const QString& texto)
+// A text the server gave that goes into the script between quotes as it stands: it
+// must hold nothing that could end the literal.
+QString exige(const QString& texto, const QRegularExpression& forma, const QString& oQue)
 {
-    QString saida;
-    saida.reserve(texto.size() + 8);
-    for (QChar c : texto) {
-        switch (c.unicode()) {
-        case u'\\':
-            saida += QStringLiteral("\\\\");
-            break;
-        case u'\'':
-            saida += QStringLiteral("\\'");
-            break;
-        case u'\0':
-            saida += QStringLiteral("\\0");
-            break;
-        case u'\n':
-            saida += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            saida += QStringLiteral("\\r");
-            break;
-        case 0x1a:
-            saida += QStringLiteral("\\Z");
-            break;
-        default:
-            saida += c;
-            break;
-        }
-    }
-    return saida;
+    if (!forma.match(texto).hasMatch())
+        throw ErroBanco(QStringLiteral("Backup: %1 inesperado do servidor: %2").arg(oQue, texto));
+    return texto;
 }
 
-QString comoTexto(const QVariant& valor)
+// How a column's values are read and written, by the type the server lists.
+enum class Tipo
 {
-    switch (valor.metaType().id()) {
-    case QMetaType::QDateTime:
-        return valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return valor.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return valor.toTime().toString(QStringLiteral("HH:mm:ss"));
-    default:
-        return valor.toString();
+    Bytes,     // text and binary: the stored bytes, as a hexadecimal literal
+    Momento,   // date, time, year: the server's own text
+    Flutuante, // float, double: two decimals
+    Numero     // whole and decimal numbers: in decimal
+};
+
+Tipo tipoDe(const QString& tipo)
+{
+    for (const char* inicio : {"date", "time", "year"}) {
+        if (tipo.startsWith(QLatin1String(inicio)))
+            return Tipo::Momento;
     }
+    for (const char* inicio : {"float", "double", "real"}) {
+        if (tipo.startsWith(QLatin1String(inicio)))
+            return Tipo::Flutuante;
+    }
+    for (const char* parte : {"char", "text", "blob", "binary", "json"}) {
+        if (tipo.contains(QLatin1String(parte)))
+            return Tipo::Bytes;
+    }
+    if (tipo.startsWith(QLatin1String("enum(")) || tipo.startsWith(QLatin1String("set(")))
+        return Tipo::Bytes;
+    return Tipo::Numero;
+}
+
+// The column as the backup's select reads it.
+QString leitura(const QString& coluna, const QString& tipo)
+{
+    switch (tipoDe(tipo)) {
+    case Tipo::Bytes:
+        return QStringLiteral("hex(%1)").arg(coluna);
+    case Tipo::Momento:
+        return QStringLiteral("cast(%1 as char)").arg(coluna);
+    case Tipo::Flutuante:
+        return coluna;
+    case Tipo::Numero:
+        return tipo.startsWith(QLatin1String("bit")) ? QStringLiteral("cast(%1 as unsigned)").arg(coluna)
+                                                     : coluna;
+    }
+    return coluna;
+}
+
+// A date format in Qt's notation the server reads back as the same date: year of four
+// digits, month and day, in this order, with one separator; empty for any other.
+QString formatoDataLido(const QString& formatoQt)
+{
+    static const QRegularExpression forma(QStringLiteral("^yyyy([-/.])MM\\1dd$"));
+    return forma.match(formatoQt).hasMatch() ? formatoQt : QString();
+}
+
+// The body of a stored routine as the server gives it, without its DEFINER clause: on
+// another server that account may not exist; the restoring account defines it there.
+QString semDefinidor(const QString& criacao)
+{
+    static const QRegularExpression definidor(
+        QStringLiteral("^(CREATE\\s+)DEFINER\\s*=\\s*(?:`(?:[^`]|``)*`|'[^']*'|\\S+)@(?:`(?:[^`]|``)*`|'[^']*"
+                       "'|\\S+)\\s+"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString texto = criacao;
+    return texto.replace(definidor, QStringLiteral("\\1"));
 }
 
 void escreve(QSaveFile& saida, const QString& linha)
@@ -82,7 +114,8 @@ void escreve(QSaveFile& saida, const QString& linha)
 } // namespace
 
 GeraBackup::GeraBackup(QSqlDatabase db, const QString& formatodata)
-    : db_(std::move(db)), formatoData_(FormatoQt(formatodata)), agora_(&QDateTime::currentDateTime)
+    : db_(std::move(db)), formatoData_(formatoDataLido(FormatoQt(formatodata))),
+      agora_(&QDateTime::currentDateTime)
 {
 }
 
@@ -164,15 +197,36 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
     // The rows include the operators' password hashes.
     saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    QSqlQuery atual = consulta(QStringLiteral("select database()"));
-    const QString banco = citado(atual.next() ? atual.value(0).toString() : QString());
+    QSqlQuery atual = consulta(QStringLiteral(
+        "select schema_name, default_character_set_name, default_collation_name, @@session.time_zone "
+        "from information_schema.schemata where schema_name = database()"));
+    if (!atual.next())
+        throw ErroBanco(QStringLiteral("Backup: nenhum banco de dados conectado"));
+    const QString banco = citado(atual.value(0).toString());
+    static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    const QString caracteres =
+        exige(atual.value(1).toString(), nomeSimples, QStringLiteral("conjunto de caracteres"));
+    const QString colacao = exige(atual.value(2).toString(), nomeSimples, QStringLiteral("colação"));
+    // Timestamps are read and written in UTC, so no zone of either server shifts them.
+    const QString zona = atual.value(3).toString();
+    consulta(QStringLiteral("set time_zone = '+00:00'"));
+    const auto restauraZona = qScopeGuard([&] {
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("set time_zone = :zona"));
+        q.bindValue(QStringLiteral(":zona"), zona);
+        q.exec();
+    });
+
     escreve(saida, QStringLiteral("/* Data da geração do backup: ") +
                        agora_().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("*/"));
-    escreve(saida, QStringLiteral("create database if not exists ") + banco + QLatin1Char(';'));
-    escreve(saida, QStringLiteral("use ") + banco + QLatin1Char(';'));
+    escreve(saida, QStringLiteral("set session sql_mode = '%1';").arg(ModoScript));
     escreve(saida, QStringLiteral("set names utf8mb4;"));
+    escreve(saida, QStringLiteral("set time_zone = '+00:00';"));
     // Tables are dropped and filled in the server's order, not in their references'.
     escreve(saida, QStringLiteral("set foreign_key_checks = 0;"));
+    escreve(saida, QStringLiteral("create database if not exists %1 character set %2 collate %3;")
+                       .arg(banco, caracteres, colacao));
+    escreve(saida, QStringLiteral("use ") + banco + QLatin1Char(';'));
 
     QStringList tabelas;
     for (QSqlQuery q = consulta(QStringLiteral("show tables")); q.next();)
@@ -190,6 +244,8 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
         escreve(saida, QString());
         ++progresso.tabela;
     }
+    if (tipo != TipoBackup::Dados)
+        rotinas(saida);
     avanca(progresso);
     if (!saida.commit())
         throw ErroArquivo(
@@ -209,20 +265,48 @@ void GeraBackup::estrutura(QSaveFile& saida, const QString& tabela) const
     escreve(saida, QString());
 }
 
+void GeraBackup::rotinas(QSaveFile& saida) const
+{
+    QList<std::pair<QString, QString>> nomes; // kind, name
+    for (QSqlQuery q =
+             consulta(QStringLiteral("select routine_type, routine_name from information_schema.routines "
+                                     "where routine_schema = database() order by routine_name"));
+         q.next();)
+        nomes.append({q.value(0).toString().toLower(), q.value(1).toString()});
+    static const QRegularExpression tipoRotina(QStringLiteral("^(procedure|function)$"));
+    static const QRegularExpression modo(QStringLiteral("^[A-Z_,]*$"));
+    for (const auto& [tipo, nome] : std::as_const(nomes)) {
+        exige(tipo, tipoRotina, QStringLiteral("tipo de rotina"));
+        QSqlQuery q = consulta(QStringLiteral("show create %1 %2").arg(tipo, citado(nome)));
+        if (!q.next() || q.value(2).isNull())
+            throw ErroBanco(QStringLiteral("Backup: sem permissão para ler a rotina %1").arg(nome));
+        escreve(saida, QStringLiteral("drop %1 if exists %2;").arg(tipo, citado(nome)));
+        // The body is read as it was created.
+        escreve(saida, QStringLiteral("set session sql_mode = '%1';")
+                           .arg(exige(q.value(1).toString(), modo, QStringLiteral("sql_mode"))));
+        escreve(saida, QStringLiteral("delimiter ;;"));
+        for (const QString& linha : semDefinidor(q.value(2).toString()).split(QLatin1Char('\n')))
+            escreve(saida, linha);
+        escreve(saida, QStringLiteral(";;"));
+        escreve(saida, QStringLiteral("delimiter ;"));
+        escreve(saida, QStringLiteral("set session sql_mode = '%1';").arg(ModoScript));
+        escreve(saida, QString());
+    }
+}
+
 void GeraBackup::dados(QSaveFile& saida, const QString& tabela, ProgressoBackup& progresso) const
 {
-    QStringList colunas, tipos;
+    QStringList colunas, tipos, leituras;
     for (QSqlQuery q = consulta(QStringLiteral("show fields from ") + citado(tabela)); q.next();) {
         colunas << citado(q.value(0).toString());
         tipos << q.value(1).toString().toLower();
+        leituras << leitura(colunas.last(), tipos.last());
     }
     const QString inicio = QStringLiteral("insert into ") + citado(tabela) + QStringLiteral(" (") +
                            colunas.join(QStringLiteral(", ")) + QStringLiteral(") values (");
 
-    QSqlQuery q = consulta(QStringLiteral("select * from ") + citado(tabela));
-    if (q.record().count() != tipos.size())
-        throw ErroBanco(
-            QStringLiteral("Backup: as colunas da tabela %1 mudaram durante a leitura").arg(tabela));
+    QSqlQuery q = consulta(QStringLiteral("select ") + leituras.join(QStringLiteral(", ")) +
+                           QStringLiteral(" from ") + citado(tabela));
     progresso.linhas = qMax(q.size(), 0);
     QStringList valores;
     while (q.next()) {
@@ -241,21 +325,23 @@ QString GeraBackup::valor(const QVariant& v, const QString& tipo) const
 {
     if (v.isNull())
         return QStringLiteral("NULL");
-    if (tipo.contains(QLatin1String("blob")) || tipo.contains(QLatin1String("binary")))
-        return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
-    if (tipo.startsWith(QLatin1String("date"))) {
-        const QDateTime momento =
-            v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-        if (!momento.isValid())
-            return entreAspas(escapado(comoTexto(v)));
-        QString texto = momento.toString(formatoData_);
-        if (tipo.startsWith(QLatin1String("datetime")))
-            texto += momento.toString(QStringLiteral(" HH:mm:ss"));
-        return entreAspas(texto);
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-F]*$"));
+    static const QRegularExpression momento(QStringLiteral("^[-0-9: .]*$"));
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    switch (tipoDe(tipo)) {
+    case Tipo::Bytes:
+        return QStringLiteral("X'%1'").arg(exige(v.toString(), hexadecimal, QStringLiteral("valor")));
+    case Tipo::Momento: {
+        const QString texto = exige(v.toString(), momento, QStringLiteral("valor"));
+        const QDate dia = QDate::fromString(texto.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (formatoData_.isEmpty() || !tipo.startsWith(QLatin1String("date")) || !dia.isValid())
+            return entreAspas(texto);
+        return entreAspas(dia.toString(formatoData_) + texto.mid(10));
     }
-    if (tipo.startsWith(QLatin1String("int")) || tipo.startsWith(QLatin1String("tinyint")))
-        return entreAspas(QString::number(v.toLongLong()));
-    if (tipo.startsWith(QLatin1String("float")) || tipo.startsWith(QLatin1String("double")))
+    case Tipo::Flutuante:
         return entreAspas(FormataValor(v.toDouble()));
-    return entreAspas(escapado(comoTexto(v)));
+    case Tipo::Numero:
+        return entreAspas(exige(v.toString(), numero, QStringLiteral("valor")));
+    }
+    return {};
 }

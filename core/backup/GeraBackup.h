@@ -28,14 +28,18 @@ struct ProgressoBackup
 };
 
 // The backup of the connected MySQL database as a UTF-8 script of SQL statements (lines
-// ended by CR LF) that recreates it over an existing database: a comment with the time
-// of the backup, "create database if not exists", "use", "set names utf8mb4;", foreign
-// key checks off for the session, then per
-// table, in the server's order, "drop table if exists" and its creation statement and
-// one insert per row. Values by the column's type: dates in the settings' date format
-// (a datetime keeps its time), whole numbers in decimal, floating-point numbers with
-// two decimals, binary columns as hexadecimal literals, NULL as NULL, anything else as
-// an escaped string literal; every value but NULL and binaries between single quotes.
+// ended by CR LF) that the mariadb/mysql client restores whole on a server in any mode:
+// a comment with the time of the backup; the session's sql_mode, names, time zone (UTC)
+// and foreign key checks off; "create database if not exists" with the database's
+// character set; "use"; then per table, in the server's order, "drop table if exists"
+// and its creation statement and one insert per row; then each stored procedure and
+// function, without its definer, in the sql_mode it was created in. Values by the
+// column's type, each from the stored value, never through the local time: text and
+// binary as hexadecimal literals of the stored bytes; dates, times and timestamps as
+// the server writes them, the date part in the settings' date format when the server
+// reads that format back (year, month, day with one separator), else "yyyy-mm-dd";
+// whole and decimal numbers in decimal; floating-point numbers with two decimals; NULL
+// as NULL. Every value but NULL and the hexadecimal literals between single quotes.
 //
 // Gera writes a temporary file (mode 0600) beside the target and renames it over the target once
 // every line was written: a database error (ErroBanco) or a file error (ErroArquivo)
@@ -65,6 +69,7 @@ public:
 private:
     QSqlQuery consulta(const QString& sql) const;
     void estrutura(QSaveFile& saida, const QString& tabela) const;
+    void rotinas(QSaveFile& saida) const;
     void dados(QSaveFile& saida, const QString& tabela, ProgressoBackup& progresso) const;
     QString valor(const QVariant& valor, const QString& tipo) const;
     void avanca(const ProgressoBackup& progresso) const;

@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/data/MonitoramentoEmpresa.h"
 #include "core/data/TdmDados.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Rotinas.h"
@@ -101,21 +102,7 @@ void InstalaRegrasEmpresa(TdmDados& dados)
     };
     ds.depoisGravar = [&dados](Dataset& d) {
         ReabreNaChaveNova(d, QStringLiteral("idempresa"), QStringLiteral("pidempresa"));
-        const QVariant id = d.campo(QStringLiteral("idempresa"));
-        try {
-            if (ConsultaSQL(*dados.qySQL,
-                            QStringLiteral("select count(*) as total from tbagendamonitora where idempresa = "
-                                           ":pidempresa"),
-                            {{"pidempresa", id}})
-                    .inteiro(QStringLiteral("total")) == 0)
-                ConsultaSQL(
-                    *dados.qySQL,
-                    QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, "
-                                   "dtimetarvelonkyv, dtimeconectividade) values (:pidempresa, 20, 20, 20)"),
-                    {{"pidempresa", id}});
-        } catch (const ErroBanco&) {
-            // The monitoring intervals are a convenience; the company is stored.
-        }
+        CriaMonitoramentoEmpresa(dados.banco(), d.campo(QStringLiteral("idempresa")));
     };
     ds.antesExcluir = [&dados](Dataset& d) {
         try {

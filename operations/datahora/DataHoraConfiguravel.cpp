@@ -83,8 +83,10 @@ ResultadoDataHora EnviaDataHoraRelogio(TdmDados& dados, const QDateTime& dataHor
                 {},
                 std::nullopt};
     }
-    if (modelo == Modelo::REPIP)
-        return {EnviaDataHoraREPSerial(dados, dataHora, contexto.pai), {}, std::nullopt};
+    if (modelo == Modelo::REPIP) {
+        const auto escolhida = [&dataHora] { return dataHora; };
+        return {EnviaDataHoraREPSerial(dados, escolhida, contexto.pai), {}, std::nullopt};
+    }
     if (!Um(modelo, {Modelo::PRISMA, Modelo::HEXA, Modelo::SFADV, Modelo::REPSUP, Modelo::REPSUP671}))
         return {};
     const QString texto =

@@ -118,7 +118,7 @@ Caixa EnviaDataHoraID671(const RelogioColeta& relogio, const QSqlDatabase& db, i
     return Mensagens::CaixaInformacao(QStringLiteral("Data/hora enviados com sucesso!"));
 }
 
-Caixa EnviaDataHoraREPSerial(TdmDados& dados, const QDateTime& dataHora, QWidget* pai)
+Caixa EnviaDataHoraREPSerial(TdmDados& dados, const std::function<QDateTime()>& dataHora, QWidget* pai)
 {
     const int porta = dados.tbColetor->texto(QStringLiteral("com")).trimmed().toInt();
     const int idColetor = dados.tbColetor->inteiro(QStringLiteral("idcoletor"));
@@ -126,7 +126,7 @@ Caixa EnviaDataHoraREPSerial(TdmDados& dados, const QDateTime& dataHora, QWidget
     if (const QString recusa = EntradasREP::ConfereREP(dados, porta, codigoColetor, pai); !recusa.isEmpty())
         return Mensagens::CaixaInformacao(recusa);
     CadastroRelogios::PosicionaColetor(dados, idColetor);
-    const QString retorno = EntradasREP::AbreREPEnvio(dados, porta, dataHora, pai);
+    const QString retorno = EntradasREP::AbreREPEnvio(dados, porta, dataHora(), pai);
     return Mensagens::CaixaInformacao(retorno.startsWith(u'0') ? QStringLiteral("Data/Hora enviados!")
                                                : MensagemRetornoREP(retorno));
 }

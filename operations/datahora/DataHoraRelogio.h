@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TdmDados;
@@ -68,6 +69,8 @@ Mensagens::Caixa EnviaDataHoraID671(const RelogioColeta& relogio, const QSqlData
                                     QWidget* pai);
 
 // Sets the serial REP of the clock on which dmDados.tbColetor stands (port tbcoletor.com)
-// to `dataHora`: its status is read first, and a REP other than the registered one is
-// refused with its serial number; nothing is sent then. The box for the operator.
-Mensagens::Caixa EnviaDataHoraREPSerial(TdmDados& dados, const QDateTime& dataHora, QWidget* pai);
+// to the time `dataHora` gives when the request is built: its status is read first (with
+// its retries, up to half a minute), and a REP other than the registered one is refused
+// with its serial number; nothing is sent then. The box for the operator.
+Mensagens::Caixa EnviaDataHoraREPSerial(TdmDados& dados, const std::function<QDateTime()>& dataHora,
+                                        QWidget* pai);

@@ -53,8 +53,8 @@ QList<Ponto> Pontos(const QSqlDatabase& db, const FiltroPontos& filtro, Ordem or
         "left join tbcoletor c on c.idcoletor = r.idcoletor "
         "left join tbempresa e on e.idempresa = r.idempresa "
         "where r.datahora >= :pinicio and r.datahora < :pfim");
-    QVariantMap parametros{{QStringLiteral("pinicio"), QDateTime(filtro.inicio, QTime(0, 0))},
-                           {QStringLiteral("pfim"), QDateTime(filtro.fim.addDays(1), QTime(0, 0))}};
+    QVariantMap parametros{{QStringLiteral("pinicio"), filtro.inicio},
+                           {QStringLiteral("pfim"), filtro.fim.addDays(1)}};
     const auto restringe = [&](int id, const char* coluna) {
         if (id <= 0)
             return;

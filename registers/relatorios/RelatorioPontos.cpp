@@ -15,8 +15,8 @@ QList<Linha> Consulta(const QSqlDatabase& banco, const Filtro& filtro)
         "join tbcoletor t on t.idcoletor = r.idcoletor "
         "left join tbunidade u on u.idunidade = t.idunidade "
         "where r.datahora >= :inicio and r.datahora < :fim");
-    QVariantMap parametros{{QStringLiteral("inicio"), QDateTime(filtro.inicio, QTime(0, 0))},
-                           {QStringLiteral("fim"), QDateTime(filtro.fim.addDays(1), QTime(0, 0))}};
+    QVariantMap parametros{{QStringLiteral("inicio"), filtro.inicio},
+                           {QStringLiteral("fim"), filtro.fim.addDays(1)}};
     if (filtro.coletores != Coletores::Todos) {
         sql += QStringLiteral(" and t.ativo = :ativo");
         parametros.insert(QStringLiteral("ativo"),

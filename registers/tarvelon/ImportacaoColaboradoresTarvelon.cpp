@@ -1,5 +1,6 @@
 #include "registers/tarvelon/ImportacaoColaboradoresTarvelon.h"
 
+#include "core/data/MonitoramentoEmpresa.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/MotorBanco.h"
 #include "core/db/ServicosBanco.h"
@@ -178,7 +179,9 @@ ImportacaoColaboradoresTarvelon::empresaPropria(const EmpresaTarvelon& empresa)
          {"tipo", cpf ? QStringLiteral("F") : QStringLiteral("J")},
          {"doc", FormataDocumento(empresa.documento, 14)},
          {"local", QStringLiteral("Favor informar o endereço")}});
-    return {nova.lastInsertId().toInt(), razao};
+    const int idempresa = nova.lastInsertId().toInt();
+    CriaMonitoramentoEmpresa(propria_, idempresa);
+    return {idempresa, razao};
 }
 
 int ImportacaoColaboradoresTarvelon::importaEmLote(const QString& arquivo, int idempresa, const QString& codigo)

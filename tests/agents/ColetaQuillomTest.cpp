@@ -8,6 +8,7 @@
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/FusoHorario.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -54,12 +55,14 @@ protected:
                              .arg(id));
         return id;
     }
-    int agendamento(int idColetor)
+    int agendamento(int idColetor, const QString& inicio = QStringLiteral("2024-02-01"))
     {
         QSqlQuery q(conexao());
-        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
-                                          "values (%1, '2024-03-05 19:00', '2024-02-01', 'EXECUTADO')")
-                               .arg(idColetor)));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                  "values (%1, '2024-03-05 19:00', '%2', 'EXECUTADO')")
+                       .arg(idColetor)
+                       .arg(inicio)));
         return q.lastInsertId().toInt();
     }
     void armazena(int idColetor, int ate)
@@ -232,6 +235,25 @@ TEST_F(ColetaQuillomTest, SeteXPorTcpBaixaOAfdDesdeOInicioDoAgendamento)
     for (const QByteArray& l : linhas)
         marcacoes += l.size() > 9 && l.at(9) == '3';
     EXPECT_EQ(marcacoes, 1); // the punch of 31/01 is before the schedule's first day
+}
+
+TEST_F(ColetaQuillomTest, SeteXDesdeODiaEmQueComecaOHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
+    SComConfig ligacao;
+    ligacao.tipoConexao = SComConfig::TcpIp;
+    ligacao.tcpip.ip = QStringLiteral("127.0.0.1");
+    ligacao.tcpip.porta = relogio.porta();
+    Relogio7xSimulado& relogio7x = kernel.relogio(ligacao);
+    relogio7x.marca(QStringLiteral("11"), QDateTime(QDate(2018, 11, 3), QTime(8, 0)));
+    relogio7x.marca(QStringLiteral("12"), QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
+    const ResultadoQuillom r = executa(agendamento(id, QStringLiteral("2018-11-04")));
+    EXPECT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+    int marcacoes = 0;
+    for (const QByteArray& l : LeArquivo(r.caminhoAFD).split('\n'))
+        marcacoes += l.size() > 9 && l.at(9) == '3';
+    EXPECT_EQ(marcacoes, 1);
 }
 
 TEST(QuillomArgumentos, UmInteiroApenas)

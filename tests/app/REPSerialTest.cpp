@@ -154,3 +154,21 @@ TEST_F(REPSerialTest, AtualRecusaOutroREPNaPortaEAcertaOCerto)
     acao(QStringLiteral("Atual1"))->trigger();
     EXPECT_EQ(mensagens.pendentes(), 0);
 }
+
+TEST_F(REPSerialTest, AtualEnviaAHoraDoEnvioNaoADoInicio)
+{
+    codigo(QStringLiteral("00004000000000123"));
+    // The status read waits out four silent tries: more than a second.
+    TrocaREP::IntervaloPadraoMs() = 300;
+    rep.falha(RelogioSerialFake::Falha::Silencio, 4);
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Data/Hora enviados!"));
+    const QDateTime inicio = QDateTime::currentDateTime();
+    acao(QStringLiteral("Atual1"))->trigger();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    // The REP keeps whole seconds: the time sent is at least the second after the start.
+    const QDateTime segundoSeguinte = inicio.addSecs(1).addMSecs(-inicio.time().msec());
+    EXPECT_GE(rep.memoria.relogio, segundoSeguinte)
+        << rep.memoria.relogio.toString(Qt::ISODateWithMs).toStdString() << " "
+        << inicio.toString(Qt::ISODateWithMs).toStdString();
+}

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -113,14 +114,20 @@ void FonteDados::somenteLeitura(QWidget* controle)
 
 void FonteDados::alterar(const QString& campo, const QVariant& valor)
 {
-    if (autoEdicao_ && dataset_.estado() == Dataset::Estado::Navegando && dataset_.posicao() >= 0)
+    if (autoEdicao_ && dataset_.estado() == Dataset::Estado::Navegando && dataset_.posicao() >= 0) {
+        // The controls already show the record; shown again now, the change the operator
+        // is making would be lost.
+        const QScopedValueRollback<bool> calado(iniciandoEdicao_, true);
         dataset_.editar();
+    }
     if (emEdicao(dataset_))
         dataset_.setCampo(campo, valor);
 }
 
 void FonteDados::mostrar()
 {
+    if (iniciandoEdicao_)
+        return;
     for (const Ligacao& ligacao : ligacoes_)
         mostrar(ligacao);
 }

@@ -65,4 +65,5 @@ private:
     Dataset& dataset_;
     QList<Ligacao> ligacoes_;
     bool autoEdicao_ = false;
+    bool iniciandoEdicao_ = false;
 };

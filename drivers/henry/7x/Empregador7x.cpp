@@ -1,5 +1,6 @@
 #include "drivers/henry/7x/Empregador7x.h"
 
+#include "core/data/MonitoramentoEmpresa.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
 #include "core/util/Erros.h"
@@ -83,6 +84,7 @@ int GravaRecebido(const QSqlDatabase& db, int idcoletor, const SEmpregador& empr
              empregador.cei, empregador.localtrabalho},
             QStringLiteral("Incluir empresa"));
         idempresa = nova.lastInsertId().toInt();
+        CriaMonitoramentoEmpresa(db, idempresa);
     }
     QSqlQuery vinculo =
         Executa(db, QStringLiteral("select 1 from tbempresarep where idempresa = ? and idcoletor = ?"),

@@ -18,8 +18,9 @@ QString SimNao(bool valor)
 
 QDateTime Data(const QVariant& valor)
 {
-    const QDateTime data = valor.metaType().id() == QMetaType::QDate ? QDateTime(valor.toDate(), QTime(0, 0))
-                                                                     : valor.toDateTime();
+    // The day's first moment: a midnight that local time skips is no date.
+    const QDateTime data =
+        valor.metaType().id() == QMetaType::QDate ? valor.toDate().startOfDay() : valor.toDateTime();
     return valor.isNull() || !data.isValid() ? DataZero() : data;
 }
 

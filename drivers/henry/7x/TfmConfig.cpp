@@ -498,7 +498,12 @@ QWidget* TfmConfig::montaEmpregador()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->verticalHeader()->hide();
-    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& i) { qyEmpresa->irPara(i.row()); });
+    // The company under the grid's cursor, however the operator moved it.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& i) {
+                if (i.isValid())
+                    qyEmpresa->irPara(i.row());
+            });
     layout->addWidget(DBGrid1, 1);
     return aba;
 }

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using Formatacao7x::Pedido;
 
 namespace {
@@ -221,7 +223,9 @@ Pedido TfmFormatacao::pedido() const
             return 0;
         if (campo->text().isEmpty())
             throw ErroSistema(QStringLiteral("Preencha o campo \"%1\".").arg(campo->accessibleName()));
-        return Valores7x::Inteiro(campo->text());
+        // Pasted text passes the key filter: a count is refused unless it is 0 to 65535.
+        return Valores7x::NoIntervalo(campo->text(), std::numeric_limits<quint16>::max(),
+                                      campo->accessibleName());
     };
     p.funcoes = numero(edFuncoes, p.recursos[Pedido::Funcoes]);
     p.feriados = numero(edFeriados, p.recursos[Pedido::Feriados]);

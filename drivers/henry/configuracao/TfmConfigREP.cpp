@@ -299,6 +299,12 @@ void TfmConfigREP::releLinha()
     habilitaEnviar();
 }
 
+void TfmConfigREP::gravaEdicao()
+{
+    if (tbConfig_->estado() == Dataset::Estado::Editando || tbConfig_->estado() == Dataset::Estado::Inserindo)
+        tbConfig_->gravar();
+}
+
 void TfmConfigREP::FormShow()
 {
     releLinha();
@@ -395,8 +401,7 @@ void TfmConfigREP::recebeConfiguracoes()
 
 void TfmConfigREP::enviaConfiguracoesAtuais()
 {
-    if (tbConfig_->estado() == Dataset::Estado::Editando || tbConfig_->estado() == Dataset::Estado::Inserindo)
-        tbConfig_->gravar();
+    gravaEdicao();
     const Retorno r = enviaConfiguracoes();
     if (r.sucesso())
         Mensagens::informacao(QStringLiteral("Configurações enviadas!"));

@@ -28,7 +28,8 @@ class QTableView;
 // employer while its page shows and on the settings otherwise. The clock's settings
 // row is read when the dialog shows, made (and saved at once) when missing; "Enviar"
 // is enabled only while its nr_rep is not empty. Edits stay unsaved until a settings
-// read or send saves the row. Descendants run the exchanges through their driver.
+// read, a send or a descendant's import saves the row. Descendants run the exchanges
+// through their driver.
 class TfmConfigREP : public QDialog
 {
     Q_OBJECT
@@ -80,6 +81,8 @@ protected:
     // The company list reopened and the employer shown again (after the company links
     // changed).
     void atualizaEmpregador();
+    // The settings row saved when it is being edited or inserted.
+    void gravaEdicao();
     // The settings row read again (after it was written elsewhere).
     void releLinha();
     // Runs a step; a refused value or a database error is shown.

@@ -1,5 +1,6 @@
 #include "drivers/henry/superfacil/ArquivoREP.h"
 
+#include "core/data/MonitoramentoEmpresa.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
@@ -165,16 +166,7 @@ void Importa(TdmDados& dados, int idColetor, const Conteudo& c, const QString& l
                     .lastInsertId()
                     .toInt();
         }
-        if (!ExecutaSQL(
-                 banco, QStringLiteral("Leitura do monitoramento"),
-                 QStringLiteral("select idempresa from tbagendamonitora where idempresa = :pidempresa"),
-                 {{"pidempresa", idEmpresa}})
-                 .next())
-            ExecutaSQL(
-                banco, QStringLiteral("Inclusão do monitoramento"),
-                QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                               "dtimeconectividade) values (:pidempresa, 20, 20, 20)"),
-                {{"pidempresa", idEmpresa}});
+        CriaMonitoramentoEmpresa(banco, idEmpresa);
         ExecutaSQL(banco, QStringLiteral("Exclusão das empresas do relógio"),
                    QStringLiteral("delete from tbempresarep where idcoletor = :pidcoletor"),
                    {{"pidcoletor", idColetor}});

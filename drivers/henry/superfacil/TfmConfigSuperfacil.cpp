@@ -210,6 +210,8 @@ void TfmConfigSuperfacil::Importar()
     if (arquivo.isEmpty())
         return;
     const ArquivoREP::Conteudo conteudo = ArquivoREP::Le(arquivo);
+    // What the operator typed is kept: saved with the imported values, not read over.
+    gravaEdicao();
     ArquivoREP::Importa(*dmDados, IdColetor(), conteudo, loginNovo(), senhaMenuNova());
     releLinha();
     atualizaEmpregador();

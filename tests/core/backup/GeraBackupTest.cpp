@@ -2,11 +2,13 @@
 #include "core/db/ErroBanco.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/FusoHorario.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QMap>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -16,30 +18,42 @@ namespace {
 
 const QDateTime MomentoBackup(QDate(2024, 3, 5), QTime(8, 7, 6));
 
-// Every table of the connected database: its creation statement and its rows, each as
-// the text of its values (binaries in hexadecimal, NULL apart from every text).
+// The connected database: its creation, each stored routine, and every table with its
+// creation statement and its rows, each value as the hexadecimal of the server's text of
+// it (no conversion through local time), NULL apart.
 QMap<QString, QStringList> Retrato(const QSqlDatabase& db)
 {
     QMap<QString, QStringList> retrato;
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("show create database `%1`").arg(db.databaseName())) && q.next());
+    retrato[QStringLiteral("<banco>")] << q.value(1).toString();
+    EXPECT_TRUE(q.exec(QStringLiteral("select routine_type, routine_name from information_schema.routines "
+                                      "where routine_schema = database()")));
+    QStringList rotinas;
+    while (q.next())
+        rotinas << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    for (const QString& rotina : std::as_const(rotinas)) {
+        EXPECT_TRUE(q.exec(QStringLiteral("show create %1").arg(rotina)) && q.next());
+        retrato[rotina] << q.value(1).toString() << q.value(2).toString();
+    }
     QSqlQuery tabelas(db);
     EXPECT_TRUE(tabelas.exec(QStringLiteral("show tables")));
     while (tabelas.next()) {
         const QString tabela = tabelas.value(0).toString();
-        QSqlQuery q(db);
         EXPECT_TRUE(q.exec(QStringLiteral("show create table `%1`").arg(tabela)));
         QStringList& linhas = retrato[tabela];
         linhas << (q.next() ? q.value(1).toString() : QString());
-        EXPECT_TRUE(q.exec(QStringLiteral("select * from `%1`").arg(tabela)));
+        QStringList colunas;
+        EXPECT_TRUE(q.exec(QStringLiteral("show fields from `%1`").arg(tabela)));
+        while (q.next())
+            colunas << QStringLiteral("hex(cast(`%1` as binary))").arg(q.value(0).toString());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("select %1 from `%2`").arg(colunas.join(QLatin1Char(',')), tabela)));
         QStringList linhasDados;
         while (q.next()) {
             QStringList valores;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                valores << (v.isNull() ? QStringLiteral("<NULL>")
-                            : v.metaType().id() == QMetaType::QByteArray
-                                ? QString::fromLatin1(v.toByteArray().toHex())
-                                : v.toString());
-            }
+            for (int i = 0; i < colunas.size(); ++i)
+                valores << (q.value(i).isNull() ? QStringLiteral("<NULL>") : q.value(i).toString());
             linhasDados << valores.join(QLatin1Char('|'));
         }
         linhasDados.sort();
@@ -49,7 +63,8 @@ QMap<QString, QStringList> Retrato(const QSqlDatabase& db)
 }
 
 // Runs the script through the mariadb client, by its absolute path.
-void Restaura(const ServidorTeste& servidor, const QString& arquivo)
+// `modo`: the sql_mode of the client's session before the script runs.
+void Restaura(const ServidorTeste& servidor, const QString& arquivo, const QString& modo = {})
 {
     const QString cliente = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
     ASSERT_FALSE(cliente.isEmpty()) << "the mariadb client is not installed";
@@ -58,10 +73,18 @@ void Restaura(const ServidorTeste& servidor, const QString& arquivo)
     ambiente.insert(QStringLiteral("MYSQL_PWD"), servidor.senha);
     processo.setProcessEnvironment(ambiente);
     processo.setStandardInputFile(arquivo);
-    processo.start(cliente, {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=tcp"),
-                             QStringLiteral("-h"), servidor.host, QStringLiteral("-P"),
-                             QString::number(servidor.porta), QStringLiteral("-u"), servidor.usuario,
-                             QStringLiteral("--default-character-set=utf8mb4")});
+    QStringList argumentos{QStringLiteral("--no-defaults"),
+                           QStringLiteral("--protocol=tcp"),
+                           QStringLiteral("-h"),
+                           servidor.host,
+                           QStringLiteral("-P"),
+                           QString::number(servidor.porta),
+                           QStringLiteral("-u"),
+                           servidor.usuario,
+                           QStringLiteral("--default-character-set=utf8mb4")};
+    if (!modo.isEmpty())
+        argumentos << QStringLiteral("--init-command=set session sql_mode = '%1'").arg(modo);
+    processo.start(cliente, argumentos);
     ASSERT_TRUE(processo.waitForFinished(120000));
     EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
@@ -80,13 +103,19 @@ QString Gera(const QSqlDatabase& db, const QString& arquivo, TipoBackup tipo,
 
 using GeraBackupTest = TesteComEsquema;
 
-TEST_F(GeraBackupTest, BackupCompletoRestauradoPeloClienteDevolveTabelasELinhas)
+TEST_F(GeraBackupTest, BackupRestauradoPeloClienteEmQualquerModoDevolveTabelasLinhasEProcedimentos)
 {
-    banco().executar(QStringLiteral(
-        "insert into tbcolaborador (matricula, nome, pis, bloqueioini, bloqueiofim, status) values "
-        "('00000000000000000057', 'D''ÁVILA \\\\ SOUZA', '012345678901', '2024-02-29', null, 'INCLUIDO'), "
-        "('00000000000000004410', 'PRIMEIRA\\nSEGUNDA', null, null, null, null)"));
+    const QString injecao = QStringLiteral("\\');create table injetada (x int);#");
     QSqlQuery q(conexao());
+    ASSERT_TRUE(q.prepare(QStringLiteral(
+        "insert into tbcolaborador (matricula, nome, pis, bloqueioini, bloqueiofim, status) values "
+        "('00000000000000000057', :nome1, '012345678901', '2018-11-04', null, 'INCLUIDO'), "
+        "('00000000000000004410', :nome2, null, null, null, null), "
+        "('00000000000000004411', :nome3, null, null, null, 'EXCLUIDO')")));
+    q.bindValue(QStringLiteral(":nome1"), QStringLiteral("D'ÁVILA \\ SOUZA"));
+    q.bindValue(QStringLiteral(":nome2"), QStringLiteral("PRIMEIRA\nSEGUNDA\r\x1a"));
+    q.bindValue(QStringLiteral(":nome3"), injecao);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     ASSERT_TRUE(
         q.prepare(QStringLiteral("insert into tbdigitais (digital, idcolaborador, tipoequipamento, dedo) "
                                  "values (:digital, 1, '7X', 3)")));
@@ -95,34 +124,56 @@ TEST_F(GeraBackupTest, BackupCompletoRestauradoPeloClienteDevolveTabelasELinhas)
         modelo.append(char(i * 7));
     q.bindValue(QStringLiteral(":digital"), modelo);
     ASSERT_TRUE(q.exec());
+    // Midnight of a daylight-saving start day, which local time in Brazil skips.
     ASSERT_TRUE(q.prepare(QStringLiteral("insert into tbbackupafd (datahora, idpermisso, arquivo) values "
-                                         "('2024-05-06 13:45:10', 1, :arquivo)")));
+                                         "('2018-11-04 00:00:00', 1, :arquivo)")));
     q.bindValue(QStringLiteral(":arquivo"), qCompress(QByteArrayLiteral("0000000001'\\\r\n\x1a\0fim")));
     ASSERT_TRUE(q.exec());
-    banco().executar(QStringLiteral("create table tbtestebackup (id int not null auto_increment primary key, "
-                                    "valor double, quando datetime, nota varchar(20))"));
-    banco().executar(QStringLiteral("insert into tbtestebackup (valor, quando, nota) values "
-                                    "(987.5, '2024-05-06 13:45:10', null), (null, null, '')"));
+    banco().executar(QStringLiteral(
+        "create table tbtestebackup (id int not null auto_increment primary key, valor double, quando "
+        "datetime, "
+        "dia date, hora time, ano year, preco decimal(10,2), grande bigint unsigned, pequeno tinyint, "
+        "tipo enum('A','B'), opcoes set('x','y'), nota varchar(40), texto text, dado blob, "
+        "momento timestamp null default null)"));
+    ASSERT_TRUE(q.prepare(QStringLiteral(
+        "insert into tbtestebackup (valor, quando, dia, hora, ano, preco, grande, pequeno, tipo, opcoes, "
+        "nota, "
+        "texto, dado, momento) values (987.5, '2018-11-04 00:00:00', '2018-11-04', '-13:45:10', 2024, "
+        "-12.34, "
+        "18446744073709551615, -7, 'B', 'x,y', :nota, :texto, x'00ff275c', '2018-11-04 00:30:00'), "
+        "(null, null, null, null, null, null, null, null, null, null, null, null, null, null), "
+        "(0, '2024-05-06 13:45:10', '2024-02-29', '23:59:59', 1999, 0, 0, 0, 'A', '', '', '', '', null)")));
+    q.bindValue(QStringLiteral(":nota"), injecao);
+    q.bindValue(QStringLiteral(":texto"), QStringLiteral("Ação \\ 'x' \"y\" \\n"));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     const QMap<QString, QStringList> original = Retrato(conexao());
-    ASSERT_EQ(original.value(QStringLiteral("tbtestebackup")).mid(1),
-              (QStringList{QStringLiteral("1|987.5|2024-05-06T13:45:10.000|<NULL>"),
-                           QStringLiteral("2|<NULL>|<NULL>|")}));
+    ASSERT_EQ(original.value(QStringLiteral("tbtestebackup")).size(), 4);
+    for (const char* rotina :
+         {"PROCEDURE spRecebeColab", "PROCEDURE spRecebeColabREP", "PROCEDURE spSincronizaKyv"})
+        EXPECT_TRUE(original.contains(QString::fromLatin1(rotina))) << rotina;
 
+    // Made in a zone where that midnight does not exist, with a date format that holds the time.
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("backup.txt"));
-    const QString script = Gera(conexao(), arquivo, TipoBackup::Completo);
-    EXPECT_TRUE(script.contains(QStringLiteral("'987.50'")));
-    EXPECT_TRUE(script.contains(QStringLiteral("'2024-05-06 13:45:10'")));
-    EXPECT_TRUE(script.contains(QStringLiteral("'D\\'ÁVILA \\\\ SOUZA'")));
+    QString script;
+    {
+        const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+        script = Gera(conexao(), arquivo, TipoBackup::Completo, QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    }
+    EXPECT_TRUE(script.contains(QStringLiteral("'2018-11-04 00:00:00'")));
+    EXPECT_FALSE(script.contains(QStringLiteral("injetada")));
+    EXPECT_FALSE(script.contains(QStringLiteral("DEFINER")));
 
+    // Restored on a fresh database by the command-line client whose session reads
+    // backslashes as plain characters and refuses any altered value.
     banco().executar(QStringLiteral("drop database `%1`").arg(banco().nome()));
-    Restaura(banco().servidor(), arquivo);
+    Restaura(banco().servidor(), arquivo, QStringLiteral("NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES"));
     QSqlDatabase db = conexao();
     db.close();
     ASSERT_TRUE(db.open());
     EXPECT_EQ(Retrato(db), original);
 
-    // Again over the restored database.
+    // Again over the restored database, in the server's own mode.
     Restaura(banco().servidor(), arquivo);
     EXPECT_EQ(Retrato(db), original);
     banco().executar(QStringLiteral("drop table tbtestebackup"));
@@ -144,12 +195,16 @@ TEST(GeraBackup, TipoEscolheEstruturaOuDadosEFormataValores)
     ASSERT_TRUE(q.exec(QStringLiteral("show create table tbvazia")) && q.next());
     const QString criaVazia = q.value(1).toString().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 
-    const QString cabecalho = QStringLiteral("/* Data da geração do backup: 05/03/2024 08:07:06*/\r\n"
-                                             "create database if not exists `%1`;\r\n"
-                                             "use `%1`;\r\n"
-                                             "set names utf8mb4;\r\n"
-                                             "set foreign_key_checks = 0;\r\n")
-                                  .arg(banco.nome());
+    const QString cabecalho =
+        QStringLiteral(
+            "/* Data da geração do backup: 05/03/2024 08:07:06*/\r\n"
+            "set session sql_mode = 'NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION,STRICT_ALL_TABLES';\r\n"
+            "set names utf8mb4;\r\n"
+            "set time_zone = '+00:00';\r\n"
+            "set foreign_key_checks = 0;\r\n"
+            "create database if not exists `%1` character set utf8mb4 collate utf8mb4_unicode_ci;\r\n"
+            "use `%1`;\r\n")
+            .arg(banco.nome());
     const QString estruturaNumeros =
         QStringLiteral("drop table if exists `tbnumeros`;\r\n") + criaNumeros + QStringLiteral(";\r\n\r\n");
     const QString estruturaVazia =
@@ -160,7 +215,7 @@ TEST(GeraBackup, TipoEscolheEstruturaOuDadosEFormataValores)
     const QString dadosNumeros =
         colunas +
         QStringLiteral(
-            "'1', '7', '987.50', '2024-02-29', '2024-05-06 13:45:10', 'a\\'b\\\\c', X'00ff27');\r\n") +
+            "'1', '7', '987.50', '2024-02-29', '2024-05-06 13:45:10', X'6127625C63', X'00FF27');\r\n") +
         colunas + QStringLiteral("'2', NULL, NULL, NULL, NULL, NULL, NULL);\r\n");
 
     const struct
@@ -182,10 +237,25 @@ TEST(GeraBackup, TipoEscolheEstruturaOuDadosEFormataValores)
                   QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
-    // Another date format, in the settings' notation.
-    const QString dados = Gera(banco.conexao(), pasta.filePath(QStringLiteral("b.txt")), TipoBackup::Dados,
-                               QStringLiteral("dd/mm/yyyy"));
-    EXPECT_TRUE(dados.contains(QStringLiteral("'29/02/2024', '06/05/2024 13:45:10'"))) << dados.toStdString();
+    // Other date formats, in the settings' notation: used where the server reads them back.
+    const struct
+    {
+        const char* formato;
+        const char* valores;
+    } formatos[] = {
+        {"yyyy/mm/dd", "'2024/02/29', '2024/05/06 13:45:10'"},
+        {"yyyy.mm.dd", "'2024.02.29', '2024.05.06 13:45:10'"},
+        {"dd/mm/yyyy", "'2024-02-29', '2024-05-06 13:45:10'"},
+        {"yyyy-mm-dd hh:nn:ss", "'2024-02-29', '2024-05-06 13:45:10'"},
+        {"dd/mm/yy hh:nn", "'2024-02-29', '2024-05-06 13:45:10'"},
+        {"yy-mm-dd", "'2024-02-29', '2024-05-06 13:45:10'"},
+    };
+    for (const auto& formato : formatos) {
+        const QString dados = Gera(banco.conexao(), pasta.filePath(QStringLiteral("b.txt")),
+                                   TipoBackup::Dados, QString::fromUtf8(formato.formato));
+        EXPECT_TRUE(dados.contains(QString::fromUtf8(formato.valores))) << formato.formato << "\n"
+                                                                        << dados.toStdString();
+    }
 }
 
 TEST(GeraBackup, FalhaNoMeioDeixaOArquivoAnterior)

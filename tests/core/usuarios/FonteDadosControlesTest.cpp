@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -106,6 +107,24 @@ TEST_F(FonteDadosControlesTest, ValorSemItemEValoresAlteradosPeloCodigo)
     fonte.mostrar();
     EXPECT_TRUE(flag.isChecked());
     EXPECT_EQ(grupo.currentText(), QStringLiteral("Um"));
+}
+
+TEST_F(FonteDadosControlesTest, PrimeiraTeclaNumRegistroNavegadoFica)
+{
+    QLineEdit texto;
+    fonte.ligar(&texto, QStringLiteral("tipo"));
+    fonte.setAutoEdicao(true);
+    texto.show();
+    abre(1);
+    ASSERT_EQ(texto.text(), QStringLiteral("U"));
+    texto.selectAll();
+    QTest::keyClick(&texto, Qt::Key_B);
+    EXPECT_EQ(texto.text(), QStringLiteral("b"));
+    EXPECT_EQ(ds.texto(QStringLiteral("tipo")), QStringLiteral("b"));
+    grupo.setFocus();
+    QTest::keyClick(&grupo, Qt::Key_Up);
+    EXPECT_EQ(grupo.currentText(), QStringLiteral("Um"));
+    EXPECT_EQ(ds.inteiro(QStringLiteral("grupo")), 1);
 }
 
 } // namespace

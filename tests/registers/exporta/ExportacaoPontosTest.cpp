@@ -3,6 +3,7 @@
 #include "core/util/Erros.h"
 #include "tests/registers/exporta/PontosTeste.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/FusoHorario.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -107,6 +108,16 @@ TEST_F(ExportacaoPontosTest, EscolhasRestringemOsPontos)
         SCOPED_TRACE(caso.nome);
         EXPECT_EQ(Pontos(conexao(), caso.filtro, Ordem::DataHora).size(), caso.pontos);
     }
+}
+
+TEST_F(ExportacaoPontosTest, PeriodoQueComecaNoInicioDoHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    ponto(ana, QDateTime(QDate(2018, 11, 3), QTime(23, 30)), relogio7x);
+    ponto(ana, QDateTime(QDate(2018, 11, 4), QTime(8, 0)), relogio7x);
+    const QList<Ponto> pontos = Pontos(conexao(), {QDate(2018, 11, 4), QDate(2018, 11, 4)}, Ordem::DataHora);
+    ASSERT_EQ(pontos.size(), 1);
+    EXPECT_EQ(pontos.at(0).datahora, QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
 }
 
 TEST(LinhasExportacaoTest, MatriculasDeOutrosTamanhos)

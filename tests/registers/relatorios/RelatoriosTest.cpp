@@ -9,6 +9,7 @@
 #include "core/ui/pesquisa/TfPesquisa.h"
 #include "tests/registers/relatorios/TextoPdf.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/FusoHorario.h"
 #include "tests/support/Modal.h"
 
 #include <QComboBox>
@@ -271,6 +272,19 @@ TEST_F(RelatoriosTest, FiltrosDeColetoresColaboradorEColetor)
             linhas << QStringList({l.nome, l.dia, l.hora, l.descricao, l.nomeunidade}).join(u' ');
         EXPECT_EQ(linhas, c.linhas);
     }
+}
+
+TEST_F(RelatoriosTest, PeriodoQueComecaNoInicioDoHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    pontos();
+    ponto(bruno_, portaria_, QStringLiteral("2018-11-03 23:30:00"));
+    ponto(bruno_, portaria_, QStringLiteral("2018-11-04 08:00:00"));
+    QStringList linhas;
+    for (const RelatorioPontos::Linha& l :
+         RelatorioPontos::Consulta(conexao(), {QDate(2018, 11, 4), QDate(2018, 11, 4)}))
+        linhas << l.dia + u' ' + l.hora;
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("04/11/2018 08:00")});
 }
 
 TEST_F(RelatoriosTest, GrupoLongoContinuaNaPaginaSeguinte)

@@ -96,6 +96,12 @@ TEST_F(ImportacaoColaboradoresTarvelonTest, EmpresaNovaEColaboradoresAtivosUmaVe
     EXPECT_TRUE(primeira.resumos()[0].temAlgo());
     EXPECT_EQ(banco().linhas(QStringLiteral("select concat_ws('|', cpfcnpj, localtrabalho, tipopessoafj) from tbempresa")),
               QStringList{QStringLiteral("11222333000181|Favor informar o endereço|J")});
+    // The new company is monitored like any other.
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select concat_ws('|', m.dtimekyvrelogio, m.dtimetarvelonkyv, "
+                                      "m.dtimeconectividade) from tbagendamonitora m join tbempresa e on "
+                                      "e.idempresa = m.idempresa")),
+        QStringList{QStringLiteral("20|20|20")});
     const QString esperado = (numero + QStringLiteral("102")).rightJustified(20, u'0') +
                              QStringLiteral("|Ana Nova|012345678901|11122233344");
     EXPECT_EQ(banco().linhas(QStringLiteral("select concat_ws('|', matricula, nome, pis, cpf) from tbcolaborador")),

@@ -92,3 +92,18 @@ TEST_F(Empregador7xTest, EnviadaPassaASerAUnicaEmpresaDoRelogio)
     EXPECT_EQ(registro.cpfcnpj, QStringLiteral("123"));
     EXPECT_EQ(Empregador7x::Registro({QStringLiteral("J"), {}, {}, {}, {}}).tipo, int('2'));
 }
+
+TEST_F(Empregador7xTest, EmpresaCriadaPelaLeituraGanhaSeuMonitoramento)
+{
+    banco().executar(QStringLiteral("delete from tbagendamonitora"));
+    const QString monitoramento =
+        QStringLiteral("select concat(dtimekyvrelogio, '|', dtimetarvelonkyv, '|', dtimeconectividade) from "
+                       "tbagendamonitora where idempresa = %1");
+    const int nova = Empregador7x::GravaRecebido(conexao(), 9, Recebido(QStringLiteral("11")));
+    EXPECT_EQ(banco().linhas(monitoramento.arg(nova)), QStringList{QStringLiteral("20|20|20")});
+
+    // A company already known keeps the intervals it has.
+    banco().executar(QStringLiteral("update tbagendamonitora set dtimekyvrelogio = 5"));
+    EXPECT_EQ(Empregador7x::GravaRecebido(conexao(), 9, Recebido(QStringLiteral("11"))), nova);
+    EXPECT_EQ(banco().linhas(monitoramento.arg(nova)), QStringList{QStringLiteral("5|20|20")});
+}

@@ -3,6 +3,7 @@
 #include "drivers/henry/7x/TfmFeriados.h"
 #include "drivers/henry/7x/TfmListaAcesso.h"
 #include "tests/drivers/henry/7x/Janela7xTeste.h"
+#include "tests/support/FusoHorario.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QAction>
@@ -75,6 +76,22 @@ TEST_F(ListaAcessoTest, EnviaTodosPeloNomeComDataZeroSemBloqueio)
     EXPECT_TRUE(bruno.visitante && bruno.periodoBloqueio && bruno.rele2);
     EXPECT_EQ(bruno.acesso, 127);
     EXPECT_EQ(bruno.bloqueioFim.date(), QDate(2024, 2, 3));
+}
+
+TEST_F(ListaAcessoTest, BloqueioNoDiaEmQueComecaOHorarioDeVeraoVaiComEssaData)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    banco().executar(
+        QStringLiteral("insert into tbcolaborador (matricula, nome, periodobloqueio, bloqueioini, "
+                       "bloqueiofim) values ('00000000000000000003', 'CAIO', 'S', '2018-11-04', "
+                       "'2018-11-05')"));
+    TfmListaAcesso janela(&kernel);
+    janela.IndiceKernel = indice;
+    janela.show();
+    clicaAcao(janela, janela.actEnviar);
+    ASSERT_EQ(relogio->listaAcesso.size(), 1);
+    EXPECT_EQ(relogio->listaAcesso.at(0).bloqueioIni.date(), QDate(2018, 11, 4));
+    EXPECT_EQ(relogio->listaAcesso.at(0).bloqueioFim.date(), QDate(2018, 11, 5));
 }
 
 TEST_F(ListaAcessoTest, SemColaboradoresAbreEnviaEFechaALote)

@@ -392,3 +392,36 @@ TEST_F(TfmConfigTest, EmpregadorRecebidoCriaOuAtualizaAEmpresaEEnviadoTrocaOVinc
     EXPECT_EQ(janela.lbRazaoSocial->text(), QStringLiteral("ALFA LTDA"));
     EXPECT_TRUE(relogio->bips.isEmpty()); // the employer paths do not beep
 }
+
+TEST_F(TfmConfigTest, EnviarLevaAEmpresaSobOCursorMovidoPeloTeclado)
+{
+    atualiza(QStringLiteral("recebeuconfig='S', placa=3"));
+    banco().executar(
+        QStringLiteral("insert into tbempresa (razaosocial, tipopessoafj, cpfcnpj, cei, localtrabalho) "
+                       "values ('ALFA LTDA', 'J', '11222333000181', '', 'CENTRO'), "
+                       "('BETA LTDA', 'J', '11444777000161', '', 'SUL')"));
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer(Mensagens::Resposta::Sim);
+    TfmConfig janela(&kernel);
+    abre(janela);
+    abreAba(janela, janela.tsEmpregador);
+    QAbstractItemModel* modelo = janela.DBGrid1->model();
+    ASSERT_EQ(modelo->rowCount(), 2);
+    ASSERT_EQ(modelo->data(modelo->index(1, 0)).toString(), QStringLiteral("BETA LTDA"));
+
+    QTest::mouseClick(janela.DBGrid1->viewport(), Qt::LeftButton, {},
+                      janela.DBGrid1->visualRect(modelo->index(0, 0)).center());
+    QTest::keyClick(janela.DBGrid1, Qt::Key_Down);
+    clica(janela.actEnviar);
+    ASSERT_TRUE(relogio->empregador);
+    EXPECT_EQ(relogio->empregador->razaosocial, QStringLiteral("BETA LTDA"));
+    EXPECT_EQ(
+        linhas(QStringLiteral("select e.razaosocial from tbempresarep r join tbempresa e on e.idempresa = "
+                              "r.idempresa where r.idcoletor = %1")
+                   .arg(idColetor)),
+        QStringList{QStringLiteral("BETA LTDA")});
+
+    QTest::keyClick(janela.DBGrid1, Qt::Key_Up);
+    clica(janela.actEnviar);
+    EXPECT_EQ(relogio->empregador->razaosocial, QStringLiteral("ALFA LTDA"));
+}

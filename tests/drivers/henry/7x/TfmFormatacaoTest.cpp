@@ -2,8 +2,12 @@
 #include "tests/drivers/henry/7x/Janelas7xTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
+#include <QApplication>
 #include <QChartView>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPieSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +49,24 @@ protected:
         campo->selectAll();
         QTest::keyClick(campo, Qt::Key_Backspace);
         QTest::keyClicks(campo, texto);
+    }
+    // Pastes the clipboard over the field's text through the field's own menu.
+    static void colaPeloMenu(QLineEdit* campo)
+    {
+        campo->selectAll();
+        const QPoint ponto = campo->rect().center();
+        QContextMenuEvent evento(QContextMenuEvent::Mouse, ponto, campo->mapToGlobal(ponto));
+        QApplication::sendEvent(campo, &evento);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* colar = nullptr; // named in the language of the translation loaded, known by its keys
+        for (QAction* acao : menu->actions()) {
+            if (acao->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+                colar = acao;
+        }
+        ASSERT_NE(colar, nullptr);
+        ASSERT_TRUE(colar->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(colar).center());
     }
     static QStringList fatias(QChartView* grafico)
     {
@@ -175,4 +197,29 @@ TEST_F(TfmFormatacaoTest, LeituraQueFalhaMostraOTextoEAindaDeixaFormatar)
     mensagens.espera(Tipo::Informacao, Enviada);
     avanca(janela);
     EXPECT_EQ(relogio->formatacao.posicoes[SFormatacao::Registros], 512);
+}
+
+TEST_F(TfmFormatacaoTest, QuantidadeNegativaColadaNaoChegaAoRelogio)
+{
+    MensagensRoteirizadas mensagens;
+    TfmFormatacao janela(&kernel);
+    abre(janela);
+    avanca(janela);
+    avanca(janela);
+    QTest::mouseClick(janela.sbRecursos[Recurso::Funcoes], Qt::LeftButton);
+    avanca(janela);
+    ASSERT_EQ(pagina(janela), 3);
+    // The key filter never sees a paste.
+    QApplication::clipboard()->setText(QStringLiteral("-50"));
+    colaPeloMenu(janela.edFuncoes);
+    ASSERT_EQ(janela.edFuncoes->text(), QStringLiteral("-50"));
+    mensagens.espera(Tipo::Aviso,
+                     QStringLiteral("O valor -50 de \"Quantas funções você precisa:\" está fora do "
+                                    "intervalo de 0 a 65535."));
+    avanca(janela);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(pagina(janela), 3);
+    EXPECT_EQ(std::count(kernel.chamadas().cbegin(), kernel.chamadas().cend(),
+                         QStringLiteral("EnviaFormatacao(%1)").arg(indice)),
+              0);
 }

@@ -72,6 +72,19 @@ protected:
             f.write(EmbaralhaTexto(linha).toLatin1() + "\r\n");
     }
 
+    // "Importar" with a file of these lines chosen in its dialog.
+    void importaArquivo(TfmConfigSuperfacil& janela, const QStringList& linhas) const
+    {
+        const QString arquivo = pasta.filePath(QStringLiteral("entrada.rep"));
+        escreve(arquivo, linhas);
+        aoAbrirModal<QFileDialog>([arquivo](QFileDialog* dialogo) {
+            dialogo->selectFile(arquivo);
+            auto* botoes = dialogo->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(botoes->button(QDialogButtonBox::Open), Qt::LeftButton);
+        });
+        QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("btnImportar")), Qt::LeftButton);
+    }
+
     TemposCurtos tempos;
     TemposWebCurtos temposWeb;
     RelogioSuperfacilFake relogio;
@@ -177,16 +190,7 @@ TEST_F(TfmConfigSuperfacilTest, ImportarRecusaLinhaErradaEReligaEmpresaExistente
     insereEmpresa(QStringLiteral("NOME GUARDADO"), QStringLiteral("12345678000195"), QStringLiteral("J"), {},
                   QStringLiteral("RUA VELHA"));
     const auto janela = abre();
-    const auto importa = [&](const QStringList& linhas) {
-        const QString arquivo = pasta.filePath(QStringLiteral("entrada.rep"));
-        escreve(arquivo, linhas);
-        aoAbrirModal<QFileDialog>([arquivo](QFileDialog* dialogo) {
-            dialogo->selectFile(arquivo);
-            auto* botoes = dialogo->findChild<QDialogButtonBox*>();
-            QTest::mouseClick(botoes->button(QDialogButtonBox::Open), Qt::LeftButton);
-        });
-        QTest::mouseClick(janela->findChild<QPushButton*>(QStringLiteral("btnImportar")), Qt::LeftButton);
-    };
+    const auto importa = [&](const QStringList& linhas) { importaArquivo(*janela, linhas); };
 
     struct Caso
     {
@@ -225,4 +229,24 @@ TEST_F(TfmConfigSuperfacilTest, ImportarRecusaLinhaErradaEReligaEmpresaExistente
         valor(QStringLiteral("select count(*) from tbagendamonitora a join tbempresa e on e.idempresa = "
                              "a.idempresa where e.razaosocial = 'NOME GUARDADO'")),
         QStringLiteral("1"));
+}
+
+TEST_F(TfmConfigSuperfacilTest, ImportarGuardaOQueOOperadorDigitou)
+{
+    insereColetor(QStringLiteral("REPSUP"), relogio.porta());
+    banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, login, tam_bob) values "
+                                    "(%1, '1', 'rep', '10')")
+                         .arg(idColetor));
+    const auto janela = abre();
+    auto* bobina = janela->findChild<QLineEdit*>(QStringLiteral("tam_bob"));
+    ASSERT_NE(bobina, nullptr);
+    bobina->selectAll();
+    QTest::keyClicks(bobina, QStringLiteral("80"));
+
+    MensagensRoteirizadas nenhuma;
+    importaArquivo(*janela, {"NR_REP=00004004330040000", "MAC=00:1A:2B:3C:4D:5E",
+                             "EMPRESA=", "TIPO=", "CNPJ=", "LOCAL="});
+    EXPECT_TRUE(nenhuma.caixas().isEmpty());
+    EXPECT_EQ(bobina->text(), QStringLiteral("80"));
+    EXPECT_EQ(coluna("tam_bob") + u'|' + coluna("nr_rep"), QStringLiteral("80|00004004330040000"));
 }
