@@ -148,6 +148,19 @@ Destino Rota(Comando comando, const QString& modelo)
     return Destino::Nenhum;
 }
 
+bool FalaComRelogio(Comando comando)
+{
+    switch (comando) {
+    case Comando::Alterar:
+    case Comando::Excluir:
+    case Comando::AtivarDesativar:
+    case Comando::ReemitirAFD:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool RecolheBiometria(const QString& modelo)
 {
     return !um(modelo, {Modelo::CI671, Modelo::CLASS, Modelo::TOPD, Modelo::REPIP, Modelo::M7X});

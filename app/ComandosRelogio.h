@@ -111,6 +111,9 @@ struct CamposJanela
 
 // Destination of a command for a model code.
 Destino Rota(Comando comando, const QString& modelo);
+// Whether the command talks to the clock (so needs its maker's component); editing,
+// deleting, (de)activating and re-issuing work on the database alone.
+bool FalaComRelogio(Comando comando);
 // Whether the command runs the company check of the collection first.
 bool VerificaEmpresa(Comando comando, const QString& modelo);
 // Whether templates can be queued for collection from a clock of this model.

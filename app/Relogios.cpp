@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/relogios/RelogiosVisiveis.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 
 #include <QSqlQuery>
 
@@ -194,6 +195,8 @@ Detalhes DetalhesDoColetor(const DadosColetor& c)
 {
     Detalhes d;
     d.descricao = c.descricao;
+    if (const std::optional<ComponenteFabricante> componente = ComponenteDoModelo(c.tipoequipamento))
+        d.descricao = TextoDoComponente(*componente, c.descricao);
     const QString& ligacao = c.tipocomunicacao;
     if (ligacao == QLatin1String("T")) {
         d.ligacao = QStringLiteral("IP: ") + enderecoEPorta(c);

@@ -28,6 +28,7 @@
 #include "drivers/henry/hexa/TfmConfigHexa.h"
 #include "drivers/henry/prisma/TfmConfigPrisma.h"
 #include "drivers/henry/superfacil/TfmConfigSuperfacil.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/conversor/TfmConfigConversor.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
@@ -236,7 +237,9 @@ void TfmMain::montaTela()
     Panel10->setObjectName(QStringLiteral("Panel10"));
     Panel10->setFrameShape(QFrame::Box);
     Panel10->setAutoFillBackground(true);
-    auto* aguarde = new QLabel(QStringLiteral("Coletando, por favor aguarde..."), Panel10);
+    auto* aguarde = new QLabel(
+        TextoDoComponente(ComponenteFabricante::WatchComm, QStringLiteral("Coletando, por favor aguarde...")),
+        Panel10);
     aguarde->setAlignment(Qt::AlignCenter);
     ProgressBar2 = new QProgressBar(Panel10);
     ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
@@ -832,7 +835,7 @@ void TfmMain::ColetaDimep()
     if (!resultado.falhaLimpezaRH.isEmpty())
         Mensagens::erro(resultado.falhaLimpezaRH);
     if (resultado.sucesso)
-        Mensagens::informacao(resultado.mensagem);
+        Mensagens::informacao(TextoDoComponente(ComponenteFabricante::WatchComm, resultado.mensagem));
     else
         Mensagens::erro(resultado.mensagem);
 }

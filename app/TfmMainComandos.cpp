@@ -10,6 +10,7 @@
 #include "core/relogios/CadastroRelogios.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/pesquisa/AbrePesquisa.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "operations/colaboradores/TfTrocaRelogio.h"
 #include "platform/kernel7x/Kernel7x.h"
 #include "registers/listas/ResultadosLista.h"
@@ -121,6 +122,12 @@ void TfmMain::ComandoRelogio(Comando comando)
         return;
     const QString modelo = t.texto(QStringLiteral("tipoequipamento"));
     const Destino destino = Rota(comando, modelo);
+    if (FalaComRelogio(comando) && destino != Destino::Nenhum) {
+        if (const std::optional<QString> falta = FaltaComponente(modelo)) {
+            Mensagens::aviso(*falta);
+            return;
+        }
+    }
 
     CamposJanela campos;
     campos.IdColetor = relogio.IdColetor;

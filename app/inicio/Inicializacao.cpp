@@ -8,6 +8,7 @@
 #include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "core/ui/base/T_FPai.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
@@ -102,6 +103,7 @@ void Inicializacao::LeConfiguracao()
     const IniFile& ini = dados_->ArquivoIni;
     Globais::ModoDebug = ler(ini, Chaves::Debug);
     Globais::ModoDebugCom = ler(ini, Chaves::DebugCom);
+    SimulaComponentes = ler(ini, Chaves::SimulaComponentes);
     Globais::PortaCom = ler(ini, Chaves::PortaCom);
     Globais::RotuloDepto = ler(ini, Chaves::NomeDepto);
     Globais::RotuloCCusto = ler(ini, Chaves::NomeCCusto);

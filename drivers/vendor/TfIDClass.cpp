@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "platform/repcid/RepCidSimulado.h"
 
@@ -50,7 +51,8 @@ TfIDClass::TfIDClass(QWidget* pai)
     auto* Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: white; border: 1px solid gray; }"));
-    auto* titulo = new QLabel(QStringLiteral("Comunicação id Class"), Panel1);
+    auto* titulo = new QLabel(
+        TextoDoComponente(ComponenteFabricante::RepCid, QStringLiteral("Comunicação id Class")), Panel1);
     titulo->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold"));
     lbStatus = new QLabel(Panel1);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
@@ -93,6 +95,11 @@ bool TfIDClass::AbreConexao(const QString& endereco, int porta, const QString& l
     CursorEspera cursor;
     status(QStringLiteral("Conectando..."));
     if (!componente_) {
+        if (!ComponenteDisponivel(ComponenteFabricante::RepCid)) {
+            status(TextoComponenteIndisponivel(ComponenteFabricante::RepCid));
+            EsperaDriver(1000);
+            return false;
+        }
         componente_ = std::make_unique<RepCidSimulado>();
         status(QStringLiteral("Conectado"));
         EsperaDriver(300);
@@ -161,11 +168,9 @@ bool TfIDClass::RecebeColaboradores()
         for (ColaboradorRepCid c = componente().ProximoColaborador(); c.pis > 0;
              c = componente().ProximoColaborador()) {
             status(QStringLiteral("Recebendo lista %1/%2").arg(++contador).arg(lista.total));
-            mmDados << QStringLiteral("%1;%2;%3;%4")
-                           .arg(QString::number(c.pis).rightJustified(12, u'0'))
-                           .arg(c.codigo)
-                           .arg(c.nome)
-                           .arg(c.cartao);
+            mmDados << QStringList{QString::number(c.pis).rightJustified(12, u'0'), QString::number(c.codigo),
+                                   c.nome, QString::number(c.cartao)}
+                           .join(u';');
         }
         return true;
     } catch (const ErroSistema&) {

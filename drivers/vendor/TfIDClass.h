@@ -17,7 +17,8 @@ class RepCid;
 // succeeded; lists land in mmDados, templates in Digitais. Component errors reach the
 // caller (ErroRepCid) except in LeInfoREP, RecebeColaboradores and RecebeAFD, which
 // then return false. A text read as a number keeps only its digits; one without
-// digits throws ErroSistema.
+// digits throws ErroSistema. AbreConexao fails, with the text in the status line, when
+// the component is not available (ComponentesFabricante.h).
 class TfIDClass : public QWidget
 {
     Q_OBJECT

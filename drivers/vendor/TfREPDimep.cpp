@@ -1,6 +1,7 @@
 #include "drivers/vendor/TfREPDimep.h"
 
 #include "core/ui/Mensagens.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 
 #include <cmath>
@@ -23,6 +24,10 @@ TfREPDimep::~TfREPDimep()
 
 bool TfREPDimep::CriaBibliotecas()
 {
+    if (!ComponenteDisponivel(ComponenteFabricante::WatchComm)) {
+        MSG = TextoComponenteIndisponivel(ComponenteFabricante::WatchComm);
+        return false;
+    }
     auto tcp = std::make_unique<TCPCommSimulado>();
     tcp->DefineEndereco(IP, Porta, TimeOut);
     watch_ = std::make_unique<WatchCommSimulado>(*tcp);
@@ -44,7 +49,7 @@ bool TfREPDimep::executa(const QString& erro, const QString& sucesso, const std:
     bool ok = true;
     try {
         chamadas();
-        MSG = sucesso;
+        MSG = sucesso.isEmpty() ? sucesso : MarcaSimulado(sucesso);
     } catch (const ErroSistema& e) {
         MSG = erro + e.mensagem() + QStringLiteral(" ) ");
         ok = false;

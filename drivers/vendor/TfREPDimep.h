@@ -13,8 +13,10 @@ class WatchComm;
 // The Dimep clock driver over the WatchComm and TCPComm components, which exist only
 // during one operation (CriaBibliotecas, LiberaBibliotecas). Every operation returns
 // whether it succeeded and leaves its outcome text in MSG; component errors never
-// escape but through RecebeColaboradores. Properties named Get* hold what the last
-// employer and configuration reads gave.
+// escape but through RecebeColaboradores. Without the component (ComponentesFabricante.h)
+// every operation fails with its text in MSG; with it, the success texts say that it is
+// simulated. Properties named Get* hold what the last employer and configuration reads
+// gave.
 class TfREPDimep : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/util/Rotinas.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 
@@ -48,7 +49,8 @@ TfTopData::TfTopData(QWidget* pai)
     auto* painel = new QFrame(this);
     painel->setObjectName(QStringLiteral("Panel1"));
     painel->setStyleSheet(QStringLiteral("#Panel1 { background: white; border: 1px solid gray; }"));
-    auto* titulo = new QLabel(QStringLiteral("Relógio Top Data"), painel);
+    auto* titulo = new QLabel(
+        TextoDoComponente(ComponenteFabricante::InnerRepPlus, QStringLiteral("Relógio Top Data")), painel);
     titulo->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold"));
     lbStatus = new QLabel(QStringLiteral("Comunicando..."), painel);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
@@ -80,6 +82,11 @@ bool TfTopData::inicia(const ConexaoTopData& conexao)
 {
     status(QStringLiteral("Aguarde.."));
     TextoRetorno.clear();
+    if (!ComponenteDisponivel(ComponenteFabricante::InnerRepPlus)) {
+        TextoRetorno = TextoComponenteIndisponivel(ComponenteFabricante::InnerRepPlus);
+        close();
+        return false;
+    }
     const int resultado = AbreConexao(conexao);
     if (resultado == 0)
         return true;

@@ -23,7 +23,8 @@ struct ConexaoTopData
 // connection through the Inner Rep Plus component, do one job and return whether it
 // succeeded, leaving the tagged answer or the state text ("Erro", "Timeout", "Repouso",
 // "Aguardando", "Exceção" for a component error) in TextoRetorno. A login that is not a
-// valid CPF gives "Informe um CPF válido!" and closes the window. Request lines go in
+// valid CPF gives "Informe um CPF válido!" and closes the window, and so does a component
+// that is not available (ComponentesFabricante.h), with its text. Request lines go in
 // Memo1; results come back in Memo1 or mmDigitais.
 class TfTopData : public QWidget
 {
@@ -32,7 +33,8 @@ public:
     explicit TfTopData(QWidget* pai = nullptr);
     ~TfTopData() override;
 
-    // A new component connected to the clock; the connect result (0 connected).
+    // A new component connected to the clock; the connect result (0 connected). Callers
+    // check that the component is available first.
     int AbreConexao(const ConexaoTopData& conexao);
 
     bool LeInfoREP(const ConexaoTopData& conexao);

@@ -14,6 +14,7 @@
 #include "drivers/henry/prisma/DadosPrisma.h"
 #include "drivers/henry/prisma/TfmPrisma.h"
 #include "drivers/henry/superfacil/TfmSuperFacilREP.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/TfTopData.h"
@@ -278,6 +279,12 @@ void EnvioColaboradores::enviaRelogio(const RelogioEnvio& relogio)
     const QString& modelo = relogio.tipoequipamento;
     const bool hexa = modelo == Modelo::HEXA || modelo == Modelo::SFADV || modelo == Modelo::COMPAC;
     const bool prisma = modelo == Modelo::PRISMA || modelo == Modelo::REPSUP || modelo == Modelo::REPSUP671;
+    if (const std::optional<QString> falta = FaltaComponente(modelo)) {
+        for (const int i : linhasParaEnviar())
+            defineLinha(i, 3, *falta);
+        historico(*falta);
+        return;
+    }
     if (modelo == Modelo::CI671) {
         enviaID671(relogio);
         return;

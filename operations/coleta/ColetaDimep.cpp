@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QSaveFile>
-#include <QSqlError>
 #include <QSqlQuery>
 
 QList<QByteArray> LinhasDimep(const QString& texto)
@@ -19,10 +18,11 @@ QList<QByteArray> LinhasDimep(const QString& texto)
     qsizetype posicao = 0;
     while (posicao < texto.size()) {
         const qsizetype fim = texto.indexOf(u'|', posicao);
-        const QStringList campos = texto.mid(posicao, fim < 0 ? -1 : fim - posicao).split(u';');
+        QStringList campos = texto.mid(posicao, fim < 0 ? -1 : fim - posicao).split(u';');
         if (fim < 0 || campos.size() != 5)
             throw ErroSistema(QStringLiteral("O relógio enviou uma marcação incompleta: \"%1\".")
                                   .arg(texto.mid(posicao, 40).trimmed()));
+        campos[4] = campos[4].rightJustified(12, u'0'); // the PIS, 12 digits
         linhas << campos.join(QString()).toLatin1();
         posicao = fim + 2; // the "|" and the line break after it
     }
@@ -44,7 +44,7 @@ void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const Q
     apaga.prepare(QStringLiteral("delete from importaafd where sessao = :psessao"));
     apaga.bindValue(QStringLiteral(":psessao"), motor.sessaoTarvelon(sessao.momento));
     if (!apaga.exec())
-        resultado.falhaLimpezaRH = QStringLiteral("Erro ao deletar importaafd: ") + apaga.lastError().text();
+        resultado.falhaLimpezaRH = QStringLiteral("Erro ao deletar ") + conexao.userName() + QStringLiteral(".importaafd");
 }
 
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,

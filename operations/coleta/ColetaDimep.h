@@ -12,8 +12,8 @@ class MotorBanco;
 class TfREPDimep;
 
 // The records of a Dimep punch text ("NSR;3;DDMMYYYY;HHMM;PIS|" and one line-break
-// character each) as AFD lines of type 3: the five fields without separators, 34
-// characters. Throws ErroSistema naming a record that lacks a field.
+// character each) as AFD lines of type 3: the five fields without separators, the PIS
+// left-padded with "0" to 12 digits, 34 characters. Throws ErroSistema naming a record that lacks a field.
 QList<QByteArray> LinhasDimep(const QString& texto);
 
 struct [[nodiscard]] ResultadoColetaDimep
@@ -35,7 +35,7 @@ using EntregaRHDimep =
 
 // The HR hand-over of a Dimep collection on the HR database `conexao`: the lines and
 // spInsereLista under a new stamp (one transaction), then the stamp's importaafd rows
-// removed. Failures are written into `resultado`.
+// removed ("Erro ao deletar " + the HR login + ".importaafd" when that fails). Failures are written into `resultado`.
 void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
                           const QString& serie, ResultadoColetaDimep& resultado);
 

@@ -4,6 +4,7 @@
 #include "core/data/TdmDados.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/TfTopData.h"
 
@@ -82,7 +83,8 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
     if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor); !erro.isEmpty())
         return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
     const MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
-                                            QStringLiteral("Arquivo coletado!"));
+                                            TextoDoComponente(ComponenteFabricante::RepCid,
+                                                              QStringLiteral("Arquivo coletado!")));
     driver.close();
     return fim;
 }

@@ -5,6 +5,7 @@
 #include "core/relogios/ModelosRelogio.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "operations/coleta/ColetaHenry.h"
@@ -41,7 +42,8 @@ Caixa DataHoraIDClass(const RelogioColeta& relogio, const QString& endereco, con
     } catch (const ErroSistema&) { // the component's error: a send that failed
     }
     driver.close();
-    return enviada ? Mensagens::CaixaInformacao(QStringLiteral("Data/hora enviada"))
+    return enviada ? Mensagens::CaixaInformacao(
+                         TextoDoComponente(ComponenteFabricante::RepCid, QStringLiteral("Data/hora enviada")))
                    : Mensagens::CaixaAviso(QStringLiteral("Falha ao enviar Data/hora"));
 }
 

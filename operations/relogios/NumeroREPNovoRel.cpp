@@ -1,6 +1,7 @@
 #include "operations/relogios/NumeroREPNovoRel.h"
 
 #include "core/util/Rotinas.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/TfTopData.h"
 #include "drivers/vendor/controlid671/TfID671.h"
@@ -117,6 +118,11 @@ ResultadoNumeroREP ConsultaNumeroREP(const DadosNovoRelogio& novo, const Context
 {
     if (novo.modelos.empty())
         return {};
+    if (const std::optional<QString> falta = FaltaComponente(CadastroRelogios::TipoEquipamento(novo))) {
+        ResultadoNumeroREP resultado;
+        resultado.caixa = Mensagem(Tipo::Aviso, *falta);
+        return resultado;
+    }
     switch (*novo.modelos.begin()) {
     case BotaoModelo::RepIP:
         return SerialREP(novo, contexto);

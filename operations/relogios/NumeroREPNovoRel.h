@@ -30,6 +30,7 @@ struct ResultadoNumeroREP
 };
 
 // Asks the clock described by `novo` (its model, address, port, login, password, serial
-// port and the certificate confirmed before) for its REP number.
+// port and the certificate confirmed before) for its REP number. A model whose maker's
+// component is not available gets that message, and nothing is asked.
 ResultadoNumeroREP ConsultaNumeroREP(const CadastroRelogios::DadosNovoRelogio& novo,
                                      const ContextoNumeroREP& contexto);

@@ -82,7 +82,7 @@ private:
 TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
 {
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada!"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     QStringList arquivos = coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
     const QStringList linhas = armazenadas();
@@ -102,7 +102,7 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
 
     // Nothing new: an empty file.
     relogio().chamadas.clear();
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada!"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     arquivos = coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
     ASSERT_EQ(arquivos.size(), 1);
@@ -153,7 +153,7 @@ TEST_F(ColetaDimepTest, HandsTheStoredPunchesToTheHrDatabaseAndRemovesTheBatch)
     };
 
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada!"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
     QStringList entregues = pontos();
@@ -174,7 +174,7 @@ TEST_F(ColetaDimepTest, HandsTheStoredPunchesToTheHrDatabaseAndRemovesTheBatch)
         QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: ")))
         << mensagens.caixas().at(1).texto.toStdString();
     EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Informacao);
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada!"));
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 13);
     EXPECT_EQ(pendentes(), QStringList{QStringLiteral("0")});
 
@@ -183,7 +183,23 @@ TEST_F(ColetaDimepTest, HandsTheStoredPunchesToTheHrDatabaseAndRemovesTheBatch)
     relogio().marcacoes << MarcacaoWatch{QStringLiteral("14"), QDateTime(QDate(2024, 3, 3), QTime(9, 5)), Pis};
     coleta();
     EXPECT_EQ(mensagens.caixas().size(), 4);
-    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada!"));
+    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 14);
     EXPECT_EQ(pontos().size(), 12);
+}
+
+TEST_F(ColetaDimepTest, ABatchThatCannotBeRemovedFromTheHrDatabaseIsNamedWithItsSchema)
+{
+    BancoTarvelonTeste rh;
+    rh.criaImportacaoNaCentral();
+    rh.executaNaEmpresa(rh.nomeCentral(), QStringLiteral("create trigger tr_mantem before delete on importaafd "
+                                                         "for each row signal sqlstate '45000'"));
+    gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, rh.nomeCentral());
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Erro,
+                     QStringLiteral("Erro ao deletar ") + banco().servidor().usuario + QStringLiteral(".importaafd"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
+    coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(armazenadas().size(), 12);
 }

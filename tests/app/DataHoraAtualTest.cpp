@@ -174,7 +174,7 @@ TEST_F(DataHoraAtualTest, IDClassDimepETopData)
     relogio(QStringLiteral("MDREP"), QStringLiteral("10.1.1.2"), 3000);
     relogio(QStringLiteral("TOPD"), QStringLiteral("10.1.1.3"), 3000);
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Data/hora enviada"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Data/hora enviada (simulado)"));
     atual(QStringLiteral("CLASS"));
     EXPECT_TRUE(RepCidSimulado::relogio(QStringLiteral("10.1.1.1"), 3000)
                     .chamadas.contains(QStringLiteral("AcertaDataHora")));
@@ -183,7 +183,7 @@ TEST_F(DataHoraAtualTest, IDClassDimepETopData)
     mensagens.espera(Tipo::Aviso, QStringLiteral("Falha ao conectar com o REP"));
     atual(QStringLiteral("CLASS"));
 
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Comando executado com êxito."));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Comando executado com êxito. (simulado)"));
     atual(QStringLiteral("MDREP"));
     EXPECT_TRUE(WatchCommSimulado::relogio(QStringLiteral("10.1.1.2"), 3000)
                     .chamadas.contains(QStringLiteral("AcertaDataHora")));

@@ -1,6 +1,7 @@
 #include "core/Globais.h"
 #include "core/relogios/CadastroRelogios.h"
 #include "core/settings/ChavesIni.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "operations/coleta/ColetaID671.h"
 #include "operations/relogios/EntradasREP.h"
 #include "platform/controlid671/EnviaPost.h"
@@ -47,6 +48,7 @@ protected:
     void TearDown() override
     {
         TfID671::EsperaStatusMs() = esperaID671_;
+        SimulaComponentes = true;
         JanelaPrincipalTeste::TearDown();
     }
     // The wizard on a computer whose serial devices are these, shown.
@@ -421,6 +423,32 @@ TEST_F(NovoRelTest, StatusDoIDClassLeONumeroOuDizQueNaoConectou)
     clica(j->SpeedButton1);
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(j->edNumREPip->text(), QStringLiteral("ANTERIOR"));
+}
+
+// Without the makers' components "Status" says so and asks no clock.
+TEST_F(NovoRelTest, StatusSemOComponenteDoFabricanteDizQueNaoEstaDisponivel)
+{
+    const struct
+    {
+        const char* botao;
+        ComponenteFabricante componente;
+    } casos[] = {{"Top Data", ComponenteFabricante::InnerRepPlus}, {"ID Class iDX", ComponenteFabricante::RepCid}};
+    SimulaComponentes = false;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.botao);
+        auto j = assistente();
+        escolheModelo(*j, QString::fromUtf8(caso.botao));
+        endereco(*j, QStringLiteral("10.0.0.9"), QStringLiteral("443"));
+        digita(j->edLogin, QStringLiteral("52998224725"));
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Aviso, TextoComponenteIndisponivel(caso.componente));
+        clica(j->SpeedButton1);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_TRUE(j->edNumREPip->text().isEmpty());
+    }
+    SimulaComponentes = true;
+    EXPECT_TRUE(InnerRepPlusSimulado::relogio(QStringLiteral("10.0.0.9"), 443).chamadas.isEmpty());
+    EXPECT_TRUE(RepCidSimulado::relogio(QStringLiteral("10.0.0.9"), 443).chamadas.isEmpty());
 }
 
 // Control iD 671: the clock's certificate is offered once; a wrong password is told with

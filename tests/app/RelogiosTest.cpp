@@ -160,7 +160,9 @@ TEST(ListaRelogios, DetalhesPorLigacaoModoEModelo)
         coletor.codigocoletor = QStringLiteral("00004000000012345");
         coletor.qtderegistros = 12;
         const ListaRelogios::Detalhes d = ListaRelogios::DetalhesDoColetor(coletor);
-        EXPECT_EQ(d.descricao, QStringLiteral("Portaria"));
+        // The maker's simulated component is said beside the name.
+        EXPECT_EQ(d.descricao, qstrcmp(c.modelo, "MDREP") == 0 ? QStringLiteral("Portaria (simulado)")
+                                                               : QStringLiteral("Portaria"));
         EXPECT_EQ(d.ligacao, c.ligacaoTexto);
         EXPECT_EQ(d.imagemLigacao, c.imagem);
         EXPECT_EQ(d.modo, c.modo);

@@ -1,4 +1,5 @@
 #include "core/inicio/TraducaoQt.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kyv"));
     CarregaTraducaoQt(); // windows under test speak as in the program
+    // The makers' simulated components run in every test, as with [CONFIG] SimulaComponentes
+    // on; the tests of the setting itself turn it off.
+    SimulaComponentes = true;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/conversor/TfmNovoIP.h"
 #include "platform/dsm/DsmSimulado.h"
 
@@ -109,6 +110,7 @@ void TfmConfigConversor::montaTela()
 
     actOK = new QAction(QStringLiteral("&OK"), this);
     actOK->setObjectName(QStringLiteral("actOK"));
+    actOK->setEnabled(false); // until a converter is chosen
     actCancelar = new QAction(QStringLiteral("&Cancelar"), this);
     actCancelar->setObjectName(QStringLiteral("actCancelar"));
     actCancelar->setShortcut(Qt::Key_Escape);
@@ -217,8 +219,13 @@ ConversorEscolhido TfmConfigConversor::escolhido() const
 
 std::optional<ConversorEscolhido> EscolheConversor(QWidget* pai)
 {
+    if (!ComponenteDisponivel(ComponenteFabricante::Dsm)) {
+        Mensagens::informacao(TextoComponenteIndisponivel(ComponenteFabricante::Dsm));
+        return std::nullopt;
+    }
     DsmSimulado dsm;
     TfmConfigConversor janela(dsm, pai);
+    janela.setWindowTitle(MarcaSimulado(janela.windowTitle()));
     if (janela.exec() != QDialog::Accepted)
         return std::nullopt;
     return janela.escolhido();

@@ -60,6 +60,7 @@ private:
     QTimer* Timer1;
 };
 
-// Shows the converter set-up over the converters of this machine's DSM component;
-// the converter chosen when it closes with OK.
+// Shows the converter set-up over the converters of this machine's DSM component (its
+// simulation, said in the title); the converter chosen when it closes with OK. Without
+// the component it says so and shows nothing.
 std::optional<ConversorEscolhido> EscolheConversor(QWidget* pai);

@@ -2,6 +2,12 @@
 
 #include <array>
 
+namespace {
+
+const int CodigoArquivo = 8; // "Não foi possível gravar o arquivo. Mensagem: " + error
+
+} // namespace
+
 QString MensagemRetornoREP(const QString& retornoREP)
 {
     static const std::array<const char*, 23> Textos = {
@@ -37,7 +43,17 @@ QString MensagemRetornoREP(const QString& retornoREP)
     const int codigo = codigoTexto.trimmed().toInt(&numero);
     if (separador < 0 || !numero)
         return QStringLiteral("Erro de conversão: '%1' não é um valor inteiro válido").arg(codigoTexto);
-    if (codigo >= 1 && codigo <= int(Textos.size()))
-        return QString::fromUtf8(Textos[std::size_t(codigo - 1)]);
-    return retornoREP; // never an empty box
+    const QString textoDriver = retornoREP.mid(separador + 1);
+    if (codigo >= 1 && codigo <= int(Textos.size())) {
+        const QString texto = QString::fromUtf8(Textos[std::size_t(codigo - 1)]);
+        // The driver's own text where the table's would hide what happened: a value
+        // refused for its characters, not its size, or the error of a file write.
+        if (textoDriver.startsWith(QStringLiteral("Valor inválido")) ||
+            (codigo == CodigoArquivo && textoDriver.startsWith(texto)))
+            return textoDriver;
+        return texto;
+    }
+    if (codigo > int(Textos.size()) && !textoDriver.isEmpty())
+        return textoDriver; // codes the table does not know, such as 24 and 25
+    return retornoREP;      // never an empty box
 }

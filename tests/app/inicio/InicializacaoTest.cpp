@@ -1,5 +1,6 @@
 #include "app/inicio/Inicializacao.h"
 #include "core/Globais.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "app/inicio/JanelaPrincipal.h"
@@ -111,7 +112,11 @@ protected:
             },
             QStringLiteral("ConexaoBD_inicio"));
     }
-    void TearDown() override { inicio.reset(); }
+    void TearDown() override
+    {
+        inicio.reset();
+        SimulaComponentes = true; // as every test program runs
+    }
 
     QString programa() const { return pasta.filePath(QStringLiteral("kyv")); }
     IniFile ini() const { return IniFile(pasta.filePath(QStringLiteral("sistema.ini"))); }
@@ -197,6 +202,7 @@ TEST_F(InicializacaoTest, SequenciaChegaAJanelaPrincipal)
     EXPECT_EQ(Globais::VersaoSistema, Rotinas::VersaoExe());
     EXPECT_TRUE(Globais::ModoDebug);
     EXPECT_FALSE(Globais::ModoDebugCom);
+    EXPECT_FALSE(SimulaComponentes); // off unless sistema.ini turns it on
     EXPECT_EQ(Globais::PortaCom, 3);
     EXPECT_EQ(Globais::RotuloDepto, QStringLiteral("Setor"));
     EXPECT_EQ(Globais::RotuloCCusto, QStringLiteral("Centro de custo"));

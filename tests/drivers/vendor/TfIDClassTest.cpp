@@ -1,10 +1,12 @@
 #include "drivers/vendor/TfIDClass.h"
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "platform/repcid/RepCidSimulado.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,6 +119,44 @@ TEST_F(TfIDClassTest, ListsEmployeesAndReadsEmployerInfoAndTemplates)
     EXPECT_FALSE(driver.RecebeColaboradores());
     relogio.falha = QStringLiteral("LeEmpregador");
     EXPECT_THROW(driver.RecebeEmpregador(), ErroRepCid);
+}
+
+TEST_F(TfIDClassTest, EmployeeLinesKeepTheClockTextAsItCame)
+{
+    relogio.colaboradores = {{1234567890, QStringLiteral("ANA %1 X"), 7, 55, {}, {}, 0},
+                             {1234567891, QStringLiteral("BIA %2%3"), 7, 66, {}, {}, 0}};
+    EXPECT_TRUE(driver.RecebeColaboradores());
+    EXPECT_EQ(driver.mmDados, (QStringList{QStringLiteral("001234567890;1;ANA %1 X;55"),
+                                           QStringLiteral("001234567891;2;BIA %2%3;66")}));
+}
+
+TEST_F(TfIDClassTest, TheWindowSaysTheComponentIsSimulated)
+{
+    EXPECT_EQ(driver.findChild<QLabel*>()->text(), QStringLiteral("Comunicação id Class (simulado)"));
+}
+
+TEST_F(TfIDClassTest, WithoutTheSimulationNothingReachesTheClock)
+{
+    driver.FechaConexao();
+    relogio.chamadas.clear();
+    SimulaComponentes = false;
+    TfIDClass semComponente;
+    const bool conectado =
+        semComponente.AbreConexao(QStringLiteral("10.1.1.1"), 1818, QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_EQ(semComponente.lbStatus->text(), TextoComponenteIndisponivel(ComponenteFabricante::RepCid));
+    const bool enviada = [&] {
+        try {
+            return semComponente.EnviaDataHora(QDateTime::currentDateTime());
+        } catch (const ErroSistema&) {
+            return false;
+        }
+    }();
+    SimulaComponentes = true;
+    EXPECT_FALSE(conectado);
+    EXPECT_FALSE(enviada);
+    EXPECT_FALSE(semComponente.RecebeAFD(pasta_.filePath(QStringLiteral("afd.txt"))));
+    EXPECT_EQ(semComponente.findChild<QLabel*>()->text(), QStringLiteral("Comunicação id Class"));
+    EXPECT_TRUE(relogio.chamadas.isEmpty());
 }
 
 TEST_F(TfIDClassTest, TheComponentLogStaysOnlyWithDebugOn)

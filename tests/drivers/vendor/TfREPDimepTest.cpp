@@ -1,4 +1,5 @@
 #include "drivers/vendor/TfREPDimep.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 
 #include <QSignalSpy>
@@ -98,7 +99,7 @@ TEST_F(TfREPDimepTest, ConfigurationSplitsTheSerialNumberAndFailuresNameTheirSte
     relogio.configuracao.inicioVerao = QDateTime(QDate(2024, 10, 20), QTime(0, 0));
     relogio.empregador = {QStringLiteral(" EMPRESA "), QStringLiteral("123"), {}, {}, 2};
     ASSERT_TRUE(driver.RecebeConfiguracoes());
-    EXPECT_EQ(driver.MSG, QStringLiteral("Configurações consultadas com êxito com êxito."));
+    EXPECT_EQ(driver.MSG, QStringLiteral("Configurações consultadas com êxito com êxito. (simulado)"));
     EXPECT_EQ(driver.GetNumeroFabricante, QStringLiteral("00009"));
     EXPECT_EQ(driver.GetNumeroModelo, QStringLiteral("00012"));
     EXPECT_EQ(driver.GetInicioHorarioVerao, QStringLiteral("20241020000000"));
@@ -116,6 +117,27 @@ TEST_F(TfREPDimepTest, ConfigurationSplitsTheSerialNumberAndFailuresNameTheirSte
     EXPECT_TRUE(driver.MSG.startsWith(QStringLiteral("Erro ao enviar data/hora para o relógio ( ")));
     EXPECT_FALSE(driver.RecebeConfiguracoes());
     EXPECT_TRUE(driver.MSG.startsWith(QStringLiteral("Erro ao ler dados do empregador ( ")));
+}
+
+TEST_F(TfREPDimepTest, WithoutTheSimulationEveryOperationFailsWithOneMessageAndReachesNothing)
+{
+    SimulaComponentes = false;
+    QString saida;
+    const bool resultados[] = {
+        driver.EnviaColaboradores(Pis, QStringLiteral("ANA"), QStringLiteral("55"), 1),
+        driver.EnviaDataHora(QDateTime::currentDateTime()),
+        driver.RecebeConfiguracoes(),
+        driver.RecebeAFD(QString(), QString(), 1, saida),
+    };
+    SimulaComponentes = true;
+    for (const bool resultado : resultados)
+        EXPECT_FALSE(resultado);
+    EXPECT_EQ(driver.MSG, TextoComponenteIndisponivel(ComponenteFabricante::WatchComm));
+    EXPECT_TRUE(relogio.chamadas.isEmpty());
+    EXPECT_TRUE(relogio.funcionarios.isEmpty());
+
+    EXPECT_TRUE(driver.EnviaDataHora(QDateTime::currentDateTime()));
+    EXPECT_EQ(driver.MSG, QStringLiteral("Comando executado com êxito. (simulado)"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "drivers/vendor/TfTopData.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,24 @@ TEST_F(TfTopDataTest, ALoginThatIsNotAValidCpfStopsEveryRoutineAndClosesTheWindo
     EXPECT_FALSE(driver.isVisible());
     EXPECT_TRUE(driver.LeInfoREP(Conexao));
     EXPECT_TRUE(driver.TextoRetorno.contains(QStringLiteral("<NumSerieRep>") + relogio.numeroSerie));
+}
+
+TEST_F(TfTopDataTest, WithoutTheSimulationRoutinesFailWithItsMessageAndTheWindowSaysSimulatedOtherwise)
+{
+    EXPECT_EQ(driver.findChild<QLabel*>()->text(), QStringLiteral("Relógio Top Data (simulado)"));
+    SimulaComponentes = false;
+    TfTopData semComponente;
+    semComponente.show();
+    semComponente.Memo1 << Linha(QStringLiteral("INC"), QStringLiteral("12345678901"));
+    const bool enviados = semComponente.EnviaColaboradores(Conexao);
+    const bool lido = semComponente.LeInfoREP(Conexao);
+    SimulaComponentes = true;
+    EXPECT_FALSE(enviados);
+    EXPECT_FALSE(lido);
+    EXPECT_EQ(semComponente.TextoRetorno, TextoComponenteIndisponivel(ComponenteFabricante::InnerRepPlus));
+    EXPECT_EQ(semComponente.findChild<QLabel*>()->text(), QStringLiteral("Relógio Top Data"));
+    EXPECT_FALSE(semComponente.isVisible());
+    EXPECT_TRUE(relogio.chamadas.isEmpty());
 }
 
 TEST_F(TfTopDataTest, EmployeeBatchesReportTheDeletionStateWhenThereIsOne)

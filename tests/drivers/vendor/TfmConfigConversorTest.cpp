@@ -1,6 +1,7 @@
 #include "drivers/vendor/conversor/TfmConfigConversor.h"
 
 #include "core/Globais.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/conversor/TfmNovoIP.h"
 #include "platform/dsm/DsmSimulado.h"
 #include "tests/support/MensagensRoteirizadas.h"
@@ -108,7 +109,9 @@ TEST_F(TfmConfigConversorTest, OKGravaAPortaDaCaixaEDevolveAGravada)
         ASSERT_EQ(janela->ComboBox1->count(), 2);
         EXPECT_EQ(janela->ComboBox1->currentIndex(), -1); // found, none chosen
         EXPECT_FALSE(janela->btPiscaLED->isEnabled());
+        EXPECT_FALSE(janela->actOK->isEnabled());
         escolhe(*janela, caso.setas);
+        EXPECT_TRUE(janela->actOK->isEnabled());
         EXPECT_EQ(janela->Edit2->text(), QStringLiteral("Ponto %1").arg(caso.setas));
         EXPECT_TRUE(janela->btMudaIP->isEnabled());
         EXPECT_EQ(janela->CheckBox2->isChecked(), caso.configurada);
@@ -196,8 +199,7 @@ TEST_F(TfmConfigConversorTest, GravacaoRecusadaAvisaEDeixaAJanelaAberta)
     DsmSimulado::defineFalhas({QStringLiteral("GravaConfiguracao")});
     MensagensRoteirizadas mensagens;
     auto janela = abre();
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Selecione um conversor"));
-    clica(*janela, janela->actOK);
+    EXPECT_FALSE(janela->actOK->isEnabled()); // until a converter is chosen
     escolhe(*janela, 1);
     mensagens.espera(Tipo::Informacao, QStringLiteral("Status: Ok"));
     clica(janela->btConexao);
@@ -225,4 +227,27 @@ TEST_F(TfmConfigConversorTest, GravacaoRecusadaAvisaEDeixaAJanelaAberta)
     EXPECT_EQ(janela->result(), QDialog::Rejected);
     janela.reset();
     EXPECT_FALSE(dsm.aberto()); // closed with the window
+}
+
+TEST_F(TfmConfigConversorTest, WithoutTheComponentNothingIsSearchedOrShown)
+{
+    SimulaComponentes = false;
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, TextoComponenteIndisponivel(ComponenteFabricante::Dsm));
+    const std::optional<ConversorEscolhido> escolhido = EscolheConversor(nullptr);
+    SimulaComponentes = true;
+    EXPECT_FALSE(escolhido);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+}
+
+TEST_F(TfmConfigConversorTest, TheSimulatedComponentSaysSoInTheTitle)
+{
+    std::optional<QString> titulo;
+    aoAbrirModal<TfmConfigConversor>([&titulo](TfmConfigConversor* janela) {
+        titulo = janela->windowTitle();
+        janela->reject();
+    });
+    EXPECT_FALSE(EscolheConversor(nullptr));
+    ASSERT_TRUE(titulo);
+    EXPECT_TRUE(titulo->endsWith(QStringLiteral(" (simulado)"))) << titulo->toStdString();
 }

@@ -4,6 +4,7 @@
 #include "core/db/MotorBanco.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 #include "drivers/vendor/ServicosDriver.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/controlid671/TfID671.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
@@ -523,6 +524,34 @@ TEST_F(EnvioOutrosModelosTest, DimepCodigoDaMatriculaEVinculoSoQuandoAceito)
     envioCom(exclusao).Envia({idRelogio});
     EXPECT_EQ(linha(exclusao, QStringLiteral("ANA")).resultado, QStringLiteral("FALHA"));
     EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+}
+
+TEST_F(EnvioOutrosModelosTest, SemOComponenteDoFabricanteAsLinhasDizemQueNaoEstaDisponivelENadaSeGrava)
+{
+    TfREPDimep dimep;
+    servicos.CriaDimep = [&dimep]() -> TfREPDimep& { return dimep; };
+    const struct
+    {
+        const char* modelo;
+        ComponenteFabricante componente;
+    } casos[] = {{"MDREP", ComponenteFabricante::WatchComm}, {"TOPD", ComponenteFabricante::InnerRepPlus}};
+    SimulaComponentes = false;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.modelo);
+        defineRelogio(QString::fromLatin1(caso.modelo), QStringLiteral("3000"));
+        enderecoDoRelogio(QStringLiteral("10.0.0.5"), QStringLiteral("52998224725"), QStringLiteral("1"));
+        const QStringList antes = pisNoRelogio();
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, Concluida);
+        QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
+        envioCom(rows).Envia({idRelogio});
+        EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, TextoComponenteIndisponivel(caso.componente));
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(pisNoRelogio(), antes);
+    }
+    SimulaComponentes = true;
+    EXPECT_TRUE(WatchCommSimulado::relogio(QStringLiteral("10.0.0.5"), 3000).chamadas.isEmpty());
+    EXPECT_TRUE(InnerRepPlusSimulado::relogio(QStringLiteral("10.0.0.5"), 3000).chamadas.isEmpty());
 }
 
 class EnvioID671Test : public EnvioOutrosModelosTest

@@ -17,3 +17,10 @@ TEST(LinhasDimepTest, EachRecordBecomesItsFieldsWithoutSeparators)
         EXPECT_THROW(LinhasDimep(QString::fromLatin1(texto)), ErroSistema);
     }
 }
+
+TEST(LinhasDimepTest, AShortPisIsPaddedToTwelveDigits)
+{
+    EXPECT_EQ(LinhasDimep(QStringLiteral("000000007;3;02032024;0805;12345678901|\r"
+                                         "000000008;3;02032024;0806;7|\r")),
+              (QList<QByteArray>{"0000000073020320240805012345678901", "0000000083020320240806000000000007"}));
+}

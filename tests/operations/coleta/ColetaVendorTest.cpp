@@ -102,7 +102,7 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         {
             MensagensRoteirizadas mensagens;
             if (qstrcmp(modelo, "CLASS") == 0)
-                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
             const QDateTime antes = QDateTime::currentDateTime();
             const QString arquivo = coleta(id);
             const QDateTime depois = QDateTime::currentDateTime();
@@ -120,7 +120,7 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         {
             MensagensRoteirizadas mensagens;
             if (qstrcmp(modelo, "CLASS") == 0)
-                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
             coleta(id);
         }
         EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(23));

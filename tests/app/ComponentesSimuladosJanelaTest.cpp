@@ -1,0 +1,138 @@
+#include "app/ListaEquipamentos.h"
+#include "app/ComandosRelogio.h"
+#include "core/Globais.h"
+#include "drivers/vendor/ComponentesFabricante.h"
+#include "platform/innerrepplus/InnerRepPlusSimulado.h"
+#include "platform/repcid/RepCidSimulado.h"
+#include "platform/watchcomm/WatchCommSimulado.h"
+#include "tests/app/JanelaPrincipalTeste.h"
+#include "tests/support/MensagensRoteirizadas.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QSqlQuery>
+
+using ComandosRelogio::Comando;
+using Mensagens::Tipo;
+
+namespace {
+
+const QString Pis = QStringLiteral("012345678901");
+
+// The iDClass, Top Data and Dimep clocks on the clock list, their simulated clocks
+// holding punches, and the simulations turned off as sistema.ini leaves them.
+class ComponentesSimuladosJanelaTest : public JanelaPrincipalTeste
+{
+protected:
+    void SetUp() override
+    {
+        JanelaPrincipalTeste::SetUp();
+        limpa();
+        banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbcolabrep"));
+        pastaAnterior_ = std::exchange(Globais::PastaSistema, pasta.path() + QLatin1Char('/'));
+        RepCidSimulado::relogio(QStringLiteral("10.5.5.1"), 3000).registros = {
+            "0000000013010220240800012345678900"};
+        InnerRepPlusSimulado::relogio(QStringLiteral("10.5.5.2"), 3000).registros = {
+            "0000000013010220240800012345678900"};
+        WatchCommSimulado::relogio(QStringLiteral("10.5.5.3"), 3000).marcacoes
+            << MarcacaoWatch{QStringLiteral("1"), QDateTime(QDate(2024, 3, 2), QTime(8, 0)), Pis};
+        for (const auto& [modelo, ip] : {std::pair{"CLASS", "10.5.5.1"}, std::pair{"TOPD", "10.5.5.2"},
+                                         std::pair{"MDREP", "10.5.5.3"}}) {
+            Coletor c{QString::fromLatin1(modelo), QString::fromLatin1(modelo)};
+            c.ip = QString::fromLatin1(ip);
+            ligaEmpresa(e1, insereColetor(c));
+        }
+        SimulaComponentes = false;
+        abreJanela();
+    }
+    void TearDown() override
+    {
+        SimulaComponentes = true;
+        JanelaPrincipalTeste::TearDown();
+        limpa();
+        Globais::PastaSistema = pastaAnterior_;
+    }
+    static void limpa()
+    {
+        RepCidSimulado::limpa();
+        InnerRepPlusSimulado::limpa();
+        WatchCommSimulado::limpa();
+    }
+    // Every call the three simulated clocks received.
+    static QStringList chamadas()
+    {
+        return RepCidSimulado::relogio(QStringLiteral("10.5.5.1"), 3000).chamadas +
+               InnerRepPlusSimulado::relogio(QStringLiteral("10.5.5.2"), 3000).chamadas +
+               WatchCommSimulado::relogio(QStringLiteral("10.5.5.3"), 3000).chamadas;
+    }
+    int linhas(const char* tabela) const
+    {
+        return valor(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela))).toInt();
+    }
+    void executa(const QString& caption, Comando comando)
+    {
+        janela->lista()->seleciona(int(captions().indexOf(caption)));
+        janela->ComandoRelogio(comando);
+    }
+
+private:
+    QString pastaAnterior_;
+};
+
+TEST_F(ComponentesSimuladosJanelaTest, WithoutTheSettingEveryClockCommandEndsWithTheMessageAndChangesNothing)
+{
+    const struct
+    {
+        const char* modelo;
+        ComponenteFabricante componente;
+    } relogios[] = {{"CLASS", ComponenteFabricante::RepCid},
+                    {"TOPD", ComponenteFabricante::InnerRepPlus},
+                    {"MDREP", ComponenteFabricante::WatchComm}};
+    const Comando comandos[] = {Comando::ColetarRegistros, Comando::ListaColaborador, Comando::DataHoraAtual,
+                                Comando::EnviarReceberEmpresa};
+    const int afd = linhas("tbafd");
+    const int colabrep = linhas("tbcolabrep");
+    const int logs = linhas("tblogcoleta");
+    for (const auto& relogio : relogios) {
+        for (const Comando comando : comandos) {
+            SCOPED_TRACE(std::string(relogio.modelo) + " " + ComandosRelogio::ItemDe(comando).nome);
+            MensagensRoteirizadas mensagens;
+            mensagens.espera(Tipo::Aviso, TextoComponenteIndisponivel(relogio.componente));
+            executa(QString::fromLatin1(relogio.modelo), comando);
+            EXPECT_EQ(mensagens.pendentes(), 0);
+            EXPECT_EQ(mensagens.caixas().size(), 1);
+        }
+    }
+    EXPECT_EQ(linhas("tbafd"), afd);
+    EXPECT_EQ(linhas("tbcolabrep"), colabrep);
+    EXPECT_EQ(linhas("tblogcoleta"), logs);
+    EXPECT_TRUE(chamadas().isEmpty());
+    EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());
+}
+
+TEST_F(ComponentesSimuladosJanelaTest, CommandsOnTheDatabaseAloneStillRun)
+{
+    // Editing, deleting and (de)activating need no component: deleting asks first.
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Deseja realmente excluir? "), Mensagens::Resposta::Sim);
+    executa(QStringLiteral("TOPD"), Comando::Excluir);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_FALSE(captions().contains(QStringLiteral("TOPD")));
+}
+
+TEST_F(ComponentesSimuladosJanelaTest, WithTheSettingTheDimepPanelAndResultSaySimulated)
+{
+    SimulaComponentes = true;
+    janela.reset();
+    abreJanela();
+    const QFrame* painel = janela->findChild<QFrame*>(QStringLiteral("Panel10"));
+    EXPECT_EQ(painel->findChild<QLabel*>()->text(), QStringLiteral("Coletando, por favor aguarde... (simulado)"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
+    executa(QStringLiteral("MDREP"), Comando::ColetarRegistros);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(linhas("tbafd"), 1);
+}
+
+} // namespace
