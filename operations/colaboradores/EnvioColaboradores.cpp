@@ -583,10 +583,10 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
     QList<LinhaListaPrisma> lista;
     for (const LinhaColaborador& l : std::as_const(linhas_))
         lista.append({l.matricula, l.verificaDigital, l.operacao});
-    const QList<int> indices = linhasParaEnviar();
+    const int marcadas = MarcadasParaBarra(linhas_);
     int posicao = 0;
-    progressoEnvio(0, MarcadasParaBarra(linhas_), false);
-    for (const int i : indices) {
+    progressoEnvio(0, marcadas, false);
+    for (const int i : linhasParaEnviar()) {
         defineLinha(i, 1, linhas_[i].resultado);
         historico(QStringLiteral("Enviando: ") + linhas_[i].operacao + QStringLiteral(" - ") +
                   linhas_[i].nome);
@@ -607,7 +607,7 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
             if (!sucesso && CodigoDeParada(codigo))
                 break;
         }
-        progressoEnvio(++posicao, MarcadasParaBarra(linhas_), false);
+        progressoEnvio(++posicao, marcadas, false);
         if (sucesso) {
             defineLinha(i, 2, QStringLiteral("OK"));
             historico(QStringLiteral("OK"));
