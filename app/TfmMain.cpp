@@ -667,7 +667,8 @@ void TfmMain::defineJanelas()
         for (int i = 0; i < lvEquipamentos->quantidade(); ++i) {
             const int imagem = lvEquipamentos->imagem(i);
             const TRelogios& r = Relogios_.at(i);
-            relogios.append({lvEquipamentos->caption(i), lvEquipamentos->local(i),
+            relogios.append({lvEquipamentos->caption(i),
+                             r.TipoEquipamento == Modelo::M7X ? LigacaoDigital7X(r.Conexao) : lvEquipamentos->local(i),
                              imagem == ListaRelogios::SemImagem ? QIcon() : ImagensRelogio::Equipamento(imagem),
                              r.IdColetor, r.TipoEquipamento == Modelo::M7X ? r.IndiceKernel : -1});
         }
@@ -880,7 +881,8 @@ void TfmMain::RecebeAFDSerial()
             pasta += u'/';
         QDir().mkpath(pasta);
     }
-    TfQuillom dialogo(pasta.isEmpty() ? Globais::PastaSistema : pasta, this);
+    const QString inicial = ler(dmDados->ArquivoIni, Chaves::QuillomInitialDir, Globais::PastaSistema);
+    TfQuillom dialogo(inicial.isEmpty() ? Globais::PastaSistema : inicial, this);
     dialogo.Edit1->setText(pasta + QStringLiteral("AFD") +
                            t.texto(QStringLiteral("codigocoletor")).trimmed() + QStringLiteral("_") +
                            QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral(".txt"));

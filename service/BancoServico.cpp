@@ -373,10 +373,11 @@ void BancoServico::marcaBiometria(const QString& pis, int idColetor, const QStri
         .executa(QStringLiteral("gravar a ação de biometria"));
 }
 
-void BancoServico::gravaDigitaisRecebidas(int idColetor, const Prisma::DigitaisColaborador& recebidas)
+void BancoServico::gravaDigitaisRecebidas(int idColetor, int idColaborador,
+                                          const Prisma::DigitaisColaborador& recebidas)
 {
     naConexao([&](const QSqlDatabase& db) {
-        Prisma::GravaDigitaisRecebidas(db, idColetor, recebidas, Prisma::SubstituicaoDigitais::Familia,
+        Prisma::GravaDigitaisRecebidas(db, idColetor, idColaborador, recebidas, Prisma::SubstituicaoDigitais::Familia,
                                        Prisma::MarcasDigitais::Fila);
     });
 }

@@ -99,7 +99,7 @@ public:
     void marcaBiometria(const QString& pis, int idColetor, const QString& acao);
     // Received templates stored as the employee's "PRISMA" ones, with the queue marks
     // (the clock 'RECEBIDA', his other clocks 'ENVIAR'), in one transaction.
-    void gravaDigitaisRecebidas(int idColetor, const Prisma::DigitaisColaborador& recebidas);
+    void gravaDigitaisRecebidas(int idColetor, int idColaborador, const Prisma::DigitaisColaborador& recebidas);
     struct DigitalEnviar
     {
         ColaboradorRecolher colaborador;

@@ -82,7 +82,7 @@ void DigitaisServico::trataRecebidas(const QByteArray& dados)
         if (recebidas.matricula.rightJustified(20, u'0') != atual_.matricula.rightJustified(20, u'0'))
             throw ErroSistema(QStringLiteral("Digitais recebidas de outra matrícula: ") +
                               recebidas.matricula);
-        conexao_.Banco().gravaDigitaisRecebidas(conexao_.IdColetor(), recebidas);
+        conexao_.Banco().gravaDigitaisRecebidas(conexao_.IdColetor(), atual_.idColaborador, recebidas);
     }
     conexao_.GravaLogUsuario(atual_.idColaborador, QStringLiteral("Recolher biometria"), true, QString());
     conexao_.GravaLog(QStringLiteral("Digital recolhida!"));

@@ -53,7 +53,8 @@ SessaoTarvelon SessaoTarvelon::agora()
 }
 
 void EntregaPontosTarvelon(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
-                           const QString& rep, const SessaoTarvelon& sessao, bool layout671)
+                           const QString& rep, const SessaoTarvelon& sessao, bool layout671,
+                           const std::function<void(int linhas)>& aoLinha)
 {
     const QVariant valorSessao = motor.sessaoTarvelon(sessao.momento);
     Transacao transacao(conexao, QStringLiteral("Importar AFD no Tarvelon"));
@@ -62,11 +63,13 @@ void EntregaPontosTarvelon(QSqlDatabase conexao, const MotorBanco& motor, const 
         if (!insere.prepare(
                 QStringLiteral("insert into importaafd (sessao, linha) values (:psessao, :plinha)")))
             throw ErroBanco(QStringLiteral("Inserir em importaafd"), insere.lastError());
-        for (const QString& linha : linhas) {
+        for (int i = 0; i < linhas.size(); ++i) {
             insere.bindValue(QStringLiteral(":psessao"), valorSessao);
-            insere.bindValue(QStringLiteral(":plinha"), linha);
+            insere.bindValue(QStringLiteral(":plinha"), linhas[i]);
             if (!insere.exec())
                 throw ErroBanco(QStringLiteral("Inserir em importaafd"), insere.lastError());
+            if (aoLinha)
+                aoLinha(i + 1);
         }
     }
     {

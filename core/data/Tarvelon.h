@@ -42,9 +42,11 @@ struct SessaoTarvelon
 // Hands AFD punch lines to an HR company database on `conexao` (engine `motor`):
 // one importaafd row per line under the stamp, then spInsereLista (spInsereLista671
 // for the 671 layout) with the clock's 17-character number `rep`. Rows and call
-// commit together; on an error nothing stays and ErroBanco names the step.
+// commit together; on an error nothing stays and ErroBanco names the step. `aoLinha`
+// gets the number of lines inserted so far, after each one.
 void EntregaPontosTarvelon(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
-                           const QString& rep, const SessaoTarvelon& sessao, bool layout671 = false);
+                           const QString& rep, const SessaoTarvelon& sessao, bool layout671 = false,
+                           const std::function<void(int linhas)>& aoLinha = {});
 
 // One punch for the pontos table of an HR company database.
 struct PontoTarvelon

@@ -46,6 +46,20 @@ int OperacaoKernel(const QString& operacao)
     return SUsuarioEquipamento::Alteracao;
 }
 
+// An employee's templates follow his exchange unless it failed without reaching the
+// clock (code -1: no connection, a socket error, no reply).
+bool DigitaisSeguem(bool sucesso, int codigo)
+{
+    return sucesso || codigo >= 0;
+}
+
+// The checked rows: the maximum of the progress bars.
+int MarcadasParaBarra(const QList<LinhaColaborador>& linhas)
+{
+    return static_cast<int>(std::count_if(linhas.cbegin(), linhas.cend(),
+                                          [](const LinhaColaborador& l) { return l.marcado; }));
+}
+
 } // namespace
 
 std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto)
@@ -148,6 +162,19 @@ std::optional<QByteArray> Digital7X(const QString& modelo, const QByteArray& tex
     if (!hexadecimal || !hamster->ConverteDigital(QByteArray::fromHex(texto), matricula, convertida))
         return std::nullopt;
     return convertida;
+}
+
+QString CpfArmazenado(TdmDados& dados, int idColaborador)
+{
+    QSqlQuery q(dados.banco());
+    q.prepare(QStringLiteral("select cpf from tbcolaborador where idcolaborador = :pidcolaborador"));
+    q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Lendo o CPF do colaborador"), q.lastError());
+    const QString cpf = q.next() ? Rotinas::ApenasDigitos(q.value(0).toString()) : QString();
+    if (cpf.isEmpty() || cpf.toLongLong() == 0)
+        throw ErroSistema(QStringLiteral("Colaborador sem CPF cadastrado."));
+    return cpf;
 }
 
 QString CodigoDimep(const QString& matricula)
@@ -268,7 +295,7 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
         enviaRelogio(relogio);
         historico(QStringLiteral("  "));
     }
-    progressoEnvio(0, -1);
+    progressoEnvio(0, 0, false);
     status({});
     Mensagens::informacao(QStringLiteral("Operação de envio de funcionários foi concluída!"));
     return true;
@@ -374,7 +401,13 @@ void EnvioColaboradores::enviaID671(const RelogioEnvio& relogio)
 bool EnvioColaboradores::enviaUsuarioID671(TfID671& driver, int indice)
 {
     const LinhaColaborador& linha = linhas_[indice];
-    const qint64 cpf = linha.cpf.toLongLong();
+    qint64 cpf = 0;
+    try {
+        cpf = CpfArmazenado(dados_, linha.idcolaborador).toLongLong();
+    } catch (const ErroSistema& e) {
+        driver.Resposta = {false, e.mensagem(), Controlid671::CodigoFalha};
+        return false;
+    }
     if (linha.operacao == Exclusao) {
         driver.Resposta = driver.ExcluiColaboradores(driver.Sessao, cpf);
         return driver.Resposta.Sucesso;
@@ -409,9 +442,7 @@ void EnvioColaboradores::envia7X(const RelogioEnvio& relogio)
 {
     QDir(Globais::PastaSistema).mkpath(QStringLiteral("LOG"));
     const QList<int> indices = linhasParaEnviar();
-    int marcadas = 0;
-    for (const LinhaColaborador& l : std::as_const(linhas_))
-        marcadas += l.marcado ? 1 : 0;
+    const int marcadas = MarcadasParaBarra(linhas_);
     const int indiceKernel = Servicos.IndiceKernel ? Servicos.IndiceKernel(relogio.idcoletor) : -1;
     if (!Servicos.Kernel || indiceKernel < 0) {
         for (const int i : indices)
@@ -420,7 +451,7 @@ void EnvioColaboradores::envia7X(const RelogioEnvio& relogio)
         return;
     }
     Kernel7x& kernel = *Servicos.Kernel;
-    progressoEnvio(0, marcadas);
+    progressoEnvio(0, marcadas, true);
     kernel.IniciaAtualizacao(indiceKernel);
     int posicao = 0;
     for (const int i : indices) {
@@ -448,7 +479,7 @@ void EnvioColaboradores::envia7X(const RelogioEnvio& relogio)
         }
         if (EnviarDigitais && linha.operacao != Exclusao)
             enviaDigitais7X(indiceKernel, i);
-        progressoEnvio(posicao, marcadas);
+        progressoEnvio(posicao, marcadas, true);
     }
     status({});
 }
@@ -559,12 +590,16 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
     QList<LinhaListaPrisma> lista;
     for (const LinhaColaborador& l : std::as_const(linhas_))
         lista.append({l.matricula, l.verificaDigital, l.operacao});
+    const int marcadas = MarcadasParaBarra(linhas_);
+    int posicao = 0;
+    progressoEnvio(0, marcadas, false);
     for (const int i : linhasParaEnviar()) {
         defineLinha(i, 1, linhas_[i].resultado);
         historico(QStringLiteral("Enviando: ") + linhas_[i].operacao + QStringLiteral(" - ") +
                   linhas_[i].nome);
         bool sucesso = false;
         QString texto;
+        int codigo = 0;
         for (int tentativa = 1; tentativa <= Tentativas && !sucesso; ++tentativa) {
             pausa();
             const std::unique_ptr<TfmPrisma> driver = DriverPrismaDo(relogio.tipoequipamento, pai);
@@ -573,19 +608,21 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
             driver->AbreComunicacao(relogio.ip, porta, QStringLiteral("EU"), lista);
             sucesso = driver->exec() == QDialog::Accepted;
             texto = driver->TextoRetorno();
+            codigo = driver->CodigoRetorno();
             if (!sucesso && superfacil)
                 historico(QStringLiteral("Falha: ") + texto);
-            if (!sucesso && CodigoDeParada(driver->CodigoRetorno()))
+            if (!sucesso && CodigoDeParada(codigo))
                 break;
         }
-        if (!sucesso) {
+        progressoEnvio(++posicao, marcadas, false);
+        if (sucesso) {
+            defineLinha(i, 2, QStringLiteral("OK"));
+            historico(QStringLiteral("OK"));
+            gravaLinha(i, relogio.idcoletor, !superfacil, false);
+        } else {
             defineLinha(i, 3, texto);
-            continue;
         }
-        defineLinha(i, 2, QStringLiteral("OK"));
-        historico(QStringLiteral("OK"));
-        gravaLinha(i, relogio.idcoletor, !superfacil, false);
-        if (EnviarDigitais && linhas_[i].operacao != Exclusao) {
+        if (DigitaisSeguem(sucesso, codigo) && EnviarDigitais && linhas_[i].operacao != Exclusao) {
             if (!superfacil)
                 historico(QStringLiteral("Enviando digital"));
             EnviaDigitais(relogio, porta, i);
@@ -617,14 +654,19 @@ void EnvioColaboradores::enviaHexa(const RelogioEnvio& relogio, int porta)
     const bool cpf = IdentificaPorCpf(dados_, relogio);
     const std::unique_ptr<TfHexa> driver = DriverHexaDo(relogio.tipoequipamento, pai);
     driver->ConfiguraConexao(relogio.ip, porta, relogio.loginhexa, relogio.senhahexa);
+    const int marcadas = MarcadasParaBarra(linhas_);
+    int posicao = 0;
+    progressoEnvio(0, marcadas, false);
+    progressoLinhas(0, marcadas);
     for (const int i : linhasParaEnviar()) {
         defineLinha(i, 1, linhas_[i].resultado);
         historico(QStringLiteral("Enviando: ") + linhas_[i].operacao + QStringLiteral(" - ") +
                   linhas_[i].nome);
-        if (!enviaColaboradorHexa(*driver, i, cpf))
-            continue;
-        if (EnviarDigitais && linhas_[i].operacao != Exclusao)
+        const bool digitaisSeguem = enviaColaboradorHexa(*driver, i, cpf);
+        progressoLinhas(++posicao, marcadas);
+        if (digitaisSeguem && EnviarDigitais && linhas_[i].operacao != Exclusao)
             enviaDigitaisHexa(*driver, i, relogio.tipoequipamento == Modelo::SFADV);
+        progressoEnvio(posicao, marcadas, false);
     }
 }
 
@@ -648,7 +690,7 @@ bool EnvioColaboradores::enviaColaboradorHexa(TfHexa& driver, int indice, bool c
                                  : linha.operacao == Exclusao ? QStringLiteral("E[")
                                                               : QStringLiteral("A[");
         pedido = QStringLiteral("01+EU+00+1+") + operacao +
-                 (cpf ? Prisma::ValorExato(QStringLiteral("CPF"), linha.cpf)
+                 (cpf ? Prisma::ValorExato(QStringLiteral("CPF"), CpfArmazenado(dados_, linha.idcolaborador))
                       : Prisma::ValorExato(QStringLiteral("PIS"), linha.pis)) +
                  u'[' + Prisma::TextoLivre(linha.nome) + u'[' +
                  (linha.verificaDigital == u"Sim" ? u'1' : u'0') + u'[' +
@@ -672,7 +714,7 @@ bool EnvioColaboradores::enviaColaboradorHexa(TfHexa& driver, int indice, bool c
     }
     if (!sucesso) {
         defineLinha(indice, 3, driver.TextoRetorno());
-        return false;
+        return DigitaisSeguem(false, driver.CodigoRetorno());
     }
     defineLinha(indice, 2, QStringLiteral("OK"));
     historico(QStringLiteral("OK"));
@@ -793,10 +835,16 @@ void EnvioColaboradores::status(const QString& texto)
         aoStatus(texto);
 }
 
-void EnvioColaboradores::progressoEnvio(int posicao, int maximo)
+void EnvioColaboradores::progressoEnvio(int posicao, int maximo, bool visivel)
 {
     if (aoProgresso)
-        aoProgresso(posicao, maximo);
+        aoProgresso(posicao, maximo, visivel);
+}
+
+void EnvioColaboradores::progressoLinhas(int posicao, int maximo)
+{
+    if (aoProgressoLinhas)
+        aoProgressoLinhas(posicao, maximo);
 }
 
 void EnvioColaboradores::pausa() const

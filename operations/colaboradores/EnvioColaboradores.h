@@ -38,6 +38,9 @@ std::optional<QByteArray> Digital7X(const QString& modelo, const QByteArray& tex
 // the bytes of a hexadecimal text of any other origin that can be read so; nothing for
 // the texts of the "B1000", "TOPD" and "CLASS" forms or any that give other than 384 bytes.
 std::optional<QByteArray> BytesDigitalHexa(const QString& modelo, const QByteArray& texto);
+// The employee's stored CPF, its digits only. Throws ErroSistema when he has none
+// (also ErroBanco).
+QString CpfArmazenado(TdmDados& dados, int idColaborador);
 // The Dimep badge of a matricula: zero-padded to 20, cut at its first ";", the last 7.
 QString CodigoDimep(const QString& matricula);
 // The Control iD rfid of a shown proximity code: padded with "0" to 5 characters, the
@@ -71,9 +74,11 @@ public:
     std::function<void(const QString&)> aoHistorico;
     // Once the start checks passed (the window then disables its buttons).
     std::function<void()> aoIniciar;
-    // The status line, and the first progress bar (a maximum of -1 hides it).
+    // The status line; the first progress bar (shown only while a 7X clock is sent) and
+    // the second one (the rows of a Hexa-family clock).
     std::function<void(const QString&)> aoStatus;
-    std::function<void(int posicao, int maximo)> aoProgresso;
+    std::function<void(int posicao, int maximo, bool visivel)> aoProgresso;
+    std::function<void(int posicao, int maximo)> aoProgressoLinhas;
     // The progress panel of a receive after a Top Data send.
     std::function<void(const QString& texto, int posicao, int maximo)> aoPainel;
     ServicosColaboradores Servicos;
@@ -100,6 +105,7 @@ private:
     void marcaEnviado(int indice, bool porPis, bool suspendeRegras);
     void enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, int porta);
     void enviaHexa(const RelogioEnvio& relogio, int porta);
+    // Whether the row's templates may follow: the exchange reached the clock.
     bool enviaColaboradorHexa(TfHexa& driver, int indice, bool cpf);
     void enviaDigitaisHexa(TfHexa& driver, int indice, bool porDedo);
     void EnviaDigitais(const RelogioEnvio& relogio, int porta, int indice);
@@ -112,7 +118,8 @@ private:
     void defineDigital(int indice, const QString& texto);
     void historico(const QString& linha);
     void status(const QString& texto);
-    void progressoEnvio(int posicao, int maximo);
+    void progressoEnvio(int posicao, int maximo, bool visivel);
+    void progressoLinhas(int posicao, int maximo);
     void pausa() const;
 
     TdmDados& dados_;

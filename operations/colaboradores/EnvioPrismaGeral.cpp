@@ -1,4 +1,6 @@
 #include "operations/colaboradores/EnvioPrismaGeral.h"
+#include "core/Globais.h"
+#include "core/db/MotorBanco.h"
 
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
@@ -98,20 +100,24 @@ void EnvioPrismaGeral::MontaListaGeral()
     }
 }
 
+QString EnvioPrismaGeral::SqlColaboradoresNosRelogios(const MotorBanco& motor)
+{
+    return QStringLiteral(
+               "select tbcoletor.idcoletor, tbcoletor.descricao, tbcoletor.tipoequipamento, "
+               "tbcolaborador.idcolaborador, tbcolaborador.nome, tbcolaborador.matricula, tbcolaborador.pis, "
+               "tbcolaborador.cpf from tbcolabrep inner join tbcolaborador on (tbcolaborador.pis = "
+               "tbcolabrep.pis) "
+               "inner join tbcoletor on (%1 = tbcolabrep.codigocoletor) "
+               "order by tbcoletor.descricao, tbcolaborador.nome")
+        .arg(motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor")));
+}
+
 void EnvioPrismaGeral::MontaSemPonto(const QDate& hoje)
 {
     Linhas.clear();
     const QDate desde = hoje.addDays(-DiasSemPonto);
-    QSqlQuery q = ExecutaSQL(
-        dados_.banco(), QStringLiteral("Colaboradores nos relógios"),
-        QStringLiteral(
-            "select tbcoletor.idcoletor, tbcoletor.descricao, tbcoletor.tipoequipamento, "
-            "tbcolaborador.idcolaborador, tbcolaborador.nome, tbcolaborador.matricula, tbcolaborador.pis, "
-            "tbcolaborador.cpf from tbcolabrep inner join tbcolaborador on (tbcolaborador.pis = "
-            "tbcolabrep.pis) "
-            "inner join tbcoletor on (tbcoletor.idcoletor = tbcolabrep.codigocoletor) "
-            "order by tbcoletor.descricao, tbcolaborador.nome"),
-        {});
+    QSqlQuery q = ExecutaSQL(dados_.banco(), QStringLiteral("Colaboradores nos relógios"),
+                             SqlColaboradoresNosRelogios(*MotorBanco::para(Globais::TipoBanco)), {});
     QHash<int, PontosAFD> pontosAFD; // read once per clock
     while (q.next()) {
         const int idColetor = q.value(0).toInt();

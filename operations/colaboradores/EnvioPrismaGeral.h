@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class MotorBanco;
 class TdmDados;
 class QWidget;
 
@@ -60,6 +61,9 @@ public:
     // 45 days before `hoje`, to delete: the punches of a 7X clock are read in tbregistro,
     // those of the others in their AFD lines. Throws ErroBanco.
     void MontaSemPonto(const QDate& hoje);
+    // Every employee of every clock's tbcolabrep rows, with the clock; the clock's key is
+    // compared with codigocoletor as text.
+    static QString SqlColaboradoresNosRelogios(const MotorBanco& motor);
     // Every row in order; dmDados->tbColetor stands on the row's clock.
     void Envia();
 

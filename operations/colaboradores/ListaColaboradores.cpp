@@ -64,6 +64,7 @@ TListaColaboradores Entrada(const Dataset& d)
 LinhaColaborador LinhaDaEntrada(const TListaColaboradores& e, const QString& proximidade)
 {
     LinhaColaborador linha;
+    linha.idcolaborador = e.idcolaborador;
     linha.nome = e.nome;
     linha.matricula = e.matricula;
     linha.proximidade = proximidade;

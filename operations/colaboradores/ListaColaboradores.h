@@ -38,6 +38,7 @@ struct TListaCheck
 // A row of the employee list view.
 struct LinhaColaborador
 {
+    int idcolaborador = 0;
     QString nome;
     QString matricula;
     QString proximidade; // display form

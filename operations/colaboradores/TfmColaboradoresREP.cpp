@@ -359,7 +359,7 @@ void TfmColaboradoresREP::AtualizaLista()
     ++construcoes_;
     linhas_ = l.Linhas();
     preencheLinhas();
-    lbStatus->setText(IdColetor != 0 ? l.Status() : QString());
+    lbStatus->setText(l.Status());
     progresso({}, 0, 0);
 }
 
@@ -512,10 +512,14 @@ void TfmColaboradoresREP::actEnviarExecute()
             lvColaboradoresRep->scrollToItem(item);
     };
     envio.aoStatus = [this](const QString& texto) { lbStatus->setText(texto); };
-    envio.aoProgresso = [this](int posicao, int maximo) {
-        ProgressBar1->setVisible(maximo >= 0);
-        ProgressBar1->setMaximum(std::max(maximo, 0));
+    envio.aoProgresso = [this](int posicao, int maximo, bool visivel) {
+        ProgressBar1->setVisible(visivel);
+        ProgressBar1->setMaximum(maximo);
         ProgressBar1->setValue(posicao);
+    };
+    envio.aoProgressoLinhas = [this](int posicao, int maximo) {
+        ProgressBar2->setMaximum(maximo);
+        ProgressBar2->setValue(posicao);
     };
     envio.aoPainel = [this](const QString& texto, int posicao, int maximo) {
         progresso(texto, posicao, maximo);

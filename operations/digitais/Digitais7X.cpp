@@ -24,6 +24,22 @@ int Marcadas(const QList<LinhaDigital>& linhas)
 
 } // namespace
 
+QString LigacaoDigital7X(const SComConfig& conexao)
+{
+    switch (conexao.tipoConexao) {
+    case SComConfig::Serial232:
+        return QStringLiteral("RS232: ") + conexao.serial.porta;
+    case SComConfig::TcpIp:
+        return QStringLiteral("TCP/IP: ") + conexao.tcpip.ip + u':' + QString::number(conexao.tcpip.porta);
+    case SComConfig::Modem:
+        return QStringLiteral("MODEM: ") + conexao.modem.porta + QStringLiteral(" - ") + conexao.modem.telefone;
+    case SComConfig::Serial485:
+        return QStringLiteral("RS485: ") + conexao.serial.porta;
+    default: // USB
+        return {};
+    }
+}
+
 Digitais7X::Digitais7X(TdmDados& dados, Kernel7x& kernel, Hamster& hamster)
     : dados_(dados), kernel_(kernel), hamster_(hamster)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/digitais/DigitaisREP.h"
+#include "platform/kernel7x/Kernel7xTipos.h"
 
 #include <QIcon>
 
@@ -11,11 +12,15 @@ class Kernel7x;
 struct RelogioDigital7X
 {
     QString caption;
-    QString conexao; // the link as the main list shows it
+    QString conexao; // 7X: LigacaoDigital7X; other models: the link as the main list shows it
     QIcon icone;
     int idcoletor = 0;
     int indiceKernel = -1; // -1: the clock has no Kernel device
 };
+
+// The "Tipo de comunicação" of a 7X clock: "RS232: " or "RS485: " + serial port,
+// "TCP/IP: " + ip + ":" + port, "MODEM: " + port + " - " + phone; empty for USB.
+QString LigacaoDigital7X(const SComConfig& conexao);
 
 // Icon of a device row whose templates are being deleted.
 namespace ImagemDigital {

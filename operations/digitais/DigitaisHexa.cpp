@@ -63,8 +63,6 @@ void DigitaisHexa::envia(QList<LinhaDigital>& banco)
             continue;
         for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
             pausa();
-            for (const int j : Grupo(banco, i))
-                defineImagem(banco, j, ImagemDigital::EmAndamento);
             const Dataset& digitais = Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pmat", banco[i].chave}});
             if (digitais.vazio()) {
                 for (const int j : Grupo(banco, i))
@@ -72,9 +70,12 @@ void DigitaisHexa::envia(QList<LinhaDigital>& banco)
                 tratados << banco[i].chave;
                 break;
             }
-            // The T form handles each ticked finger row by itself, the D form the whole group.
+            // The T form handles each ticked finger row by itself (the rows sent before keep
+            // their icon), the D form the whole group.
             const bool porDedo = digitais.texto(QStringLiteral("tipoequipamento")) == B1000 &&
                                  relogio_.tipoequipamento != Modelo::COMPAC;
+            for (const int j : porDedo ? QList<int>{i} : Grupo(banco, i))
+                defineImagem(banco, j, ImagemDigital::EmAndamento);
             if (!porDedo)
                 tratados << banco[i].chave;
             if (porDedo ? enviaFormaT(*d, banco, i) : enviaFormaD(*d, banco, i))

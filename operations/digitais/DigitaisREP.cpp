@@ -121,14 +121,13 @@ QList<LinhaDigital> ColaboradoresDaEmpresa(TdmDados& dados, int idEmpresa)
     return linhas;
 }
 
-bool SemDigitais(TdmDados& dados, const QString& matricula)
+bool SemDigitais(TdmDados& dados, const QString& chave, bool porPis)
 {
-    QSqlQuery q = ExecutaSQL(
-        dados.banco(), QStringLiteral("Contando as digitais"),
-        RemoveNoLock(QStringLiteral("select count(*) from tbdigitais d with (nolock) inner join tbcolaborador c "
-                                    "with (nolock) on c.idcolaborador = d.idcolaborador where c.matricula = "
-                                    ":pmat")),
-        {{"pmat", matricula}});
+    const QString sql = QStringLiteral("select count(*) from tbdigitais d with (nolock) inner join tbcolaborador c "
+                                       "with (nolock) on c.idcolaborador = d.idcolaborador where c.%1 = :pchave")
+                            .arg(porPis ? QStringLiteral("pis") : QStringLiteral("matricula"));
+    QSqlQuery q = ExecutaSQL(dados.banco(), QStringLiteral("Contando as digitais"), RemoveNoLock(sql),
+                             {{"pchave", porPis ? chave : chave.rightJustified(20, u'0')}});
     return !q.next() || q.value(0).toInt() == 0;
 }
 

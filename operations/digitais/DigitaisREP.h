@@ -70,8 +70,10 @@ LinhaDigital LinhaEquipamento(const std::optional<ColaboradorDigital>& colaborad
 QList<LinhaDigital> DigitaisBanco(TdmDados& dados, const RelogioDigitais& relogio, bool soQuemUsaDigital = true);
 // "CLASS": every employee of the company, by name.
 QList<LinhaDigital> ColaboradoresDaEmpresa(TdmDados& dados, int idEmpresa);
-// Whether the employees of this matricula have no stored template. Throws ErroBanco.
-bool SemDigitais(TdmDados& dados, const QString& matricula);
+// Whether the employees a clock names by `chave` have no stored template: the key is a
+// matricula as the clock gives it (without the stored zeros on the left), or a PIS when
+// `porPis`. Throws ErroBanco.
+bool SemDigitais(TdmDados& dados, const QString& chave, bool porPis = false);
 
 // Stores one template over the row of (employee, finger, family), or appends it.
 // Throws ErroSistema.

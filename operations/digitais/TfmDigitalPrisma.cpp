@@ -87,7 +87,7 @@ void TfmDigitalPrisma::montaTela()
     pmBanco = visaoBanco_->criaMenu();
     pmEquipamento = visaoEquipamento_->criaMenu(
         {{QStringLiteral("Marcar somente as novas digitais"),
-          [this](int i, bool) { return SemDigitais(*dmDados, equipamento_[i].chave); }},
+          [this, porPis](int i, bool) { return SemDigitais(*dmDados, equipamento_[i].chave, porPis); }},
          {QStringLiteral("Marcar somente não autorizadas"),
           [this](int i, bool) { return equipamento_[i].imagem == ImagemDigital::NaoAutorizado; }}});
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
@@ -106,7 +106,7 @@ void TfmDigitalPrisma::showEvent(QShowEvent* evento)
     PageControl1->setCurrentIndex(0);
     MontaDigitaisBanco();
     if (!transferencia_->ListaAoAbrir()) {
-        equipamento_ = transferencia_->ListaEquipamento();
+        executa([this] { equipamento_ = transferencia_->ListaEquipamento(); });
         visaoEquipamento_->mostra(equipamento_);
     }
 }

@@ -28,6 +28,15 @@ void TrocaBobina(const QSqlDatabase& db, int idColetor, int metros)
         throw ErroBanco(QStringLiteral("Registrar a troca de bobina"), q.lastError());
 }
 
+int MetrosDaBobina(const QString& texto)
+{
+    bool ok = false;
+    const int metros = texto.toInt(&ok);
+    if (!ok)
+        throw ErroSistema(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+    return metros;
+}
+
 TfTrocaBobina::TfTrocaBobina(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -75,7 +84,7 @@ void TfTrocaBobina::Button1Click()
     qyColetores->irPara(linha);
     try {
         TrocaBobina(dmDados->banco(), qyColetores->inteiro(QStringLiteral("idcoletor")),
-                    Edit1->text().toInt());
+                    MetrosDaBobina(Edit1->text()));
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
         return;

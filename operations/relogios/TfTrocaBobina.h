@@ -11,6 +11,10 @@ class QTableView;
 // Receipts a paper roll prints per metre.
 inline constexpr int RecibosPorMetro = 28;
 
+// The roll's length typed in metres. Throws ErroSistema when it is not a whole number
+// (an empty box included).
+int MetrosDaBobina(const QString& texto);
+
 // A new paper roll in a clock: its receipt limit becomes `metros` times 28 and the
 // receipts printed since the change 0. Throws ErroBanco.
 void TrocaBobina(const QSqlDatabase& db, int idColetor, int metros);

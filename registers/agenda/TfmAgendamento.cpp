@@ -5,7 +5,7 @@
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
 #include "registers/agenda/AgendaColeta.h"
-#include "registers/listas/SqlListas.h"
+#include "registers/cadastros/ColetoresVinculados.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -150,12 +150,13 @@ TfmAgendamento::TfmAgendamento(QSqlDatabase db, QWidget* parent)
     edHora->setTime(QTime(19, 0));
 
     protegido([this] {
-        const ComandoLista comando = SqlListas::coletores(SessaoLista::atual(), {}, {});
+        // Every clock, or only those of the companies granted to a restricted operator.
+        const SessaoLista sessao = SessaoLista::atual();
+        const QString filtro = ColetoresVinculados::FiltroPesquisa(sessao, {false, true});
         QSqlQuery q(db_);
-        q.prepare(comando.sql);
-        for (auto i = comando.parametros.constBegin(); i != comando.parametros.constEnd(); ++i)
-            q.bindValue(u':' + i.key(), i.value());
-        if (!q.exec())
+        if (!q.exec(QStringLiteral("select idcoletor, descricao from tbcoletor") + sessao.sufixoNoLock +
+                    (filtro.isEmpty() ? QString() : QStringLiteral(" where ") + filtro) +
+                    QStringLiteral(" order by descricao")))
             throw ErroBanco(QStringLiteral("Lendo os coletores"), q.lastError());
         coletores_->setQuery(std::move(q));
     });

@@ -78,21 +78,30 @@ QByteArray LinhaHenry(const FormatoUSB& formato, const ColaboradorUSB& c)
     return Texto(linha);
 }
 
-// The template lines of an employee: his "7X" and "PRISMA" templates as 384 bytes each.
-QList<QByteArray> LinhasDigitais(const QSqlDatabase& banco, const ColaboradorUSB& c)
+QString DigitalDeixada(const ColaboradorUSB& c, const QVariant& dedo)
+{
+    return QStringLiteral("Digital inválida do colaborador %1 (dedo %2) não exportada.")
+        .arg(NomeUSB(c.nome).trimmed(), dedo.toString());
+}
+
+// The template lines of an employee: his "7X" and "PRISMA" templates as 384 bytes each;
+// one that cannot be read so is left out and named in `deixadas`.
+QList<QByteArray> LinhasDigitais(const QSqlDatabase& banco, const ColaboradorUSB& c, QStringList& deixadas)
 {
     QSqlQuery consulta = ExecutaSQL(
         banco, QStringLiteral("Lendo as digitais do colaborador"),
-        QStringLiteral("select d.tipoequipamento, d.digital from tbdigitais d inner join tbcolaborador c on "
-                       "c.idcolaborador = d.idcolaborador where c.matricula = :pmatricula and "
+        QStringLiteral("select d.tipoequipamento, d.digital, d.dedo from tbdigitais d inner join tbcolaborador c "
+                       "on c.idcolaborador = d.idcolaborador where c.matricula = :pmatricula and "
                        "d.tipoequipamento in (:p7x, :pprisma) order by d.dedo, d.iddigital"),
         {{"pmatricula", c.matricula}, {"p7x", Modelo::M7X}, {"pprisma", Modelo::PRISMA}});
     QList<QByteArray> linhas;
     while (consulta.next()) {
         const std::optional<QByteArray> bytes =
             BytesDigitalHexa(consulta.value(0).toString(), consulta.value(1).toByteArray());
-        if (!bytes)
-            throw ErroSistema(QStringLiteral("Digital inválida do colaborador %1.").arg(NomeUSB(c.nome).trimmed()));
+        if (!bytes) {
+            deixadas << DigitalDeixada(c, consulta.value(2));
+            continue;
+        }
         linhas << Texto(QStringLiteral("3+D]") + c.matricula + QStringLiteral("}1}") +
                         QString::number(linhas.size()) + u'{') +
                       *bytes;
@@ -100,20 +109,23 @@ QList<QByteArray> LinhasDigitais(const QSqlDatabase& banco, const ColaboradorUSB
     return linhas;
 }
 
-QByteArray DigitalClass(const QSqlDatabase& banco, const ColaboradorUSB& c)
+// The employee's first iDClass template that the file can carry; one holding the file's
+// separator or a control character is left out and named in `deixadas`.
+QByteArray DigitalClass(const QSqlDatabase& banco, const ColaboradorUSB& c, QStringList& deixadas)
 {
     QSqlQuery consulta =
         ExecutaSQL(banco, QStringLiteral("Lendo a digital do colaborador"),
-                   QStringLiteral("select d.digital from tbdigitais d inner join tbcolaborador c on "
+                   QStringLiteral("select d.digital, d.dedo from tbdigitais d inner join tbcolaborador c on "
                                   "c.idcolaborador = d.idcolaborador where c.matricula = :pmatricula and "
                                   "d.tipoequipamento = :ptipo order by d.dedo, d.iddigital"),
                    {{"pmatricula", c.matricula}, {"ptipo", Modelo::CLASS}});
-    if (!consulta.next())
-        return {};
-    const QByteArray digital = consulta.value(0).toByteArray();
-    if (std::any_of(digital.cbegin(), digital.cend(), [](char b) { return b == ';' || (b >= 0 && b < ' '); }))
-        throw ErroSistema(QStringLiteral("Digital inválida do colaborador %1.").arg(NomeUSB(c.nome).trimmed()));
-    return digital;
+    while (consulta.next()) {
+        const QByteArray digital = consulta.value(0).toByteArray();
+        if (std::none_of(digital.cbegin(), digital.cend(), [](char b) { return b == ';' || (b >= 0 && b < ' '); }))
+            return digital;
+        deixadas << DigitalDeixada(c, consulta.value(1));
+    }
+    return {};
 }
 
 QByteArray UsuarioControlID(const FormatoUSB& formato, const ColaboradorUSB& c, const QString& senha,
@@ -201,27 +213,30 @@ QStringList CaminhosUSB(const FormatoUSB& formato, const QString& pasta)
     return {pasta + formato.prefixo + colaboradores, pasta + formato.prefixo + QStringLiteral("_biometria.txt")};
 }
 
-QList<ArquivoUSB> MontaArquivosUSB(const QSqlDatabase& banco, const FormatoUSB& formato, const QString& pasta,
-                                   const QList<ColaboradorUSB>& linhas, const QString& senha)
+ExportacaoUSB MontaArquivosUSB(const QSqlDatabase& banco, const FormatoUSB& formato, const QString& pasta,
+                               const QList<ColaboradorUSB>& linhas, const QString& senha)
 {
     for (const ColaboradorUSB& c : linhas)
         ConfereCodigos(formato, c, senha);
     const QStringList caminhos = CaminhosUSB(formato, pasta);
+    ExportacaoUSB exportacao;
     if (formato.familia == FamiliaUSB::ControlID) {
         QByteArray usuarios = Texto(formato.porCpf ? QStringLiteral("cpf") : QStringLiteral("pis")) +
                               QByteArrayLiteral(";nome;administrador;matricula;rfid;codigo;senha;barras;digitais") +
                               Fim;
         for (const ColaboradorUSB& c : linhas)
-            usuarios += UsuarioControlID(formato, c, senha, DigitalClass(banco, c));
-        return {{caminhos.at(0), usuarios}};
+            usuarios += UsuarioControlID(formato, c, senha, DigitalClass(banco, c, exportacao.deixadas));
+        exportacao.arquivos = {{caminhos.at(0), usuarios}};
+        return exportacao;
     }
     QList<QByteArray> colaboradores;
     QList<QByteArray> digitais;
     for (const ColaboradorUSB& c : linhas) {
         colaboradores << LinhaHenry(formato, c);
-        digitais << LinhasDigitais(banco, c);
+        digitais << LinhasDigitais(banco, c, exportacao.deixadas);
     }
-    return {{caminhos.at(0), colaboradores.join(Fim)}, {caminhos.at(1), digitais.join(Fim)}};
+    exportacao.arquivos = {{caminhos.at(0), colaboradores.join(Fim)}, {caminhos.at(1), digitais.join(Fim)}};
+    return exportacao;
 }
 
 void GravaArquivosUSB(const QList<ArquivoUSB>& arquivos)

@@ -75,13 +75,20 @@ struct ArquivoUSB
 // and template files, or "usuarios".
 QStringList CaminhosUSB(const FormatoUSB& formato, const QString& pasta);
 
+// The files of an export, and a note for each stored template left out of them.
+struct ExportacaoUSB
+{
+    QList<ArquivoUSB> arquivos;
+    QStringList deixadas;
+};
+
 // The contents of the format's files for `linhas`, templates read from tbdigitais;
 // `senha` is the Control iD password of every employee. A code (identifier, matricula,
-// proximity, password) holding a separator or control character, or a stored template
-// that cannot be read, throws ErroSistema naming the employee, nothing built. Throws
-// ErroBanco.
-QList<ArquivoUSB> MontaArquivosUSB(const QSqlDatabase& banco, const FormatoUSB& formato, const QString& pasta,
-                                   const QList<ColaboradorUSB>& linhas, const QString& senha);
+// proximity, password) holding a separator or control character throws ErroSistema
+// naming the employee, nothing built; a stored template that cannot be read is left out
+// with a note naming the employee, and the rest is exported. Throws ErroBanco.
+ExportacaoUSB MontaArquivosUSB(const QSqlDatabase& banco, const FormatoUSB& formato, const QString& pasta,
+                               const QList<ColaboradorUSB>& linhas, const QString& senha);
 
 // Writes the files all or none: each is written whole beside its target first, then the
 // targets are replaced together; a failure at any step leaves every old file as it was

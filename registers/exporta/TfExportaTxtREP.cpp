@@ -366,16 +366,18 @@ void TfExportaTxtREP::Exportar()
     const bool henry = formato.familia == FamiliaUSB::Henry;
     if (!substitui(CaminhosUSB(formato, pasta), formato))
         return;
-    QList<ArquivoUSB> arquivos;
+    ExportacaoUSB exportacao;
     try {
-        arquivos = MontaArquivosUSB(dados_.banco(), formato, pasta, marcados(),
-                                    ler(dados_.ArquivoIni, Chaves::SenhaPadraoControlID));
+        exportacao = MontaArquivosUSB(dados_.banco(), formato, pasta, marcados(),
+                                      ler(dados_.ArquivoIni, Chaves::SenhaPadraoControlID));
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
         return;
     }
+    if (!exportacao.deixadas.isEmpty())
+        Mensagens::aviso(exportacao.deixadas.join(u'\n'));
     try {
-        GravaArquivosUSB(arquivos);
+        GravaArquivosUSB(exportacao.arquivos);
     } catch (const ErroArquivo& e) {
         Mensagens::erro((henry ? QStringLiteral("Não foi possível gravar os arquivos de exportação. Mensagem: ")
                                : QStringLiteral("Não foi possível gravar o arquivo de exportação. Mensagem: ")) +

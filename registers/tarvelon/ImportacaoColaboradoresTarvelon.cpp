@@ -113,7 +113,8 @@ QString ImportacaoColaboradoresTarvelon::SqlInsereColaborador(const MotorBanco& 
 {
     return QStringLiteral("insert into %1 (matricula, nome, pis, idempresa, cpf) "
                           "select %2, a.nom_user, %3, :idempresa, replace(replace(a.cpf, '-', ''), '.', '') "
-                          "from %4 a where a.des_docto = :des_docto and a.ativo = 0 and a.demissao is null")
+                          "from %4 a where a.des_docto = :des_docto and a.ativo = 0 and (a.demissao is null or "
+                          "a.demissao = '')")
         .arg(colaboradores, motor.completaComZeros(QStringLiteral("a.des_docto"), 20),
              motor.completaComZeros(PisNormalizado(QStringLiteral("a")), 12), arquivo);
 }
@@ -186,7 +187,8 @@ ImportacaoColaboradoresTarvelon::empresaPropria(const EmpresaTarvelon& empresa)
 
 int ImportacaoColaboradoresTarvelon::importaEmLote(const QString& arquivo, int idempresa, const QString& codigo)
 {
-    const QString ativo = QStringLiteral("%1.ativo = 0 and %1.demissao is null");
+    // Still employed: no dismissal date, null or empty, whatever type the column has.
+    const QString ativo = QStringLiteral("%1.ativo = 0 and ifnull(cast(%1.demissao as char), '') = ''");
     // Per PIS only the active row registered last (then the highest document). The PIS
     // compare as bytes: the HR product's tables have a collation of their own.
     const QString sql =

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
@@ -75,7 +76,13 @@ void TfNotasImportacao::SpeedButton1Click()
             ConexaoEmpTarv ? MotorBanco::para(ConexaoEmpTarv->parametros().tipoBanco) : nullptr;
         if (!motor)
             throw ErroSistema(QStringLiteral("Sem conexão com o banco de dados da empresa no Tarvelon."));
-        EntregaPontosTarvelon(ConexaoEmpTarv->banco(), *motor, afd.linhas, afd.rep, Sessao, afd.layout671);
+        // The handled lines other than punches (the header, other types) count first.
+        const int antes = afd.linhasTratadas - static_cast<int>(afd.linhas.size());
+        EntregaPontosTarvelon(ConexaoEmpTarv->banco(), *motor, afd.linhas, afd.rep, Sessao, afd.layout671,
+                              [this, antes](int linhas) {
+                                  ProgressBar1->setValue(qMin(antes + linhas, ProgressBar1->maximum()));
+                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                              });
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());
         return;

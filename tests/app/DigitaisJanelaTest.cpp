@@ -107,6 +107,9 @@ TEST_F(DigitaisJanelaTest, DispositivoPrismaENaoAutorizadas)
         "insert into tbcolaborador (matricula, nome, usadigital, pis, idempresa) values "
         "('00000000000000000002', 'BRUNO', 'S', '10000000024', %1)")
                            .arg(e1)));
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) "
+                                      "select idcolaborador, 1, 'PRISMA', 'AB' from tbcolaborador where "
+                                      "matricula = '00000000000000000002'")));
     relogio.memoria.digitais.insert(QStringLiteral("2"), {QByteArray(384, 'a'), QByteArray(384, 'b'),
                                                           QByteArray(384, 'c')});
     relogio.memoria.digitais.insert(QStringLiteral("77"), {QByteArray(384, 'd')});
@@ -132,6 +135,11 @@ TEST_F(DigitaisJanelaTest, DispositivoPrismaENaoAutorizadas)
         EXPECT_EQ(linhas, (QStringList{QStringLiteral("BRUNO|1"), QStringLiteral("BRUNO|2"),
                                        QStringLiteral("BRUNO|3"), QStringLiteral("NÃO CADASTRADO|1")}));
         EXPECT_EQ(w->Label3->text(), QStringLiteral("Digitais no equipamento: 4"));
+        // The clock names BRUNO "2"; his stored template keeps his rows out of the new ones.
+        menu(lista, w->pmEquipamento, QStringLiteral("Marcar somente as novas digitais"));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(lista->topLevelItem(i)->checkState(0) == Qt::Checked, i == 3) << i;
+        menu(lista, w->pmEquipamento, QStringLiteral("Selecionar todos"));
         menu(lista, w->pmEquipamento, QStringLiteral("Marcar somente não autorizadas"));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(lista->topLevelItem(i)->checkState(0) == Qt::Checked, i == 3) << i;

@@ -118,6 +118,31 @@ TEST_F(JanelasRelogiosTest, TrocaDeBobinaSoNoRelogioEscolhido)
               QStringLiteral("100"));
 }
 
+// An empty size box is no length: an error, nothing saved, no confirmation.
+TEST_F(JanelasRelogiosTest, TrocaDeBobinaSemTamanhoNaoGrava)
+{
+    const int portaria = insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    executa(QStringLiteral("update tbcoletor set qtdrecibo = 100, qtdreciboatual = 40"));
+    abreJanela();
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, QStringLiteral("Confirma a troca da bobina?"), Resposta::Sim);
+    mensagens.espera(Tipo::Erro, QStringLiteral("'' não é um valor inteiro válido"));
+    aoAbrirModal<TfTrocaBobina>([&](TfTrocaBobina* janela) {
+        janela->Edit1->selectAll();
+        QTest::keyClick(janela->Edit1, Qt::Key_Backspace);
+        ASSERT_TRUE(janela->Edit1->text().isEmpty());
+        clica(janela->Button1);
+        janela->reject();
+    });
+    acao(QStringLiteral("Confirmartrocadebobina1"))->trigger();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(valor(QStringLiteral(
+                        "select concat(qtdrecibo, '/', qtdreciboatual) from tbcoletor where idcoletor = %1")
+                        .arg(portaria)),
+              QStringLiteral("100/40"));
+}
+
 TEST_F(JanelasRelogiosTest, HistoricoDeEnvioPorRelogioEPeriodo)
 {
     const int portaria = insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});

@@ -6,17 +6,22 @@
 #include "operations/relogios/TfMostraInfoRel.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/fakes/serialrep/RelogioSerialFake.h"
+#include "tests/support/Modal.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +142,26 @@ TEST_F(REPSerialTest, ColetaGravaOArquivoEFechaOLog)
     EXPECT_EQ(valor(QStringLiteral("select count(*) from tblogcoleta where idcoletor = %1 and sucesso = 'N'")
                         .arg(id)),
               "1");
+}
+
+// The file name starts in AFDFOLDER; its save box in [QUILLOM] INITIALDIR.
+TEST_F(REPSerialTest, CaixaDeSalvarComecaEmInitialDir)
+{
+    QTemporaryDir inicial;
+    gravar(dm->ArquivoIni, Chaves::QuillomInitialDir, inicial.path());
+    QString arquivo;
+    QString pastaDaCaixa;
+    naJanela<TfQuillom>(QStringLiteral("Coletarregistros1"), [&](TfQuillom* dialogo) {
+        arquivo = dialogo->Edit1->text();
+        aoAbrirModal<QFileDialog>([&](QFileDialog* caixa) {
+            pastaDaCaixa = caixa->directory().absolutePath();
+            caixa->reject();
+        });
+        QTest::mouseClick(dialogo->SpeedButton1, Qt::LeftButton, {}, dialogo->SpeedButton1->rect().center());
+        dialogo->reject();
+    });
+    EXPECT_TRUE(arquivo.startsWith(pasta.path() + QStringLiteral("/AFD"))) << arquivo.toStdString();
+    EXPECT_EQ(pastaDaCaixa, QDir(inicial.path()).absolutePath());
 }
 
 TEST_F(REPSerialTest, AtualRecusaOutroREPNaPortaEAcertaOCerto)

@@ -147,6 +147,25 @@ TEST_F(DigitaisServicoTest, RecolheOsDedosComoPrismaEEnfileiraOsOutrosRelogios)
     EXPECT_FALSE(log.contains(QString::fromLatin1(Modelo("XYZ").toHex().left(12))));
 }
 
+// A matricula used in two companies: the templates are the queued employee's.
+TEST_F(DigitaisServicoTest, MatriculaDeDuasEmpresasGravaParaQuemEstaNaFila)
+{
+    const QString pisOutra = QStringLiteral("055555555555");
+    const int idOutra = colaborador(MatAna, QStringLiteral("ANA OUTRA EMPRESA"), pisOutra);
+    fila(pisOutra, codigo(), QStringLiteral("RECOLHER"));
+    fila(pisOutra, QStringLiteral("9001"), QString());
+    fila(PisAna, QStringLiteral("9001"), QStringLiteral("RECEBIDA"));
+    relogio.memoria.digitais.insert(MatAna, {Modelo("XYZ")});
+    relogio.memoria.dedos.insert(MatAna, {0});
+    conecta();
+    ASSERT_TRUE(esperaAcao(pisOutra, QStringLiteral("RECEBIDA")));
+    EXPECT_EQ(digitais(idOutra),
+              QStringList{QStringLiteral("1 PRISMA ") + QString::fromLatin1(Modelo("XYZ").toHex().toUpper())});
+    EXPECT_TRUE(digitais(idAna).isEmpty());
+    EXPECT_EQ(acao(pisOutra, QStringLiteral("9001")), QStringLiteral("ENVIAR"));
+    EXPECT_EQ(acao(PisAna, QStringLiteral("9001")), QStringLiteral("RECEBIDA"));
+}
+
 TEST_F(DigitaisServicoTest, RecusaDoRelogioDeixaFalhaRecepcao)
 {
     fila(PisAna, codigo(), QStringLiteral("RECOLHER"));

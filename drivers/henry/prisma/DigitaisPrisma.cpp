@@ -82,20 +82,52 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
     });
 }
 
+int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "select c.idcolaborador, (select count(*) from tbcolabrep r where r.pis = c.pis and r.codigocoletor = "
+        ":pcodigocoletor) from tbcolaborador c where c.matricula = :pmat"));
+    q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
+    q.bindValue(QStringLiteral(":pmat"), matricula);
+    Executa(q, QStringLiteral("Localizando o colaborador"));
+    QList<int> todos;
+    QList<int> noRelogio;
+    while (q.next()) {
+        todos << q.value(0).toInt();
+        if (q.value(1).toInt() > 0)
+            noRelogio << q.value(0).toInt();
+    }
+    if (todos.isEmpty())
+        throw ErroSistema(QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(matricula));
+    if (todos.size() == 1)
+        return todos.first();
+    if (noRelogio.size() == 1)
+        return noRelogio.first();
+    throw ErroSistema(
+        QStringLiteral("A matrícula %1 pertence a mais de um colaborador; digitais não gravadas.").arg(matricula));
+}
+
 void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao, MarcasDigitais marcas)
+{
+    GravaDigitaisRecebidas(db, idColetor, ColaboradorDaMatricula(db, idColetor, recebidas.matricula), recebidas,
+                           substituicao, marcas);
+}
+
+void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, int idColaborador, const DigitaisColaborador& recebidas,
                             SubstituicaoDigitais substituicao, MarcasDigitais marcas)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-        "select idcolaborador, pis, substituirdigital from tbcolaborador where matricula = :pmat"));
-    q.bindValue(QStringLiteral(":pmat"), recebidas.matricula);
+        "select pis, substituirdigital from tbcolaborador where idcolaborador = :pidcolaborador"));
+    q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
     Executa(q, QStringLiteral("Localizando o colaborador"));
     if (!q.next())
         throw ErroSistema(
             QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(recebidas.matricula));
-    const QVariant idColaborador = q.value(0);
-    const QString pis = q.value(1).toString();
-    const bool limpa = substituicao == SubstituicaoDigitais::Familia || q.value(2).toString() == u"S";
+    const QString pis = q.value(0).toString();
+    const bool limpa = substituicao == SubstituicaoDigitais::Familia || q.value(1).toString() == u"S";
     QMap<int, QByteArray> porDedo;
     for (const DigitalPrisma& digital : recebidas.digitais)
         porDedo.insert(digital.indice + 1, digital.modelo.toHex().toUpper());

@@ -45,13 +45,21 @@ enum class MarcasDigitais
     Fila,    // the clock's row 'RECEBIDA', the other clocks' rows 'ENVIAR' (the service's queue)
 };
 
+// The employee a clock names by this matricula: the one registered with it, or, where
+// several companies use it, the one the clock holds (tbcolabrep). Throws ErroSistema
+// when there is none or no single one.
+int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula);
+
 // Stores, in one transaction, the templates of the employee of a received record as
 // his "PRISMA" templates, over the rows of their fingers: finger = index + 1, the 384
 // bytes as 768 upper-case hexadecimal characters. His templates first make way as
 // `substituicao` says, and then his substituirdigital becomes "N". When a template was
 // stored, his tbcolabrep rows of the other clocks are marked to receive the templates
 // again, as `marcas` says. Throws ErroSistema (nothing stored) when the employee is not
-// registered or a statement fails.
+// registered or a statement fails. The employee is `idColaborador`, or the one of the
+// record's matricula (ColaboradorDaMatricula).
+void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, int idColaborador, const DigitaisColaborador& recebidas,
+                            SubstituicaoDigitais substituicao, MarcasDigitais marcas);
 void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColaborador& recebidas,
                             SubstituicaoDigitais substituicao = SubstituicaoDigitais::Familia,
                             MarcasDigitais marcas = MarcasDigitais::Reenvio);

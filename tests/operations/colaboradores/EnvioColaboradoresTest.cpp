@@ -67,6 +67,22 @@ protected:
         return resultado;
     }
 
+    // The all-clocks list of the clock's company, only the rows named checked, with
+    // the operation the operator chose.
+    QList<LinhaColaborador> linhasDaEmpresa(const QMap<QString, QString>& operacoes)
+    {
+        ListaColaboradoresREP lista(dm->ConexaoBD.banco().connectionName(),
+                                    *MotorBanco::para(TiposBanco::MySQL));
+        lista.IdEmpresa = idEmpresa;
+        lista.MontaListaEmpresa();
+        QList<LinhaColaborador> resultado = lista.Linhas();
+        for (LinhaColaborador& l : resultado) {
+            l.marcado = operacoes.contains(l.nome);
+            l.operacao = operacoes.value(l.nome);
+        }
+        return resultado;
+    }
+
     static const LinhaColaborador& linha(const QList<LinhaColaborador>& linhas, const QString& nome)
     {
         for (const LinhaColaborador& l : linhas)
@@ -82,6 +98,20 @@ protected:
         e.EnviarDigitais = false;
         e.aoHistorico = [this](const QString& texto) { historico << texto; };
         return e;
+    }
+
+    EnvioColaboradores envioComDigitais(QList<LinhaColaborador>& rows)
+    {
+        EnvioColaboradores e = envio(rows);
+        e.EnviarDigitais = true;
+        return e;
+    }
+
+    // ANA as a clock that already holds her.
+    void anaNoRelogio(MemoriaPrisma& memoria) const
+    {
+        memoria.colaboradores.append(
+            {QStringLiteral("10000000016"), QStringLiteral("ANA"), false, matricula(QStringLiteral("ANA")), {}});
     }
 
     QStringList pisNoRelogio(int idColetor = 0) const
@@ -195,6 +225,48 @@ TEST_F(EnvioColaboradoresTest, PrismaDigitaisRespondidas22NaoRepetem)
               QList<QByteArray>{Bytes('\x11')});
 }
 
+// A refused employee exchange still carries his templates, a clock out of reach does not;
+// the first bar steps once per row, hidden.
+TEST_F(EnvioColaboradoresTest, PrismaDigitaisSeguemRecusaMasNaoFalhaDeConexao)
+{
+    const struct
+    {
+        RelogioPrismaFake::Falha falha;
+        int codigo;
+        int eds;
+    } casos[] = {
+        {RelogioPrismaFake::Falha::CodigoErro, 23, 1},
+        {RelogioPrismaFake::Falha::FechaConexao, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        RelogioPrismaFake relogio;
+        defineRelogio(QStringLiteral("PRISMA"), QString::number(relogio.porta()));
+        anaNoRelogio(relogio.memoria);
+        banco().executar(QStringLiteral("delete from tbdigitais"));
+        digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x11').toHex().toUpper());
+        relogio.falhaNaRequisicao(1, c.falha, c.codigo);
+        if (c.falha == RelogioPrismaFake::Falha::FechaConexao)
+            relogio.falhaSempre(c.falha);
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, Concluida);
+        QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("BRUNO")});
+        EnvioColaboradores e = envioComDigitais(rows);
+        QStringList barra;
+        e.aoProgresso = [&barra](int posicao, int maximo, bool visivel) {
+            barra << QStringLiteral("%1/%2%3").arg(posicao).arg(maximo).arg(QLatin1String(visivel ? "" : "-"));
+        };
+        e.Envia({idRelogio});
+        EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+        EXPECT_EQ(contaComando(relogio.comandos(), "ED"), c.eds);
+        if (c.eds > 0) {
+            EXPECT_EQ(linha(rows, QStringLiteral("ANA")).situacao, QStringLiteral("Digital OK"));
+        }
+        EXPECT_EQ(barra, (QStringList{QStringLiteral("0/2-"), QStringLiteral("1/2-"), QStringLiteral("2/2-"),
+                                      QStringLiteral("0/0-")}));
+    }
+}
+
 TEST_F(EnvioColaboradoresTest, Superfacil671RecebeOCpfEDigitaisPeloPrisma)
 {
     RelogioSuperfacilFake relogio;
@@ -263,6 +335,44 @@ TEST_F(EnvioHexaTest, Versao3RecebeCpfEReferenciasContamMaisUm)
     EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
     EXPECT_EQ(status(QStringLiteral("ANA")), QStringLiteral("BROWSE"));
     EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
+}
+
+TEST_F(EnvioHexaTest, Versao3TodosOsRelogiosLevaOCpfArmazenado)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
+    insere(QStringLiteral("insert into tbconfighexa (idcoletor, versao_produto) values (:pc, '3.0.1')"),
+           {{QStringLiteral("pc"), idRelogio}});
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhasDaEmpresa({{QStringLiteral("ANA"), QStringLiteral("Inclusão")}});
+    envio(rows, true).Envia({idRelogio});
+    const QList<QByteArray> eu = textos(relogio, "EU");
+    ASSERT_EQ(eu.size(), 1);
+    EXPECT_TRUE(eu[0].startsWith("01+EU+00+1+I[30000000116[ANA[")) << eu[0].toStdString();
+}
+
+// The clock refused the employee ("Usuário já cadastrado"): his templates still go; the
+// second bar counts the rows.
+TEST_F(EnvioHexaTest, RecusaDoColaboradorAindaLevaDigitaisEBarraDasLinhas)
+{
+    RelogioHexaFake relogio;
+    defineRelogio(QStringLiteral("HEXA"), QString::number(relogio.porta()));
+    anaNoRelogio(relogio.memoria);
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x22').toHex(), 1);
+    relogio.falhaNaRequisicao(3, RelogioHexaFake::Falha::CodigoErro, 23);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("BRUNO")});
+    EnvioColaboradores e = envioComDigitais(rows);
+    QStringList barra;
+    e.aoProgressoLinhas = [&barra](int posicao, int maximo) { barra << QStringLiteral("%1/%2").arg(posicao).arg(maximo); };
+    e.Envia({idRelogio});
+    ASSERT_EQ(textos(relogio, "EU").size(), 2);
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
+    EXPECT_EQ(textos(relogio, "ED").size(), 1);
+    EXPECT_EQ(linha(rows, QStringLiteral("ANA")).situacao, QStringLiteral("Digital OK"));
+    EXPECT_EQ(barra, (QStringList{QStringLiteral("0/2"), QStringLiteral("1/2"), QStringLiteral("2/2")}));
 }
 
 TEST_F(EnvioHexaTest, FormaDLevaBytesDe7xEPrismaNaoDeClass)
@@ -622,6 +732,43 @@ TEST_F(EnvioID671Test, ExclusaoRecusadaMantemVinculoEStatus)
     EXPECT_EQ(linha(rows, QStringLiteral("DANIEL")).resultado, QStringLiteral("recusado"));
     EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000040")));
     EXPECT_EQ(status(QStringLiteral("DANIEL")), QStringLiteral("INCLUIDO"));
+}
+
+// All-clocks mode: the rows of the company list carry no CPF; the clock gets the stored one.
+TEST_F(EnvioID671Test, TodosOsRelogiosLevaOCpfArmazenadoESemCpfNaoEnvia)
+{
+    noRelogio(QStringLiteral("10000000091"), idRelogio);
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhasDaEmpresa({{QStringLiteral("ANA"), QStringLiteral("Inclusão")},
+                                                    {QStringLiteral("BRUNO"), QStringLiteral("Edição")},
+                                                    {QStringLiteral("DANIEL"), QStringLiteral("Exclusão")},
+                                                    {QStringLiteral("KATIA"), QStringLiteral("Exclusão")}});
+    envioCom(rows, true).Envia({idRelogio});
+
+    const auto cpfDe = [](const QByteArray& corpo) {
+        return QJsonDocument::fromJson(corpo)
+            .object()
+            .value(QStringLiteral("users"))
+            .toArray()
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("cpf"))
+            .toInteger();
+    };
+    ASSERT_EQ(corpos("add_users.fcgi").size(), 1);
+    EXPECT_EQ(cpfDe(corpos("add_users.fcgi")[0]), 30000000116);
+    ASSERT_EQ(corpos("update_users.fcgi").size(), 1);
+    EXPECT_EQ(cpfDe(corpos("update_users.fcgi")[0]), 30000000205);
+    const QList<QByteArray> exclusoes = corpos("remove_users.fcgi");
+    ASSERT_EQ(exclusoes.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(exclusoes[0]).object().value(QStringLiteral("users")).toArray(),
+              QJsonArray{QJsonValue(qint64(30000000469))});
+    EXPECT_FALSE(pisNoRelogio().contains(QStringLiteral("10000000040")));
+    // No CPF: nothing sent, the link stays.
+    EXPECT_EQ(linha(rows, QStringLiteral("KATIA")).imagem, 3);
+    EXPECT_EQ(linha(rows, QStringLiteral("KATIA")).resultado, QStringLiteral("Colaborador sem CPF cadastrado."));
+    EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000091")));
 }
 
 TEST_F(EnvioID671Test, LoginRecusadoNaoEnviaNada)

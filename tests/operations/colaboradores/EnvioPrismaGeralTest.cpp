@@ -1,6 +1,8 @@
 #include "operations/colaboradores/EnvioPrismaGeral.h"
 
 #include "core/data/Dataset.h"
+#include "core/Globais.h"
+#include "core/db/MotorBanco.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/operations/colaboradores/ColaboradoresREPTeste.h"
 
@@ -235,3 +237,22 @@ TEST_F(EnvioPrismaGeralTest, MarcacaoNosUltimos45DiasEmQualquerTabelaTiraDaLista
 }
 
 } // namespace
+
+// The clock's integer key meets the VARCHAR codigocoletor, which also holds 17-digit
+// REP numbers: SQL Server compares them as text, not as numbers.
+TEST(EnvioPrismaGeralSql, SemPontoComparaORelogioComoTexto)
+{
+    const struct
+    {
+        int tipo;
+        const char* juncao;
+    } casos[] = {
+        {TiposBanco::MySQL, "inner join tbcoletor on (tbcoletor.idcoletor = tbcolabrep.codigocoletor)"},
+        {TiposBanco::SqlServer,
+         "inner join tbcoletor on (convert(Varchar(20), tbcoletor.idcoletor) = tbcolabrep.codigocoletor)"},
+    };
+    for (const auto& c : casos)
+        EXPECT_TRUE(EnvioPrismaGeral::SqlColaboradoresNosRelogios(*MotorBanco::para(c.tipo))
+                        .contains(QLatin1String(c.juncao)))
+            << c.tipo;
+}

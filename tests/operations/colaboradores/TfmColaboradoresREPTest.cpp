@@ -157,6 +157,9 @@ TEST_F(TfmColaboradoresREPTest, ModosEscondemEquipamentosEReceber)
         EXPECT_GT(lista(*j).topLevelItemCount(), 0);
         EXPECT_FALSE(marcada(*j, 0));
         EXPECT_TRUE(operacao(*j, QStringLiteral("ANA")).isEmpty());
+        // An employee left out for his proximity code is named.
+        EXPECT_EQ(linhaDe(*j, QStringLiteral("LUIS")), -1);
+        EXPECT_EQ(j->lbStatus->text(), QStringLiteral("Proximidade inválida: LUIS"));
     }
     insere(QStringLiteral("update tbcoletor set tipoequipamento = 'MDREP' where idcoletor = :pc"),
            {{QStringLiteral("pc"), idRelogio}});

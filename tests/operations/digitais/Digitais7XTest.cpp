@@ -120,3 +120,26 @@ TEST_F(Digitais7XTest, ExcluiPeloIdentificadorDoUsuario)
 }
 
 } // namespace
+
+TEST(LigacaoDigital7X, PrefixoPorTipoDeLigacao)
+{
+    SComConfig c;
+    c.serial.porta = QStringLiteral("COM3");
+    c.tcpip = {QStringLiteral("10.0.0.7"), 3000};
+    c.modem = {QStringLiteral("1133334444"), QStringLiteral("COM4")};
+    const struct
+    {
+        int tipo;
+        const char* texto;
+    } casos[] = {
+        {SComConfig::Serial232, "RS232: COM3"},
+        {SComConfig::TcpIp, "TCP/IP: 10.0.0.7:3000"},
+        {SComConfig::Usb, ""},
+        {SComConfig::Modem, "MODEM: COM4 - 1133334444"},
+        {SComConfig::Serial485, "RS485: COM3"},
+    };
+    for (const auto& caso : casos) {
+        c.tipoConexao = caso.tipo;
+        EXPECT_EQ(LigacaoDigital7X(c), QString::fromUtf8(caso.texto)) << caso.tipo;
+    }
+}

@@ -118,6 +118,27 @@ const QString PisDaniel = QStringLiteral("10000000040");
 // The database list holds the templates of every family of the employees present in the
 // clock that use biometrics, grouped by matricula; "CLASS" only its family, by PIS; "TOPD"
 // one row per employee, by PIS, without a finger.
+// A device row's key is the matricula as the clock gives it, or a PIS.
+TEST_F(TransferenciaDigitaisTest, SemDigitaisPelaChaveDoRelogio)
+{
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), "AB", 1);
+    const QString mat = matricula(QStringLiteral("ANA"));
+    const struct
+    {
+        QString chave;
+        bool porPis;
+        bool semDigitais;
+    } casos[] = {
+        {QString::number(mat.toLongLong()), false, false},
+        {mat, false, false},
+        {QString::number(matricula(QStringLiteral("BRUNO")).toLongLong()), false, true},
+        {QStringLiteral("10000000016"), true, false},
+        {QStringLiteral("10000000024"), true, true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SemDigitais(*dm, c.chave, c.porPis), c.semDigitais) << c.chave.toStdString();
+}
+
 TEST_F(TransferenciaDigitaisTest, ListaDoBancoPorModelo)
 {
     digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 1);
@@ -277,9 +298,12 @@ TEST_F(TransferenciaDigitaisTest, SfAdvanceB1000FormaTPorDedoMarcado)
     const QByteArray mat = bruno.toLatin1();
     EXPECT_EQ(textos(relogio, "ED"), (QList<QByteArray>{"01+ED+00+T]" + mat + "}B}B}0}6{dedo-1",
                                                         "01+ED+00+T]" + mat + "}B}B}2}6{dedo-3"}));
+    // Each sent row keeps its icon while the next finger goes; the row not ticked is left alone.
     EXPECT_EQ(banco[0].status, QStringLiteral("OK"));
-    EXPECT_EQ(banco[1].imagem, ImagemDigital::EmAndamento); // not ticked: in the group only
+    EXPECT_EQ(banco[0].imagem, ImagemDigital::Feito);
+    EXPECT_EQ(banco[1].imagem, ImagemDigital::Ocioso);
     EXPECT_EQ(banco[2].status, QStringLiteral("OK"));
+    EXPECT_EQ(banco[2].imagem, ImagemDigital::Feito);
 }
 
 // A Hexa read stores "B1000" templates finger by finger when the reader is "H", "PRISMA"

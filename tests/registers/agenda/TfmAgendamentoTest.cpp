@@ -123,3 +123,23 @@ TEST_F(TfmAgendamentoTest, SemColetorAvisa)
     EXPECT_EQ(mensagens.caixas().value(0).titulo, QStringLiteral("Aviso"));
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbagendamento")), QStringList({"0"}));
 }
+
+// A restricted operator is offered the clocks of the companies granted to him, not those
+// of the current company.
+TEST_F(TfmAgendamentoTest, OperadorRestritoSoVeOsColetoresDasEmpresasPermitidas)
+{
+    banco().executar(QStringLiteral("delete from tbempresapermisso"));
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) select 1, idcoletor from "
+                                    "tbcoletor where descricao = 'Portaria'"));
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) select 2, idcoletor from "
+                                    "tbcoletor where descricao = 'Almoxarifado'"));
+    banco().executar(QStringLiteral("insert into tbempresapermisso (idpermisso, idempresa) values (7, 2)"));
+    Globais::AcessoTodasEmpresas = false;
+    Globais::IdPermissoAtual = 7;
+    Globais::IdEmpresaAtual = 1;
+    TfmAgendamento janela(conexao());
+    Globais::AcessoTodasEmpresas = true;
+    banco().executar(QStringLiteral("delete from tbempresapermisso"));
+    ASSERT_EQ(janela.dbgColetores->model()->rowCount(), 1);
+    EXPECT_EQ(janela.dbgColetores->model()->index(0, 1).data().toString(), QStringLiteral("Almoxarifado"));
+}

@@ -54,7 +54,7 @@ TEST_F(ArquivosUSBTest, CadaFormatoGravaComoOsArquivosDeReferencia)
         ASSERT_EQ(formatos[i].item, casos[i].item);
         QTemporaryDir destino;
         const QString caminho = destino.path() + u'/';
-        GravaArquivosUSB(MontaArquivosUSB(conexao(), formatos[i], caminho, linhas, QStringLiteral("8062")));
+        GravaArquivosUSB(MontaArquivosUSB(conexao(), formatos[i], caminho, linhas, QStringLiteral("8062")).arquivos);
         QStringList esperados;
         for (const auto& [nome, referencia] : casos[i].arquivos) {
             esperados << nome;
@@ -121,6 +121,37 @@ TEST_F(ArquivosUSBTest, CodigoComSeparadorRecusaAntesDeGravar)
     EXPECT_EQ(NomeUSB(QStringLiteral("A+n[a]{b};\tc\x01")), QStringLiteral("Anabc"));
 }
 
+// A stored template that cannot be read is left out, named once; the rest is exported.
+TEST_F(ArquivosUSBTest, DigitalInvalidaFicaDeForaEORestoSegue)
+{
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select idcolaborador from tbcolaborador where nome = 'Ana [Souza]'")));
+    ASSERT_TRUE(q.next());
+    const int idAna = q.value(0).toInt();
+    digital(idAna, QStringLiteral("PRISMA"), 3, QByteArray(767, 'A'));
+    digital(idAna, QStringLiteral("CLASS"), 0, QByteArrayLiteral("AB;CD"));
+    const struct
+    {
+        int formato;
+        const char* dedo;
+        const char* referencia; // the file without the template left out
+        QString arquivo;
+    } casos[] = {
+        {0, "3", "henry_biometria.txt", QStringLiteral("rep_biometria.txt")},
+        {3, "0", "usuarios-pis", QStringLiteral("usuarios")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.formato);
+        const ExportacaoUSB exportacao =
+            MontaArquivosUSB(conexao(), FormatosUSB().at(c.formato), pasta(), marcados(), QStringLiteral("8062"));
+        EXPECT_EQ(exportacao.deixadas,
+                  QStringList{QStringLiteral("Digital inválida do colaborador Ana Souza (dedo %1) não exportada.")
+                                  .arg(QLatin1String(c.dedo))});
+        GravaArquivosUSB(exportacao.arquivos);
+        EXPECT_EQ(LeArquivo(pasta() + c.arquivo), LeArquivo(ArquivoReferencia(__FILE__, c.referencia)));
+    }
+}
+
 // The Henry pair is replaced whole or not at all: when the second file cannot take the
 // place of the old one, the first keeps its old text and no work file is left.
 TEST_F(ArquivosUSBTest, ParHenryTodoOuNada)
@@ -133,7 +164,7 @@ TEST_F(ArquivosUSBTest, ParHenryTodoOuNada)
     }
     ASSERT_TRUE(QDir(pasta_.path()).mkdir(QStringLiteral("rep_biometria.txt"))); // a folder where the file goes
     const QList<ArquivoUSB> arquivos =
-        MontaArquivosUSB(conexao(), FormatosUSB().at(0), pasta(), marcados(), QStringLiteral("8062"));
+        MontaArquivosUSB(conexao(), FormatosUSB().at(0), pasta(), marcados(), QStringLiteral("8062")).arquivos;
     EXPECT_THROW(GravaArquivosUSB(arquivos), ErroArquivo);
     EXPECT_EQ(LeArquivo(colaboradores), QByteArray("antigo"));
     EXPECT_TRUE(QFileInfo(pasta() + QStringLiteral("rep_biometria.txt")).isDir());

@@ -138,8 +138,10 @@ TEST_F(ImportacaoAFDTarvelonTest, ArquivoCertoEImportadoComAsLinhasDePontoEOProc
     QColor verde;
     QString fechar;
     QStringList depois;
+    QList<int> passos;
     const Janela vista = importa(arquivo, [&](TfNotasImportacao& janela) {
         verde = corDaNota(*janela.RichEdit1, QStringLiteral("Registros tipo 3: 2"));
+        QObject::connect(janela.ProgressBar1, &QProgressBar::valueChanged, [&passos](int v) { passos << v; });
         clica(janela.SpeedButton1);
         fechar = janela.SpeedButton2->text();
         depois = linhasDoPainel(*janela.RichEdit1);
@@ -147,6 +149,7 @@ TEST_F(ImportacaoAFDTarvelonTest, ArquivoCertoEImportadoComAsLinhasDePontoEOProc
     ASSERT_TRUE(vista.aberta);
     EXPECT_TRUE(vista.importar);
     EXPECT_EQ(vista.maximo, 4);
+    EXPECT_EQ(passos, QList<int>({3, 4})); // one step per punch line as it is handed over
     EXPECT_EQ(vista.notas,
               QStringList({"Arquivo AFD: " + arquivo, "Registros tipo 2: 0", "Registros tipo 3: 2",
                            "Registros tipo 4: 0", "Registros tipo 5: 0"}));

@@ -115,6 +115,19 @@ TEST_F(ImportacaoColaboradoresTarvelonTest, EmpresaNovaEColaboradoresAtivosUmaVe
     EXPECT_EQ(banco().linhas(QStringLiteral("select idempresa from tbempresa")).size(), 1);
 }
 
+// An empty dismissal date, as a text column of the HR product holds it, is still employed.
+TEST_F(ImportacaoColaboradoresTarvelonTest, DemissaoVaziaAindaEmpregado)
+{
+    const auto [numero, bd] = empresa(6, QStringLiteral("11.222.333/0001-81"));
+    rh.executaNaEmpresa(bd, QStringLiteral("alter table arquivo modify demissao varchar(10) null"));
+    colaborador(bd, QStringLiteral("('11111111111', '1', 'Vazia', '', 0, '2020-01-01', ''), "
+                                   "('22222222222', '2', 'Nula', '', 0, '2020-01-01', null), "
+                                   "('33333333333', '3', 'Demitida', '', 0, '2020-01-01', '2022-01-01')"));
+    EXPECT_TRUE(importa().isEmpty());
+    EXPECT_EQ(banco().linhas(QStringLiteral("select nome from tbcolaborador order by nome")),
+              (QStringList{QStringLiteral("Nula"), QStringLiteral("Vazia")}));
+}
+
 // Without MULTIEMP, from HR tables that keep a collation other than the system's own.
 TEST_F(ImportacaoColaboradoresTarvelonTest, SemMultiempresaEComColacaoPropriaDoRH)
 {
@@ -174,7 +187,7 @@ TEST(ImportacaoColaboradoresTarvelonSql, FormasDoSqlServerEDoOracle)
                         "right(replicate('0', 20) + a.des_docto, 20), a.nom_user, right(replicate('0', 12) + "
                         "replace(replace(a.pis, '.', ''), '-', ''), 12), :idempresa, replace(replace(a.cpf, '-', "
                         "''), '.', '') from [emp007].dbo.arquivo a where a.des_docto = :des_docto and a.ativo = 0 "
-                        "and a.demissao is null")},
+                        "and (a.demissao is null or a.demissao = '')")},
         {TiposBanco::Oracle, QStringLiteral("\"RHTARV\".arquivo"),
          QStringLiteral("update tbcolaborador set pis = lpad(pis, 12, '0') where length(pis) between 1 and 11"),
          QStringLiteral("select a.des_docto, a.nom_user as nome, a.cpf, a.pis, a.ativo, a.demissao from "
@@ -183,7 +196,7 @@ TEST(ImportacaoColaboradoresTarvelonSql, FormasDoSqlServerEDoOracle)
          QStringLiteral("insert into tbcolaborador (matricula, nome, pis, idempresa, cpf) select "
                         "lpad(a.des_docto, 20, '0'), a.nom_user, lpad(replace(replace(a.pis, '.', ''), '-', ''), 12, "
                         "'0'), :idempresa, replace(replace(a.cpf, '-', ''), '.', '') from \"RHTARV\".arquivo a where "
-                        "a.des_docto = :des_docto and a.ativo = 0 and a.demissao is null")},
+                        "a.des_docto = :des_docto and a.ativo = 0 and (a.demissao is null or a.demissao = '')")},
     };
     ParametrosConexao hr;
     hr.banco = QStringLiteral("emp007");

@@ -1,5 +1,8 @@
 #include "tests/drivers/henry/prismaops/OperacoesPrismaTeste.h"
 
+#include "core/util/Erros.h"
+#include "drivers/henry/prisma/DigitaisPrisma.h"
+
 #include <gtest/gtest.h>
 
 using Falha = RelogioPrismaFake::Falha;
@@ -188,4 +191,26 @@ TEST_F(DigitaisPrismaTest, ListaDoRelogioEmPaginasComOrdinais)
     ASSERT_EQ(executa(janela, QStringLiteral("RQD")), QDialog::Accepted);
     EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+D"}));
     EXPECT_EQ(linhas(QStringLiteral("select qtddigitais from tbcoletor")), QStringList({"0"}));
+}
+
+// Received templates go to the employee the clock names; a matricula of several
+// companies is the one the clock holds, and with no single one nothing is stored.
+TEST_F(DigitaisPrismaTest, MatriculaDeVariasEmpresasEscolheQuemEstaNoRelogio)
+{
+    const int outra = insereColaborador(Matricula, QStringLiteral("Ana de outra empresa"),
+                                        QStringLiteral("012345678911"));
+    const auto noRelogio = [this](const char* pis) {
+        banco().executar(QStringLiteral("insert into tbcolabrep (pis, codigocoletor) values ('%1', '%2')")
+                             .arg(QLatin1String(pis))
+                             .arg(idColetor));
+    };
+    EXPECT_THROW(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), ErroSistema);
+    noRelogio("012345678911");
+    EXPECT_EQ(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), outra);
+    noRelogio("012345678900");
+    EXPECT_THROW(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), ErroSistema);
+    EXPECT_THROW(Prisma::ColaboradorDaMatricula(conexao(), idColetor, QStringLiteral("00000000000000000099")),
+                 ErroSistema);
+    banco().executar(QStringLiteral("delete from tbcolaborador where idcolaborador = %1").arg(outra));
+    EXPECT_EQ(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), idColaborador);
 }
