@@ -1,4 +1,5 @@
 #include "core/ui/Mensagens.h"
+#include "core/ui/DonoDaCaixa.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -45,8 +46,14 @@ class CaixaReal : public Apresentador
 public:
     Resposta mostrar(const Caixa& caixa) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        QWidget* dono = DonoDaCaixa();
+        QMessageBox box(dono);
+        // Above a window kept on top the box must be kept on top too.
+        if (dono && dono->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowTitle(caixa.titulo.isEmpty() ? QApplication::applicationName() : caixa.titulo);
+        // Texts carry what clocks, files and the database say: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(caixa.texto);
         switch (caixa.tipo) {
         case Tipo::Informacao:
@@ -88,6 +95,13 @@ CaixaReal caixaReal;
 Apresentador* atual = &caixaReal;
 
 } // namespace
+
+QWidget* DonoDaCaixa()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 void definirApresentador(Apresentador* apresentador)
 {

@@ -57,6 +57,37 @@ TEST(Mensagens, CaixaRealMostraOTituloInteiro)
     }
 }
 
+// A box raised by a modal window belongs to it (even when the window manager activated
+// no window) and is kept on top with it; texts from clocks and files are never markup.
+TEST(Mensagens, CaixaRealPertenceAJanelaQueALevantouEMostraTextoSimples)
+{
+    const QString texto = QStringLiteral("Resposta: <b>ERRO</b> & 1 < 2");
+    for (const bool noTopo : {false, true}) {
+        SCOPED_TRACE(noTopo);
+        QDialog dialogo;
+        dialogo.setWindowFlag(Qt::WindowStaysOnTopHint, noTopo);
+        QWidget* dono = nullptr;
+        bool caixaNoTopo = !noTopo;
+        Qt::TextFormat formato = Qt::AutoText;
+        aoAbrirModal<QDialog>([&](QDialog* d) {
+            QApplication::setActiveWindow(nullptr);
+            aoAbrirModal<QMessageBox>([&](QMessageBox* box) {
+                dono = box->parentWidget();
+                caixaNoTopo = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                formato = box->textFormat();
+                EXPECT_EQ(box->text(), texto);
+                box->button(QMessageBox::Ok)->click();
+            });
+            Mensagens::informacao(texto);
+            d->accept();
+        });
+        dialogo.exec();
+        EXPECT_EQ(dono, &dialogo);
+        EXPECT_EQ(caixaNoTopo, noTopo);
+        EXPECT_EQ(formato, Qt::PlainText);
+    }
+}
+
 TEST(Modal, AgeSobreODialogoModal)
 {
     QDialog dialogo;
