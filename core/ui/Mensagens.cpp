@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 
+#include <algorithm>
+
 namespace Mensagens {
 
 namespace {
@@ -41,15 +43,22 @@ void cabeTitulo(QMessageBox& box)
                    0, 1, grade->columnCount());
 }
 
+bool AlgumaJanelaNoTopo()
+{
+    const QWidgetList janelas = QApplication::topLevelWidgets();
+    return std::any_of(janelas.cbegin(), janelas.cend(), [](const QWidget* janela) {
+        return janela->isVisible() && janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 class CaixaReal : public Apresentador
 {
 public:
     Resposta mostrar(const Caixa& caixa) override
     {
-        QWidget* dono = DonoDaCaixa();
-        QMessageBox box(dono);
-        // Above a window kept on top the box must be kept on top too.
-        if (dono && dono->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        QMessageBox box(DonoDaCaixa());
+        // A window kept on top (a driver's status panel) would cover the box.
+        if (AlgumaJanelaNoTopo())
             box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowTitle(caixa.titulo.isEmpty() ? QApplication::applicationName() : caixa.titulo);
         // Texts carry what clocks, files and the database say: never read as markup.
