@@ -5,6 +5,7 @@
 #include "core/relogios/ModelosRelogio.h"
 #include "core/relogios/RelogiosVisiveis.h"
 #include "drivers/vendor/ComponentesFabricante.h"
+#include "drivers/vendor/controlid671/OperacoesID671.h"
 
 #include <QSqlQuery>
 
@@ -108,7 +109,7 @@ std::optional<QString> Local(const DadosColetor& c)
                  &Modelo::COMPAC, &Modelo::MDREP, &Modelo::CLASS, &Modelo::TOPD}))
         return enderecoEPorta(c);
     if (m == Modelo::CI671)
-        return c.ip;
+        return OperacoesID671::Endereco(c.ip, c.portaip.trimmed().toInt());
     if (m == Modelo::REPIP)
         return portaCom(c);
     if (m != Modelo::M7X)

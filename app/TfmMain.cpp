@@ -460,7 +460,13 @@ void TfmMain::montaMenus()
 void TfmMain::defineComandos()
 {
     const auto abreDocumento = [](const char* documento) {
-        return [documento] { QDesktopServices::openUrl(QUrl(SiteProduto + nome(documento))); };
+        return [documento] {
+            const QString endereco = SiteProduto + nome(documento);
+            if (!QDesktopServices::openUrl(QUrl(endereco)))
+                Mensagens::aviso(QStringLiteral("Não foi possível abrir o documento: nenhum navegador está "
+                                                "disponível neste computador.\nEndereço: %1")
+                                     .arg(endereco));
+        };
     };
     defineComando(QStringLiteral("Fechar1"), [this] { close(); });
     defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
@@ -708,7 +714,7 @@ void TfmMain::defineJanelas()
         PortasSeriaisSistema portas;
         TfmAltera janela(*dmDados->tbColetor, dmDados->ArquivoIni, portas, this);
         janela.Habilita7X(campos.Habilita7X);
-        janela.exec();
+        relogioAlterado_ = janela.exec() == QDialog::Accepted;
     });
     defineAssistenteNovoRelogio([this]() -> std::optional<CadastroRelogios::DadosNovoRelogio> {
         PortasSeriaisSistema portas;

@@ -224,6 +224,8 @@ private:
     bool encerrando_ = false;
     bool mostrado_ = false;
     bool reconstruindo_ = false;
+    // Whether the last "Alterar" window was confirmed: a cancelled one leaves the list as it is.
+    bool relogioAlterado_ = false;
 
     ListaEquipamentos* lvEquipamentos;
     Dataset* qyListaColetores;

@@ -146,9 +146,12 @@ void TfmMain::ComandoRelogio(Comando comando)
     case Comando::Alterar:
         campos.Habilita7X = modelo == Modelo::M7X;
         campos.Ip = t.texto(QStringLiteral("ip")).trimmed();
+        relogioAlterado_ = false;
         abre(destino, campos);
-        LimpaRelogios();
-        AtualizaRelogios();
+        if (relogioAlterado_) {
+            LimpaRelogios();
+            AtualizaRelogios();
+        }
         return;
     case Comando::Excluir:
         Excluir();

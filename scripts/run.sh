@@ -3,10 +3,10 @@
 # programs in one program folder and starts kyv there.
 #
 # The installation settings live beside the run database ($BASE/instalacao.env, mode
-# 0600) and go into the program folder's sistema.ini when it lacks them: the MySQL
-# administrator password that the first-run dialog proposes (the run database's root
-# password) and the initial password of the operator ADMINISTRADOR, generated at the
-# first run and printed only then. The first run therefore only needs the dialog
+# 0600) and go into the program folder's sistema.ini before the first run, which empties
+# them there: the MySQL administrator password that the first-run dialog proposes (the run
+# database's root password) and the initial password of the operator ADMINISTRADOR,
+# generated at the first run and printed only then. The first run therefore only needs the dialog
 # confirmed; later runs go straight to the login.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,8 +46,11 @@ for program in kyv tarvelon quillom drennic; do
   found="$(find "$BUILD" -maxdepth 4 -type f -name "$program" -perm -u+x | head -n 1)"
   [ -n "$found" ] && cp -f "$found" "$STAGE/"
 done
-ini_add "$INI" DADOS senhaadminmysql "$SENHA_ADMIN_MYSQL"
-ini_add "$INI" DADOS senhainicialadmin "$SENHA_INICIAL_ADMIN"
+# Only for the first run: kyv empties them once the database exists.
+if ! ini_get "$INI" DADOS database >/dev/null; then
+  ini_add "$INI" DADOS senhaadminmysql "$SENHA_ADMIN_MYSQL"
+  ini_add "$INI" DADOS senhainicialadmin "$SENHA_INICIAL_ADMIN"
+fi
 echo "program folder: $STAGE"
 mostra_login "$INI" "$INSTALL"
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QTranslator>
 
@@ -20,6 +21,8 @@ bool CarregaTraducaoQt()
         return false;
     if (aplicacao->findChild<QTranslator*>(NomeTradutor, Qt::FindDirectChildrenOnly))
         return true;
+    // Dates and numbers Qt writes by itself (the file dialog's columns) in the same language.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     auto* tradutor = new QTranslator(aplicacao);
     tradutor->setObjectName(NomeTradutor);
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

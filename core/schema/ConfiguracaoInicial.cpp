@@ -84,4 +84,9 @@ void ConfiguracaoInicial::gravaConfiguracao(const ValoresConfiguracao& v, int po
     gravar(ini_, Chaves::HostName, v.host);
     gravar(ini_, Chaves::QualBanco, v.tipoBanco);
     gravarCredenciais(ini_, {v.usuario, v.senha});
+    // The installation's passwords have served once the database is there: none stays in clear.
+    for (const ChaveTexto& chave : {Chaves::SenhaAdminMySQL, Chaves::SenhaInicialAdministrador}) {
+        if (ini_.existeChave(QLatin1String(chave.secao), QLatin1String(chave.chave)))
+            gravar(ini_, chave, QString());
+    }
 }

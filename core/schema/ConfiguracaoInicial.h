@@ -19,7 +19,7 @@ struct ValoresConfiguracao
 // The first-run configuration once the operator has confirmed: sets HostBanco,
 // NomeBanco (MySQL), PortaBanco and TipoBanco, connects to the server, creates a
 // missing database, gives the schema to a database without tables, and writes
-// [DADOS] with the credentials in Base64.
+// [DADOS] with the credentials in Base64, emptying senhaadminmysql and senhainicialadmin.
 class ConfiguracaoInicial
 {
 public:

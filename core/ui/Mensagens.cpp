@@ -1,9 +1,12 @@
 #include "core/ui/Mensagens.h"
+#include "core/ui/DonoDaCaixa.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+
+#include <algorithm>
 
 namespace Mensagens {
 
@@ -40,13 +43,26 @@ void cabeTitulo(QMessageBox& box)
                    0, 1, grade->columnCount());
 }
 
+bool AlgumaJanelaNoTopo()
+{
+    const QWidgetList janelas = QApplication::topLevelWidgets();
+    return std::any_of(janelas.cbegin(), janelas.cend(), [](const QWidget* janela) {
+        return janela->isVisible() && janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
 class CaixaReal : public Apresentador
 {
 public:
     Resposta mostrar(const Caixa& caixa) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(DonoDaCaixa());
+        // A window kept on top (a driver's status panel) would cover the box.
+        if (AlgumaJanelaNoTopo())
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowTitle(caixa.titulo.isEmpty() ? QApplication::applicationName() : caixa.titulo);
+        // Texts carry what clocks, files and the database say: never read as markup.
+        box.setTextFormat(Qt::PlainText);
         box.setText(caixa.texto);
         switch (caixa.tipo) {
         case Tipo::Informacao:
@@ -88,6 +104,13 @@ CaixaReal caixaReal;
 Apresentador* atual = &caixaReal;
 
 } // namespace
+
+QWidget* DonoDaCaixa()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 void definirApresentador(Apresentador* apresentador)
 {

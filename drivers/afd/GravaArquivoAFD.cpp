@@ -256,6 +256,12 @@ ErroArquivo Falha(const QString& modelo, const QString& arquivo, const QString& 
 
 } // namespace
 
+bool NumeroREPInformado(const QString& numero)
+{
+    const QString n = numero.trimmed();
+    return std::any_of(n.cbegin(), n.cend(), [](QChar c) { return c != u'0'; });
+}
+
 QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho, const QString& preenchimento)
 {
     return Rotinas::CompletaTexto(texto.right(tamanho), tamanho, aDireita, preenchimento);
@@ -265,6 +271,9 @@ void GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorA
                      const QList<QByteArray>& linhas, const FiltroAFD& filtro, const QDateTime& gravadoEm)
 {
     ExigeFiltroValido(filtro);
+    if (!NumeroREPInformado(empregador.codigoColetor))
+        throw ErroSistema(
+            QStringLiteral("O número do REP do relógio não é conhecido: o arquivo AFD não foi gerado."));
     const Selecao selecao(layout, filtro);
     ExigeLinhasCompletas(linhas, selecao.posicoes());
     const auto passa = [&selecao](const QByteArray& linha) { return selecao.passa(linha); };

@@ -50,6 +50,9 @@ struct FiltroAFD
     QDate ultimoDia;
 };
 
+// Whether `numero` identifies a REP: blanks or zeros alone identify none.
+bool NumeroREPInformado(const QString& numero);
+
 // The last `tamanho` characters of `texto`, then `preenchimento` (a blank when empty)
 // added on the right or the left until the length is at least `tamanho`.
 QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho,
@@ -63,7 +66,7 @@ QString AlinhaCampo(const QString& texto, bool aDireita, int tamanho,
 // when none is). A line with a type that is too short to hold its date and time refuses
 // the whole file, naming its NSR. The file is written beside the target and renamed over
 // it, so a failure leaves an existing file as it was. Throws ErroSistema for a filter
-// without valid dates or a line too short, ErroArquivo when the file cannot be created
+// without valid dates, an employer without a REP number (NumeroREPInformado) or a line too short, ErroArquivo when the file cannot be created
 // or written.
 void GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorAFD& empregador,
                      const QList<QByteArray>& linhas, const FiltroAFD& filtro,

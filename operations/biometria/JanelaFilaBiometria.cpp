@@ -49,7 +49,8 @@ void JanelaFilaBiometria::montaTela(int atrasoFilaMs, int atrasoForaMs)
     const FaixaTitulo faixa = CriaFaixaTitulo(QStringLiteral("Lista de colaboradores no REP"), this);
     Label8 = new QLabel(this);
     Label8->setObjectName(QStringLiteral("Label8"));
-    Label8->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    // It stands on the light end of the band: in the band's dark blue.
+    Label8->setStyleSheet(QStringLiteral("color: #1e3c96; font-weight: bold;"));
     faixa.layout->addWidget(Label8, 0, Qt::AlignRight);
     layout->addWidget(faixa.painel);
 

@@ -377,7 +377,8 @@ void EnvioColaboradores::enviaID671(const RelogioEnvio& relogio)
     TfID671 driver(pai);
     driver.show();
     if (const QString falha =
-            EntraID671(driver, {relogio.tipoequipamento, relogio.ip, 0, relogio.loginhexa, relogio.senhahexa},
+            EntraID671(driver, {relogio.tipoequipamento, relogio.ip, relogio.portaip.trimmed().toInt(), relogio.loginhexa,
+                                relogio.senhahexa},
                        dados_.banco(), relogio.idcoletor, Servicos.confirma);
         !falha.isEmpty()) {
         Mensagens::informacao(QStringLiteral("Falha ao realizar login. \n") + falha);

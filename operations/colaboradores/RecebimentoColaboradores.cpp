@@ -191,7 +191,8 @@ ListaRecebida RecebimentoColaboradores::leID671(const RelogioEnvio& relogio)
     TfID671 driver(pai);
     driver.show();
     if (const QString falha =
-            EntraID671(driver, {relogio.tipoequipamento, relogio.ip, 0, relogio.loginhexa, relogio.senhahexa},
+            EntraID671(driver, {relogio.tipoequipamento, relogio.ip, relogio.portaip.trimmed().toInt(), relogio.loginhexa,
+                                relogio.senhahexa},
                        dados_.banco(), relogio.idcoletor, servicos_.confirma);
         !falha.isEmpty())
         return Falha(QStringLiteral("Falha ao realizar login. \n") + falha);

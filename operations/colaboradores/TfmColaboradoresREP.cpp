@@ -5,6 +5,7 @@
 #include "core/data/TdmDados.h"
 #include "core/db/MotorBanco.h"
 #include "core/relogios/ModelosRelogio.h"
+#include "core/ui/LarguraColunas.h"
 #include "core/ui/MarcacaoLista.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
@@ -40,8 +41,11 @@ namespace {
 const QString Inclusao = QStringLiteral("Inclusão");
 const QString Edicao = QStringLiteral("Edição");
 const QString Exclusao = QStringLiteral("Exclusão");
+constexpr int ColunaMatricula = 1;
 constexpr int ColunaVerifica = 5;
 constexpr int ColunaOperacao = 6;
+constexpr int ColunaResultado = 7;
+constexpr int ColunaSituacao = 8;
 constexpr int PapelImagem = Qt::UserRole + 1;
 
 } // namespace
@@ -188,6 +192,10 @@ void TfmColaboradoresREP::montaTela()
     const int larguras[] = {230, 100, 80, 100, 100, 80, 60, 100};
     for (int c = 0; c < 8; ++c)
         lvColaboradoresRep->setColumnWidth(c, larguras[c]);
+    // Titles and 20-digit matrículas whole; the result columns widen with what they show.
+    LarguraColunas::ParaDigitos(lvColaboradoresRep->header(), ColunaMatricula, 20);
+    LarguraColunas::CabecalhosInteiros(lvColaboradoresRep->header());
+    lvColaboradoresRep->header()->setStretchLastSection(false);
     lvColaboradoresRep->setRootIsDecorated(false);
     lvColaboradoresRep->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvColaboradoresRep->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -390,6 +398,8 @@ void TfmColaboradoresREP::mostraLinha(int indice)
                               l.operacao, l.resultado, l.situacao};
     for (int c = 0; c < 9; ++c)
         item->setText(c, textos[c]);
+    for (const int c : {ColunaResultado, ColunaSituacao})
+        LarguraColunas::ParaTexto(lvColaboradoresRep->header(), c, textos[c]);
     item->setIcon(0, ImagemDaLinha(*this, l.imagem));
     item->setData(0, PapelImagem, l.imagem);
     item->setCheckState(0, l.marcado ? Qt::Checked : Qt::Unchecked);

@@ -66,7 +66,7 @@ QString EntraID671(TfID671& driver, const QString& endereco, const QString& logi
 QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
                    const ConfirmaCertificado& confirma)
 {
-    return EntraID671(driver, relogio.ip, relogio.login, relogio.senha, CertificadoFixado(db, idColetor), confirma,
+    return EntraID671(driver, OperacoesID671::Endereco(relogio.ip, relogio.porta), relogio.login, relogio.senha, CertificadoFixado(db, idColetor), confirma,
                       [&](const QString& impressao) { FixaCertificado(db, idColetor, impressao); });
 }
 

@@ -282,8 +282,7 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
     barra.conclui();
     if (retorno) {
         if (retorno->sucesso()) {
-            ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
-            Mensagens::informacao(QStringLiteral("Arquivo coletado!"));
+            mostraColetado();
         } else {
             Mensagens::informacao(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") +
                                   retorno->texto);
@@ -304,9 +303,17 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
             return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
         };
         const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma, this);
-        if (!falha.isEmpty())
+        if (falha.isEmpty())
+            mostraColetado();
+        else
             Mensagens::aviso(falha);
     }
+}
+
+void TfmColetaREP::mostraColetado()
+{
+    ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
+    Mensagens::informacao(QStringLiteral("Arquivo coletado!"));
 }
 
 bool TfmColetaREP::coleta7X(const ColetaAFD& coleta)

@@ -79,6 +79,8 @@ private:
     // True while the Kernel downloads.
     bool coleta7X(const ColetaAFD& coleta);
     void coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta& relogio);
+    // The end of a collection that succeeded: the bar full and "Arquivo coletado!".
+    void mostraColetado();
     void Timer1Timer();
     void verificaRH(const QString& arquivo);
     bool coletando() const;

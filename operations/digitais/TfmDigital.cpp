@@ -202,6 +202,7 @@ void TfmDigital::actEnviarExecute()
                                             "digitais.\rTem certeza que deseja prosseguir?")))
         return;
     processando(true);
+    const QString titulo = windowTitle(); // the clock's name, given by the caller
     visaoBanco_->leMarcas(banco_);
     digitais_.aoMudarLinha = [this](int i) { visaoBanco_->mostraLinha(banco_[i], i); };
     for (const int r : std::as_const(relogios)) {
@@ -210,7 +211,7 @@ void TfmDigital::actEnviarExecute()
         Executa([this] { digitais_.Envia(IndiceKernel, banco_); });
     }
     processando(false);
-    setWindowTitle(QStringLiteral("Digitais"));
+    setWindowTitle(titulo);
 }
 
 void TfmDigital::actReceberExecute()
@@ -232,7 +233,6 @@ void TfmDigital::actReceberExecute()
         Mensagens::informacao(QStringLiteral("Não foi possível receber a lista de digitais do equipamento."));
     processando(false);
     Mensagens::informacao(QStringLiteral("Lista de digitais recebida!"));
-    setWindowTitle(QStringLiteral("Digitais"));
 }
 
 void TfmDigital::actExcluirExecute()

@@ -153,7 +153,6 @@ void TfmDigitalPrisma::actEnviarExecute()
     visaoBanco_->leMarcas(banco_);
     transferencia_->aoMudarLinha = [this](int i) { visaoBanco_->mostraLinha(banco_[i], i); };
     executa([this] { transferencia_->Envia(banco_); });
-    setWindowTitle(QStringLiteral("Digitais"));
 }
 
 void TfmDigitalPrisma::actReceberExecute()
@@ -162,10 +161,8 @@ void TfmDigitalPrisma::actReceberExecute()
     transferencia_->aoMudarLinha = [this](int i) { visaoEquipamento_->mostraLinha(equipamento_[i], i); };
     bool recebeu = false;
     executa([this, &recebeu] { recebeu = transferencia_->Recebe(equipamento_); });
-    if (recebeu) {
+    if (recebeu)
         MontaDigitaisBanco();
-        setWindowTitle(QStringLiteral("Digitais"));
-    }
 }
 
 void TfmDigitalPrisma::actExcluirExecute()

@@ -19,7 +19,7 @@ using CadastroRelogios::DadosNovoRelogio;
 using Mensagens::Caixa;
 using Mensagens::Tipo;
 
-constexpr int PortaHttps = 443;
+constexpr int PortaHttps = OperacoesID671::PortaHttps;
 
 Caixa Mensagem(Tipo tipo, const QString& texto)
 {
@@ -81,10 +81,7 @@ ResultadoNumeroREP IDClass(const DadosNovoRelogio& novo, const ContextoNumeroREP
 ResultadoNumeroREP ID671(const DadosNovoRelogio& novo, const ContextoNumeroREP& contexto)
 {
     ResultadoNumeroREP resultado;
-    // A clock off the HTTPS port is reached at "address:port".
-    const std::optional<int> porta = NovoRel::PortaIP(novo.portaIP);
-    const QString endereco =
-        porta && *porta != PortaHttps ? novo.ip + u':' + QString::number(*porta) : novo.ip;
+    const QString endereco = OperacoesID671::Endereco(novo.ip, NovoRel::PortaIP(novo.portaIP).value_or(0));
     TfID671 driver(contexto.pai);
     driver.show();
     const QString falha =

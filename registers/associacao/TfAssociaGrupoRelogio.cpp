@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/LarguraColunas.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -96,6 +97,7 @@ void TfAssociaGrupoRelogio::montaTela()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setColumnWidth(1, 260);
+    LarguraColunas::ParaDigitos(DBGrid1->horizontalHeader(), 0, 20); // the matrícula whole
     btSelecionarTodos = Botao("btSelecionarTodos", QStringLiteral("Selecionar todos"), this);
     btDesmarcarTodos = Botao("btDesmarcarTodos", QStringLiteral("Desmarcar todos"), this);
     lbSelecionados = new QLabel(QStringLiteral("Selecionados: Nenhum"), this);

@@ -6,6 +6,7 @@
 #include "core/util/Rotinas.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,15 +46,27 @@ QuadroColetores::QuadroColetores(ColetoresVinculados coletores, TdmDados& dados,
                 [this] { todos(opcoes_.perguntaRemoverTodos, &ColetoresVinculados::RemoveTodos); });
     }
     botoes->addStretch();
+    lbAviso = new QLabel(QStringLiteral("Grave o cadastro para incluir coletores."), this);
+    lbAviso->setObjectName(QStringLiteral("lbAviso"));
+    auto* lista = new QVBoxLayout;
+    lista->addWidget(lbColetores, 1);
+    lista->addWidget(lbAviso);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lbColetores, 1);
+    layout->addLayout(lista, 1);
     layout->addLayout(botoes);
+    setMestre(0);
 }
 
 void QuadroColetores::setMestre(int idMestre)
 {
     idMestre_ = idMestre;
+    // A master row not saved yet has no clocks: the buttons wait for it, and say so.
+    for (QPushButton* botao : {btAdicionar, btRemover, btAdicionarTodos, btRemoverTodos}) {
+        if (botao)
+            botao->setEnabled(idMestre_ != 0);
+    }
+    lbAviso->setVisible(idMestre_ == 0);
     atualiza();
 }
 

@@ -6,12 +6,14 @@
 
 #include <functional>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class TdmDados;
 
 // The clock list of a master row (a department, a clock group, an export schedule)
-// with its buttons. The buttons act only while a saved master row is set.
+// with its buttons. The buttons are enabled only while a saved master row is set;
+// until then lbAviso asks for the row to be saved.
 class QuadroColetores : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
     QPushButton* btRemover;
     QPushButton* btAdicionarTodos = nullptr;
     QPushButton* btRemoverTodos = nullptr;
+    QLabel* lbAviso;
 
 private:
     void atualiza();

@@ -89,5 +89,12 @@ void TfFeriados::geraFeriados()
     } catch (const ErroSistema& e) {
         Mensagens::erro(QStringLiteral("Não foi possível executar a operação. Mensagem do sistema:\r") +
                         e.mensagem());
+        return;
     }
+    // The year's first holiday shows at once, as if looked up.
+    executar([this, &ano] {
+        dataset().fechar();
+        dataset().setParametro(QStringLiteral("pdia"), QDate(ano.toInt(), 1, 1));
+        dataset().abrir();
+    });
 }

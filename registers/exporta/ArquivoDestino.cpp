@@ -1,13 +1,17 @@
 #include "registers/exporta/ArquivoDestino.h"
 
+#include "core/Globais.h"
 #include "registers/afd/ReemissaoAFD.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 std::optional<QString> EscolheArquivoDestino(QWidget* pai, const QStringList& filtros, const QString& pastaInicial)
 {
-    QFileDialog SaveDialog1(pai, QGuiApplication::applicationDisplayName(), pastaInicial);
+    // A folder that does not exist would be taken for a file name to propose.
+    QFileDialog SaveDialog1(pai, QGuiApplication::applicationDisplayName(),
+                            QFileInfo(pastaInicial).isDir() ? pastaInicial : Globais::PastaSistema);
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);

@@ -57,6 +57,7 @@ TEST_F(QuillomProgramaTest, ColetaOAgendamentoDoArgumento)
     banco().executar(QStringLiteral("delete from tblogcoleta"));
     RelogioPrismaFake relogio;
     relogio.memoria.adicionaMarcacoes(3);
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
     QSqlQuery q(conexao());
     ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
                                       "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
@@ -72,6 +73,9 @@ TEST_F(QuillomProgramaTest, ColetaOAgendamentoDoArgumento)
               QStringList({"3"}));
     EXPECT_EQ(banco().linhas(QStringLiteral("select sucesso from tblogcoleta where idcoletor = %1").arg(idColetor)),
               QStringList({"S"}));
+    // Never received before, the REP number was read from the clock for the file and kept.
+    EXPECT_EQ(banco().linhas(QStringLiteral("select nr_rep from tbconfigprisma where idcoletor = %1").arg(idColetor)),
+              QStringList({"00004004330040000"}));
     const QStringList arquivos = QDir(pasta.filePath(QStringLiteral("AFD"))).entryList(QDir::Files);
     ASSERT_EQ(arquivos.size(), 1);
     EXPECT_TRUE(arquivos.first().endsWith(QStringLiteral("_portaria.txt")));

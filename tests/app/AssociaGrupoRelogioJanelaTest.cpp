@@ -90,6 +90,8 @@ TEST_F(AssociaGrupoRelogioJanelaTest, MarcaFiltraEAssociaOGrupo)
     QString rotuloSemMarcas, rotuloUma, rotuloTodos;
     bool marcadaEmAzul = false;
     aoAbrirModal<TfAssociaGrupoRelogio>([&](TfAssociaGrupoRelogio* w) {
+        // A 20-digit matrícula shows whole.
+        EXPECT_GT(w->DBGrid1->columnWidth(0), w->DBGrid1->fontMetrics().horizontalAdvance(QString(20, u'0')));
         inicial = grade(w);
         clica(w->ckSomenteSelecionados);
         somenteSemMarcas = grade(w);

@@ -5,6 +5,7 @@
 #include "registers/cadastros/TfmCCustos.h"
 #include "registers/cadastros/TfmDeptos.h"
 #include "registers/cadastros/TfmEmpresa.h"
+#include "registers/cadastros/QuadroColetores.h"
 #include "registers/cadastros/TfmUnidades.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
@@ -172,7 +173,12 @@ TEST_F(CadastrosJanelaTest, DepartamentoESeusColetores)
         QTest::keyClicks(w->edCodigo, QStringLiteral("EXP"));
         QTest::mouseClick(w->btAdicionarTodos, Qt::LeftButton); // unsaved: nothing, no question
         antesDeGravar = lista(w);
+        // Until it is saved the buttons wait, and the window says why.
+        EXPECT_FALSE(w->btAdicionar->isEnabled());
+        EXPECT_TRUE(w->quadroColetores->lbAviso->isVisible());
         aciona(w, "ActGravar");
+        EXPECT_TRUE(w->btAdicionar->isEnabled());
+        EXPECT_FALSE(w->quadroColetores->lbAviso->isVisible());
 
         escolhePrimeira(listadas); // by description: Almoxarifado
         QTest::mouseClick(w->btAdicionar, Qt::LeftButton);
@@ -293,6 +299,9 @@ TEST_F(CadastrosJanelaTest, FeriadosNacionaisDoAnoEDatasDigitadas)
             QTest::mouseClick(w->btGerar, Qt::LeftButton);
             totais << total();
         }
+        // What was made shows at once: the year's first holiday.
+        EXPECT_EQ(w->edDia->text(), QStringLiteral("01/01/2026"));
+        EXPECT_EQ(w->edDescricao->text().trimmed(), QStringLiteral("Dia Mundial da Paz"));
         aciona(w, "ActIncluir");
         QTest::keyClicks(w->edDia, QStringLiteral("21/04/2027"));
         QTest::keyClicks(w->edDescricao, QStringLiteral("Feriado local"));

@@ -7,6 +7,7 @@
 #include "tests/support/Modal.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,6 +62,12 @@ TEST_F(ColaboradoresJanelaTest, ListaDeColaboradorAbreAJanelaDoRelogioComSeuKern
         aberta = true;
         EXPECT_EQ(lista->windowTitle(), QStringLiteral("Lista de colaboradores no REP - RELOGIO 7X"));
         EXPECT_EQ(lista->Label8->text(), QStringLiteral("RELOGIO 7X"));
+        // Every title, and a 20-digit matrícula, shows whole.
+        const QHeaderView* titulos = lista->lvColaboradoresRep->header();
+        for (int c = 0; c < titulos->count(); ++c)
+            EXPECT_GE(titulos->sectionSize(c), titulos->sectionSizeHint(c)) << c;
+        EXPECT_GT(titulos->sectionSize(1),
+                  lista->lvColaboradoresRep->fontMetrics().horizontalAdvance(QString(20, u'0')));
         EXPECT_EQ(lista->IdColetor, id7x);
         EXPECT_EQ(lista->IdEmpresa, e1);
         EXPECT_EQ(lista->IndiceKernel, indice);

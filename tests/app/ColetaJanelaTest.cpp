@@ -8,6 +8,7 @@
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
@@ -128,6 +129,7 @@ TEST_F(ColetaJanelaTest, PrimmeNovoPeloAssistenteColeta)
     using namespace AssistenteNovoRelTeste;
     RelogioPrismaFake relogio;
     relogio.memoria.adicionaMarcacoes(5);
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
     Globais::IdEmpresaAtual = e1;
     abreJanela();
     aoAbrirModal<TfmNovoRel>([&relogio](TfmNovoRel* j) {
@@ -149,6 +151,9 @@ TEST_F(ColetaJanelaTest, PrimmeNovoPeloAssistenteColeta)
     EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd a inner join tbcoletor c on c.idcoletor = "
                                    "a.idcoletor where c.descricao = 'Portaria'")),
               "5");
+    // The settings were never received: the first file still carries the clock's REP number.
+    const QByteArray arquivo = LeArquivo(pasta.filePath(QStringLiteral("AFD_PORTARIA.txt")));
+    EXPECT_EQ(arquivo.mid(187, 17), "00004004330040000");
 }
 
 // With the HR product's database present, the collection window shows the import notes

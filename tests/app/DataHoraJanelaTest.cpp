@@ -199,7 +199,7 @@ TEST_F(DataHoraJanelaTest, ControlIdSemPeriodoRecebeOsSegundosDoComputador)
     RelogioControlidFake cid;
     cid.login = QStringLiteral("rep");
     cid.senha = QStringLiteral("1234");
-    relogio(QStringLiteral("CI671"), QStringLiteral("CI671"), cid.endereco(), 0);
+    relogio(QStringLiteral("CI671"), QStringLiteral("CI671"), QStringLiteral("127.0.0.1"), cid.porta());
     MensagensRoteirizadas mensagens;
     mensagens.espera(Tipo::Pergunta, TextoConfirmaCertificado(EnviaPost::ImpressaoLegivel(cid.impressao())),
                      Resposta::Sim);

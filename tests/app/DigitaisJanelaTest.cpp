@@ -143,6 +143,14 @@ TEST_F(DigitaisJanelaTest, DispositivoPrismaENaoAutorizadas)
         menu(lista, w->pmEquipamento, QStringLiteral("Marcar somente não autorizadas"));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(lista->topLevelItem(i)->checkState(0) == Qt::Checked, i == 3) << i;
+        // A receive keeps the clock's name in the title.
+        w->transferencia().PausaMs = 1;
+        clicaMarca(lista, 0);
+        MensagensRoteirizadas caixas;
+        caixas.aceitaQualquer(Mensagens::Resposta::Sim);
+        clica(w, w->actReceber);
+        EXPECT_FALSE(caixas.caixas().isEmpty());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Digitais - PRIMME"));
         clica(w, w->actFechar);
     });
     acao(QStringLiteral("Digitais1"))->trigger();
@@ -239,7 +247,7 @@ TEST_F(DigitaisJanelaTest, SeteXDoisRelogiosUmaPerguntaEFecharNoEnvioNaoFecha)
         EXPECT_FALSE(fechouNoEnvio);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(caixas.pendentes(), 0);
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("Digitais"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Digitais - RELOGIO A")); // the name stays after the send
         clica(w, w->actFechar);
     });
     acao(QStringLiteral("Digitais1"))->trigger();
@@ -285,6 +293,8 @@ TEST_F(DigitaisJanelaTest, RecebimentoDeBiometriasOcultoRecusa7X)
             EXPECT_EQ(w->ModoBiometria, QStringLiteral("RECOLHER"));
             EXPECT_EQ(w->IdColetor, id);
             EXPECT_EQ(w->Label8->text(), QStringLiteral("Coletor: PRIMME"));
+            // It stands on the light end of the title band: a dark text, readable there.
+            EXPECT_LT(w->Label8->palette().color(w->Label8->foregroundRole()).lightness(), 128);
             QTest::mouseClick(w->btFechar, Qt::LeftButton);
         });
     });

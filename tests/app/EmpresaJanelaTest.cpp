@@ -52,7 +52,9 @@ protected:
         cid.senha = QStringLiteral("1234");
         for (const QString& modelo : Modelos) {
             Coletor c{modelo, modelo};
-            c.ip = modelo == u"CI671" ? cid.endereco() : QStringLiteral("10.0.0.%1").arg(ids_.size() + 2);
+            c.ip = modelo == u"CI671" ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.%1").arg(ids_.size() + 2);
+            if (modelo == u"CI671") // as the wizard stores it: the address and its port apart
+                c.portaip = QString::number(cid.porta());
             c.com = QStringLiteral("7");
             const int id = insereColetor(c);
             QSqlQuery q(conexao());

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 
 using Mensagens::Resposta;
@@ -352,6 +354,48 @@ TEST_F(JanelaPrincipalTest, BackupPorMotorDeBanco)
     EXPECT_TRUE(dm->ConexaoBD.aberta());
 }
 
+namespace {
+
+// Takes the place of the browser: keeps the addresses it is asked to open.
+class NavegadorFalso : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public slots:
+    void abre(const QUrl& url) { abertos << url; }
+};
+
+} // namespace
+
+// Ajuda "CLT" and "Portaria 1510/2009" open their document in the browser, and say so
+// when there is none.
+TEST_F(JanelaPrincipalTest, AjudaSemNavegadorAvisaEComNavegadorAbreODocumento)
+{
+    abreJanela();
+    const QPair<const char*, const char*> itens[] = {{"CLT1", "download/clt.pdf"},
+                                                    {"Portaria151020091", "download/portaria1510.pdf"}};
+    for (const auto& [item, documento] : itens) {
+        SCOPED_TRACE(item);
+        {
+            MensagensRoteirizadas mensagens;
+            mensagens.aceitaQualquer();
+            acao(QString::fromLatin1(item))->trigger();
+            ASSERT_EQ(mensagens.caixas().size(), 1);
+            EXPECT_EQ(mensagens.caixas()[0].tipo, Tipo::Aviso);
+            EXPECT_TRUE(mensagens.caixas()[0].texto.contains(QStringLiteral("nenhum navegador")));
+            EXPECT_TRUE(mensagens.caixas()[0].texto.endsWith(QLatin1String(documento)));
+        }
+        NavegadorFalso navegador;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abre");
+        MensagensRoteirizadas semCaixa; // no box may appear
+        acao(QString::fromLatin1(item))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        ASSERT_EQ(navegador.abertos.size(), 1);
+        EXPECT_TRUE(navegador.abertos[0].toString().endsWith(QLatin1String(documento)));
+    }
+}
+
 TEST_F(JanelaPrincipalTest, BackupConfiguracoesGeraisESobreAbremSuasJanelas)
 {
     abreJanela();
@@ -495,3 +539,5 @@ TEST_F(JanelaPrincipalTest, ComandosDeMensagensFeriadosEListaAcessoAbremSuasJane
         EXPECT_EQ(aberta, QString::fromLatin1(caso.classe));
     }
 }
+
+#include "JanelaPrincipalTest.moc"

@@ -258,6 +258,26 @@ TEST_F(AlteraRelogioTest, SoGravaOQueMudouEMarcaAsConfiguracoesParaReceber)
     EXPECT_EQ(linha(prisma), QStringLiteral("RECEPÇÃO|T|10.0.0.1|N|N"));
 }
 
+// A cancelled "Alterar" leaves the list in its order, so the next right click hits the
+// clock it did before; a confirmed one rebuilds it.
+TEST_F(AlteraRelogioTest, CancelarDeixaAListaNaMesmaOrdem)
+{
+    insereColetor({QStringLiteral("PORTARIA"), QStringLiteral("PRISMA")});
+    abreJanela();
+    insereColetor({QStringLiteral("ALMOXARIFADO"), QStringLiteral("PRISMA")});
+    janela->AtualizaRelogios(); // a clock registered since: added at the end
+    const QStringList antes = captions();
+    ASSERT_EQ(antes, QStringList({"PORTARIA", "ALMOXARIFADO"}));
+    altera(QStringLiteral("PORTARIA"), [](TfmAltera* janela) {
+        auto* barra = janela->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        clica(qobject_cast<QToolButton*>(
+            barra->widgetForAction(janela->findChild<QAction*>(QStringLiteral("actCancelar")))));
+    });
+    EXPECT_EQ(captions(), antes);
+    altera(QStringLiteral("PORTARIA"), [](TfmAltera* janela) { ok(janela); });
+    EXPECT_EQ(captions(), QStringList({"ALMOXARIFADO", "PORTARIA"}));
+}
+
 TEST_F(AlteraRelogioTest, LigacaoMudaAPaginaEAUrlFaltandoSegura)
 {
     const int m7x = insereColetor({QStringLiteral("CATRACA"), QStringLiteral("7X")});

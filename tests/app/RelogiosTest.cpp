@@ -1,5 +1,6 @@
 #include "app/Relogios.h"
 
+#include <QPair>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +37,7 @@ TEST(ListaRelogios, ImagemELocalPorModelo)
         {"MDREP", 10, 11, "10.1.2.3:3000"},
         {"HEXA", 12, 13, "10.1.2.3:3000"},
         {"COMPAC", 14, 15, "10.1.2.3:3000"},
-        {"CI671", 16, 17, "10.1.2.3"},
+        {"CI671", 16, 17, "10.1.2.3:3000"},
         {"CLASS", 16, 17, "10.1.2.3:3000"},
         {"TOPD", 18, 18, "10.1.2.3:3000"},
     };
@@ -49,6 +50,18 @@ TEST(ListaRelogios, ImagemELocalPorModelo)
     // A model code outside the tables: caption only.
     EXPECT_EQ(ListaRelogios::Imagem(coletor("XPTO")), ListaRelogios::SemImagem);
     EXPECT_EQ(ListaRelogios::Local(coletor("XPTO")), std::nullopt);
+}
+
+// A Control iD 671 clock is reached on the HTTPS port unless another is stored.
+TEST(ListaRelogios, LocalDoControlIdMostraAPortaForaDaHttps)
+{
+    const QPair<const char*, const char*> casos[] = {
+        {"3102", "10.1.2.3:3102"}, {"443", "10.1.2.3"}, {"", "10.1.2.3"}, {" 443 ", "10.1.2.3"}};
+    for (const auto& [porta, local] : casos) {
+        DadosColetor c = coletor("CI671");
+        c.portaip = QString::fromLatin1(porta);
+        EXPECT_EQ(ListaRelogios::Local(c), QString::fromLatin1(local)) << porta;
+    }
 }
 
 TEST(ListaRelogios, Imagem7XPorPlacaCatracaEConfiguracao)

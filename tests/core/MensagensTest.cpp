@@ -57,6 +57,47 @@ TEST(Mensagens, CaixaRealMostraOTituloInteiro)
     }
 }
 
+// A box raised by a modal window belongs to it (even when the window manager activated
+// no window) and is kept on top while a window shown is (the dialog itself or a driver's
+// status panel); texts from clocks and files are never markup.
+TEST(Mensagens, CaixaRealPertenceAJanelaQueALevantouEMostraTextoSimples)
+{
+    const QString texto = QStringLiteral("Resposta: <b>ERRO</b> & 1 < 2");
+    struct Caso
+    {
+        bool dialogoNoTopo;
+        bool painelNoTopo;
+    };
+    for (const Caso c : {Caso{false, false}, Caso{true, false}, Caso{false, true}}) {
+        const bool noTopo = c.dialogoNoTopo || c.painelNoTopo;
+        SCOPED_TRACE(c.dialogoNoTopo);
+        SCOPED_TRACE(c.painelNoTopo);
+        QDialog dialogo;
+        dialogo.setWindowFlag(Qt::WindowStaysOnTopHint, c.dialogoNoTopo);
+        QWidget painel(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        painel.setVisible(c.painelNoTopo);
+        QWidget* dono = nullptr;
+        bool caixaNoTopo = !noTopo;
+        Qt::TextFormat formato = Qt::AutoText;
+        aoAbrirModal<QDialog>([&](QDialog* d) {
+            QApplication::setActiveWindow(nullptr);
+            aoAbrirModal<QMessageBox>([&](QMessageBox* box) {
+                dono = box->parentWidget();
+                caixaNoTopo = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                formato = box->textFormat();
+                EXPECT_EQ(box->text(), texto);
+                box->button(QMessageBox::Ok)->click();
+            });
+            Mensagens::informacao(texto);
+            d->accept();
+        });
+        dialogo.exec();
+        EXPECT_EQ(dono, &dialogo);
+        EXPECT_EQ(caixaNoTopo, noTopo);
+        EXPECT_EQ(formato, Qt::PlainText);
+    }
+}
+
 TEST(Modal, AgeSobreODialogoModal)
 {
     QDialog dialogo;

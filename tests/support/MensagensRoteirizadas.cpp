@@ -1,5 +1,7 @@
 #include "tests/support/MensagensRoteirizadas.h"
 
+#include "core/ui/DonoDaCaixa.h"
+
 #include <gtest/gtest.h>
 
 const char* nomeTipo(Mensagens::Tipo tipo)
@@ -55,6 +57,7 @@ QStringList MensagensRoteirizadas::textos() const
 Mensagens::Resposta MensagensRoteirizadas::mostrar(const Mensagens::Caixa& caixa)
 {
     caixas_.append(caixa);
+    donos_.append(Mensagens::DonoDaCaixa());
     if (!roteiro_.isEmpty()) {
         const Esperada e = roteiro_.takeFirst();
         EXPECT_EQ(nomeTipo(e.tipo), std::string(nomeTipo(caixa.tipo))) << caixa.texto.toStdString();

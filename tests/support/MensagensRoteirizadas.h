@@ -3,6 +3,8 @@
 #include "core/ui/Mensagens.h"
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 
 // Test double of the message-box facade: while alive it records every box and
 // answers from a script. A box that the script does not expect fails the test.
@@ -20,6 +22,8 @@ public:
 
     const QList<Mensagens::Caixa>& caixas() const { return caixas_; }
     QStringList textos() const;
+    // The window each box would have belonged to (Mensagens::DonoDaCaixa), in order.
+    const QList<QPointer<QWidget>>& donos() const { return donos_; }
     // Scripted boxes that were not shown yet.
     qsizetype pendentes() const { return roteiro_.size(); }
 
@@ -34,6 +38,7 @@ private:
     };
     QList<Esperada> roteiro_;
     QList<Mensagens::Caixa> caixas_;
+    QList<QPointer<QWidget>> donos_;
     bool livre_ = false;
     Mensagens::Resposta respostaLivre_ = Mensagens::Resposta::Sim;
 };

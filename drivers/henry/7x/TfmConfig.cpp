@@ -114,7 +114,6 @@ TfmConfig::TfmConfig(Kernel7x* kernel, std::function<void(QProgressBar*)> define
       tbColetor_(dmDados->tbColetor)
 {
     setWindowTitle(QStringLiteral("Configurações 7x"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     qyEmpresa = new Dataset(QStringLiteral("qyEmpresa"), this);
     qyEmpresa->setConexao(dmDados->ConexaoBD.nome());
     qyEmpresa->setSql(SqlEmpresa);

@@ -106,7 +106,7 @@ private:
 
 TfmConfigREP::TfmConfigREP(const QString& nome, const QString& caption, const QString& tabela,
                            QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint),
+    : QDialog(parent),
       tbConfig_(std::make_unique<Dataset>(QStringLiteral("tbConfig")))
 {
     setObjectName(nome);

@@ -6,6 +6,7 @@
 #include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/LogPrisma.h"
+#include "drivers/henry/prisma/NumeroREPPrisma.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
@@ -125,11 +126,20 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         }
         contexto.progresso(quantidade, quantidade);
 
+        if (linhas == LinhasArquivoAFD::DaColeta && daColeta.isEmpty()) {
+            troca.MensagemRetorno(0);
+            return;
+        }
+        ColetaAFD comNumero = coleta;
+        const std::optional<QString> numero = NumeroREPDaColeta(contexto, coleta.empregador.codigoColetor);
+        if (!numero)
+            return;
+        comNumero.empregador.codigoColetor = *numero;
         if (linhas == LinhasArquivoAFD::Armazenadas)
-            GravaArquivoAFD(coleta, contexto.familia.Layout(), LinhasArmazenadas(contexto.db, contexto.idColetor),
-                            contexto.agora());
-        else if (!daColeta.isEmpty())
-            GravaArquivoAFD(coleta, contexto.familia.Layout(), daColeta, contexto.agora());
+            GravaArquivoAFD(comNumero, contexto.familia.Layout(),
+                            LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
+        else
+            GravaArquivoAFD(comNumero, contexto.familia.Layout(), daColeta, contexto.agora());
         troca.MensagemRetorno(0);
     });
 }

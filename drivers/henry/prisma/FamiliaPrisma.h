@@ -25,6 +25,8 @@ public:
     // AFD file written; otherwise it ends the collection with that code, like any code.
     virtual bool SemEventosGravaArquivo() const { return true; }
     virtual LayoutAFD Layout() const { return LayoutAFD::Portaria1510; }
+    // The settings table that keeps the clock's REP number (nr_rep).
+    virtual QString TabelaConfiguracao() const { return QStringLiteral("tbconfigprisma"); }
     // Whether RQD keeps the template count in tbcoletor.qtddigitais.
     virtual bool GuardaQtdDigitais() const { return true; }
     // Keeps the employee of one RU reply.

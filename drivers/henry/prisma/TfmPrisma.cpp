@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -34,7 +35,7 @@ TfmPrisma::TfmPrisma(QWidget* parent)
 {
     setObjectName(QStringLiteral("fmPrisma"));
     setWindowTitle(QStringLiteral("Comunicação com prisma"));
-    setFixedSize(331, 63);
+    setFixedSize(421, 63);
 
     auto* figura = new QLabel(this);
     figura->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32));
@@ -57,6 +58,13 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     painel->setContentsMargins(6, 4, 6, 4);
     painel->addWidget(figura);
     painel->addLayout(direita, 1);
+    // A silent clock takes every try before the exchange ends: the operator may stop it.
+    auto* btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btCancelar->setAutoDefault(false);
+    painel->addWidget(btCancelar);
+    troca_.defineEntradaNaEspera(true);
+    connect(btCancelar, &QPushButton::clicked, &troca_, &TrocaPrisma::Cancela);
 
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());

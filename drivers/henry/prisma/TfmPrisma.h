@@ -11,7 +11,7 @@ class QLabel;
 class QProgressBar;
 
 // The Prisma driver window: runs one exchange with a Prisma clock while it is shown
-// modally. The caller sets Globais::DadosComando where the command carries data,
+// modally; its "Cancelar" stops the exchange (TrocaPrisma::Cancela). The caller sets Globais::DadosComando where the command carries data,
 // calls AbreComunicacao, runs exec() (Accepted exactly when the exchange ended with
 // code 0) and reads CodigoRetorno, TextoRetorno and mmStatus; it may then prepare and
 // run another exchange on the same window, which starts clean. The operations read

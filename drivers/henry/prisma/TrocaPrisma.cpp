@@ -44,6 +44,7 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
     Desconecta();
     retorno_ = {};
     encerrada_ = false;
+    cancelada_ = false;
     envio_.clear();
     recepcao_.clear();
     resposta_.clear();
@@ -55,7 +56,7 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
     espera_.reinicia();
     timer_->start(tempos_.conexaoMs);
     socket_->connectToHost(host.trimmed(), static_cast<quint16>(porta));
-    const Fim fim = espera_.aguarda();
+    const Fim fim = espera_.aguarda(entradaNaEspera_);
     timer_->stop();
     fase_ = Fase::Livre;
     if (fim == Fim::Conectado)
@@ -87,7 +88,7 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
     espera_.reinicia();
     if (escreve())
         timer_->start(tempos_.respostaMs);
-    const Fim fim = espera_.aguarda();
+    const Fim fim = espera_.aguarda(entradaNaEspera_);
     timer_->stop();
     fase_ = Fase::Livre;
     if (fim != Fim::Resposta)
@@ -98,6 +99,8 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
 void TrocaPrisma::MensagemRetorno(int codigo)
 {
     timer_->stop();
+    if (cancelada_)
+        return; // the operator's stop is the outcome
     if (codigo == 0)
         retorno_.texto.clear();
     else if (codigo != -1)
@@ -112,6 +115,15 @@ void TrocaPrisma::Falha(const QString& texto)
     LogPrisma::GravaLog(texto);
     retorno_.texto = texto;
     MensagemRetorno(-1);
+}
+
+void TrocaPrisma::Cancela()
+{
+    if (encerrada_)
+        return;
+    Falha(Cancelada);
+    cancelada_ = true;
+    socket_->abort();
 }
 
 void TrocaPrisma::Desconecta()

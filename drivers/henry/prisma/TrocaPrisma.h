@@ -58,6 +58,14 @@ public:
     void MensagemRetorno(int codigo);
     // Ends the exchange with -1 and the text.
     void Falha(const QString& texto);
+    // The operator stops the exchange, also while a step waits (that call then returns
+    // with nothing): it ends with -1 and Cancelada, unless it had ended already; no later
+    // MensagemRetorno changes that outcome.
+    void Cancela();
+    inline static const QString Cancelada = QStringLiteral("Comunicação cancelada pelo operador.");
+    // While a step waits, user input reaches the modal driver window that runs the
+    // exchange (its "Cancelar"); off by default.
+    void defineEntradaNaEspera(bool aceita) { entradaNaEspera_ = aceita; }
     void Desconecta();
 
     bool encerrada() const { return encerrada_; }
@@ -99,6 +107,7 @@ private:
     int digitosCodigo_ = 2;
     QString textoSemTabela_;
     bool recepcaoReiniciaEnvios_ = false;
+    bool entradaNaEspera_ = false;
     QTcpSocket* socket_;
     QTimer* timer_;
     Fase fase_ = Fase::Livre;
@@ -107,6 +116,7 @@ private:
     int enviosPasso_ = 0; // sends of the request in all
     bool pacoteInvalido_ = false;
     bool encerrada_ = false;
+    bool cancelada_ = false;
     Retorno retorno_;
     QByteArray envio_;
     QByteArray recepcao_;

@@ -24,6 +24,12 @@ OperacoesID671::OperacoesID671() : post_(std::make_unique<EnviaPost>()) {}
 
 OperacoesID671::~OperacoesID671() = default;
 
+QString OperacoesID671::Endereco(const QString& ip, int porta)
+{
+    const QString endereco = ip.trimmed();
+    return porta <= 0 || porta == PortaHttps ? endereco : endereco + u':' + QString::number(porta);
+}
+
 void OperacoesID671::DefineCertificado(const QString& impressao)
 {
     post_->definePino(impressao);

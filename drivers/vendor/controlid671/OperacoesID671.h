@@ -22,6 +22,12 @@ public:
     OperacoesID671(const OperacoesID671&) = delete;
     OperacoesID671& operator=(const OperacoesID671&) = delete;
 
+    static constexpr int PortaHttps = 443;
+
+    // The clock's address as its URLs carry it: the address alone when the port is the
+    // HTTPS one or none (0), else "address:port".
+    static QString Endereco(const QString& ip, int porta);
+
     QString Sessao;  // from the last successful login
     QString URLBase; // "https://" + the clock's address + "/"
 

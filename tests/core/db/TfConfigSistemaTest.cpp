@@ -201,6 +201,10 @@ TEST_F(PrimeiraConfiguracao, ServidorBomCriaOBancoEOEsquemaEGravaAConfiguracao)
               QString::fromLatin1(CodificaBase64(servidor.usuario.toUtf8())));
     EXPECT_EQ(ini_.lerTexto(QStringLiteral("DADOS"), QStringLiteral("senha")),
               QString::fromLatin1(CodificaBase64(servidor.senha.toUtf8())));
+    // The installation's passwords are not kept once the database exists.
+    EXPECT_EQ(ler(ini_, Chaves::SenhaAdminMySQL), QString());
+    EXPECT_EQ(ler(ini_, Chaves::SenhaInicialAdministrador), QString());
+    EXPECT_EQ(ler(ini_, Chaves::SenhaAdminSqlServer), QStringLiteral("ps"));
 
     EXPECT_TRUE(q.exec(QStringLiteral("drop database `%1`").arg(base)));
 }

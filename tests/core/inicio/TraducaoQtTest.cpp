@@ -3,9 +3,11 @@
 #include "tests/support/Modal.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
@@ -62,4 +64,7 @@ TEST(TraducaoQt, DialogoDeArquivoFalaPortugues)
     };
     for (const auto& c : casos)
         EXPECT_EQ(c.visto, c.esperado);
+    // The dates of its columns too.
+    EXPECT_EQ(QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(QLocale().monthName(3), QStringLiteral("março"));
 }

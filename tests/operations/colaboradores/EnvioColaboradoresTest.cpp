@@ -670,8 +670,8 @@ protected:
     void SetUp() override
     {
         EnvioOutrosModelosTest::SetUp();
-        defineRelogio(QStringLiteral("CI671"), QStringLiteral("443"));
-        enderecoDoRelogio(relogio.endereco(), QStringLiteral("admin"), QStringLiteral("admin"));
+        defineRelogio(QStringLiteral("CI671"), QString::number(relogio.porta()));
+        enderecoDoRelogio(QStringLiteral("127.0.0.1"), QStringLiteral("admin"), QStringLiteral("admin"));
         insere(QStringLiteral("update tbcoletor set impressaocertificado = :pi where idcoletor = :pc"),
                {{QStringLiteral("pi"), relogio.impressao()}, {QStringLiteral("pc"), idRelogio}});
     }

@@ -309,7 +309,7 @@ protected:
     void SetUp() override
     {
         RecebimentoColaboradoresTest::SetUp();
-        defineRelogio(QStringLiteral("CI671"), relogio.endereco(), QStringLiteral("443"));
+        defineRelogio(QStringLiteral("CI671"), QStringLiteral("127.0.0.1"), QString::number(relogio.porta()));
         insere(QStringLiteral("update tbcoletor set loginhexa = 'admin', senhahexa = 'admin', "
                               "impressaocertificado = :pi where idcoletor = :pc"),
                {{QStringLiteral("pi"), relogio.impressao()}, {QStringLiteral("pc"), idRelogio}});

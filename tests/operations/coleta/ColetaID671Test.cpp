@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,7 +82,7 @@ protected:
         relogio.login = QStringLiteral("rep"); // as the clock's row
         relogio.senha = QStringLiteral("1234");
         relogio.registros = Registros(25);
-        id = insereRelogio(QStringLiteral("CI671"), relogio.endereco(), 0, NumeroREP);
+        id = insereRelogio(QStringLiteral("CI671"), QStringLiteral("127.0.0.1"), relogio.porta(), NumeroREP);
         vinculaEmpresa(id);
     }
     void TearDown() override
@@ -110,17 +111,19 @@ private:
 
 TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeReferencia)
 {
-    MensagensRoteirizadas mensagens; // no box on success
+    MensagensRoteirizadas mensagens; // the end is told as for the other models
     mensagens.espera(Tipo::Pergunta,
                      TextoConfirmaCertificado(EnviaPost::ImpressaoLegivel(relogio.impressao())),
                      Resposta::Sim);
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
     TfmColetaREP janela(nullptr);
     ASSERT_TRUE(abre(janela, id));
     const QDateTime antes = QDateTime::currentDateTime();
     coleta(janela, QStringLiteral("CI671.TXT"));
     const QDateTime depois = QDateTime::currentDateTime();
     EXPECT_EQ(mensagens.pendentes(), 0);
-    EXPECT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_EQ(mensagens.caixas().size(), 2);
+    EXPECT_EQ(janela.ProgressBar1->value(), janela.ProgressBar1->maximum());
 
     EXPECT_EQ(CertificadoFixado(conexao(), id), relogio.impressao());
     EXPECT_EQ(relogio.endpoints(),
@@ -134,9 +137,10 @@ TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeRefere
 
     // Five more: the second collection asks from the highest stored NSR and stores only those.
     relogio.registros = Registros(30);
-    MensagensRoteirizadas semCaixa;
+    MensagensRoteirizadas fim;
+    fim.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
     coleta(janela, QStringLiteral("CI671-2.TXT"));
-    EXPECT_TRUE(semCaixa.caixas().isEmpty());
+    EXPECT_EQ(fim.pendentes(), 0);
     EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":25})");
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(30));
     EXPECT_EQ(LeArquivo(janela.Edit1->text()).count("\r\n"), 32);

@@ -26,10 +26,12 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 
 using Mensagens::Tipo;
@@ -312,6 +314,94 @@ TEST_F(TfmColetaREPTest, RelogioMudoMostraOTempoEsgotadoENaoGravaArquivo)
     EXPECT_TRUE(usavel(janela));
     janela.ActSair->trigger();
     EXPECT_FALSE(janela.isVisible());
+}
+
+// The operator stops the wait on a silent clock with the driver window's "Cancelar":
+// one request was sent, nothing is stored or written, and the window is usable again.
+TEST_F(TfmColetaREPTest, RelogioMudoCanceladoPeloOperadorEncerraAEspera)
+{
+    const TrocaPrisma::Tempos salvos = std::exchange(TrocaPrisma::TemposPadrao(), {3000, 5, 5000});
+    const auto restaura = qScopeGuard([salvos] { TrocaPrisma::TemposPadrao() = salvos; });
+    relogio.falhaSempre(Falha::Silencio);
+    const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + TrocaPrisma::Cancelada);
+    TfmColetaREP janela(nullptr);
+    ASSERT_TRUE(abre(janela, id));
+    janela.Edit1->setText(caminho(QStringLiteral("AFD.TXT")));
+    bool clicou = false;
+    aoAbrirModal([this, &clicou](QWidget* driver) {
+        auto* cancelar = driver->findChild<QPushButton*>(QStringLiteral("btCancelar"));
+        ASSERT_NE(cancelar, nullptr);
+        EXPECT_EQ(cancelar->text(), QStringLiteral("Cancelar"));
+        // Once the clock got the request and the driver waits for its reply.
+        auto* espera = new QTimer(driver);
+        espera->setInterval(10);
+        QObject::connect(espera, &QTimer::timeout, driver, [this, cancelar, espera, &clicou] {
+            if (relogio.requisicoes().isEmpty())
+                return;
+            espera->stop();
+            clicou = true;
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+        });
+        espera->start();
+    });
+    janela.actColetar->trigger();
+    EXPECT_TRUE(clicou);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(relogio.requisicoes().size(), 1);
+    EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+    EXPECT_TRUE(banco().linhas(QStringLiteral("select nsr from tbafd")).isEmpty());
+    EXPECT_TRUE(usavel(janela));
+}
+
+// A new clock whose REP number was never received: the collection reads it from the
+// clock before writing the file, keeps it, and never writes a header without it.
+TEST_F(TfmColetaREPTest, PrimeiraColetaLeONumeroDoREPDoRelogioAntesDoArquivo)
+{
+    const QString numero = QStringLiteral("00004004330040000");
+    struct Caso
+    {
+        const char* nome;
+        QString doRelogio; // nothing: the clock reports no NR_REP
+        bool arquivo;
+    };
+    const Caso casos[] = {{"informado", numero, true},
+                          {"zeros", QStringLiteral("00000000000000000"), false},
+                          {"ausente", QString(), false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbconfigprisma"));
+        relogio.memoria.configuracoes.clear();
+        if (!c.doRelogio.isEmpty())
+            relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), c.doRelogio);
+        const int id = insereRelogio(QStringLiteral("PRISMA"), QStringLiteral("127.0.0.1"), relogio.porta());
+        vinculaEmpresa(id); // no settings row: the operator never pressed "Receber"
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        TfmColetaREP janela(nullptr);
+        ASSERT_TRUE(abre(janela, id));
+        janela.Edit1->setText(caminho(QString::fromLatin1(c.nome) + QStringLiteral(".TXT")));
+        janela.actColetar->trigger();
+        ASSERT_EQ(mensagens.caixas().size(), 1);
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros); // what came is kept either way
+        const QStringList guardado = banco().linhas(
+            QStringLiteral("select coalesce(nr_rep, '-') from tbconfigprisma where idcoletor = %1").arg(id));
+        if (c.arquivo) {
+            EXPECT_EQ(mensagens.caixas()[0].texto, QStringLiteral("Arquivo coletado!"));
+            EXPECT_EQ(LeArquivo(janela.Edit1->text()).left(LeArquivo(janela.Edit1->text()).indexOf('\r')).mid(187, 17),
+                      numero.toLatin1());
+            EXPECT_EQ(guardado, QStringList{numero});
+        } else {
+            EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(FalhaComunicacao));
+            EXPECT_TRUE(mensagens.caixas()[0].texto.contains(QStringLiteral("número do REP")))
+                << mensagens.caixas()[0].texto.toStdString();
+            EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+            EXPECT_TRUE(guardado.isEmpty());
+        }
+        EXPECT_TRUE(usavel(janela));
+    }
 }
 
 TEST_F(TfmColetaREPTest, RelogioSemEmpresaFechaAJanela)

@@ -1,6 +1,7 @@
 #include "registers/afd/ReemissaoAFD.h"
 #include "registers/afd/TfReemissao.h"
 
+#include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
@@ -99,14 +100,12 @@ TEST_F(ReemissaoAFDTest, PorNsrEPorPeriodoComoOsArquivosDeReferencia)
     EXPECT_TRUE(ReemissaoAFD::LinhasPorNsr(conexao(), relogio_, 20, 5).isEmpty());
 }
 
-TEST_F(ReemissaoAFDTest, SemVinculoOuSemConfiguracaoCabecalhoEmBranco)
+// Without a link or settings the clock's REP number is not known: a header without it
+// would identify no REP, so no file is written.
+TEST_F(ReemissaoAFDTest, SemVinculoOuSemConfiguracaoNaoGravaArquivo)
 {
-    const QByteArray arquivo = reemite(ReemissaoAFD::LinhasPorNsr(conexao(), relogio_, 1, 2), "branco.txt");
-    const QByteArray cabecalho = arquivo.left(arquivo.indexOf('\r'));
-    // CNPJ, CEI and REP number in zeros, the company name in blanks.
-    EXPECT_EQ(cabecalho.mid(11, 14 + 12), QByteArray(14 + 12, '0')) << cabecalho.constData();
-    EXPECT_EQ(cabecalho.mid(37, 150), QByteArray(150, ' '));
-    EXPECT_EQ(cabecalho.mid(187, 17), QByteArray(17, '0'));
+    EXPECT_THROW(reemite(ReemissaoAFD::LinhasPorNsr(conexao(), relogio_, 1, 2), "branco.txt"), ErroSistema);
+    EXPECT_FALSE(QFile::exists(pasta_.filePath(QStringLiteral("branco.txt"))));
 }
 
 TEST(ReemissaoAFDNsrTest, CaixasDeNsr)

@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -165,6 +167,25 @@ TEST_F(JanelasExportaTest, PontosDoServicoSubstituemSemPergunta)
                                    QStringLiteral("000010234567-8      08:05") + data + QStringLiteral("\r\n") +
                                    QStringLiteral("000010234567-8      12:00") + data + QStringLiteral("\r\n"))
                                       .toLatin1());
+}
+
+// The starting folder "/tarvelon/output" does not exist here: the dialog starts elsewhere
+// and proposes no file called "output".
+TEST_F(JanelasExportaTest, PontosSemAPastaInicialNaoPropoemONomeOutput)
+{
+    ASSERT_FALSE(QFileInfo::exists(QDir::rootPath() + QStringLiteral("tarvelon/output")));
+    TfmExportaPontos janela(conexao());
+    janela.show();
+    QString nome = QStringLiteral("?");
+    aoAbrirModal<QFileDialog>([&nome](QFileDialog* dialogo) {
+        if (auto* campo = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nome = campo->text();
+        static_cast<QDialog*>(dialogo)->reject();
+    });
+    MensagensRoteirizadas mensagens; // cancelled: no box
+    clica(janela, janela.actExportar);
+    EXPECT_EQ(nome, QString());
+    EXPECT_TRUE(mensagens.caixas().isEmpty());
 }
 
 TEST_F(JanelasExportaTest, AFDPedeOColetorEGravaOsPontosDoPeriodo)

@@ -147,6 +147,7 @@ TEST_F(TfmConfigTest, ReceberGuardaCadaColunaEMostraAsAbas)
     relogio->configuracao = ConfiguracaoExemplo();
     TfmConfig janela(&kernel);
     abre(janela);
+    EXPECT_FALSE(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // its boxes show above it
 
     relogio->defineFalha(Falha7x::Inacessivel, QStringLiteral("RecebeConfiguracoes"), 1);
     clica(janela.actReceber);

@@ -4,7 +4,11 @@
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
+#include "tests/support/Modal.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QToolBar>
 #include <QLineEdit>
 
 using Mensagens::Tipo;
@@ -102,6 +106,30 @@ TEST_F(TfmConfigPrismaTest, PrimeiraAberturaCriaLinhaVaziaEEnviarFicaDesabilitad
     EXPECT_FALSE(acao(janela, "actEnviar")->isEnabled());
     EXPECT_TRUE(acao(janela, "actReceber")->isEnabled());
     EXPECT_TRUE(comandos().isEmpty());
+}
+
+// The dialog is not kept on top of everything, and the box "Receber" raises belongs to
+// it (shows above it) even when the window manager left no window active.
+TEST_F(TfmConfigPrismaTest, CaixaDoReceberPertenceAoDialogoQueNaoFicaSempreNoTopo)
+{
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+    TfmConfigPrisma janela;
+    EXPECT_FALSE(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Configurações recebidas!"));
+    aoAbrirModal<QDialog>([&](QDialog* d) {
+        QApplication::setActiveWindow(nullptr);
+        auto* barra = d->findChild<QToolBar*>();
+        ASSERT_NE(barra, nullptr);
+        QWidget* botao = barra->widgetForAction(acao(*d, "actReceber"));
+        ASSERT_NE(botao, nullptr);
+        QTest::mouseClick(botao, Qt::LeftButton);
+        d->reject();
+    });
+    janela.exec();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    ASSERT_EQ(mensagens.donos().size(), 1);
+    EXPECT_EQ(mensagens.donos()[0], &janela);
 }
 
 TEST_F(TfmConfigPrismaTest, ReceberGuardaCadaChaveEmSuaColunaEEnviarMandaAs26EmOrdem)

@@ -55,7 +55,9 @@ TEST_F(TfHexaTest, ColetaNoEquipamentoDoConjuntoCompartilhadoEmLotesDoSistemaIni
 {
     relogio.memoria.adicionaMarcacoes(12);
     TfHexa janela;
-    janela.DefineColeta({pasta.filePath(QStringLiteral("afd.txt")), false, {}, {}});
+    EmpregadorAFD empregador;
+    empregador.codigoColetor = QStringLiteral("00004004330054321");
+    janela.DefineColeta({pasta.filePath(QStringLiteral("afd.txt")), false, {}, empregador});
     ASSERT_EQ(executa(janela, Hexa::RequisicaoStatus(u'R'), QStringLiteral("R")), QDialog::Accepted)
         << janela.TextoRetorno().toStdString();
     QList<QByteArray> lotes;
