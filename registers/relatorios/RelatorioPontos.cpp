@@ -13,7 +13,7 @@ QList<Linha> Consulta(const QSqlDatabase& banco, const Filtro& filtro)
         "from tbregistro r "
         "join tbcolaborador c on c.idcolaborador = r.idcolaborador "
         "join tbcoletor t on t.idcoletor = r.idcoletor "
-        "left join tbunidade u on u.idunidade = t.idunidade "
+        "join tbunidade u on u.idunidade = t.idunidade "
         "where r.datahora >= :inicio and r.datahora < :fim");
     QVariantMap parametros{{QStringLiteral("inicio"), filtro.inicio},
                            {QStringLiteral("fim"), filtro.fim.addDays(1)}};

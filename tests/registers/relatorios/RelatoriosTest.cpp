@@ -219,14 +219,12 @@ TEST_F(RelatoriosTest, PontosDoPeriodoPorColaboradorNoPdf)
                                      QStringLiteral("Emissão: 05/03/2024 14:30:15"),
                                      QStringLiteral("Período: 01/03/2024 a 02/03/2024"), ana, cabecas,
                                      QStringLiteral("01/03/2024 00:00 Portaria Matriz"),
-                                     QStringLiteral("01/03/2024 12:00 Portaria Matriz"),
-                                     // a clock without a unit is listed, "Unidade" empty
-                                     QStringLiteral("02/03/2024 07:30 Garagem"), bruno, cabecas,
+                                     QStringLiteral("01/03/2024 12:00 Portaria Matriz"), bruno, cabecas,
                                      QStringLiteral("02/03/2024 23:59 Portaria Matriz"),
                                      QStringLiteral("Página 1 EMPRESA TESTE LTDA")}));
-    // Outside the period, or on an inactive clock.
-    for (const QString& fora :
-         {QStringLiteral("29/02/2024"), QStringLiteral("03/03/2024"), QStringLiteral("09:00")})
+    // Outside the period, on an inactive clock, or on a clock without a unit.
+    for (const QString& fora : {QStringLiteral("29/02/2024"), QStringLiteral("03/03/2024"),
+                                QStringLiteral("09:00"), QStringLiteral("Garagem")})
         EXPECT_FALSE(paginas[0].join(u'\n').contains(fora)) << fora.toStdString();
 }
 
@@ -248,17 +246,16 @@ TEST_F(RelatoriosTest, FiltrosDeColetoresColaboradorEColetor)
          0,
          0,
          {"ANA 01/03/2024 00:00 Portaria Matriz", "ANA 01/03/2024 12:00 Portaria Matriz",
-          "ANA 02/03/2024 07:30 Garagem ", "BRUNO 02/03/2024 23:59 Portaria Matriz"}},
+          "BRUNO 02/03/2024 23:59 Portaria Matriz"}},
         {"todos",
          C::Todos,
          0,
          0,
          {"ANA 01/03/2024 00:00 Portaria Matriz", "ANA 01/03/2024 12:00 Portaria Matriz",
-          "ANA 02/03/2024 07:30 Garagem ", "ANA 02/03/2024 09:00 Antigo Matriz",
-          "BRUNO 02/03/2024 23:59 Portaria Matriz"}},
+          "ANA 02/03/2024 09:00 Antigo Matriz", "BRUNO 02/03/2024 23:59 Portaria Matriz"}},
         {"inativos", C::Inativos, 0, 0, {"ANA 02/03/2024 09:00 Antigo Matriz"}},
         {"colaborador", C::Ativos, bruno_, 0, {"BRUNO 02/03/2024 23:59 Portaria Matriz"}},
-        {"coletor", C::Todos, 0, garagem_, {"ANA 02/03/2024 07:30 Garagem "}},
+        {"coletor sem unidade", C::Todos, 0, garagem_, {}},
         {"colaborador e coletor", C::Todos, bruno_, garagem_, {}},
     };
     for (const Caso& c : casos) {
