@@ -100,8 +100,8 @@ QStringList RegistrosRecusados::anota(const QList<NsrRecusado>& recusados)
         avisos << (r.linha.isEmpty()
                        ? QStringLiteral("O equipamento pulou %1 na sua numeração; não será pedido de novo.")
                              .arg(TextoFaixa(r.faixa))
-                       : QStringLiteral("Registro de NSR %1 recusado (%2); guardado como veio em %3 e não "
-                                        "será pedido de novo.")
+                       : QStringLiteral("Registro de NSR %1 recusado: %2 Guardado como veio em %3; não será "
+                                        "pedido de novo.")
                              .arg(r.faixa.inicio)
                              .arg(r.motivo, arquivoErro_));
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -128,6 +129,12 @@ class RecusadoColetaTest : public ColetaServicoTest, public testing::WithParamIn
 {
 };
 
+std::string NomeDoCasoRecusado(const testing::TestParamInfo<CasoRecusado>& info)
+{
+    static const char* const nomes[] = {"NsrNaoNumerico", "RegistroCurto", "NsrQueFaltaNoRelogio"};
+    return nomes[info.index];
+}
+
 // What the clock cannot give is logged once, kept as it came and passed: the next cycles
 // collect the later punches and never ask for it again.
 TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
@@ -169,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoRecusado{"registro curto", [](MemoriaPrisma& m) { m.registros[15].truncate(20); },
                                  QStringLiteral("Registro de NSR 15 recusado")},
                     CasoRecusado{"NSR que falta no relógio", [](MemoriaPrisma& m) { m.registros.remove(15); },
-                                 QStringLiteral("O equipamento pulou o NSR 15 na sua numeração")}));
+                                 QStringLiteral("O equipamento pulou o NSR 15 na sua numeração")}),
+    NomeDoCasoRecusado);
 
 struct CasoFalha
 {

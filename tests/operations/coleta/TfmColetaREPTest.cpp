@@ -589,9 +589,9 @@ TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaS
         QStringList textos;
         coletaVendo(textos);
         ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-        EXPECT_EQ(textos[0], QStringLiteral("Registro de NSR 60 recusado (O equipamento enviou o registro de NSR 60 "
+        EXPECT_EQ(textos[0], QStringLiteral("Registro de NSR 60 recusado: O equipamento enviou o registro de NSR 60 "
                                             "com 20 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
-                                            "(Portaria 671).); guardado como veio em %1 e não será pedido de "
+                                            "(Portaria 671). Guardado como veio em %1; não será pedido de "
                                             "novo.\nO equipamento pulou o NSR 80 na sua numeração; não será "
                                             "pedido de novo.")
                                  .arg(erros));

@@ -176,9 +176,9 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoEGuardadoEAColetaSegue)
         {"registro que o relógio pula", [](MemoriaHexa& m) { m.registrosOmitidos = {15}; },
          QStringLiteral("O equipamento pulou o NSR 15 na sua numeração; não será pedido de novo.")},
         {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); },
-         QStringLiteral("Registro de NSR 15 recusado (O equipamento enviou o registro de NSR 15 com 10 "
-                        "caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria 671).); "
-                        "guardado como veio em %1recusados%2.err e não será pedido de novo.")},
+         QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 10 "
+                        "caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria 671). "
+                        "Guardado como veio em %1recusados%2.err; não será pedido de novo.")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -116,9 +116,9 @@ TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
     TfmSuperFacilREP janela;
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(janela.mmStatus(),
-              QStringList{QStringLiteral("Registro de NSR 15 recusado (O equipamento enviou o registro de NSR 15 com 46 "
+              QStringList{QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 46 "
                                          "caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria "
-                                         "671).); guardado como veio em %1recusados%2.err e não será pedido de novo.")
+                                         "671). Guardado como veio em %1recusados%2.err; não será pedido de novo.")
                               .arg(Globais::PastaSistema)
                               .arg(idColetor)});
     QList<QByteArray> esperadas = doRelogio(1, 22);
