@@ -837,6 +837,8 @@ void TfmMain::ColetaDimep()
     const ResultadoColetaDimep resultado =
         ::ColetaDimep(CriaDimep(), dmDados->banco(), idcoletor, DestinoRHDimep());
     Panel10->hide();
+    if (!resultado.avisos.isEmpty())
+        Mensagens::aviso(resultado.avisos.join(u'\n'));
     if (!resultado.falhaImportacaoRH.isEmpty())
         Mensagens::informacao(resultado.falhaImportacaoRH);
     if (!resultado.falhaLimpezaRH.isEmpty())
@@ -921,9 +923,23 @@ EntregaRHDimep TfmMain::DestinoRHDimep()
     const int nivel = dmDados->ArquivoIni.lerInteiro(QString::fromLatin1(Chaves::IntegraNivel.secao),
                                                      QString::fromLatin1(Chaves::IntegraNivel.chave),
                                                      Chaves::IntegraNivelAfdPadrao);
-    // Level 2 switches the hand-over off; without the HR database there is nobody to take it.
-    if (nivel == 2 || !dmDados->ExisteBancoTarvelon())
+    // Level 2 switches the hand-over off. Without the HR database, or on an engine the
+    // hand-over does not serve, the operator is told that the punches were not handed over.
+    if (nivel == 2)
         return {};
+    const MotorBanco* proprio = MotorBanco::para(Globais::TipoBanco);
+    QString impedimento;
+    if (!proprio || !proprio->criaBancos())
+        impedimento = QStringLiteral("a entrega dos pontos ao Tarvelon RH não é feita com este tipo de banco de "
+                                     "dados (Oracle).");
+    else if (!dmDados->ExisteBancoTarvelon())
+        impedimento = QStringLiteral("o banco %1 do Tarvelon RH não foi encontrado.")
+                          .arg(ler(dmDados->ArquivoIni, Chaves::NomeBancoTarvelon));
+    if (!impedimento.isEmpty())
+        return [impedimento](const QStringList&, const QString&, ResultadoColetaDimep& resultado) {
+            resultado.falhaImportacaoRH =
+                QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: ") + impedimento;
+        };
     return [this](const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado) {
         try {
             if (!dmDados->ConectaTarvelon())

@@ -1,5 +1,6 @@
 #include "service/BancoServico.h"
 
+#include "core/db/ConexaoPerdida.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
 #include "drivers/henry/prisma/DigitaisPrisma.h"
@@ -8,18 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
-namespace {
-
-// Errors after which the server is gone and the connection must be opened again.
-bool ConexaoPerdida(const QSqlError& erro)
-{
-    static const QStringList codigos = {QStringLiteral("2006"), QStringLiteral("2013"),
-                                        QStringLiteral("2002"), QStringLiteral("2003")};
-    return erro.type() == QSqlError::ConnectionError || codigos.contains(erro.nativeErrorCode());
-}
-
-} // namespace
 
 // A prepared statement on the worker's connection; a failure closes a lost connection
 // and throws ErroBanco with the step.
@@ -228,6 +217,15 @@ void BancoServico::gravaRegistros(int idColetor, const QList<RegistroAFD>& regis
     const QDateTime coletadoEm = hora.value(0).toDateTime();
     naConexao([&](const QSqlDatabase& db) {
         GravaRegistrosAFD(db, idColetor, motor()).grava(registros, coletadoEm);
+    });
+}
+
+QStringList BancoServico::anotaRecusados(int idColetor, const QList<NsrRecusado>& recusados)
+{
+    if (recusados.isEmpty())
+        return {};
+    return naConexao([&](const QSqlDatabase& db) {
+        return RegistrosRecusados(db, idColetor, ArquivoRecusados(idColetor)).anota(recusados);
     });
 }
 

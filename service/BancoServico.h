@@ -2,6 +2,7 @@
 
 #include "core/db/MotorBanco.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 
@@ -62,6 +63,9 @@ public:
     // one record store (a duplicate NSR is skipped; any other failure stores nothing
     // of the batch and throws).
     void gravaRegistros(int idColetor, const QList<RegistroAFD>& registros);
+    // What the clock could not give, recorded once (RegistrosRecusados, the bytes in
+    // ArquivoRecusados); the notices of what is new.
+    QStringList anotaRecusados(int idColetor, const QList<NsrRecusado>& recusados);
     // The record count the clock reported: tbconectividade status 'OK' and
     // nsrultimopontorep.
     void gravaQuantidadeRelogio(int idColetor, int quantidade);

@@ -1,26 +1,17 @@
 #include "service/ColetaServico.h"
 
 #include "core/util/Erros.h"
-#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/BancoServico.h"
 #include "service/TSockThread.h"
-
-#include <algorithm>
 
 namespace {
 
 constexpr int DigitosCodigo = 3;
 constexpr int RegistrosPorLote = 10;
 constexpr int SemRegistros = 28;
-
-bool NsrNumerico(const QByteArray& linha)
-{
-    const QByteArray campo = linha.left(9);
-    return campo.size() == 9 &&
-           std::all_of(campo.cbegin(), campo.cend(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 } // namespace
 
@@ -115,42 +106,45 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
     if (!codigoAceito(payload, false))
         return;
     const int pedido = proximoNSR_;
-    QList<RegistroAFD> registros;
-    for (const QByteArray& linha : Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados)) {
-        if (!NsrNumerico(linha)) {
-            conexao_.GravaLog(
-                QStringLiteral("FALHA AO CONVERTER NSR: \"%1\"").arg(QString::fromLatin1(linha.left(9))));
-            continue;
-        }
-        try {
-            registros.append(RegistroRecebido(linha, pedido));
-        } catch (const ErroSistema& e) {
-            falha(e.mensagem());
-            terminaCiclo();
-            return;
-        }
+    LoteRecebido lote;
+    try {
+        lote = LeLoteRecebido(Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados), pedido);
+    } catch (const ErroSistema& e) {
+        falha(e.mensagem());
+        terminaCiclo();
+        return;
     }
-    if (registros.isEmpty() || registros.first().nsr != pedido) {
+    if (lote.proximo == pedido) {
         falha(QStringLiteral("O relógio não enviou o lote a partir do NSR %1").arg(pedido));
         terminaCiclo();
         return;
     }
+    const QList<RegistroAFD>& registros = lote.registros;
     try {
-        conexao_.Banco().gravaRegistros(conexao_.IdColetor(), registros);
+        if (!registros.isEmpty())
+            conexao_.Banco().gravaRegistros(conexao_.IdColetor(), registros);
     } catch (const ErroSistema& e) {
         falha(QStringLiteral("FALHA AO INSERIR TBAFD. Mensagem: ") + e.mensagem());
         terminaCiclo();
         return;
     }
-    const int ultimo = registros.last().nsr;
     try {
-        conexao_.Banco().gravaLote(conexao_.IdColetor(), registros.first().nsr, ultimo, ultimo);
+        for (const QString& aviso : conexao_.Banco().anotaRecusados(conexao_.IdColetor(), lote.recusados))
+            conexao_.GravaLog(aviso);
     } catch (const ErroSistema& e) {
-        conexao_.GravaLog(QStringLiteral("Erro ao gravar o lote coletado - ") + e.mensagem());
+        falha(QStringLiteral("Erro ao guardar o que o relógio não pôde dar - ") + e.mensagem());
+        terminaCiclo();
+        return;
     }
-    // After the highest NSR received, so that every request asks past the one before.
-    for (const RegistroAFD& r : std::as_const(registros))
-        proximoNSR_ = std::max(proximoNSR_, r.nsr + 1);
+    if (!registros.isEmpty()) {
+        const int ultimo = registros.last().nsr;
+        try {
+            conexao_.Banco().gravaLote(conexao_.IdColetor(), registros.first().nsr, ultimo, ultimo);
+        } catch (const ErroSistema& e) {
+            conexao_.GravaLog(QStringLiteral("Erro ao gravar o lote coletado - ") + e.mensagem());
+        }
+    }
+    proximoNSR_ = lote.proximo;
     if (proximoNSR_ <= qtdeRegistros_) {
         RecebeAFD();
         return;

@@ -7,11 +7,13 @@ class TSockThread;
 // Task B of a clock connection: asks the clock for its record count (RQ) and fetches
 // the records the database lacks, ten at a time (RR), into tbafd with the server's
 // time, keeping tbconectividade and tblogsincronizador. A cycle starts at the first
-// NSR not stored and asks while that NSR is at most the count. It leaves no gap: a
-// duplicate NSR is skipped, but a batch that cannot be stored, or that does not start
-// at the NSR asked for, ends the cycle with a 'FALHA' row, and so does an answer with
-// a code other than 0 (28: the clock has no records). A line whose NSR is not a number
-// is logged and skipped.
+// NSR not stored and asks while that NSR is at most the count, each batch after the
+// last line of the one before. It leaves no gap: a duplicate NSR is skipped, but a
+// batch that cannot be stored, that is empty or goes backwards, ends the cycle with a
+// 'FALHA' row, and so does an answer with a code other than 0 (28: the clock has no
+// records). A line that is no record (its NSR not a number, a length that does not fit
+// its type) and the NSRs an answer passes over are what the clock cannot give: logged
+// and recorded once (BancoServico::anotaRecusados), never asked for again.
 class ColetaServico
 {
 public:

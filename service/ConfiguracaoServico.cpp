@@ -1,5 +1,6 @@
 #include "service/ConfiguracaoServico.h"
 
+#include "core/db/ConexaoBD.h"
 #include "core/db/MotorBanco.h"
 #include "core/settings/ChavesIni.h"
 
@@ -12,6 +13,7 @@ ParametrosConexao ConfiguracaoServico::parametros() const
     p.banco = database;
     p.usuario = usuario;
     p.senha = senha;
+    p.driverOdbc = driverOdbc;
     return p;
 }
 
@@ -36,5 +38,6 @@ ConfiguracaoServico LeConfiguracaoServico(const IniFile& ini, const QString& pas
     c.debugCom = ler(ini, Chaves::DebugCom);
     c.qualBanco = ler(ini, Chaves::QualBanco);
     c.portaTcp = ler(ini, Chaves::PortaTcp);
+    c.driverOdbc = DriverOdbc(c.qualBanco, ini);
     return c;
 }

@@ -20,6 +20,7 @@ struct ConfiguracaoServico
     bool debugCom = false;
     int qualBanco = 0;
     int portaTcp = 3000;
+    QString driverOdbc; // SQL Server and Oracle: the ODBC driver's name ([DADOS])
 
     // The connection of a worker: the engine picks the Qt driver; a port that is not
     // a number gives the driver's default.

@@ -1,5 +1,7 @@
 #include "agents/quillom/ColetaQuillom.h"
 
+#include "agents/quillom/ArquivosColetor.h"
+
 #include "core/db/ErroBanco.h"
 #include "core/db/MotorBanco.h"
 #include "core/db/ServicosBanco.h"
@@ -7,11 +9,14 @@
 #include "core/util/EsperaLocal.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/ColetaAFD.h"
+#include "drivers/afd/GravaArquivoAFD.h"
 #include "drivers/henry/prisma/ColetaPrisma.h"
 #include "operations/coleta/EmpregadorColeta.h"
 #include "platform/kernel7x/Kernel7x.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -140,8 +145,14 @@ ResultadoQuillom ColetaQuillom::executa(int idAgendamento)
 
     const QString pasta = opcoes_.pastaSistema + QStringLiteral("AFD");
     QDir().mkpath(pasta);
-    r.caminhoAFD = pasta + u'/' + opcoes_.agora().toString(QStringLiteral("yyyyMMddHHmmss")) + u'_' +
-                   ApenasLetras(linha.value(QStringLiteral("descricao")).toString()) + QStringLiteral(".txt");
+    r.caminhoAFD = ReservaArquivoLivre(pasta + u'/' + opcoes_.agora().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                       u'_' + ApenasLetras(linha.value(QStringLiteral("descricao")).toString()) +
+                                       QStringLiteral(".txt"));
+    // The name stays reserved only for a file written.
+    const auto liberaNome = qScopeGuard([&r] {
+        if (QFileInfo(r.caminhoAFD).size() == 0)
+            QFile::remove(r.caminhoAFD);
+    });
 
     if (modelo == Modelo::PRISMA)
         coletaPrisma(r, idColetor, linha.value(QStringLiteral("ip")).toString(),
@@ -192,27 +203,67 @@ void ColetaQuillom::coletaPrisma(ResultadoQuillom& r, int idColetor, const QStri
         return;
     ColetaAFD coleta;
     coleta.arquivo = r.caminhoAFD;
-    {
+    const auto leEmpregador = [&] {
         QSqlQuery empregador = Executa(db_, RemoveNoLock(*SqlLocalizaEmpresa(Modelo::PRISMA), motor_.tipo()),
                                        {{QStringLiteral(":pidcoletor"), idColetor}},
                                        QStringLiteral("Lendo o empregador do coletor"));
         coleta.empregador = EmpregadorDoRegistro(empregador.next() ? empregador.record() : QSqlRecord());
-    }
+    };
+    leEmpregador();
     TrocaPrisma troca;
     troca.defineTempos(opcoes_.tempos);
     if (troca.Conecta(ip, porta)) {
-        ContextoPrisma contexto{.troca = troca, .db = db_, .idColetor = idColetor, .agora = opcoes_.agora};
-        Prisma::RecebeAFD(contexto, 50, coleta, Prisma::LinhasArquivoAFD::DaColeta);
+        ContextoPrisma contexto{
+            .troca = troca,
+            .db = db_,
+            .idColetor = idColetor,
+            .agora = [this] { return horaServidor(); },
+            .arquivoRecusados = opcoes_.pastaSistema + QStringLiteral("prisma%1.err").arg(idColetor),
+            .marcaEntrega = ArquivosColetor::NoArquivo,
+            .avisa = [this, idColetor](const QStringList& avisos) {
+                for (const QString& aviso : avisos)
+                    log_(QStringLiteral("Coletor %1: %2").arg(idColetor).arg(aviso));
+            }};
+        Prisma::RecebeAFD(contexto, 50, coleta, Prisma::LinhasArquivoAFD::Nenhuma);
     }
     troca.Desconecta();
-    if (troca.CodigoRetorno() != 0) {
-        r.fim = ResultadoQuillom::Fim::Falha;
-        r.texto = troca.TextoRetorno();
+    r.fim = ResultadoQuillom::Fim::Falha;
+    r.texto = troca.TextoRetorno();
+    // A clock collected for the first time had its REP number read for the file.
+    if (!NumeroREPInformado(coleta.empregador.codigoColetor))
+        leEmpregador();
+    // What was stored goes to a file whatever the outcome, also what a run that failed
+    // or was killed before left behind.
+    ArquivosColetor arquivos(db_, idColetor);
+    try {
+        arquivos.gravaArquivo(coleta, bool(entrega_), opcoes_.agora());
+    } catch (const ErroSistema& e) {
+        r.texto = QStringLiteral("%1; arquivo AFD não gravado: %2").arg(r.texto, e.mensagem());
         return;
     }
+    if (troca.CodigoRetorno() != 0)
+        return;
     concluiRegistro(r.idLogColeta);
     r.fim = ResultadoQuillom::Fim::Sucesso;
-    entrega(r);
+    if (!entrega_)
+        return;
+    try {
+        arquivos.entrega(coleta, r.caminhoAFD, entrega_, opcoes_.agora());
+    } catch (const ErroSistema& e) {
+        log_(QStringLiteral("Falha ao entregar as batidas de %1 ao Tarvelon RH (a próxima coleta tenta de novo): %2")
+                 .arg(r.caminhoAFD, e.mensagem()));
+    }
+}
+
+QDateTime ColetaQuillom::horaServidor() const
+{
+    const QString agora = motor_.agoraServidor();
+    if (agora.isEmpty())
+        return opcoes_.agora();
+    QSqlQuery q = Executa(db_, QStringLiteral("select ") + agora, {}, QStringLiteral("Lendo a hora do servidor"));
+    if (!q.next())
+        throw ErroBanco(QStringLiteral("Lendo a hora do servidor"));
+    return q.value(0).toDateTime();
 }
 
 void ColetaQuillom::coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecord& coletor, const QDate& inicio)
@@ -236,19 +287,27 @@ void ColetaQuillom::coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecor
     {
         Nenhum,
         Coletado,
-        Falhou
+        Falhou,
+        Esgotado,
     };
     EsperaLocal<Fim> espera;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    QObject::connect(&prazo, &QTimer::timeout, [&espera] { espera.termina(Fim::Esgotado); });
     const QMetaObject::Connection conexao = QObject::connect(
         &kernel_, &Kernel7x::OnColetaEventos, [&](int pThreadIndex, bool pResultado, int, const QString&) {
             if (pThreadIndex == indice)
                 espera.termina(pResultado ? Fim::Coletado : Fim::Falhou);
         });
     const bool iniciado = kernel_.RecebeAFDPorData(indice, r.caminhoAFD, SEmpregador{}, inicio.startOfDay());
+    prazo.start(opcoes_.esperaColeta7xMs);
     const Fim fim = iniciado ? espera.aguarda() : Fim::Falhou;
     QObject::disconnect(conexao);
     if (fim != Fim::Coletado) {
-        r.texto = iniciado ? QStringLiteral("falha na coleta do AFD") : QStringLiteral("a coleta do AFD não iniciou");
+        r.texto = !iniciado          ? QStringLiteral("a coleta do AFD não iniciou")
+                  : fim == Fim::Esgotado ? QStringLiteral("a coleta do AFD não terminou em %1 s")
+                                               .arg(opcoes_.esperaColeta7xMs / 1000)
+                                         : QStringLiteral("falha na coleta do AFD");
         return;
     }
     concluiRegistro(r.idLogColeta);
@@ -258,11 +317,6 @@ void ColetaQuillom::coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecor
     QEventLoop pausa;
     QTimer::singleShot(opcoes_.pausaFinal7xMs, &pausa, &QEventLoop::quit);
     pausa.exec(QEventLoop::ExcludeUserInputEvents);
-    entrega(r);
-}
-
-void ColetaQuillom::entrega(ResultadoQuillom& r)
-{
     if (!entrega_)
         return;
     try {

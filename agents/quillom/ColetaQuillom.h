@@ -36,11 +36,16 @@ struct ResultadoQuillom
 // lock named after the clock; a second run waits for it, then ends 'N'), collects,
 // and sets the row 'S' only when every record asked for was stored. PRISMA clocks go
 // through the Prisma record collection in batches of 50 with one send of each request,
-// writing the 1510 file of this run's lines; 7X clocks download the AFD from the
-// schedule's first day through the Kernel component. After a successful run the
-// hand-over, when set, gets the AFD file. A run that ends without collecting, or a
-// failed hand-over, leaves a line in the log. Throws ErroBanco when the schedule or the
-// clock cannot be read.
+// stamped with the server's time; whatever the outcome, the 1510 file of the run holds
+// every stored line not yet in a file of the collector (ArquivosColetor), so that the
+// lines of a run that failed or was killed come in the next. What the clock cannot give
+// goes to PastaSistema + "prisma<idcoletor>.err" and the log, once. 7X clocks download the
+// AFD from the schedule's first day through the Kernel component, within a deadline.
+// After a successful run the hand-over, when set, gets the lines awaiting it, also those
+// of a hand-over that failed before. The file name of the run is never another's (a
+// suffix "_2" ... when taken). A run that ends without collecting, or a failed
+// hand-over, leaves a line in the log. Throws ErroBanco when the schedule or the clock
+// cannot be read.
 class ColetaQuillom
 {
 public:
@@ -49,6 +54,7 @@ public:
         QString pastaSistema;          // ends in "/": the AFD folder is made in it
         int esperaTravaSegundos = 600; // wait for a clock another run holds
         int pausaFinal7xMs = 10000;    // pause after a 7X download, before the hand-over
+        int esperaColeta7xMs = 30 * 60 * 1000; // a 7X download not ended by then fails
         TrocaPrisma::Tempos tempos{10000, 1, 15000};
         std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
     };
@@ -68,7 +74,9 @@ private:
     void coletaPrisma(ResultadoQuillom& r, int idColetor, const QString& ip, int porta);
     void coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecord& coletor, const QDate& inicio);
     void concluiRegistro(int idLogColeta);
-    void entrega(ResultadoQuillom& r);
+    // The database server's time, as tbafd.datahoracoleta takes it (the computer's time
+    // on an engine without that expression).
+    QDateTime horaServidor() const;
 
     QSqlDatabase db_;
     const MotorBanco& motor_;

@@ -3,6 +3,8 @@
 #include "agents/comum/ConfiguracaoAgente.h"
 #include "agents/tarvelon/InicializacaoAutomatica.h"
 #include "core/Globais.h"
+#include "core/db/ConexaoPerdida.h"
+#include "core/db/ErroBanco.h"
 #include "core/settings/IniFile.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
@@ -37,6 +39,7 @@ TFmMain::~TFmMain() = default;
 
 bool TFmMain::FormCreate()
 {
+    Globais::PastaSistema = ambiente_.pastaSistema;
     bool conectado = false;
     try {
         const IniFile ini(ambiente_.pastaSistema + QStringLiteral("sistema.ini"));
@@ -64,7 +67,13 @@ void TFmMain::Timer1Timer()
 {
     Timer1->stop();
     try {
+        if (!ConexaoBD_.abre())
+            throw ErroSistema(QStringLiteral("Sem conexão com o banco de dados: ") + ConexaoBD_.ultimoErro());
         agendador_->passo(QDateTime::currentDateTime());
+    } catch (const ErroBanco& e) {
+        GravaLogAgente(ArquivoLog, e.mensagem());
+        if (ConexaoPerdida(e.erroBanco()))
+            ConexaoBD_.fecha(); // opened again by the next pass
     } catch (const ErroSistema& e) {
         GravaLogAgente(ArquivoLog, e.mensagem());
     }

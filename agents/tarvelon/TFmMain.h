@@ -12,7 +12,8 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 
-// The scheduler program: connects with the settings of sistema.ini in its folder,
+// The scheduler program: connects with the settings of sistema.ini in its folder (its
+// log, tarvelon.log, goes there too),
 // writes its autostart entry, then runs a polling pass at once and every 6 seconds,
 // starting the collector of that folder for each schedule that comes due. The tray
 // icon, with its one item "Fechar", is shown where a tray exists.
@@ -33,7 +34,8 @@ public:
     // Connection, autostart entry, polling. False, after "Configurações inválidas no
     // arquivo de configurações", when the database cannot be reached: the program ends.
     bool FormCreate();
-    // One polling pass; a database failure goes to the log and the next pass comes.
+    // One polling pass; a database failure goes to the log and the next pass comes. A
+    // lost connection (ConexaoPerdida) is closed, and the next pass opens it again.
     void Timer1Timer();
 
 signals:

@@ -80,6 +80,7 @@ const QList<Passo>& passos()
         {19,
          {altera("tbregistro", "flag"), altera("tbregistro", "fonteentrada"),
           altera("tbregistro", "tiponegado")}}, // 7X numbers of two or more digits
+        {20, {coluna("tbafd", "entrega"), tabela("tbafdrecusado")}}, // collections that never stall
     };
     return lista;
 }

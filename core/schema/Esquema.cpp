@@ -530,7 +530,20 @@ QList<Tabela> declaracao()
                    Coluna("conteudo", "varchar(512)"),
                    Coluna("datahoracoleta", "datetime"),
                    Coluna("exportado", {}).soSqlServer("varchar(1)"),
+                   Coluna("entrega", "char(1)").passo(20), // the collector's file and hand-over to come
                }),
+        // What a clock could not give: a record refused as it came (conteudo), or a run
+        // of NSRs missing from the clock's own numbering. Never asked for again.
+        Tabela("tbafdrecusado", {"idcoletor", "nsrinicial"},
+               {
+                   Coluna("idcoletor", "int").naoNulo(),
+                   Coluna("nsrinicial", "int").naoNulo(),
+                   Coluna("nsrfinal", "int").naoNulo(),
+                   Coluna("motivo", "varchar(255)"),
+                   Coluna("conteudo", "varchar(1024)"),
+                   Coluna("datahora", "datetime"),
+               })
+            .criadaNoPasso(20),
         Tabela("tbregistro", {"idregistro"},
                {
                    Coluna("idregistro", "int").naoNulo().autoNumero(),

@@ -2,12 +2,14 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
+#include "drivers/afd/RegistrosRecusados.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -27,6 +29,28 @@ QSqlQuery Consulta(const QSqlDatabase& db, const QString& sql, int idColetor, co
     return q;
 }
 
+// The runs of `faixas` without the NSRs of `retiradas` (both in order).
+QList<FaixaNsr> SemAsFaixas(const QList<FaixaNsr>& faixas, const QList<FaixaNsr>& retiradas)
+{
+    QList<FaixaNsr> restantes;
+    for (FaixaNsr f : faixas) {
+        for (const FaixaNsr& r : retiradas) {
+            if (r.fim < f.inicio || r.inicio > f.fim)
+                continue;
+            if (r.inicio > f.inicio)
+                restantes.append({f.inicio, r.inicio - 1});
+            if (r.fim >= f.fim) {
+                f.inicio = f.fim + 1;
+                break;
+            }
+            f.inicio = r.fim + 1;
+        }
+        if (f.inicio <= f.fim)
+            restantes.append(f);
+    }
+    return restantes;
+}
+
 int Inteiro(const QSqlDatabase& db, const QString& sql, int idColetor, const QString& passo)
 {
     QSqlQuery q = Consulta(db, sql, idColetor, passo);
@@ -40,13 +64,21 @@ GravaRegistrosAFD::GravaRegistrosAFD(QSqlDatabase db, int idColetor, const Motor
 {
 }
 
+void GravaRegistrosAFD::marcaEntrega(const QString& marca)
+{
+    marcaEntrega_ = marca;
+    insercoes_.clear();
+}
+
 QSqlQuery& GravaRegistrosAFD::insercao(int linhas)
 {
     auto it = insercoes_.find(linhas);
     if (it != insercoes_.end())
         return it->second;
     QSqlQuery q(db_);
-    if (!q.prepare(motor_.sqlInsereNovos(QStringLiteral("tbafd"), Colunas, Chaves, linhas)))
+    const QStringList colunas =
+        marcaEntrega_.isEmpty() ? Colunas : QStringList(Colunas) << QStringLiteral("entrega");
+    if (!q.prepare(motor_.sqlInsereNovos(QStringLiteral("tbafd"), colunas, Chaves, linhas)))
         throw ErroBanco(QStringLiteral("Preparando a gravação dos registros"), q.lastError());
     return insercoes_.emplace(linhas, std::move(q)).first->second;
 }
@@ -67,7 +99,9 @@ void GravaRegistrosAFD::grava(const QList<RegistroAFD>& registros, const QDateTi
     if (novos.isEmpty())
         return;
 
-    const int porInsercao = motor_.linhasPorInsercao();
+    // The engine's rows are counted for the four columns; the mark makes five.
+    const int porInsercao = marcaEntrega_.isEmpty() ? motor_.linhasPorInsercao()
+                                                    : motor_.linhasPorInsercao() * 4 / 5;
     // One statement is a transaction of its own; several share one.
     std::optional<Transacao> transacao;
     if (novos.size() > porInsercao)
@@ -82,6 +116,8 @@ void GravaRegistrosAFD::grava(const QList<RegistroAFD>& registros, const QDateTi
             q.bindValue(parametro++, r.nsr);
             q.bindValue(parametro++, QString::fromLatin1(r.linha));
             q.bindValue(parametro++, coletadoEm);
+            if (!marcaEntrega_.isEmpty())
+                q.bindValue(parametro++, marcaEntrega_);
         }
         if (!q.exec())
             throw ErroBanco(QStringLiteral("Gravando os registros do NSR %1 ao %2")
@@ -101,6 +137,10 @@ int MaiorNsrArmazenado(const QSqlDatabase& db, int idColetor)
 
 int PrimeiroNsrFaltante(const QSqlDatabase& db, int idColetor)
 {
+    if (!FaixasRecusadas(db, idColetor).isEmpty()) {
+        const QList<FaixaNsr> faltantes = NsrsFaltantes(db, idColetor, std::numeric_limits<int>::max());
+        return faltantes.isEmpty() ? std::numeric_limits<int>::max() : faltantes.constFirst().inicio;
+    }
     const QString passo = QStringLiteral("Lendo o primeiro NSR não armazenado");
     QSqlQuery q = Consulta(
         db, QStringLiteral("select count(*), min(nsr), max(nsr) from tbafd where idcoletor = :pidcoletor"),
@@ -131,13 +171,18 @@ QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo)
         idColetor, passo);
     if (!q.next() || q.value(0).toLongLong() == 0) {
         acrescenta(1, ultimo);
-        return faixas;
+        return SemAsFaixas(faixas, FaixasRecusadas(db, idColetor));
     }
     const int menor = q.value(1).toInt();
     const int maior = q.value(2).toInt();
     acrescenta(1, menor - 1);
-    // NSRs are unique per clock: as many rows as the span of NSRs means no gap.
-    if (q.value(0).toLongLong() != qint64(maior) - menor + 1) {
+    // NSRs are unique per clock: as many rows, with the NSRs the clock could not give,
+    // as the span of NSRs means no gap.
+    const QList<FaixaNsr> recusadas = FaixasRecusadas(db, idColetor);
+    qint64 presentes = q.value(0).toLongLong();
+    for (const FaixaNsr& r : recusadas)
+        presentes += qMax<qint64>(0, qint64(qMin(r.fim, maior)) - qMax(r.inicio, menor) + 1);
+    if (presentes != qint64(maior) - menor + 1) {
         // Each stored NSR whose successor is missing opens a gap that the next stored one
         // closes (none after the highest: its gap is added below).
         QSqlQuery lacunas = Consulta(
@@ -151,7 +196,7 @@ QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo)
             acrescenta(lacunas.value(0).toInt(), lacunas.value(1).toInt());
     }
     acrescenta(maior + 1, ultimo);
-    return faixas;
+    return SemAsFaixas(faixas, recusadas);
 }
 
 LotesFaltantes::LotesFaltantes(QList<FaixaNsr> faltantes, int tamanho)

@@ -38,20 +38,26 @@ public:
     void grava(const QList<RegistroAFD>& registros,
                const QDateTime& coletadoEm = QDateTime::currentDateTime());
 
+    // The lines stored from now on carry `marca` in tbafd.entrega (empty: none), in the
+    // same statement: what the collector has still to write to its files and hand over.
+    void marcaEntrega(const QString& marca);
+
 private:
     QSqlQuery& insercao(int linhas);
 
     QSqlDatabase db_;
     int idColetor_;
     const MotorBanco& motor_;
+    QString marcaEntrega_;
     std::map<int, QSqlQuery> insercoes_; // prepared, by rows
 };
 
 // Readers of a clock's stored lines. Each throws ErroBanco.
 // Highest stored NSR, 0 when the clock has none.
 int MaiorNsrArmazenado(const QSqlDatabase& db, int idColetor);
-// The first NSR from 1 on that is not stored: where a collection starts, so that a
-// batch lost before is asked for again.
+// The first NSR from 1 on that is not stored nor recorded as one the clock could not
+// give (tbafdrecusado): where a collection starts, so that a batch lost before is asked
+// for again.
 int PrimeiroNsrFaltante(const QSqlDatabase& db, int idColetor);
 // A run of NSRs, both ends included.
 struct FaixaNsr
@@ -60,7 +66,8 @@ struct FaixaNsr
     int fim = 0;
     bool operator==(const FaixaNsr&) const = default;
 };
-// The NSRs from 1 to `ultimo` that are not stored, as runs in order: what a collection
+// The NSRs from 1 to `ultimo` that are not stored nor recorded as ones the clock could
+// not give, as runs in order: what a collection
 // asks the clock for, so that it asks for no stored record.
 QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo);
 // The batches in which a collection asks for the runs of missing NSRs, `tamanho` at a

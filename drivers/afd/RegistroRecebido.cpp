@@ -26,6 +26,9 @@ constexpr std::array<TipoRegistro, 6> Tipos{{
     {'7', 0, 137},   // punch of a REP-P
 }};
 
+// The width of tbafd.conteudo.
+constexpr qsizetype TamanhoArmazenado = 512;
+
 bool Digito(char c)
 {
     return c >= '0' && c <= '9';
@@ -42,16 +45,29 @@ QString Tamanhos(const TipoRegistro& tipo)
 
 } // namespace
 
-RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
+std::optional<int> NsrDaLinha(const QByteArray& linha)
 {
     const QByteArray campoNsr = linha.left(9);
-    const int nsr = campoNsr.size() == 9 && std::all_of(campoNsr.cbegin(), campoNsr.cend(), Digito)
-                        ? campoNsr.toInt()
-                        : 0;
-    if (nsr < 1)
+    if (campoNsr.size() != 9 || !std::all_of(campoNsr.cbegin(), campoNsr.cend(), Digito))
+        return std::nullopt;
+    const int nsr = campoNsr.toInt();
+    return nsr >= 1 ? std::optional<int>(nsr) : std::nullopt;
+}
+
+RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
+{
+    const std::optional<int> nsrLido = NsrDaLinha(linha);
+    if (!nsrLido)
         throw ErroSistema(
             QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR %1.")
                 .arg(nsrDoLote));
+    const int nsr = *nsrLido;
+    if (linha.size() > TamanhoArmazenado)
+        throw ErroSistema(QStringLiteral("O equipamento enviou o registro de NSR %1 com %2 caracteres; "
+                                         "tbafd guarda até %3.")
+                              .arg(nsr)
+                              .arg(linha.size())
+                              .arg(TamanhoArmazenado));
     if (linha.size() < 10)
         throw ErroSistema(QStringLiteral("O equipamento enviou o registro de NSR %1 sem o tipo.").arg(nsr));
     const char tipo = linha[9];

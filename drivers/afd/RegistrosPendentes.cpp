@@ -16,8 +16,8 @@
 class RegistrosPendentes::Gravador
 {
 public:
-    Gravador(const QSqlDatabase& db, int idColetor)
-        : origem_(db.connectionName()), idColetor_(idColetor),
+    Gravador(const QSqlDatabase& db, int idColetor, QString marcaEntrega)
+        : origem_(db.connectionName()), idColetor_(idColetor), marcaEntrega_(std::move(marcaEntrega)),
           nome_(QStringLiteral("kyv-registros-pendentes-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)),
           motor_(MotorBanco::exige(Globais::TipoBanco)), thread_([this] { executa(); })
     {
@@ -66,8 +66,10 @@ private:
             const bool aberto = db.open();
             const QSqlError erroAbertura = db.lastError();
             std::optional<GravaRegistrosAFD> gravacao;
-            if (aberto)
+            if (aberto) {
                 gravacao.emplace(db, idColetor_, motor_);
+                gravacao->marcaEntrega(marcaEntrega_);
+            }
             std::unique_lock trava(mutex_);
             for (;;) {
                 mudou_.wait(trava, [this] { return fim_ || lote_; });
@@ -95,6 +97,7 @@ private:
 
     const QString origem_;
     const int idColetor_;
+    const QString marcaEntrega_;
     const QString nome_;
     const MotorBanco& motor_;
     std::mutex mutex_;
@@ -106,8 +109,9 @@ private:
     std::thread thread_; // last: starts once the rest is built
 };
 
-RegistrosPendentes::RegistrosPendentes(const QSqlDatabase& db, int idColetor, std::function<QDateTime()> agora)
-    : db_(db), idColetor_(idColetor), agora_(std::move(agora))
+RegistrosPendentes::RegistrosPendentes(const QSqlDatabase& db, int idColetor, std::function<QDateTime()> agora,
+                                       QString marcaEntrega)
+    : db_(db), idColetor_(idColetor), agora_(std::move(agora)), marcaEntrega_(std::move(marcaEntrega))
 {
 }
 
@@ -131,6 +135,6 @@ void RegistrosPendentes::grava()
 void RegistrosPendentes::envia()
 {
     if (!gravador_)
-        gravador_ = std::make_unique<Gravador>(db_, idColetor_);
+        gravador_ = std::make_unique<Gravador>(db_, idColetor_, marcaEntrega_);
     gravador_->envia(registros_, agora_());
 }

@@ -18,8 +18,10 @@ class RegistrosPendentes
 public:
     static constexpr int RegistrosPorGravacao = 1000;
 
-    // `db` is the connection whose database the lines go to; `agora` stamps each store.
-    RegistrosPendentes(const QSqlDatabase& db, int idColetor, std::function<QDateTime()> agora);
+    // `db` is the connection whose database the lines go to; `agora` stamps each store;
+    // `marcaEntrega` as GravaRegistrosAFD::marcaEntrega.
+    RegistrosPendentes(const QSqlDatabase& db, int idColetor, std::function<QDateTime()> agora,
+                       QString marcaEntrega = {});
     // Waits for the store running; its failure is lost (the caller has its outcome).
     ~RegistrosPendentes();
     RegistrosPendentes(const RegistrosPendentes&) = delete;
@@ -39,6 +41,7 @@ private:
     QSqlDatabase db_;
     int idColetor_;
     std::function<QDateTime()> agora_;
+    QString marcaEntrega_;
     QList<RegistroAFD> registros_;
     std::unique_ptr<Gravador> gravador_; // from the first store on
 };

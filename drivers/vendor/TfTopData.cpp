@@ -3,6 +3,7 @@
 #include "core/util/Rotinas.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
@@ -192,8 +193,10 @@ bool TfTopData::EnviaColaboradores(const ConexaoTopData& conexao)
     }
 }
 
-bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaRegistrosAFD& registros)
+bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaRegistrosAFD& registros,
+                          RegistrosRecusados& recusados)
 {
+    Avisos.clear();
     if (!inicia(conexao))
         return false;
     QList<RegistroAFD> lote;
@@ -234,7 +237,10 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaR
                 if (!linha.isEmpty()) {
                     status(linha.left(9) + QStringLiteral("..."));
                     Memo1 << linha;
-                    lote << RegistroRecebido(linha.toLatin1(), nsr);
+                    const LoteRecebido recebido = LeLoteRecebido({linha.toLatin1()}, nsr);
+                    lote << recebido.registros;
+                    Avisos << recusados.anota(recebido.recusados);
+                    nsr = recebido.proximo - 1;
                     if (lote.size() >= RegistrosPorLote && !grava())
                         return false;
                 }
@@ -248,7 +254,7 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaR
         grava();
         TextoRetorno = QStringLiteral("Exceção");
         return false;
-    } catch (const ErroSistema& e) { // a record that is not an AFD line
+    } catch (const ErroSistema& e) { // a record out of order, or what was refused not kept
         grava();
         TextoRetorno = e.mensagem();
         return false;

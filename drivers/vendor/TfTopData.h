@@ -6,6 +6,7 @@
 #include <memory>
 
 class GravaRegistrosAFD;
+class RegistrosRecusados;
 class InnerRepPlus;
 class QLabel;
 
@@ -49,8 +50,11 @@ public:
     // Reads records from `primeiroNsr` (1 when 0 or less) to the clock's last and stores
     // them in `registros` in batches. False ("Erro") when a record request is refused,
     // ("Timeout") when its state stays below 2, or with the store's text when a batch
-    // is not stored; the batches stored before stay.
-    bool RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaRegistrosAFD& registros);
+    // is not stored; the batches stored before stay. A record that is no AFD line, and the
+    // NSRs the clock passes over, go to `recusados` once and the reading goes on; their
+    // notices are in Avisos.
+    bool RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaRegistrosAFD& registros,
+                   RegistrosRecusados& recusados);
     bool RecebeColaboradores(const ConexaoTopData& conexao);
     // Memo1: one line per employee with the tag pis; templates into mmDigitais.
     bool RecebeDigitais(const ConexaoTopData& conexao);
@@ -60,6 +64,7 @@ public:
     bool EnviaDigitais(const ConexaoTopData& conexao);
 
     QString TextoRetorno;
+    QStringList Avisos;
     QStringList Memo1;
     QStringList mmDigitais;
     QLabel* lbStatus;

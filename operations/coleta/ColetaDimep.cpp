@@ -5,7 +5,7 @@
 #include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/vendor/TfREPDimep.h"
 
 #include <QDir>
@@ -18,12 +18,14 @@ QList<QByteArray> LinhasDimep(const QString& texto)
     qsizetype posicao = 0;
     while (posicao < texto.size()) {
         const qsizetype fim = texto.indexOf(u'|', posicao);
-        QStringList campos = texto.mid(posicao, fim < 0 ? -1 : fim - posicao).split(u';');
-        if (fim < 0 || campos.size() != 5)
-            throw ErroSistema(QStringLiteral("O relógio enviou uma marcação incompleta: \"%1\".")
-                                  .arg(texto.mid(posicao, 40).trimmed()));
-        campos[4] = campos[4].rightJustified(12, u'0'); // the PIS, 12 digits
-        linhas << campos.join(QString()).toLatin1();
+        const QString registro = texto.mid(posicao, fim < 0 ? -1 : fim - posicao);
+        QStringList campos = registro.split(u';');
+        const bool inteiro = fim >= 0 && campos.size() == 5;
+        if (inteiro)
+            campos[4] = campos[4].rightJustified(12, u'0'); // the PIS, 12 digits
+        linhas << (inteiro ? campos.join(QString()) : registro).toLatin1();
+        if (fim < 0)
+            break;
         posicao = fim + 2; // the "|" and the line break after it
     }
     return linhas;
@@ -51,20 +53,21 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
                                  const EntregaRHDimep& entrega, const QDateTime& agora)
 {
     const int maximo = MaiorNsrArmazenado(db, idColetor);
+    RegistrosRecusados recusados(db, idColetor, ArquivoRecusados(idColetor));
     if (!driver.RecebeConfiguracoes())
-        return {false, driver.MSG, {}, 0, {}, {}};
+        return {false, driver.MSG, {}, 0, {}, {}, {}};
     const QString serie = driver.GetNumeroSerieCompleto.rightJustified(17, u'0');
     QString texto;
     const bool lido = driver.RecebeAFD(QString(), QString(), maximo + 1, texto);
     const QString mensagemLeitura = driver.MSG;
 
-    QList<RegistroAFD> registros;
+    const LoteRecebido lote = LeLoteRecebido(LinhasDimep(texto), maximo + 1);
+    const QList<RegistroAFD>& registros = lote.registros;
     QStringList linhas;
     QByteArray conteudo;
-    for (const QByteArray& linha : LinhasDimep(texto)) {
-        registros << RegistroRecebido(linha, maximo + 1);
-        linhas << QString::fromLatin1(linha);
-        conteudo += linha + "\r\n";
+    for (const RegistroAFD& r : registros) {
+        linhas << QString::fromLatin1(r.linha);
+        conteudo += r.linha + "\r\n";
     }
 
     const QString pasta = Globais::PastaSistema + QStringLiteral("COLETAMDREP");
@@ -81,11 +84,19 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         // Not stored, not handed over: the next collection reads them again.
         return {false,   QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(),
                 arquivo, 0,
-                {},      {}};
+                {},      {},
+                {}};
+    }
+    // The clock sends its punches only: the NSRs of its other records are no gap.
+    QList<NsrRecusado> semLacunas;
+    for (const NsrRecusado& r : lote.recusados) {
+        if (!r.linha.isEmpty())
+            semLacunas << r;
     }
     ResultadoColetaDimep resultado{lido,    lido ? QStringLiteral("Coleta finalizada!") : mensagemLeitura,
                                    arquivo, int(registros.size()),
-                                   {},      {}};
+                                   {},      {},
+                                   recusados.anota(semLacunas)};
     // Stored lines are never read again: the HR product gets them now, even after a failed read.
     if (entrega && (lido || !linhas.isEmpty()))
         entrega(linhas, serie, resultado);

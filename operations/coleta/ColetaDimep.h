@@ -13,7 +13,8 @@ class TfREPDimep;
 
 // The records of a Dimep punch text ("NSR;3;DDMMYYYY;HHMM;PIS|" and one line-break
 // character each) as AFD lines of type 3: the five fields without separators, the PIS
-// left-padded with "0" to 12 digits, 34 characters. Throws ErroSistema naming a record that lacks a field.
+// left-padded with "0" to 12 digits, 34 characters. A record without five fields or
+// without its "|" comes as it is, for the reader to refuse and keep.
 QList<QByteArray> LinhasDimep(const QString& texto);
 
 struct [[nodiscard]] ResultadoColetaDimep
@@ -26,6 +27,8 @@ struct [[nodiscard]] ResultadoColetaDimep
     // and the removal of the imported batch (error).
     QString falhaImportacaoRH;
     QString falhaLimpezaRH;
+    // The records and NSRs the clock could not give, recorded by this collection.
+    QStringList avisos;
 };
 
 // Where the lines stored by a collection go next: the HR product, with the clock's
@@ -42,7 +45,10 @@ void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const Q
 // The collection of a Dimep clock: every punch after the clock's highest NSR in tbafd,
 // read through the driver (its IP, Porta and TimeOut set), goes as an AFD line into
 // tbafd (duplicates skipped) and into PastaSistema + "COLETAMDREP/" + the collection
-// stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF. A read that fails keeps the
+// stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF. A record that is no AFD line is
+// recorded once (RegistrosRecusados) and passed; the NSRs between punches are the clock's
+// other records, not gaps.
+// A read that fails keeps the
 // lines read before it and gives the driver's MSG; a store that fails gives its text.
 // The lines stored go to `entrega` when given, also when a read failed after some.
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,

@@ -43,7 +43,7 @@ std::unique_ptr<TfHexa> JanelaHexa(const QString& modelo, QWidget* pai)
 }
 
 std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
-                                   const ProgressoColeta& progresso, QWidget* pai)
+                                   const ProgressoColeta& progresso, QStringList& avisos, QWidget* pai)
 {
     if (const std::unique_ptr<TfmPrisma> driver = JanelaPrisma(relogio.modelo, pai)) {
         if (progresso)
@@ -51,6 +51,7 @@ std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD
         driver->Coleta = coleta;
         driver->AbreComunicacao(relogio.ip, relogio.porta, QStringLiteral("RQR"));
         driver->exec();
+        avisos = driver->mmStatus();
         return driver->retorno();
     }
     if (const std::unique_ptr<TfHexa> driver = JanelaHexa(relogio.modelo, pai)) {
@@ -61,6 +62,7 @@ std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD
         if (progresso)
             QObject::connect(&driver->driver(), &DriverHexa::progresso, driver.get(), progresso);
         driver->exec();
+        avisos = driver->driver().avisos();
         return driver->retorno();
     }
     return std::nullopt;

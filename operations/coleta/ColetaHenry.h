@@ -39,6 +39,7 @@ using ProgressoColeta = std::function<void(int posicao, int maximo)>;
 // The collection of a Henry-family clock (PRISMA, REPSUP, REPSUP671, HEXA, SFADV,
 // COMPAC) through its driver window, shown modally over `pai`: the driver stores the
 // new records in tbafd, reports its progress to `progresso` and writes the AFD file of
-// `coleta`; the driver's outcome. No value for another model.
+// `coleta`; the driver's outcome. `avisos` gets the notices of the records and NSRs
+// the clock could not give, recorded in this collection. No value for another model.
 std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD& coleta,
-                                   const ProgressoColeta& progresso, QWidget* pai);
+                                   const ProgressoColeta& progresso, QStringList& avisos, QWidget* pai);

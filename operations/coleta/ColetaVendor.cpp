@@ -4,6 +4,7 @@
 #include "core/data/TdmDados.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/TfTopData.h"
@@ -96,11 +97,19 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
     driver.show();
     const QSqlDatabase db = dmDados->banco();
     GravaRegistrosAFD registros(db, idColetor);
-    if (!driver.RecebeAFD({relogio.ip, relogio.porta, relogio.login, relogio.senha},
-                          PrimeiroNsrFaltante(db, idColetor), registros))
-        return {MensagemColeta::Tipo::Informacao,
-                QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
-    driver.close();
-    return GravaArquivo([&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); },
-                        QString());
+    RegistrosRecusados recusados(db, idColetor, ArquivoRecusados(idColetor));
+    const bool lido = driver.RecebeAFD({relogio.ip, relogio.porta, relogio.login, relogio.senha},
+                                       PrimeiroNsrFaltante(db, idColetor), registros, recusados);
+    MensagemColeta fim{MensagemColeta::Tipo::Informacao,
+                       QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
+    if (lido) {
+        driver.close();
+        fim = GravaArquivo(
+            [&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); },
+            QString());
+    }
+    // The records the clock could not give are told with the outcome.
+    if (!driver.Avisos.isEmpty())
+        fim = {MensagemColeta::Tipo::Aviso, (QStringList{fim.texto} << driver.Avisos).join(u'\n').trimmed()};
+    return fim;
 }

@@ -278,8 +278,11 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
             ProgressBar1->setValue(qBound(0, posicao, maximo));
         });
     };
-    const std::optional<Retorno> retorno = ColetaHenry(relogio, coleta, progresso, this);
+    QStringList avisos;
+    const std::optional<Retorno> retorno = ColetaHenry(relogio, coleta, progresso, avisos, this);
     barra.conclui();
+    if (!avisos.isEmpty())
+        Mensagens::aviso(avisos.join(u'\n'));
     if (retorno) {
         if (retorno->sucesso()) {
             mostraColetado();

@@ -1,4 +1,5 @@
 #include "agents/quillom/ColetaQuillom.h"
+#include "agents/quillom/ArquivosColetor.h"
 
 #include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
@@ -28,18 +29,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        for (const char* tabela : {"tbafd", "tblogcoleta", "tbagendamento", "tbempresarep", "tbempresa",
+        for (const char* tabela : {"tbafd", "tbafdrecusado", "tblogcoleta", "tbagendamento", "tbempresarep", "tbempresa",
                                    "tbconfigprisma", "tbcoletor"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         relogio.memoria.adicionaMarcacoes(120);
     }
 
-    int coletor(const QString& modelo, const QString& tipoComunicacao = {})
+    int coletor(const QString& modelo, const QString& tipoComunicacao = {},
+                const QString& descricao = QStringLiteral("Relógio Matriz-2 B"))
     {
         QSqlQuery q(conexao());
         q.prepare(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip, "
-                                 "tipocomunicacao, ativo) values ('Relógio Matriz-2 B', :m, '127.0.0.1', "
-                                 ":p, :t, 'S')"));
+                                 "tipocomunicacao, ativo) values (:d, :m, '127.0.0.1', :p, :t, 'S')"));
+        q.bindValue(QStringLiteral(":d"), descricao);
         q.bindValue(QStringLiteral(":m"), modelo);
         q.bindValue(QStringLiteral(":p"), QString::number(relogio.porta()));
         q.bindValue(QStringLiteral(":t"), tipoComunicacao);
@@ -75,6 +77,7 @@ protected:
     ResultadoQuillom executa(int idAgendamento, int esperaTrava = 600)
     {
         ColetaQuillom::Opcoes opcoes;
+        opcoes.esperaColeta7xMs = esperaColeta7xMs;
         opcoes.pastaSistema = pasta.path() + u'/';
         opcoes.esperaTravaSegundos = esperaTrava;
         opcoes.pausaFinal7xMs = 0;
@@ -90,6 +93,34 @@ protected:
         return banco().linhas(QStringLiteral("select concat(idlogcoleta, '|', idcoletor, '|', sucesso, '|', "
                                              "coalesce(datahorafim, '-')) from tblogcoleta order by idlogcoleta"));
     }
+    // The NSRs of the records of an AFD file (header and trailer left out).
+    static QList<int> NsrsDoArquivo(const QString& caminho)
+    {
+        QList<int> nsrs;
+        for (const QByteArray& linha : LeArquivo(caminho).split('\n')) {
+            if (linha.size() > 9 && linha.left(9) != "000000000" && linha.left(9) != "999999999")
+                nsrs << linha.left(9).toInt();
+        }
+        return nsrs;
+    }
+    static QList<int> Intervalo(int de, int ate, QList<int> sem = {})
+    {
+        QList<int> nsrs;
+        for (int nsr = de; nsr <= ate; ++nsr) {
+            if (!sem.contains(nsr))
+                nsrs << nsr;
+        }
+        return nsrs;
+    }
+    // The simulated 7X clock a clock row of tipocomunicacao "T" reaches.
+    Relogio7xSimulado& relogio7xTcp()
+    {
+        SComConfig ligacao;
+        ligacao.tipoConexao = SComConfig::TcpIp;
+        ligacao.tcpip.ip = QStringLiteral("127.0.0.1");
+        ligacao.tcpip.porta = relogio.porta();
+        return kernel.relogio(ligacao);
+    }
     QStringList pedidosRR() const
     {
         QStringList pedidos;
@@ -103,6 +134,7 @@ protected:
     Kernel7xSimulado kernel;
     QStringList log;
     ColetaQuillom::Entrega entrega;
+    int esperaColeta7xMs = 20000;
 };
 
 } // namespace
@@ -128,6 +160,10 @@ TEST_F(ColetaQuillomTest, PrismaPedeUmLoteDoPrimeiroNsrNovoEGravaOArquivoDaColet
     EXPECT_EQ(LeArquivo(r.caminhoAFD), esperado);
     EXPECT_EQ(entregues, QStringList({r.caminhoAFD}));
     EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();
+    // Stamped with the database server's time, not the run's clock.
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd where nsr > 100 and "
+                                            "abs(timestampdiff(second, datahoracoleta, now())) < 600")),
+              QStringList({"20"}));
 }
 
 TEST_F(ColetaQuillomTest, LoteComErroDeixaNEAProximaColetaPreencheALacuna)
@@ -147,11 +183,85 @@ TEST_F(ColetaQuillomTest, LoteComErroDeixaNEAProximaColetaPreencheALacuna)
     EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]51", "0+RR+00+N]50]101"}));
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd")), QStringList({"120"}));
     EXPECT_NE(segunda.idLogColeta, primeira.idLogColeta);
-    // The file of the second run holds its own lines only: NSR 51 to 120.
-    const QList<QByteArray> linhas = LeArquivo(segunda.caminhoAFD).split('\n');
-    ASSERT_GE(linhas.size(), 72);
-    EXPECT_TRUE(linhas[1].startsWith("000000051"));
-    EXPECT_TRUE(linhas[70].startsWith("000000120"));
+    // Every stored line is in one file of the collector: the failed run's NSR 1 to 50,
+    // the second run's (same second, another name) 51 to 120.
+    EXPECT_EQ(NsrsDoArquivo(primeira.caminhoAFD), Intervalo(1, 50));
+    EXPECT_EQ(segunda.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb_2.txt"));
+    EXPECT_EQ(NsrsDoArquivo(segunda.caminhoAFD), Intervalo(51, 120));
+}
+
+TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProximaColetaSegue)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    const QByteArray curto = relogio.memoria.registros[60].left(29);
+    relogio.memoria.registros[60] = curto;
+    relogio.memoria.registros.remove(80);
+    const ResultadoQuillom primeira = executa(agendamento(id));
+    EXPECT_EQ(primeira.fim, Fim::Sucesso) << primeira.texto.toStdString();
+    EXPECT_EQ(NsrsDoArquivo(primeira.caminhoAFD), Intervalo(1, 120, {60, 80}));
+    const QString erros = pasta.filePath(QStringLiteral("prisma%1.err").arg(id));
+    EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1) << LeArquivo(erros).toStdString();
+    ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("NSR 60")));
+    EXPECT_TRUE(log[1].contains(QStringLiteral("NSR 80")));
+
+    relogio.memoria.adicionaMarcacoes(5);
+    const int antes = static_cast<int>(relogio.requisicoes().size());
+    const ResultadoQuillom segunda = executa(agendamento(id));
+    EXPECT_EQ(segunda.fim, Fim::Sucesso) << segunda.texto.toStdString();
+    EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]121"}));
+    EXPECT_EQ(NsrsDoArquivo(segunda.caminhoAFD), Intervalo(121, 125));
+    EXPECT_EQ(log.size(), 2) << "told once";
+    EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
+}
+
+// The HR stand-in takes the lines of every file handed over; each punch reaches it once,
+// also those of a failed run and of a failed hand-over.
+TEST_F(ColetaQuillomTest, CadaBatidaChegaUmaVezAoRHTambemDepoisDeFalhas)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    QList<int> rh;
+    bool rhFora = false;
+    entrega = [&](const QString& caminho) {
+        if (rhFora)
+            throw ErroSistema(QStringLiteral("banco do RH fora do ar"));
+        rh << NsrsDoArquivo(caminho);
+    };
+    relogio.falhaNaRequisicao(3, RelogioPrismaFake::Falha::CodigoErro, 5); // the second batch
+    EXPECT_EQ(executa(agendamento(id)).fim, Fim::Falha);
+    EXPECT_TRUE(rh.isEmpty()) << "a failed run hands nothing over";
+    relogio.limpaFalhas();
+    EXPECT_EQ(executa(agendamento(id)).fim, Fim::Sucesso);
+    EXPECT_EQ(rh, Intervalo(1, 120));
+
+    rhFora = true;
+    relogio.memoria.adicionaMarcacoes(5);
+    const ResultadoQuillom semRH = executa(agendamento(id));
+    EXPECT_EQ(semRH.fim, Fim::Sucesso);
+    EXPECT_TRUE(log.last().contains(QStringLiteral("banco do RH fora do ar")));
+    rhFora = false;
+    relogio.memoria.adicionaMarcacoes(3);
+    const ResultadoQuillom depois = executa(agendamento(id));
+    EXPECT_EQ(depois.fim, Fim::Sucesso);
+    EXPECT_EQ(rh, Intervalo(1, 128));
+    // The collector's files hold each line once as well.
+    EXPECT_EQ(NsrsDoArquivo(semRH.caminhoAFD), Intervalo(121, 125));
+    EXPECT_EQ(NsrsDoArquivo(depois.caminhoAFD), Intervalo(126, 128));
+}
+
+TEST_F(ColetaQuillomTest, DoisRelogiosDeMesmasLetrasNoMesmoSegundoGuardamDoisArquivos)
+{
+    const int rep1 = coletor(QStringLiteral("PRISMA"), {}, QStringLiteral("REP 1"));
+    const int rep2 = coletor(QStringLiteral("PRISMA"), {}, QStringLiteral("REP 2"));
+    const ResultadoQuillom primeiro = executa(agendamento(rep1));
+    const ResultadoQuillom segundo = executa(agendamento(rep2));
+    ASSERT_EQ(primeiro.fim, Fim::Sucesso);
+    ASSERT_EQ(segundo.fim, Fim::Sucesso);
+    EXPECT_EQ(primeiro.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_rep.txt"));
+    EXPECT_EQ(segundo.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_rep_2.txt"));
+    EXPECT_EQ(NsrsDoArquivo(primeiro.caminhoAFD), Intervalo(1, 120));
+    EXPECT_EQ(NsrsDoArquivo(segundo.caminhoAFD), Intervalo(1, 120));
+    EXPECT_EQ(ReservaArquivoLivre(primeiro.caminhoAFD), pasta.path() + QStringLiteral("/AFD/20240305190007_rep_3.txt"));
 }
 
 TEST_F(ColetaQuillomTest, NadaNovoTerminaComSucessoSemArquivo)
@@ -214,11 +324,7 @@ TEST_F(ColetaQuillomTest, EntregaQueFalhaDeixaLinhaNoLogEAColetaContinuaS)
 TEST_F(ColetaQuillomTest, SeteXPorTcpBaixaOAfdDesdeOInicioDoAgendamento)
 {
     const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
-    SComConfig ligacao;
-    ligacao.tipoConexao = SComConfig::TcpIp;
-    ligacao.tcpip.ip = QStringLiteral("127.0.0.1");
-    ligacao.tcpip.porta = relogio.porta();
-    Relogio7xSimulado& relogio7x = kernel.relogio(ligacao);
+    Relogio7xSimulado& relogio7x = relogio7xTcp();
     relogio7x.marca(QStringLiteral("11"), QDateTime(QDate(2024, 1, 31), QTime(8, 0)));
     relogio7x.marca(QStringLiteral("12"), QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
 
@@ -241,11 +347,7 @@ TEST_F(ColetaQuillomTest, SeteXDesdeODiaEmQueComecaOHorarioDeVerao)
 {
     const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
     const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
-    SComConfig ligacao;
-    ligacao.tipoConexao = SComConfig::TcpIp;
-    ligacao.tcpip.ip = QStringLiteral("127.0.0.1");
-    ligacao.tcpip.porta = relogio.porta();
-    Relogio7xSimulado& relogio7x = kernel.relogio(ligacao);
+    Relogio7xSimulado& relogio7x = relogio7xTcp();
     relogio7x.marca(QStringLiteral("11"), QDateTime(QDate(2018, 11, 3), QTime(8, 0)));
     relogio7x.marca(QStringLiteral("12"), QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
     const ResultadoQuillom r = executa(agendamento(id, QStringLiteral("2018-11-04")));
@@ -254,6 +356,22 @@ TEST_F(ColetaQuillomTest, SeteXDesdeODiaEmQueComecaOHorarioDeVerao)
     for (const QByteArray& l : LeArquivo(r.caminhoAFD).split('\n'))
         marcacoes += l.size() > 9 && l.at(9) == '3';
     EXPECT_EQ(marcacoes, 1);
+}
+
+// A download whose end never comes (the component's events silenced) ends at the
+// deadline, leaving the row 'N' and a line in the log.
+TEST_F(ColetaQuillomTest, SeteXSemFimDeDownloadTerminaNoPrazoComOLogEARegistroN)
+{
+    const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
+    relogio7xTcp().marca(QStringLiteral("11"), QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
+    kernel.blockSignals(true);
+    esperaColeta7xMs = 200;
+    const ResultadoQuillom r = executa(agendamento(id));
+    kernel.blockSignals(false);
+    EXPECT_EQ(r.fim, Fim::Falha);
+    EXPECT_EQ(registroDaColeta(), QStringList({QStringLiteral("%1|%2|N|-").arg(r.idLogColeta).arg(id)}));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().contains(QStringLiteral("a coleta do AFD não terminou"))) << log.first().toStdString();
 }
 
 TEST(QuillomArgumentos, UmInteiroApenas)

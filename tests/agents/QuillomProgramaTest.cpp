@@ -1,15 +1,22 @@
 #include "tests/agents/ProgramasAgentesTeste.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/ServidorReiniciavel.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,17 +31,40 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLOM_PROGRAMA), programa));
         GravaIniAgente(pasta.path(), banco());
     }
-    // Runs it while the test's event loop serves the fake clock; its exit code.
-    int executa(const QStringList& argumentos)
+    // Starts it; the test's event loop serves the fake clock meanwhile.
+    void inicia(QProcess& processo, const QStringList& argumentos)
     {
-        QProcess processo;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         processo.setProcessEnvironment(ambiente);
         processo.start(programa, argumentos);
         EXPECT_TRUE(processo.waitForStarted());
+    }
+    // Runs it to its end; its exit code.
+    int executa(const QStringList& argumentos)
+    {
+        QProcess processo;
+        inicia(processo, argumentos);
         EXPECT_TRUE(QTest::qWaitFor([&] { return processo.state() == QProcess::NotRunning; }, 60000));
         return processo.exitCode();
+    }
+    // How many times each punch NSR is in the AFD files of the collector.
+    QMap<int, int> VezesNosArquivos() const
+    {
+        QMap<int, int> vezes;
+        const QDir afd(pasta.filePath(QStringLiteral("AFD")));
+        for (const QString& arquivo : afd.entryList(QDir::Files)) {
+            for (const QByteArray& linha : LeArquivo(afd.filePath(arquivo)).split('\n')) {
+                if (linha.size() > 9 && linha.at(9) == '3')
+                    ++vezes[linha.left(9).toInt()];
+            }
+        }
+        return vezes;
+    }
+    static bool CadaUmaVez(const QMap<int, int>& vezes, int quantidade)
+    {
+        return vezes.size() == quantidade && vezes.firstKey() == 1 && vezes.lastKey() == quantidade &&
+               std::all_of(vezes.cbegin(), vezes.cend(), [](int n) { return n == 1; });
     }
 
     QTemporaryDir pasta;
@@ -79,4 +109,137 @@ TEST_F(QuillomProgramaTest, ColetaOAgendamentoDoArgumento)
     const QStringList arquivos = QDir(pasta.filePath(QStringLiteral("AFD"))).entryList(QDir::Files);
     ASSERT_EQ(arquivos.size(), 1);
     EXPECT_TRUE(arquivos.first().endsWith(QStringLiteral("_portaria.txt")));
+}
+
+// Killed (SIGKILL) in the middle of a collection, after its first thousand lines were
+// stored: the next run completes, every record stored once as the clock has it, each
+// in one AFD file of the collector, and the killed run never reported a success.
+TEST_F(QuillomProgramaTest, MortoNoMeioDaColetaAProximaExecucaoCompletaSemPerderNemDobrar)
+{
+    banco().executar(QStringLiteral("delete from tblogcoleta"));
+    constexpr int Quantidade = 3000;
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(Quantidade);
+    relogio.atrasoMs = 40; // 60 batches of 50: a run of some seconds
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                                      "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
+                           .arg(relogio.porta())));
+    const int idColetor = q.lastInsertId().toInt();
+    const auto agenda = [&] {
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                          "values (%1, now(), curdate(), 'EXECUTADO')")
+                               .arg(idColetor)));
+        return q.lastInsertId().toInt();
+    };
+    const auto armazenados = [&] {
+        return banco()
+            .linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(idColetor))
+            .value(0)
+            .toInt();
+    };
+
+    QProcess processo;
+    inicia(processo, {QString::number(agenda())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados() >= 1000; }, 60000));
+    processo.kill();
+    ASSERT_TRUE(processo.waitForFinished(10000));
+    const int antes = armazenados();
+    EXPECT_LT(antes, Quantidade) << "killed in the middle";
+    EXPECT_EQ(banco().linhas(QStringLiteral("select sucesso from tblogcoleta where idcoletor = %1").arg(idColetor)),
+              QStringList({"N"}));
+
+    relogio.atrasoMs = 0;
+    relogio.memoria.adicionaMarcacoes(5); // punched meanwhile
+    EXPECT_EQ(executa({QString::number(agenda())}), 0);
+    EXPECT_EQ(banco().linhas(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), "
+                                            "max(nsr)) from tbafd where idcoletor = %1")
+                                 .arg(idColetor)),
+              QStringList({QStringLiteral("%1/%1/1/%1").arg(Quantidade + 5)}));
+    QSqlQuery linhas(conexao());
+    ASSERT_TRUE(linhas.exec(
+        QStringLiteral("select nsr, conteudo from tbafd where idcoletor = %1 order by nsr").arg(idColetor)));
+    while (linhas.next())
+        ASSERT_EQ(linhas.value(1).toString().toLatin1(), relogio.memoria.registros.value(linhas.value(0).toInt()));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select sucesso from tblogcoleta where idcoletor = %1 order by "
+                                            "idlogcoleta")
+                                 .arg(idColetor)),
+              QStringList({"N", "S"}));
+
+    // Every stored line is in exactly one file of the collector.
+    EXPECT_TRUE(CadaUmaVez(VezesNosArquivos(), Quantidade + 5));
+}
+
+// The database server restarted (a server of the test's own) in the middle of a
+// collection: that run reports no success, and the next completes with every record
+// once, each in one AFD file.
+TEST_F(QuillomProgramaTest, ServidorReiniciadoNoMeioDaColetaAProximaExecucaoCompleta)
+{
+    ServidorReiniciavel servidor;
+    ASSERT_TRUE(servidor.ativo());
+    const ParametrosConexao p = servidor.parametros(QStringLiteral("kyv_reinicio"));
+    const QString nome = QStringLiteral("reinicio");
+    const auto remove = qScopeGuard([&] { QSqlDatabase::removeDatabase(nome); });
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+    db.setHostName(p.host);
+    db.setPort(p.porta);
+    db.setUserName(p.usuario);
+    db.setPassword(p.senha);
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create database kyv_reinicio character set utf8mb4")));
+    db.close();
+    db.setDatabaseName(p.banco);
+    ASSERT_TRUE(db.open());
+    CriaEsquemaCompleto(db);
+    {
+        IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+        gravar(ini, Chaves::HostName, p.host);
+        gravar(ini, Chaves::Porta, p.porta);
+        gravar(ini, Chaves::Database, p.banco);
+        gravarCredenciais(ini, {p.usuario, p.senha});
+    }
+
+    constexpr int Quantidade = 3000;
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(Quantidade);
+    relogio.atrasoMs = 40;
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                                      "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
+                           .arg(relogio.porta())));
+    const int idColetor = q.lastInsertId().toInt();
+    const auto agenda = [&] {
+        QSqlQuery a(db);
+        EXPECT_TRUE(a.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                          "values (%1, now(), curdate(), 'EXECUTADO')")
+                               .arg(idColetor)));
+        return a.lastInsertId().toInt();
+    };
+    const auto valor = [&](const QString& sql) {
+        if (!db.isOpen() || !QSqlQuery(db).exec(QStringLiteral("select 1"))) {
+            db.close();
+            db.open();
+        }
+        QSqlQuery c(db);
+        return c.exec(sql) && c.next() ? c.value(0).toString() : QString();
+    };
+
+    QProcess processo;
+    inicia(processo, {QString::number(agenda())});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return valor(QStringLiteral("select count(*) from tbafd")).toInt() >= 1000; }, 60000));
+    ASSERT_TRUE(servidor.reinicia());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processo.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_NE(processo.exitCode(), 0);
+    EXPECT_LT(valor(QStringLiteral("select count(*) from tbafd")).toInt(), Quantidade);
+    EXPECT_EQ(valor(QStringLiteral("select group_concat(sucesso) from tblogcoleta")), QStringLiteral("N"));
+
+    relogio.atrasoMs = 0;
+    EXPECT_EQ(executa({QString::number(agenda())}), 0);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) "
+                                   "from tbafd")),
+              QStringLiteral("%1/%1/1/%1").arg(Quantidade));
+    EXPECT_EQ(valor(QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta")),
+              QStringLiteral("N,S"));
+    EXPECT_TRUE(CadaUmaVez(VezesNosArquivos(), Quantidade));
 }

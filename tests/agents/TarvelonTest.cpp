@@ -1,6 +1,7 @@
 #include "agents/tarvelon/TFmMain.h"
 
 #include "tests/agents/ProgramasAgentesTeste.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
@@ -118,6 +119,28 @@ TEST_F(TarvelonTest, AutostartQueNaoPodeSerGravadoAvisaEContinua)
     TFmMain janela(ambiente(&iniciados));
     EXPECT_TRUE(janela.FormCreate());
     EXPECT_EQ(mensagens.pendentes(), 0);
+}
+
+// The server drops the scheduler's connection, as a restart does: the pass that finds it
+// gone logs it in the program's folder, and the next one opens it again and starts the due row.
+TEST_F(TarvelonTest, ConexaoPerdidaEReabertaEALinhaDevidaComeca)
+{
+    GravaIniAgente(pasta.path(), banco());
+    QList<int> iniciados;
+    MensagensRoteirizadas mensagens;
+    TFmMain janela(ambiente(&iniciados));
+    ASSERT_TRUE(janela.FormCreate());
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ConexaoBD")));
+        ASSERT_TRUE(q.exec(QStringLiteral("select connection_id()")) && q.next());
+        banco().executar(QStringLiteral("kill %1").arg(q.value(0).toLongLong()));
+    }
+    const int devido = agenda(-1);
+    janela.Timer1Timer();
+    EXPECT_TRUE(iniciados.isEmpty());
+    EXPECT_FALSE(LeArquivo(pasta.filePath(QStringLiteral("tarvelon.log"))).isEmpty());
+    janela.Timer1Timer();
+    EXPECT_EQ(iniciados, QList<int>({devido}));
 }
 
 // The program from a folder of its own, with a collector that records its argument;

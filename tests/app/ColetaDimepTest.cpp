@@ -41,6 +41,8 @@ protected:
         id = insereColetor(dimep);
         abreJanela();
         janela->lista()->seleciona(int(captions().indexOf(QStringLiteral("DIMEP"))));
+        // No hand-over to the HR product unless a test gives one.
+        gravar(dm->ArquivoIni, Chaves::IntegraNivel, 2);
     }
     void TearDown() override
     {
@@ -142,6 +144,7 @@ TEST_F(ColetaDimepTest, HandsTheStoredPunchesToTheHrDatabaseAndRemovesTheBatch)
 {
     BancoTarvelonTeste rh;
     rh.criaImportacaoNaCentral();
+    gravar(dm->ArquivoIni, Chaves::IntegraNivel, Chaves::IntegraNivelAfdPadrao);
     gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, rh.nomeCentral());
     relogio().configuracao.numeroSerieCompleto = QStringLiteral("9000120000017");
     const auto pontos = [&] {
@@ -201,5 +204,42 @@ TEST_F(ColetaDimepTest, ABatchThatCannotBeRemovedFromTheHrDatabaseIsNamedWithIts
     mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(armazenadas().size(), 12);
+}
+
+// An HR database that is not there (a mistyped name) is the hand-over's failure, shown
+// to the operator; the collection itself ends as ever.
+TEST_F(ColetaDimepTest, AMissingHrDatabaseIsShownAsTheHandOverFailure)
+{
+    gravar(dm->ArquivoIni, Chaves::IntegraNivel, Chaves::IntegraNivelAfdPadrao);
+    gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, QStringLiteral("tarvelon_digitado_errado"));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: o banco "
+                                                      "tarvelon_digitado_errado do Tarvelon RH não foi encontrado."));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
+    coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(armazenadas().size(), 12);
+}
+
+// A punch that is no AFD line is kept as it came and told once; the next collection goes on.
+TEST_F(ColetaDimepTest, APunchThatIsNoAfdLineIsKeptToldOnceAndPassed)
+{
+    relogio().marcacoes[4].pis = QStringLiteral("1234567890123"); // one digit too many
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    coleta();
+    ASSERT_EQ(mensagens.caixas().size(), 2);
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("Registro de NSR 5 recusado")))
+        << mensagens.caixas().at(0).texto.toStdString();
+    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    EXPECT_EQ(armazenadas().size(), 11);
+    EXPECT_TRUE(QFile(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))).size() > 0);
+
+    relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
+    coleta();
+    ASSERT_EQ(mensagens.caixas().size(), 3);
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 12);
 }

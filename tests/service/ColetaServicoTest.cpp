@@ -1,5 +1,14 @@
 #include "tests/service/ConexaoServicoTeste.h"
 
+#include "core/Globais.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
 namespace {
 
 // Task B over the fake clock: RQ, RR of ten from the first NSR not stored, tbafd and
@@ -109,15 +118,66 @@ INSTANTIATE_TEST_SUITE_P(Casos, CicloColetaTest,
                                          CasoCiclo{25, 25, {}, {"OK/SEM BATIDAS"}},
                                          CasoCiclo{0, 0, {}, {"OK/SEM BATIDAS"}}));
 
-TEST_F(ColetaServicoTest, LinhaSemNsrNumericoERegistradaEPulada)
+struct CasoRecusado
 {
+    const char* nome;
+    std::function<void(MemoriaPrisma&)> defeito;
+    QString aviso;
+};
+
+class RecusadoColetaTest : public ColetaServicoTest, public testing::WithParamInterface<CasoRecusado>
+{
+};
+
+std::string NomeDoCasoRecusado(const testing::TestParamInfo<CasoRecusado>& info)
+{
+    static const char* const nomes[] = {"NsrNaoNumerico", "RegistroCurto", "NsrQueFaltaNoRelogio"};
+    return nomes[info.index];
+}
+
+// What the clock cannot give is logged once, kept as it came and passed: the next cycles
+// collect the later punches and never ask for it again.
+TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
+{
+    const CasoRecusado& caso = GetParam();
+    SCOPED_TRACE(caso.nome);
+    const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
+    const auto restaura = qScopeGuard([&] { Globais::PastaSistema = pastaAnterior; });
     relogio.memoria.adicionaMarcacoes(25);
-    relogio.memoria.registros[15].replace(0, 9, "00000001X");
+    caso.defeito(relogio.memoria);
+    const QByteArray comoVeio = relogio.memoria.registros.value(15);
     primeiroCiclo();
     EXPECT_EQ(armazenados(), nsrs(1, 25, 15));
-    EXPECT_TRUE(textoLog().contains(QStringLiteral("FALHA AO CONVERTER NSR: \"00000001X\"")));
+    EXPECT_EQ(textoLog().count(caso.aviso), 1) << textoLog().toStdString();
     EXPECT_FALSE(textoLog().contains(QStringLiteral("012345678901")));
+    const QString erros = pasta.filePath(QStringLiteral("recusados%1.err").arg(idColetor));
+    if (comoVeio.isEmpty()) {
+        EXPECT_FALSE(QFile::exists(erros));
+    } else {
+        EXPECT_EQ(LeArquivo(erros).count(" - " + comoVeio + "\n"), 1);
+    }
+
+    // Later punches come in the next cycles; NSR 15 is never asked for again.
+    relogio.memoria.adicionaMarcacoes(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 29; }, 15000));
+    EXPECT_EQ(armazenados(), nsrs(1, 30, 15));
+    EXPECT_EQ(textoLog().count(caso.aviso), 1);
+    const QList<QByteArray> rr = pedidos("RR");
+    EXPECT_FALSE(std::any_of(rr.cbegin() + 2, rr.cend(), [](const QByteArray& p) { return p.endsWith("]15"); }))
+        << QByteArrayList(rr).join(' ').toStdString();
+    EXPECT_FALSE(sincronizador(QStringLiteral("status")).contains(QStringLiteral("FALHA")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RecusadoColetaTest,
+    testing::Values(CasoRecusado{"NSR que não é número",
+                                 [](MemoriaPrisma& m) { m.registros[15].replace(0, 9, "00000001X"); },
+                                 QStringLiteral("Registro de NSR 15 recusado")},
+                    CasoRecusado{"registro curto", [](MemoriaPrisma& m) { m.registros[15].truncate(20); },
+                                 QStringLiteral("Registro de NSR 15 recusado")},
+                    CasoRecusado{"NSR que falta no relógio", [](MemoriaPrisma& m) { m.registros.remove(15); },
+                                 QStringLiteral("O equipamento pulou o NSR 15 na sua numeração")}),
+    NomeDoCasoRecusado);
 
 struct CasoFalha
 {
@@ -140,12 +200,9 @@ const CasoFalha CasosFalha[] = {
      },
      [](ColetaServicoTest& t) { t.executa(QStringLiteral("drop trigger recusa15")); },
      QStringLiteral("0/FALHA AO INSERIR TBAFD. Mensagem: Gravando os registros do NSR 11 ao 20: recusado")},
-    {"lote fora do NSR pedido", [](ColetaServicoTest& t) { t.memoria().registros.remove(11); },
-     [](ColetaServicoTest& t) {
-         t.memoria().registros.insert(11, t.memoria().registros.value(10));
-         t.memoria().registros[11].replace(0, 9, "000000011");
-     },
-     QStringLiteral("0/O relógio não enviou o lote a partir do NSR 11")},
+    {"lote que volta", [](ColetaServicoTest& t) { t.memoria().registros[12].replace(0, 9, "000000003"); },
+     [](ColetaServicoTest& t) { t.memoria().registros[12].replace(0, 9, "000000012"); },
+     QStringLiteral("0/O equipamento respondeu com o NSR 3 ao pedido a partir do NSR 11.")},
 };
 
 TEST_P(FalhaColetaTest, TerminaOCicloComFalhaEOProximoPreencheALacuna)

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         for (const char* tabela :
-             {"tbafd", "tbconectividade", "tblogsincronizador", "tblogenviafunc", "tbcolabrep",
+             {"tbafd", "tbafdrecusado", "tbconectividade", "tblogsincronizador", "tblogenviafunc", "tbcolabrep",
               "tbcolaborador", "tbreferencia", "tbcolabcoletor", "tbcolabcoletorbloq"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         banco().executar(QStringLiteral("update tbcoletor set filtramesmaempresa = null where idcoletor = %1")

@@ -1,6 +1,7 @@
 #include "service/ConfiguracaoServico.h"
 #include "service/InstalacaoServico.h"
 
+#include "core/db/MotorBanco.h"
 #include "core/settings/IniFile.h"
 #include "core/util/Erros.h"
 #include "tests/support/Arquivos.h"
@@ -44,6 +45,17 @@ TEST(ConfiguracaoServico, LeOsValoresSemDiferencaDeCaixa)
     EXPECT_EQ(c.portaTcp, 3111);
     EXPECT_EQ(c.parametros().tipoBanco, 1);
     EXPECT_EQ(c.agoraServidor(), QStringLiteral("getdate()"));
+    // SQL Server is reached through the ODBC driver of [DADOS] driverodbc (FreeTDS unless set).
+    EXPECT_TRUE(MotorBanco::exige(1).textoConexao(c.parametros()).startsWith(u"DRIVER={FreeTDS};SERVER=db1;"))
+        << MotorBanco::exige(1).textoConexao(c.parametros()).toStdString();
+    QFile outro(dir.filePath(QStringLiteral("outro.ini")));
+    ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+    outro.write("[dados]\nqualbanco=1\ndriverodbc=ODBC Driver 18 for SQL Server\n");
+    outro.close();
+    const ConfiguracaoServico nomeado = LeConfiguracaoServico(IniFile(outro.fileName()), QStringLiteral("/x/"));
+    EXPECT_TRUE(MotorBanco::exige(1)
+                    .textoConexao(nomeado.parametros())
+                    .startsWith(u"DRIVER={ODBC Driver 18 for SQL Server};"));
 }
 
 TEST(InstalacaoServico, ChaveDaLinhaDeComando)

@@ -3,6 +3,7 @@
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -91,6 +94,73 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     EXPECT_EQ(processo.exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 5000));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("log00014003750000005.txt"))));
+}
+
+// Killed (SIGKILL) in the middle of a collection cycle: started again, its next cycle
+// collects the rest and the punches made meanwhile, every record stored once as the
+// clock has it.
+TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
+{
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA DRENNIC')")));
+    const int idEmpresa = q.lastInsertId().toInt();
+    banco().executar(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                                    "dtimeconectividade) values (%1, 1, 20, 20)")
+                         .arg(idEmpresa));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+    const int id = q.lastInsertId().toInt();
+    const QByteArray nrRep = "00014003750000006";
+    banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M6')")
+                         .arg(id)
+                         .arg(QString::fromLatin1(nrRep)));
+    banco().executar(
+        QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(idEmpresa).arg(id));
+    const auto armazenados = [&] {
+        return banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)).value(0).toInt();
+    };
+    // The clock calls the service until it answers, and again after it goes.
+    const auto atendeAte = [&](RelogioClienteFake& relogio, const std::function<bool()>& pronto, int ms) {
+        QElapsedTimer tempo;
+        tempo.start();
+        while (!pronto() && tempo.elapsed() < ms) {
+            if (!relogio.conectado())
+                relogio.conecta(porta);
+            QTest::qWait(200);
+        }
+        return pronto();
+    };
+    constexpr int Quantidade = 300;
+    MemoriaPrisma memoria;
+    memoria.adicionaMarcacoes(Quantidade);
+
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted());
+    {
+        RelogioClienteFake relogio;
+        relogio.nrRep = nrRep;
+        relogio.memoria = memoria;
+        relogio.bytePorByte = true; // a cycle of some seconds
+        ASSERT_TRUE(atendeAte(relogio, [&] { return armazenados() >= 30; }, 120000));
+        processo.kill();
+        ASSERT_TRUE(processo.waitForFinished(10000));
+    }
+    EXPECT_LT(armazenados(), Quantidade) << "killed in the middle";
+
+    memoria.adicionaMarcacoes(5); // punched meanwhile
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted());
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    relogio.memoria = memoria;
+    EXPECT_TRUE(atendeAte(relogio, [&] { return armazenados() == Quantidade + 5; }, 120000)) << armazenados();
+    EXPECT_EQ(banco().linhas(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), "
+                                            "max(nsr)) from tbafd where idcoletor = %1")
+                                 .arg(id)),
+              QStringList({QStringLiteral("%1/%1/1/%1").arg(Quantidade + 5)}));
+    ASSERT_TRUE(q.exec(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = %1").arg(id)));
+    while (q.next())
+        ASSERT_EQ(q.value(1).toString().toLatin1(), memoria.registros.value(q.value(0).toInt()));
 }
 
 TEST_F(DrennicTest, PortaOcupadaSaiComErro)

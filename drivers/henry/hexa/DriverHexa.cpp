@@ -5,7 +5,7 @@
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/hexa/ComandosHexa.h"
 #include "drivers/henry/hexa/RedacaoHexa.h"
 
@@ -83,6 +83,7 @@ void DriverHexa::DefineColetor(int idColetor, const QSqlDatabase& banco)
 void DriverHexa::Executa()
 {
     mmRetorno_.clear();
+    avisos_.clear();
     pendentes_.emplace(banco_, idColetor_, [this] { return agora_(); });
     const QString dados = Globais::DadosComando;
     if (dados.isEmpty()) {
@@ -226,8 +227,7 @@ DriverHexa::Proximo DriverHexa::proximoLote()
     if (!lote)
         return concluiColeta();
     loteNsr_ = lote->inicio;
-    loteQuantidade_ = lote->fim - lote->inicio + 1;
-    return RequisicaoRegistros(loteQuantidade_, loteNsr_);
+    return RequisicaoRegistros(lote->fim - lote->inicio + 1, loteNsr_);
 }
 
 DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
@@ -236,21 +236,15 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
         log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
     if (r.codigo != 0)
         return termina(r.codigo);
-    QSet<int> recebidos;
-    QList<RegistroAFD> lote;
-    for (const QByteArray& linha : LeRegistros(r.dados)) {
-        lote.append(RegistroRecebido(linha, loteNsr_));
-        recebidos.insert(lote.constLast().nsr);
-    }
-    // Success means every record asked for was stored: a record left out stops the
-    // collection, and the next one asks for it again.
-    for (int nsr = loteNsr_; nsr < loteNsr_ + loteQuantidade_; ++nsr) {
-        if (!recebidos.contains(nsr))
-            throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
-    }
-    pendentes_->recebe(lote);
+    // Success means every record asked for was stored or is one the clock cannot give: a
+    // reply without the NSR asked stops the collection, and the next one asks for it again.
+    const LoteRecebido lote = LeLoteRecebido(LeRegistros(r.dados), loteNsr_);
+    if (lote.proximo == loteNsr_)
+        throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(loteNsr_));
+    pendentes_->recebe(lote.registros);
+    avisos_ << RegistrosRecusados(banco_, idColetor_, ArquivoRecusados(idColetor_)).anota(lote.recusados);
     emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
-    proximoNsr_ = loteNsr_ + loteQuantidade_;
+    proximoNsr_ = lote.proximo;
     emit progresso(proximoNsr_ - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
     return proximoLote();
 }

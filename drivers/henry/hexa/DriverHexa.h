@@ -36,8 +36,9 @@ struct PerfilHexa
 // template owners or one employee's templates, "T" one per-finger template, "Q" the
 // number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
 // reply lines are in mmRetorno. A collection asks for the NSRs not stored in tbafd, in
-// batches of RegistrosPorLote that stop short of a stored record, stores them and writes
-// the AFD file the collection window asked for. The connection and the login outlive the step.
+// batches of RegistrosPorLote that stop short of a stored record, the next batch starting
+// after the last record of the reply; stores them and writes the AFD file the collection
+// window asked for. What the clock cannot give is recorded once and passed. The connection and the login outlive the step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -75,6 +76,9 @@ public:
     int CodigoRetorno() const { return sessao_.CodigoRetorno(); }
     const QString& TextoRetorno() const { return sessao_.TextoRetorno(); }
     const QStringList& mmRetorno() const { return mmRetorno_; }
+    // The notices of the records and NSRs the clock could not give, recorded in this step
+    // (RegistrosRecusados, the bytes in ArquivoRecusados).
+    const QStringList& avisos() const { return avisos_; }
     int UsuariosLidos() const { return usuariosLidos_; }
     int TotalUsuarios() const { return totalUsuarios_; }
     int ItensLista() const { return itensLista_; }
@@ -122,6 +126,7 @@ private:
     QString loteInvalido_; // why NUMREGISTROHEXA cannot be used; empty when it can
     QString tipoComando_;
     QStringList mmRetorno_;
+    QStringList avisos_;
     int usuariosLidos_ = 0;
     int totalUsuarios_ = 0;
     int itensLista_ = 0;
@@ -131,7 +136,6 @@ private:
     int ultimoNsr_ = 0;
     int inicioColeta_ = 0;   // first NSR the collection asked for
     int loteNsr_ = 0;        // first NSR asked by the RR request in flight
-    int loteQuantidade_ = 0; // and how many
     // Of the step running; a chain that stops early stores what it gathered.
     std::optional<RegistrosPendentes> pendentes_;
 };

@@ -3,14 +3,12 @@
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistrosPendentes.h"
-#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/LogPrisma.h"
 #include "drivers/henry/prisma/NumeroREPPrisma.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
-
-#include <QSet>
 
 #include <limits>
 
@@ -20,38 +18,13 @@ namespace {
 
 constexpr int SemEventos = 28;
 
-// The record lines of an RR reply with their NSRs; a line that is no record throws.
-QList<RegistroAFD> Registros(const QByteArray& dados, int nsrPedido)
-{
-    QList<RegistroAFD> registros;
-    for (const QByteArray& linha : LeRegistros(dados)) {
-        if (!linha.isEmpty())
-            registros.append(RegistroRecebido(linha, nsrPedido));
-    }
-    return registros;
-}
-
-// The NSR after the records received without a gap from `nsr` on.
-int ProximoNsr(const QList<RegistroAFD>& registros, int nsr)
-{
-    QSet<int> recebidos;
-    for (const RegistroAFD& r : registros)
-        recebidos.insert(r.nsr);
-    int proximo = nsr;
-    while (recebidos.contains(proximo))
-        ++proximo;
-    if (proximo == nsr)
-        throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
-    return proximo;
-}
-
 // The records received and not stored yet; when the chain stops early they are stored
 // as it ends, so that what was received is kept whatever the failure.
 class Pendentes : public RegistrosPendentes
 {
 public:
     explicit Pendentes(ContextoPrisma& contexto)
-        : RegistrosPendentes(contexto.db, contexto.idColetor, contexto.agora)
+        : RegistrosPendentes(contexto.db, contexto.idColetor, contexto.agora, contexto.marcaEntrega)
     {
     }
     // The exchange has its outcome already: a failure to keep what was received goes to
@@ -94,10 +67,13 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         if (!pedida)
             return;
         const int quantidade = *pedida;
-        QList<QByteArray> daColeta;
 
         {
             Pendentes pendentes(contexto);
+            RegistrosRecusados recusados(contexto.db, contexto.idColetor,
+                                         contexto.arquivoRecusados.isEmpty()
+                                             ? ArquivoRecusados(contexto.idColetor)
+                                             : contexto.arquivoRecusados);
             // The last batch asks for a whole batch, as ever: the clock sends what it has.
             LotesFaltantes lotes(
                 NsrsFaltantes(contexto.db, contexto.idColetor, std::numeric_limits<int>::max()), tamanhoLote);
@@ -116,20 +92,17 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
                     troca.MensagemRetorno(*lote->codigo);
                     return;
                 }
-                const QList<RegistroAFD> registros = Registros(lote->dados, nsr);
-                pendentes.recebe(registros);
-                for (const RegistroAFD& r : registros)
-                    daColeta.append(r.linha);
-                pedido = lotes.proximo(ProximoNsr(registros, nsr));
+                const LoteRecebido recebido = LeLoteRecebido(LeRegistros(lote->dados), nsr);
+                if (recebido.proximo == nsr)
+                    throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
+                pendentes.recebe(recebido.registros);
+                contexto.avisa(recusados.anota(recebido.recusados));
+                pedido = lotes.proximo(recebido.proximo);
             }
             pendentes.grava();
         }
         contexto.progresso(quantidade, quantidade);
 
-        if (linhas == LinhasArquivoAFD::DaColeta && daColeta.isEmpty()) {
-            troca.MensagemRetorno(0);
-            return;
-        }
         ColetaAFD comNumero = coleta;
         const std::optional<QString> numero = NumeroREPDaColeta(contexto, coleta.empregador.codigoColetor);
         if (!numero)
@@ -138,8 +111,6 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         if (linhas == LinhasArquivoAFD::Armazenadas)
             GravaArquivoAFD(comNumero, contexto.familia.Layout(),
                             LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
-        else
-            GravaArquivoAFD(comNumero, contexto.familia.Layout(), daColeta, contexto.agora());
         troca.MensagemRetorno(0);
     });
 }

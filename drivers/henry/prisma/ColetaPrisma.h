@@ -18,13 +18,13 @@ namespace Prisma {
 // cannot be written end it with -1. Either way what was received is stored and the next
 // collection asks again from the first NSR missing.
 //
-// `linhas` says which lines the file holds: every stored line of the clock, or only
-// the lines received in this collection, in the order they came, with no file when
-// none came.
+// `linhas` says whether the file holds every stored line of the clock, or is none (the
+// caller writes its own from what is stored). The lines go to tbafd with the context's
+// `marcaEntrega`.
 enum class LinhasArquivoAFD
 {
     Armazenadas,
-    DaColeta,
+    Nenhuma,
 };
 void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta,
                LinhasArquivoAFD linhas = LinhasArquivoAFD::Armazenadas);

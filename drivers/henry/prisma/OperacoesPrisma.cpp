@@ -70,7 +70,8 @@ void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando
                                 .db = dados->banco(),
                                 .idColetor = dados->tbColetor->inteiro(QStringLiteral("idcoletor")),
                                 .progresso = progresso,
-                                .familia = familia};
+                                .familia = familia,
+                                .avisa = [&mmStatus](const QStringList& avisos) { mmStatus << avisos; }};
 
         if (comando == u"RQ") {
             if (letra == u"R")

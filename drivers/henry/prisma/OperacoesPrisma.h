@@ -44,7 +44,7 @@ struct CamposPrisma
 // Runs one of the commands "RQR", "RQU", "RQD" (and RQ with another status key),
 // "EU", "ED" and "RD" over a connected exchange, for the clock on which
 // `dados.tbColetor` stands, and ends the exchange. `mmStatus` gets the status line of
-// an RQ reply. Any other command ends the exchange with -1. `familia` says what the
+// an RQ reply, or the notices of records the clock could not give in an "RQR". Any other command ends the exchange with -1. `familia` says what the
 // clock does in its own way.
 void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando, const QString& parametro,
                      CamposPrisma& campos, QStringList& mmStatus,

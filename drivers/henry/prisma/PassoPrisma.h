@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,13 @@ struct ContextoPrisma
     std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
     // What the clock does in its own way (Prisma or Superfacil).
     const FamiliaPrisma& familia = FamiliaPrisma::Padrao();
+    // Where a record the clock sends that cannot be stored is kept as it came; empty:
+    // ArquivoRecusados.
+    QString arquivoRecusados = {};
+    // Stored with each record collected (GravaRegistrosAFD::marcaEntrega).
+    QString marcaEntrega = {};
+    // Told, once each, of the records and NSRs the clock could not give.
+    std::function<void(const QStringList& avisos)> avisa = [](const QStringList&) {};
 };
 
 namespace Prisma {

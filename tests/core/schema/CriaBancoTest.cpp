@@ -19,7 +19,7 @@ class BancoNovo : public TesteComEsquema
 TEST_F(BancoNovo, TabelasColunasTiposEChavesComoNoEsquema)
 {
     const auto obtido = EsquemaDoBanco(conexao());
-    EXPECT_EQ(obtido.size(), 54);
+    EXPECT_EQ(obtido.size(), 55);
     ComparaEsquemas(EsquemaEsperado(), obtido);
 }
 

@@ -17,6 +17,14 @@ tbafd: pk(idcoletor, nsr)
   nsr int(11) not null
   conteudo varchar(512)
   datahoracoleta datetime
+  entrega char(1)
+tbafdrecusado: pk(idcoletor, nsrinicial)
+  idcoletor int(11) not null
+  nsrinicial int(11) not null
+  nsrfinal int(11) not null
+  motivo varchar(255)
+  conteudo varchar(1024)
+  datahora datetime
 tbagendaexporta: pk(idagendaexporta)
   idagendaexporta int(11) not null auto_increment
   descricao varchar(50)

@@ -1,5 +1,6 @@
 #include "core/settings/ChavesIni.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/TfTopData.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
@@ -181,7 +182,7 @@ TEST_F(ColetaVendorTest, ATopDataRequestStuckBelowTwoKeepsEarlierRowsAndTheNextR
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(20));
 }
 
-TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfAndABadRecordStopTheCollection)
+TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPassed)
 {
     const int id = relogio(QStringLiteral("TOPD"));
     banco().executar(QStringLiteral("update tbcoletor set loginhexa = 'rep' where idcoletor = %1").arg(id));
@@ -189,17 +190,23 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfAndABadRecordStopTheCollectio
     mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Informe um CPF válido!"));
     EXPECT_FALSE(QFile::exists(coleta(id)));
 
-    // A record without NSR stops the reading; the records read before it are stored.
+    // A record without NSR is kept as it came and told with the outcome; the reading goes on.
     banco().executar(
         QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
     TfTopData::RegistrosPorLote = 3;
     inner.registros[4] = QByteArray("00000000A30103202408050000000000");
-    mensagens.espera(Tipo::Informacao,
-                     FalhaComunicacao + QStringLiteral("O equipamento enviou um registro sem NSR "
-                                                       "válido no lote a partir do NSR 5."));
-    EXPECT_FALSE(QFile::exists(coleta(id)));
-    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(4));
-    EXPECT_FALSE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(6)")));
+    mensagens.aceitaQualquer();
+    EXPECT_TRUE(QFile::exists(coleta(id)));
+    ASSERT_EQ(mensagens.caixas().size(), 2);
+    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(
+        QStringLiteral("Registro de NSR 5 recusado: O equipamento enviou um registro sem NSR válido no lote a "
+                       "partir do NSR 5.")))
+        << mensagens.caixas().at(1).texto.toStdString();
+    QList<QByteArray> esperadas = Registros(20);
+    esperadas.removeAt(4);
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas);
+    EXPECT_EQ(FaixasRecusadas(conexao(), id), (QList<FaixaNsr>{{5, 5}}));
 }
 
 } // namespace

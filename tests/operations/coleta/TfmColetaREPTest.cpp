@@ -650,6 +650,58 @@ TEST_F(TfmColetaREPMilharesTest, ColetaDepoisDeLacunasPedeSoOsNsrsQueFaltam)
     }
 }
 
+// A record the clock sends short and an NSR missing from its numbering: the operator is
+// told once, with the file that keeps the bytes, and the next collection gets the new
+// punches without asking for them.
+TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaSegue)
+{
+    constexpr int Quantidade = 120;
+    const QList<Relogio> lista = relogios(Quantidade);
+    const QByteArray curto = relogio.memoria.registros[60].left(20);
+    relogio.memoria.registros[60] = curto;
+    relogio.memoria.registros.remove(80);
+    hexa.memoria.registros[60] = curto;
+    hexa.memoria.registrosOmitidos = {80};
+    for (const Relogio& r : lista) {
+        SCOPED_TRACE(r.modelo);
+        const QString arquivo = QStringLiteral("%1.TXT").arg(QString::fromLatin1(r.modelo));
+        const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(r.id);
+        const auto coletaVendo = [&](QStringList& textos) {
+            MensagensRoteirizadas mensagens;
+            mensagens.aceitaQualquer();
+            TfmColetaREP janela(nullptr);
+            ASSERT_TRUE(abre(janela, r.id));
+            janela.Edit1->setText(caminho(arquivo));
+            janela.actColetar->trigger();
+            EXPECT_TRUE(usavel(janela));
+            textos = mensagens.textos();
+        };
+        QStringList textos;
+        coletaVendo(textos);
+        ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+        EXPECT_EQ(textos[0], QStringLiteral("Registro de NSR 60 recusado: O equipamento enviou o registro de NSR 60 "
+                                            "com 20 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
+                                            "(Portaria 671). Guardado como veio em %1; não será pedido de "
+                                            "novo.\nO equipamento pulou o NSR 80 na sua numeração; não será "
+                                            "pedido de novo.")
+                                 .arg(erros));
+        EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+        EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
+        EXPECT_EQ(armazenados(r.id), Quantidade - 2);
+
+        const QList<QByteArray> textosAntes = r.pedidos();
+        if (QByteArray(r.modelo) == "HEXA")
+            hexa.memoria.adicionaMarcacoes(4);
+        else
+            relogio.memoria.adicionaMarcacoes(4);
+        coletaVendo(textos);
+        EXPECT_EQ(textos, QStringList{QStringLiteral("Arquivo coletado!")});
+        EXPECT_EQ(NsrsPedidos(r.pedidos().mid(textosAntes.size())).first(), Quantidade + 1);
+        EXPECT_EQ(armazenados(r.id), Quantidade + 2);
+        EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
+    }
+}
+
 TEST_F(TfmColetaREPTest, ModelosSemColetaNestaJanelaDeixamNaUsavel)
 {
     for (const char* modelo : {"MDREP", "XYZ"}) {

@@ -8,10 +8,14 @@
 #include "tests/support/EsquemaTeste.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace Hexa;
 using Falha = RelogioHexaFake::Falha;
@@ -156,36 +160,46 @@ TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
-TEST_F(DriverHexaTest, RegistroQueFaltaNoLoteParaAColeta)
+// What the clock cannot give is recorded once and passed; the next collection gets the
+// new punches without asking for it.
+TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoEGuardadoEAColetaSegue)
 {
-    relogio.memoria.adicionaMarcacoes(25);
-    relogio.memoria.registrosOmitidos = {15};
-    EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 9);
-    EXPECT_TRUE(driver.TextoRetorno().contains(QStringLiteral("NSR 15")))
-        << driver.TextoRetorno().toStdString();
-    EXPECT_FALSE(QFile::exists(arquivo()));
+    const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
+    const auto restaura = qScopeGuard([&] { Globais::PastaSistema = pastaAnterior; });
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(MemoriaHexa&)> defeito;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"registro que o relógio pula", [](MemoriaHexa& m) { m.registrosOmitidos = {15}; },
+         QStringLiteral("O equipamento pulou o NSR 15 na sua numeração; não será pedido de novo.")},
+        {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); },
+         QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 10 "
+                        "caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria 671). "
+                        "Guardado como veio em %1recusados%2.err; não será pedido de novo.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        QFile::remove(arquivo());
+        relogio.memoria.registros.clear();
+        relogio.memoria.registrosOmitidos.clear();
+        relogio.memoria.adicionaMarcacoes(25);
+        caso.defeito(relogio.memoria);
+        ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
+        EXPECT_EQ(driver.avisos(), QStringList{caso.aviso.contains(u"%1") ? caso.aviso.arg(Globais::PastaSistema).arg(id)
+                                                                           : caso.aviso});
+        EXPECT_EQ(registrosArmazenados(), 24);
+        EXPECT_TRUE(QFile::exists(arquivo()));
 
-    relogio.memoria.registrosOmitidos.clear();
-    ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-    EXPECT_EQ(registrosArmazenados(), 25);
-}
-
-TEST_F(DriverHexaTest, RegistroForaDoTamanhoDoTipoRecusadoNoRecebimento)
-{
-    relogio.memoria.adicionaMarcacoes(25);
-    const QByteArray inteiro = relogio.memoria.registros[15];
-    relogio.memoria.registros[15] = inteiro.left(10);
-    EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 9);
-    EXPECT_EQ(driver.TextoRetorno(),
-              QStringLiteral("O equipamento enviou o registro de NSR 15 com 10 caracteres; "
-                             "um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
-                             "(Portaria 671)."));
-    EXPECT_FALSE(QFile::exists(arquivo()));
-
-    relogio.memoria.registros[15] = inteiro;
-    ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-    EXPECT_EQ(registrosArmazenados(), 25);
-    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
+        relogio.memoria.adicionaMarcacoes(3);
+        ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
+        EXPECT_EQ(pedidos("RR").last(), "01+RR+00+N+3]26") << "NSR 15 is not asked for again";
+        EXPECT_TRUE(driver.avisos().isEmpty());
+        EXPECT_EQ(registrosArmazenados(), 27);
+    }
 }
 
 TEST_F(DriverHexaTest, QuantidadeNegativaOuAbsurdaDoRelogioRecusada)

@@ -2,6 +2,7 @@
 #include "core/data/Dataset.h"
 #include "core/settings/ChavesIni.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "tests/drivers/henry/prismaops/OperacoesPrismaTeste.h"
 #include "tests/support/Arquivos.h"
 
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Falha = RelogioPrismaFake::Falha;
 
@@ -46,6 +49,7 @@ protected:
         if (troca.Conecta(Local, relogio.porta())) {
             ContextoPrisma contexto{troca, dm->banco(), idColetor};
             contexto.agora = [] { return Agora; };
+            contexto.arquivoRecusados = erros();
             Prisma::RecebeAFD(contexto, lote, coleta_);
         }
         texto_ = troca.TextoRetorno();
@@ -53,6 +57,7 @@ protected:
     }
 
     bool arquivoGravado() const { return QFile::exists(coleta_.arquivo); }
+    QString erros() const { return pasta.filePath(QStringLiteral("recusados.err")); }
 
     ColetaAFD coleta_;
     QString texto_;
@@ -158,48 +163,63 @@ TEST_F(ColetaPrismaTest, RegistroJaArmazenadoEPulado)
     EXPECT_EQ(armazenadas(), esperadas);
 }
 
-TEST_F(ColetaPrismaTest, LoteDefeituosoParaSemDeixarBuraco)
+// What the clock cannot give is kept as it came, recorded once and passed: the
+// collection ends with 0, and the next one collects the new punches without asking for it.
+TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioEGuardadoEAColetaSegue)
 {
     struct Caso
     {
         const char* nome;
         std::function<void(MemoriaPrisma&)> defeito;
-        QString texto; // the start of TextoRetorno
-        int primeiroFaltante;
+        int nsr;
+        QByteArray guardado; // the bytes in the error file; none for a gap in the clock's numbering
     };
     const Caso casos[] = {
-        {"registro que falta", [](MemoriaPrisma& m) { m.registros.remove(15); },
-         QStringLiteral("O equipamento não enviou o registro de NSR 15."), 15},
-        // Stored a thousand or so at a time: the records received with it wait for the next collection.
+        {"registro que falta no relógio", [](MemoriaPrisma& m) { m.registros.remove(15); }, 15, {}},
         {"linha sem tipo longa demais para a coluna",
-         [](MemoriaPrisma& m) { m.registros[12] = "000000012X" + QByteArray(600, 'X'); },
-         QStringLiteral("Gravando os registros do NSR 1 ao 21: "), 1},
-        {"linha sem NSR", [](MemoriaPrisma& m) { m.registros[12] = "00000A0123010220240800"; },
-         QStringLiteral("O equipamento enviou um registro sem NSR válido no lote a partir do NSR 11."), 11},
-        // Refused on receipt: the batches before it are stored.
-        {"registro curto", [](MemoriaPrisma& m) { m.registros[12] = "0000000123"; },
-         QStringLiteral("O equipamento enviou o registro de NSR 12 com 10 caracteres; um registro do tipo 3 "
-                        "tem 34 (Portaria 1510) ou 50 (Portaria 671)."),
-         11},
-        {"registro longo demais", [](MemoriaPrisma& m) { m.registros[12] += QByteArray(600, 'X'); },
-         QStringLiteral("O equipamento enviou o registro de NSR 12 com 634 caracteres; um registro do tipo 3 "
-                        "tem 34 (Portaria 1510) ou 50 (Portaria 671)."),
-         11},
-        {"tipo que o AFD não tem", [](MemoriaPrisma& m) { m.registros[12][9] = '8'; },
-         QStringLiteral("O equipamento enviou o registro de NSR 12 com o tipo 8, que o AFD não tem."), 11},
-        {"só o NSR", [](MemoriaPrisma& m) { m.registros[12] = "000000012"; },
-         QStringLiteral("O equipamento enviou o registro de NSR 12 sem o tipo."), 11},
+         [](MemoriaPrisma& m) { m.registros[12] = "000000012X" + QByteArray(600, 'X'); }, 12,
+         "000000012X" + QByteArray(600, 'X')},
+        {"linha sem NSR", [](MemoriaPrisma& m) { m.registros[12] = "00000A0123010220240800"; }, 12,
+         "00000A0123010220240800"},
+        {"registro curto", [](MemoriaPrisma& m) { m.registros[12] = "0000000123"; }, 12, "0000000123"},
+        {"registro longo demais", [](MemoriaPrisma& m) { m.registros[12] += QByteArray(600, 'X'); }, 12,
+         {}},
+        {"tipo que o AFD não tem", [](MemoriaPrisma& m) { m.registros[12][9] = '8'; }, 12, {}},
+        {"só o NSR", [](MemoriaPrisma& m) { m.registros[12] = "000000012"; }, 12, "000000012"},
     };
+    const QString erros = this->erros();
     const MemoriaPrisma original = relogio.memoria;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbafdrecusado"));
+        QFile::remove(erros);
         relogio.memoria = original;
         caso.defeito(relogio.memoria);
-        EXPECT_EQ(coleta(), -1);
-        EXPECT_TRUE(texto_.startsWith(caso.texto)) << texto_.toStdString();
-        EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), caso.primeiroFaltante);
-        EXPECT_FALSE(arquivoGravado());
+        const QByteArray comoVeio = relogio.memoria.registros.value(caso.nsr);
+
+        EXPECT_EQ(coleta(), 0) << texto_.toStdString();
+        QList<QByteArray> esperadas = doRelogio(1, 21);
+        esperadas.removeAt(caso.nsr - 1);
+        EXPECT_EQ(armazenadas(), esperadas);
+        EXPECT_EQ(FaixasRecusadas(conexao(), idColetor), (QList<FaixaNsr>{{caso.nsr, caso.nsr}}));
+        if (comoVeio.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(erros));
+        } else {
+            EXPECT_TRUE(LeArquivo(erros).contains(" - " + comoVeio + "\n")) << LeArquivo(erros).toStdString();
+        }
+        if (!caso.guardado.isEmpty()) {
+            EXPECT_EQ(comoVeio, caso.guardado);
+        }
+        EXPECT_TRUE(arquivoGravado());
+
+        relogio.memoria.adicionaMarcacoes(3, QStringLiteral("012345678900"));
+        const qsizetype antes = relogio.requisicoes().size();
+        const QByteArray errosAntes = LeArquivo(erros);
+        ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+        EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 22)}));
+        EXPECT_EQ(armazenadas().mid(20), doRelogio(22, 24));
+        EXPECT_EQ(LeArquivo(erros), errosAntes) << "kept once";
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/Globais.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/henry/prisma/ColetaPrisma.h"
 #include "drivers/henry/superfacil/TrocaSuperfacil.h"
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using Falha = RelogioPrismaFake::Falha;
 
@@ -101,25 +105,33 @@ TEST_F(ColetaSuperfacilTest, JanelaEscolheOLayoutPeloModelo)
     EXPECT_EQ(armazenadas(), doRelogio(1, 22));
 }
 
-TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoRecusadoNoRecebimento)
+// A record refused on receipt is kept as it came and told once; the collection goes past it,
+// and the next one does not ask for it again.
+TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
 {
-    const QByteArray inteiro = relogio.memoria.registros[15];
+    const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
+    const auto restaura = qScopeGuard([&] { Globais::PastaSistema = pastaAnterior; });
     relogio.memoria.registros[15].chop(4); // without its CRC
+    const QByteArray comoVeio = relogio.memoria.registros[15];
     TfmSuperFacilREP janela;
-    EXPECT_EQ(coleta(janela), QDialog::Rejected);
-    EXPECT_EQ(janela.CodigoRetorno(), -1);
-    EXPECT_EQ(janela.TextoRetorno(),
-              QStringLiteral("O equipamento enviou o registro de NSR 15 com 46 caracteres; "
-                             "um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
-                             "(Portaria 671)."));
-    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
-    EXPECT_FALSE(QFile::exists(coleta_.arquivo));
+    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(janela.mmStatus(),
+              QStringList{QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 46 "
+                                         "caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria "
+                                         "671). Guardado como veio em %1recusados%2.err; não será pedido de novo.")
+                              .arg(Globais::PastaSistema)
+                              .arg(idColetor)});
+    QList<QByteArray> esperadas = doRelogio(1, 22);
+    esperadas.removeAt(14);
+    EXPECT_EQ(armazenadas(), esperadas);
+    EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("recusados%1.err").arg(idColetor))).count(" - " + comoVeio + "\n"),
+              1);
 
-    relogio.memoria.registros[15] = inteiro;
+    relogio.memoria.adicionaMarcacoes(1);
     const qsizetype antes = relogio.requisicoes().size();
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]11", "0+RR+00+N]10]21"}));
-    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]23"}));
+    EXPECT_TRUE(janela.mmStatus().isEmpty());
 }
 
 TEST_F(ColetaSuperfacilTest, SemEventosTerminaComOCodigoESemArquivo)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "drivers/afd/GravaRegistrosAFD.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// What a clock cannot give: a record it sent that is no AFD line of its type (kept as it
+// came), or a run of NSRs missing from its own numbering (no bytes). Either is recorded
+// once in tbafdrecusado and never asked for again, so one odd record never stops the
+// collections of its clock.
+struct NsrRecusado
+{
+    FaixaNsr faixa;
+    QByteArray linha; // the bytes as they came; empty for a gap in the clock's numbering
+    QString motivo;
+    bool operator==(const NsrRecusado&) const = default;
+};
+
+// The lines of one answer to "records from NSR `nsrPedido` on", read in order: the
+// records (RegistroRecebido), each line refused with its NSR (its own, or the one after
+// the line before it when it has none) and the NSRs the answer passes over, from
+// `nsrPedido` up to its last line. Throws ErroSistema for an answer that goes backwards
+// or repeats an NSR, or that starts before the NSR asked for.
+struct LoteRecebido
+{
+    QList<RegistroAFD> registros;
+    QList<NsrRecusado> recusados;
+    int proximo = 0; // the NSR after the answer's last line; `nsrPedido` when it has none
+};
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido);
+
+// Records what a clock could not give, each NSR once: a row of tbafdrecusado and, for a
+// refused record, its bytes appended to `arquivoErro` (the two lines "0<time> - <why>"
+// and "1<time> - <the record>"). Returns the notice of each one recorded now, naming its
+// NSR, for the operator or the log; what was recorded before gives none. Throws ErroBanco
+// when the row cannot be written and ErroArquivo when the file cannot.
+class RegistrosRecusados
+{
+public:
+    RegistrosRecusados(QSqlDatabase db, int idColetor, QString arquivoErro);
+
+    QStringList anota(const QList<NsrRecusado>& recusados);
+
+    const QString& arquivoErro() const { return arquivoErro_; }
+
+private:
+    bool novo(const NsrRecusado& r);
+
+    QSqlDatabase db_;
+    int idColetor_;
+    QString arquivoErro_;
+};
+
+// Where the refused records of a clock are kept for the operator: PastaSistema +
+// "recusados" + idcoletor + ".err".
+QString ArquivoRecusados(int idColetor);
+
+// The runs of NSRs of the clock recorded in tbafdrecusado, in order. Throws ErroBanco.
+QList<FaixaNsr> FaixasRecusadas(const QSqlDatabase& db, int idColetor);

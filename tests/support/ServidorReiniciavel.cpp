@@ -1,0 +1,77 @@
+#include "tests/support/ServidorReiniciavel.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+ServidorReiniciavel::ServidorReiniciavel()
+{
+    if (!pasta_.isValid()) {
+        ADD_FAILURE() << "no temporary folder for the server";
+        return;
+    }
+    QTcpServer livre;
+    if (!livre.listen(QHostAddress::LocalHost)) {
+        ADD_FAILURE() << "no free port for the server";
+        return;
+    }
+    porta_ = livre.serverPort();
+    livre.close();
+    if (!script(QStringLiteral("start")))
+        return;
+    QFile env(pasta_.filePath(QStringLiteral("db/env.sh")));
+    if (!env.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "the server wrote no env file";
+        return;
+    }
+    static const QRegularExpression linha(QStringLiteral("^export (KYV_DB_USER|KYV_DB_PASSWORD)=(.*)$"),
+                                          QRegularExpression::MultilineOption);
+    for (auto it = linha.globalMatch(QString::fromUtf8(env.readAll())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(1) == u"KYV_DB_USER" ? usuario_ : senha_) = m.captured(2).trimmed();
+    }
+    ativo_ = !usuario_.isEmpty();
+}
+
+ServidorReiniciavel::~ServidorReiniciavel()
+{
+    if (porta_ != 0)
+        script(QStringLiteral("stop"));
+}
+
+ParametrosConexao ServidorReiniciavel::parametros(const QString& banco) const
+{
+    ParametrosConexao p;
+    p.tipoBanco = 0;
+    p.host = QStringLiteral("127.0.0.1");
+    p.porta = porta_;
+    p.banco = banco;
+    p.usuario = usuario_;
+    p.senha = senha_;
+    return p;
+}
+
+bool ServidorReiniciavel::reinicia()
+{
+    return script(QStringLiteral("stop")) && script(QStringLiteral("start"));
+}
+
+bool ServidorReiniciavel::script(const QString& acao)
+{
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("KYV_DB_INSTANCE"), QStringLiteral("run"));
+    ambiente.insert(QStringLiteral("KYV_DB_PORT"), QString::number(porta_));
+    ambiente.insert(QStringLiteral("KYV_DB_BASE"), pasta_.filePath(QStringLiteral("db")));
+    processo.setProcessEnvironment(ambiente);
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(QStringLiteral("/bin/bash"), {QStringLiteral(KYV_SCRIPT_DB), acao});
+    const bool ok = processo.waitForFinished(120000) && processo.exitStatus() == QProcess::NormalExit &&
+                    processo.exitCode() == 0;
+    if (!ok)
+        ADD_FAILURE() << "scripts/db.sh " << acao.toStdString() << ": " << processo.readAll().toStdString();
+    return ok;
+}
