@@ -9,7 +9,6 @@
 #include "core/util/EsperaLocal.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/ColetaAFD.h"
-#include "drivers/afd/GravaArquivoAFD.h"
 #include "drivers/henry/prisma/ColetaPrisma.h"
 #include "operations/coleta/EmpregadorColeta.h"
 #include "platform/kernel7x/Kernel7x.h"
@@ -203,13 +202,12 @@ void ColetaQuillom::coletaPrisma(ResultadoQuillom& r, int idColetor, const QStri
         return;
     ColetaAFD coleta;
     coleta.arquivo = r.caminhoAFD;
-    const auto leEmpregador = [&] {
+    {
         QSqlQuery empregador = Executa(db_, RemoveNoLock(*SqlLocalizaEmpresa(Modelo::PRISMA), motor_.tipo()),
                                        {{QStringLiteral(":pidcoletor"), idColetor}},
                                        QStringLiteral("Lendo o empregador do coletor"));
         coleta.empregador = EmpregadorDoRegistro(empregador.next() ? empregador.record() : QSqlRecord());
-    };
-    leEmpregador();
+    }
     TrocaPrisma troca;
     troca.defineTempos(opcoes_.tempos);
     if (troca.Conecta(ip, porta)) {
@@ -229,9 +227,6 @@ void ColetaQuillom::coletaPrisma(ResultadoQuillom& r, int idColetor, const QStri
     troca.Desconecta();
     r.fim = ResultadoQuillom::Fim::Falha;
     r.texto = troca.TextoRetorno();
-    // A clock collected for the first time had its REP number read for the file.
-    if (!NumeroREPInformado(coleta.empregador.codigoColetor))
-        leEmpregador();
     // What was stored goes to a file whatever the outcome, also what a run that failed
     // or was killed before left behind.
     ArquivosColetor arquivos(db_, idColetor);

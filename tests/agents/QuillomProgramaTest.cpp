@@ -119,6 +119,7 @@ TEST_F(QuillomProgramaTest, MortoNoMeioDaColetaAProximaExecucaoCompletaSemPerder
     banco().executar(QStringLiteral("delete from tblogcoleta"));
     constexpr int Quantidade = 3000;
     RelogioPrismaFake relogio;
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
     relogio.memoria.adicionaMarcacoes(Quantidade);
     relogio.atrasoMs = 40; // 60 batches of 50: a run of some seconds
     QSqlQuery q(conexao());
@@ -201,6 +202,7 @@ TEST_F(QuillomProgramaTest, ServidorReiniciadoNoMeioDaColetaAProximaExecucaoComp
 
     constexpr int Quantidade = 3000;
     RelogioPrismaFake relogio;
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
     relogio.memoria.adicionaMarcacoes(Quantidade);
     relogio.atrasoMs = 40;
     QSqlQuery q(db);

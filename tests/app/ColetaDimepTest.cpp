@@ -197,6 +197,7 @@ TEST_F(ColetaDimepTest, ABatchThatCannotBeRemovedFromTheHrDatabaseIsNamedWithIts
     rh.criaImportacaoNaCentral();
     rh.executaNaEmpresa(rh.nomeCentral(), QStringLiteral("create trigger tr_mantem before delete on importaafd "
                                                          "for each row signal sqlstate '45000'"));
+    gravar(dm->ArquivoIni, Chaves::IntegraNivel, Chaves::IntegraNivelAfdPadrao);
     gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, rh.nomeCentral());
     MensagensRoteirizadas mensagens;
     mensagens.espera(Tipo::Erro,

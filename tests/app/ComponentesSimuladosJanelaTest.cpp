@@ -1,6 +1,7 @@
 #include "app/ListaEquipamentos.h"
 #include "app/ComandosRelogio.h"
 #include "core/Globais.h"
+#include "core/settings/ChavesIni.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 #include "platform/repcid/RepCidSimulado.h"
@@ -124,6 +125,7 @@ TEST_F(ComponentesSimuladosJanelaTest, CommandsOnTheDatabaseAloneStillRun)
 TEST_F(ComponentesSimuladosJanelaTest, WithTheSettingTheDimepPanelAndResultSaySimulated)
 {
     SimulaComponentes = true;
+    gravar(dm->ArquivoIni, Chaves::IntegraNivel, 2); // no hand-over to the HR database
     janela.reset();
     abreJanela();
     const QFrame* painel = janela->findChild<QFrame*>(QStringLiteral("Panel10"));

@@ -55,7 +55,7 @@ void SemEventosSemFalta(ContextoPrisma& contexto, int quantidade)
 
 } // namespace
 
-void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta, LinhasArquivoAFD linhas)
+void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, LinhasArquivoAFD linhas)
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
@@ -103,13 +103,12 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& colet
         }
         contexto.progresso(quantidade, quantidade);
 
-        ColetaAFD comNumero = coleta;
         const std::optional<QString> numero = NumeroREPDaColeta(contexto, coleta.empregador.codigoColetor);
         if (!numero)
             return;
-        comNumero.empregador.codigoColetor = *numero;
+        coleta.empregador.codigoColetor = *numero;
         if (linhas == LinhasArquivoAFD::Armazenadas)
-            GravaArquivoAFD(comNumero, contexto.familia.Layout(),
+            GravaArquivoAFD(coleta, contexto.familia.Layout(),
                             LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
         troca.MensagemRetorno(0);
     });

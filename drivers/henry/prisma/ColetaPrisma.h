@@ -20,13 +20,13 @@ namespace Prisma {
 //
 // `linhas` says whether the file holds every stored line of the clock, or is none (the
 // caller writes its own from what is stored). The lines go to tbafd with the context's
-// `marcaEntrega`.
+// `marcaEntrega`. An employer without a REP number gets the one the clock gives.
 enum class LinhasArquivoAFD
 {
     Armazenadas,
     Nenhuma,
 };
-void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, const ColetaAFD& coleta,
+void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta,
                LinhasArquivoAFD linhas = LinhasArquivoAFD::Armazenadas);
 
 } // namespace Prisma
