@@ -21,9 +21,10 @@ struct Acao
         AlteraColuna,
         CriaTabela,
         RemoveProcedimento,
-        CriaProcedimento
+        CriaProcedimento,
+        CriaIndice
     } tipo;
-    QString tabela; // or the procedure
+    QString tabela; // or the procedure, or the index
     QString coluna = {};
 };
 
@@ -54,6 +55,15 @@ Acao criaProcedimento(const QString& nome)
     return {Acao::CriaProcedimento, nome};
 }
 
+// The lookup indexes the schema declares.
+QList<Acao> indices()
+{
+    QList<Acao> acoes;
+    for (const Esquema::Indice& i : Esquema::Indices())
+        acoes.append({Acao::CriaIndice, i.nome});
+    return acoes;
+}
+
 const QList<Passo>& passos()
 {
     using namespace Procedimentos;
@@ -80,6 +90,7 @@ const QList<Passo>& passos()
         {19,
          {altera("tbregistro", "flag"), altera("tbregistro", "fonteentrada"),
           altera("tbregistro", "tiponegado")}}, // 7X numbers of two or more digits
+        {21, indices()},
     };
     return lista;
 }
@@ -101,6 +112,8 @@ QString sqlDaAcao(const Acao& acao, const MotorBanco& motor)
         return motor.sqlRemoveProcedimento(acao.tabela);
     case Acao::CriaProcedimento:
         return Procedimentos::TextoCriacao(acao.tabela, tipo);
+    case Acao::CriaIndice:
+        return Esquema::indice(acao.tabela).sqlCriacao();
     }
     return {};
 }
