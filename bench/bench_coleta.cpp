@@ -371,7 +371,7 @@ int main(int argc, char** argv)
             if (coleta > 0 && protocolo > 0 && insercao > 0)
                 std::printf("%s, %d records, batch %d: collection through the window %.2f s, protocol alone "
                             "%.2f s, %d-row inserts %.2f s: (protocol + insert) / collection = %.2f (goal >= "
-                            "0.80)\n",
+                            "0.90)\n",
                             Nomes[modelo], Registros, Lote, coleta, protocolo, LinhasPorInsercao, insercao,
                             (protocolo + insercao) / coleta);
         }

@@ -265,7 +265,7 @@ protected:
     // Table exists, duplicate column, procedure exists, procedure does not exist.
     QStringList codigosJaFeito() const override
     {
-        return {QStringLiteral("1050"), QStringLiteral("1060"), QStringLiteral("1304"),
+        return {QStringLiteral("1050"), QStringLiteral("1060"), QStringLiteral("1061"), QStringLiteral("1304"),
                 QStringLiteral("1305")};
     }
     QStringList codigosTabelaInexistente() const override { return {QStringLiteral("1146")}; }
@@ -417,8 +417,8 @@ protected:
     // Object exists, duplicate column, cannot drop (does not exist), and their SQLSTATEs.
     QStringList codigosJaFeito() const override
     {
-        return {QStringLiteral("2714"), QStringLiteral("2705"), QStringLiteral("3701"),
-                QStringLiteral("42S01"), QStringLiteral("42S21")};
+        return {QStringLiteral("2714"), QStringLiteral("2705"), QStringLiteral("3701"), QStringLiteral("1913"),
+                QStringLiteral("42S01"), QStringLiteral("42S11"), QStringLiteral("42S21")};
     }
     QStringList codigosTabelaInexistente() const override
     {

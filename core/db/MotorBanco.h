@@ -144,7 +144,7 @@ public:
     // Server; empty on an engine without the program's procedures (Oracle).
     virtual QString sqlChamaProcedimento(const QString&, const QStringList&) const { return {}; }
 
-    // The table, column or procedure is already there, or already gone.
+    // The table, column, index or procedure is already there, or already gone.
     bool jaFeito(const QSqlError& erro) const;
     // The statement named a table that does not exist.
     bool tabelaInexistente(const QSqlError& erro) const;

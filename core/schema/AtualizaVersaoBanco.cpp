@@ -21,9 +21,10 @@ struct Acao
         AlteraColuna,
         CriaTabela,
         RemoveProcedimento,
-        CriaProcedimento
+        CriaProcedimento,
+        CriaIndice
     } tipo;
-    QString tabela; // or the procedure
+    QString tabela; // or the procedure, or the index
     QString coluna = {};
 };
 
@@ -54,6 +55,15 @@ Acao criaProcedimento(const QString& nome)
     return {Acao::CriaProcedimento, nome};
 }
 
+// The lookup indexes the schema declares.
+QList<Acao> indices()
+{
+    QList<Acao> acoes;
+    for (const Esquema::Indice& i : Esquema::Indices())
+        acoes.append({Acao::CriaIndice, i.nome});
+    return acoes;
+}
+
 const QList<Passo>& passos()
 {
     using namespace Procedimentos;
@@ -81,6 +91,7 @@ const QList<Passo>& passos()
          {altera("tbregistro", "flag"), altera("tbregistro", "fonteentrada"),
           altera("tbregistro", "tiponegado")}}, // 7X numbers of two or more digits
         {20, {coluna("tbafd", "entrega"), tabela("tbafdrecusado")}}, // collections that never stall
+        {21, indices()},
     };
     return lista;
 }
@@ -102,6 +113,8 @@ QString sqlDaAcao(const Acao& acao, const MotorBanco& motor)
         return motor.sqlRemoveProcedimento(acao.tabela);
     case Acao::CriaProcedimento:
         return Procedimentos::TextoCriacao(acao.tabela, tipo);
+    case Acao::CriaIndice:
+        return Esquema::indice(acao.tabela).sqlCriacao();
     }
     return {};
 }

@@ -3,15 +3,16 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-inline constexpr int UltimaVersaoBanco = 20;
+inline constexpr int UltimaVersaoBanco = 21;
 // From this version on tbpermisso.senha is wide enough for a password hash.
 inline constexpr int VersaoSenhaLarga = 15;
 
 // Brings the database to version `ateVersao` by running, in order, the upgrade steps
 // above the version kept in tbversao (created with version 1 when missing; empty, it
 // counts as 0). A statement that fails because its work is already done is passed
-// over; any other failure throws ErroBanco with the step, and the version stays at
-// the last step completed. Returns the version reached.
+// over; a number without a step only moves the version on. Any other failure throws
+// ErroBanco with the step, and the version stays at the last step completed. Returns
+// the version reached.
 int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao = UltimaVersaoBanco);
 
 // The statements of one upgrade step on an engine (none for a number without a step).

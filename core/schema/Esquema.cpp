@@ -850,6 +850,43 @@ const Tabela& tabela(const QString& nome)
     throw ErroSistema(QStringLiteral("Tabela %1 não declarada").arg(nome));
 }
 
+QString Indice::sqlCriacao() const
+{
+    return QStringLiteral("create index %1 on %2 (%3)").arg(nome, tabela, colunas.join(QStringLiteral(", ")));
+}
+
+const QList<Indice>& Indices()
+{
+    const auto ix = [](const char* nome, const char* tabela, std::initializer_list<const char*> colunas) {
+        Indice i{QString::fromLatin1(nome), QString::fromLatin1(tabela), {}};
+        for (const char* coluna : colunas)
+            i.colunas << QString::fromLatin1(coluna);
+        return i;
+    };
+    // The clock service's lists and queues, the collectors and the inactivity check.
+    static const QList<Indice> indices = {
+        ix("ix_tbcolabrep_coletor", "tbcolabrep", {"codigocoletor", "acaobiometria"}),
+        ix("ix_tbcolaborador_pis", "tbcolaborador", {"pis"}),
+        ix("ix_tbcolaborador_empresa", "tbcolaborador", {"idempresa"}),
+        ix("ix_tbcolaborador_depto", "tbcolaborador", {"iddepto"}),
+        ix("ix_tbcolabcoletor_coletor", "tbcolabcoletor", {"idcoletor"}),
+        ix("ix_tbcolabcoletorbloq_coletor", "tbcolabcoletorbloq", {"idcoletor"}),
+        ix("ix_tbempresarep_coletor", "tbempresarep", {"idcoletor"}),
+        ix("ix_tbdeptocoletor_coletor", "tbdeptocoletor", {"idcoletor"}),
+        ix("ix_tbregistro_colaborador", "tbregistro", {"idcolaborador", "idcoletor", "datahora"}),
+    };
+    return indices;
+}
+
+const Indice& indice(const QString& nome)
+{
+    for (const Indice& i : Indices()) {
+        if (i.nome == nome)
+            return i;
+    }
+    throw ErroSistema(QStringLiteral("Índice %1 não declarado").arg(nome));
+}
+
 int LarguraTexto(const QString& nomeTabela, const QString& coluna, int tipoBanco)
 {
     static const QRegularExpression texto(QStringLiteral("^n?(?:var)?char\\((\\d+)\\)$"),

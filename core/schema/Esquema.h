@@ -85,7 +85,21 @@ private:
     bool soMySql_ = false;
 };
 
+// An index for lookups by columns other than the key. Upgrade steps add indexes (a
+// new database gets them from its first upgrade); the create statement is the same
+// on every engine.
+struct Indice
+{
+    QString nome;
+    QString tabela;
+    QStringList colunas;
+
+    QString sqlCriacao() const;
+};
+
 const QList<Tabela>& Tabelas();
+const QList<Indice>& Indices();
+const Indice& indice(const QString& nome); // throws ErroSistema when absent
 const Tabela& tabela(const QString& nome); // throws ErroSistema when absent
 // Characters a text column holds on the engine ("varchar(50)": 50); 0 for other types.
 // Throws ErroSistema for an unknown table, column or engine.

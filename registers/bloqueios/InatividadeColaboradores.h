@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -32,8 +33,9 @@ public:
     QList<Linha> Lista(int dias, const QDate& hoje) const;
 
 private:
-    // A type-3 AFD line of the clock naming the PIS or the CPF, dated on or after `corte`.
-    bool marcouNoAFD(int idcoletor, const QString& pis, const QString& cpf, const QDate& corte) const;
+    // The punches of the type-3 AFD lines dated on or after `corte` on the clocks of the
+    // listed pairs, in one read.
+    QSet<QString> marcacoesDesde(const QDate& corte) const;
 
     QSqlDatabase db_;
 };

@@ -125,11 +125,17 @@ void VinculosColaborador::marcaReenvio(const QString& pis) const
 
 QString VinculosColaborador::JuncaoColabRep(const QString& r, const QString& c)
 {
+    return u'(' + JuncoesColabRep(r, c).join(QStringLiteral(" or ")) + u')';
+}
+
+QStringList VinculosColaborador::JuncoesColabRep(const QString& r, const QString& c)
+{
     const MotorBanco& motor = MotorBanco::exige(Globais::TipoBanco);
-    return QStringLiteral("((%2.tipoequipamento in ('%3', '%4') and %1.codigocoletor = %2.codigocoletor) or "
-                          "(coalesce(%2.tipoequipamento, '') not in ('%3', '%4') and %5 = %6))")
-        .arg(r, c, Modelo::CLASS, Modelo::REPIP, motor.comoTexto20(r + QStringLiteral(".codigocoletor")),
-             motor.comoTexto20(c + QStringLiteral(".idcoletor")));
+    return {QStringLiteral("(%2.tipoequipamento in ('%3', '%4') and %1.codigocoletor = %2.codigocoletor)")
+                .arg(r, c, Modelo::CLASS, Modelo::REPIP),
+            QStringLiteral("(coalesce(%1.tipoequipamento, '') not in ('%2', '%3') and %4 = %5)")
+                .arg(c, Modelo::CLASS, Modelo::REPIP, motor.comoTexto20(r + QStringLiteral(".codigocoletor")),
+                     motor.comoTexto20(c + QStringLiteral(".idcoletor")))};
 }
 
 QStringList VinculosColaborador::ColetoresEnviados(const QString& pis) const

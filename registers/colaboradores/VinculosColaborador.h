@@ -64,6 +64,8 @@ public:
     // The condition joining tbcolabrep `r` to tbcoletor `c`: CLASS and REPIP clocks by
     // their REP number, the others by id.
     static QString JuncaoColabRep(const QString& r = QStringLiteral("r"), const QString& c = QStringLiteral("c"));
+    // The two exclusive halves of that condition, each of which an index serves.
+    static QStringList JuncoesColabRep(const QString& r = QStringLiteral("r"), const QString& c = QStringLiteral("c"));
 
 private:
     void marcaReenvio(const QString& pis) const;

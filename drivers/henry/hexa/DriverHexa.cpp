@@ -137,7 +137,7 @@ DriverHexa::Proximo DriverHexa::termina(int codigo)
 
 QString DriverHexa::dadosParaLog(const RespostaHexa& r) const
 {
-    return RespostaParaLog(r.texto, r.inicioDados);
+    return log_.Ativo() ? RespostaParaLog(r.texto, r.inicioDados) : QString();
 }
 
 DriverHexa::Proximo DriverHexa::trata(const RespostaHexa& r)

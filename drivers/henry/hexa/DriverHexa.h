@@ -112,6 +112,7 @@ private:
     void exigeColetor() const;
     QString versaoProduto() const;
     std::optional<QString> verificaChave(const Hexa::ChavePublica& chave);
+    // The reply's data as the log shows it; empty while the log is off.
     QString dadosParaLog(const Hexa::RespostaHexa& r) const;
     void encerraPasso();
 

@@ -7,9 +7,14 @@
 
 LogHexa::LogHexa(QString arquivo, bool comBytes) : arquivo_(std::move(arquivo)), comBytes_(comBytes) {}
 
+bool LogHexa::Ativo() const
+{
+    return Globais::ModoDebug;
+}
+
 void LogHexa::GravaLog(const QString& entrada)
 {
-    if (!Globais::ModoDebug)
+    if (!Ativo())
         return;
     // One line per entry: line breaks inside a text are shown escaped.
     QString texto = entrada;

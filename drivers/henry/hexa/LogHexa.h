@@ -13,6 +13,8 @@ public:
     explicit LogHexa(QString arquivo = QStringLiteral("loghexa.txt"), bool comBytes = true);
 
     void GravaLog(const QString& texto);
+    // Lines are written ([CONFIG] debug): callers build costly texts only then.
+    bool Ativo() const;
     // Byte by byte logging of what arrives: [CONFIG] debugcom as well, where the driver has it.
     bool logaBytes() const;
 

@@ -217,10 +217,12 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
             return std::nullopt;
         }
         if (!cifrada) {
-            log_.GravaLog(QStringLiteral(" [") + hexa(pacote) + u']');
+            if (log_.Ativo())
+                log_.GravaLog(QStringLiteral(" [") + hexa(pacote) + u']');
             emit status(QStringLiteral("Autenticando..."));
         }
-        log_.GravaLog(QStringLiteral(">>> ") + RequisicaoParaLog(texto));
+        if (log_.Ativo())
+            log_.GravaLog(QStringLiteral(">>> ") + RequisicaoParaLog(texto));
         timerResposta_->start(tempos_.respostaMs);
         timerPrazo_->start(tempos_.prazoRespostaMs);
         const Fim fim = espera_.aguarda();
@@ -245,7 +247,8 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
 
 std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada)
 {
-    log_.GravaLog(QStringLiteral("<<< ") + hexa(Prisma::MontaPacote(resposta_)));
+    if (log_.Ativo())
+        log_.GravaLog(QStringLiteral("<<< ") + hexa(Prisma::MontaPacote(resposta_)));
     QByteArray texto = resposta_;
     if (cifrada) {
         log_.GravaLog(QStringLiteral("Tratando resposta: <%1 bytes cifrados>").arg(resposta_.size()));
@@ -256,8 +259,9 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada)
             Falha(9, e.mensagem());
             return std::nullopt;
         }
-        log_.GravaLog(QStringLiteral("resposta: ") + RespostaParaLog(texto));
-    } else {
+        if (log_.Ativo())
+            log_.GravaLog(QStringLiteral("resposta: ") + RespostaParaLog(texto));
+    } else if (log_.Ativo()) {
         log_.GravaLog(QStringLiteral("Tratando resposta: ") + RespostaParaLog(texto));
     }
     std::optional<RespostaHexa> resposta = SeparaResposta(texto);

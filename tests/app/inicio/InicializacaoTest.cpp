@@ -324,8 +324,10 @@ TEST_F(InicializacaoTest, BancoAntigoComSenhaClaraAbreEGuardaOHash)
     antigo.executar(
         QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
                        "primary key (numeroversao))"));
-    // A database at version 14 has the table that upgrade step 6 made.
+    // A database at version 14 has the table that upgrade step 6 made and the column of
+    // step 2 that a later step indexes.
     antigo.executar(Esquema::tabela(QStringLiteral("tbconfighexa")).sqlCriacao(TiposBanco::MySQL));
+    antigo.executar(QStringLiteral("alter table tbcolabrep add acaobiometria varchar(20)"));
     antigo.executar(QStringLiteral("insert into tbversao values (14, now())"));
     configura(antigo.nome());
 

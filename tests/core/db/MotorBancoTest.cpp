@@ -216,13 +216,13 @@ TEST(MotorBanco, SoOsErrosDeJaFeitoSaoReconhecidos)
     };
     const MotorBanco* mysql = MotorBanco::para(TiposBanco::MySQL);
     const MotorBanco* sqlServer = MotorBanco::para(TiposBanco::SqlServer);
-    for (const char* codigo : {"1050", "1060", "1304", "1305"})
+    for (const char* codigo : {"1050", "1060", "1061", "1304", "1305"})
         EXPECT_TRUE(mysql->jaFeito(erro(codigo))) << codigo;
     for (const char* codigo : {"1146", "1064", "2006", "1054", ""})
         EXPECT_FALSE(mysql->jaFeito(erro(codigo))) << codigo;
     EXPECT_TRUE(mysql->tabelaInexistente(erro("1146")));
     EXPECT_FALSE(mysql->tabelaInexistente(erro("2013")));
-    for (const char* codigo : {"2714", "2705", "3701", "42S01", "42S21", "01000;2714"})
+    for (const char* codigo : {"2714", "2705", "3701", "1913", "42S01", "42S11", "42S21", "01000;2714"})
         EXPECT_TRUE(sqlServer->jaFeito(erro(codigo))) << codigo;
     for (const char* codigo : {"208", "42S02", "08001", "1050"})
         EXPECT_FALSE(sqlServer->jaFeito(erro(codigo))) << codigo;

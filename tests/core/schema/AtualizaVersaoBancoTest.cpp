@@ -41,7 +41,46 @@ QStringList versoes(const QSqlDatabase& db)
     return lista;
 }
 
+// "table.index(columns)" of every index but the primary keys, sorted.
+QStringList indices(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral(
+        "select concat(table_name, '.', index_name, '(', group_concat(column_name order by seq_in_index), "
+        "')') "
+        "from information_schema.statistics where table_schema = database() and index_name <> 'PRIMARY' "
+        "group by table_name, index_name")))
+        << q.lastError().text().toStdString();
+    QStringList lista;
+    while (q.next())
+        lista << q.value(0).toString();
+    lista.sort();
+    return lista;
+}
+
 } // namespace
+
+TEST(AtualizaVersaoBanco, BancoDaVersao19GanhaOsIndicesUmaVezSo)
+{
+    BancoTeste banco(QStringLiteral("versaoindices"));
+    criaSemAtualizar(banco.conexao());
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 19), 19);
+    // The foreign key of tbdigitais is the only index the creation script makes.
+    const QStringList antes{QStringLiteral("tbdigitais.fk_tbdigitais_tbcolaborador(idcolaborador)")};
+    EXPECT_EQ(indices(banco.conexao()), antes);
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    QStringList esperados = antes;
+    for (const Esquema::Indice& i : Esquema::Indices())
+        esperados << QStringLiteral("%1.%2(%3)").arg(i.tabela, i.nome, i.colunas.join(u','));
+    esperados.sort();
+    EXPECT_EQ(indices(banco.conexao()), esperados);
+
+    // Run again over indexes that are already there (a step interrupted after them).
+    banco.executar(QStringLiteral("update tbversao set numeroversao = 19"));
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(indices(banco.conexao()), esperados);
+}
 
 TEST(AtualizaVersaoBanco, DaVersao6AteAUltimaPassoAPasso)
 {
@@ -121,8 +160,10 @@ TEST(AtualizaVersaoBanco, SenhaEstreitaDeUmBancoAntigoEAlargada)
     banco.executar(
         QStringLiteral("create table tbversao (numeroversao int not null, dataatualizacao datetime, "
                        "primary key (numeroversao))"));
-    // A database at version 14 has the table that upgrade step 6 made.
+    // A database at version 14 has the table that upgrade step 6 made and the column of
+    // step 2 that a later step indexes.
     banco.executar(Esquema::tabela(QStringLiteral("tbconfighexa")).sqlCriacao(TiposBanco::MySQL));
+    banco.executar(QStringLiteral("alter table tbcolabrep add acaobiometria varchar(20)"));
     banco.executar(QStringLiteral("insert into tbversao values (14, now())"));
 
     EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);

@@ -31,12 +31,17 @@ TEST_F(BancoNovo, UnicaChaveEstrangeiraNenhumIndiceAlemDasChavesENenhumValorPadr
                                  "referenced_column_name from information_schema.key_column_usage "
                                  "where table_schema = database() and referenced_table_name is not null")),
               QStringList{QStringLiteral("tbdigitais|idcolaborador|tbcolaborador|idcolaborador")});
-    // InnoDB backs the foreign key with an index of its own.
-    EXPECT_EQ(LinhasDaConsulta(
-                  conexao(),
-                  QStringLiteral("select distinct table_name, index_name from information_schema.statistics "
-                                 "where table_schema = database() and index_name <> 'PRIMARY'")),
-              QStringList{QStringLiteral("tbdigitais|fk_tbdigitais_tbcolaborador")});
+    // InnoDB backs the foreign key with an index of its own; the lookup indexes come
+    // with the upgrade.
+    QStringList indices{QStringLiteral("tbdigitais|fk_tbdigitais_tbcolaborador")};
+    for (const Esquema::Indice& i : Esquema::Indices())
+        indices << i.tabela + u'|' + i.nome;
+    indices.sort();
+    QStringList obtidos = LinhasDaConsulta(
+        conexao(), QStringLiteral("select distinct table_name, index_name from information_schema.statistics "
+                                  "where table_schema = database() and index_name <> 'PRIMARY'"));
+    obtidos.sort();
+    EXPECT_EQ(obtidos, indices);
     EXPECT_EQ(
         LinhasDaConsulta(conexao(), QStringLiteral("select count(*) from information_schema.columns where "
                                                    "table_schema = database() and column_default is not null "

@@ -127,6 +127,27 @@ TEST(ScriptSqlServer, PassosDeAtualizacaoNaFormaDoMotor)
     EXPECT_TRUE(InstrucoesDoPasso(UltimaVersaoBanco + 1, TiposBanco::MySQL).isEmpty());
 }
 
+TEST(ScriptSqlServer, IndicesDoPasso21IguaisEmTodosOsMotores)
+{
+    const QStringList esperados{
+        QStringLiteral("create index ix_tbcolabrep_coletor on tbcolabrep (codigocoletor, acaobiometria)"),
+        QStringLiteral("create index ix_tbcolaborador_pis on tbcolaborador (pis)"),
+        QStringLiteral("create index ix_tbcolaborador_empresa on tbcolaborador (idempresa)"),
+        QStringLiteral("create index ix_tbcolaborador_depto on tbcolaborador (iddepto)"),
+        QStringLiteral("create index ix_tbcolabcoletor_coletor on tbcolabcoletor (idcoletor)"),
+        QStringLiteral("create index ix_tbcolabcoletorbloq_coletor on tbcolabcoletorbloq (idcoletor)"),
+        QStringLiteral("create index ix_tbempresarep_coletor on tbempresarep (idcoletor)"),
+        QStringLiteral("create index ix_tbdeptocoletor_coletor on tbdeptocoletor (idcoletor)"),
+        QStringLiteral(
+            "create index ix_tbregistro_colaborador on tbregistro (idcolaborador, idcoletor, datahora)"),
+    };
+    for (const int tipo : {TiposBanco::MySQL, TiposBanco::SqlServer, TiposBanco::Oracle})
+        EXPECT_EQ(InstrucoesDoPasso(21, tipo), esperados) << tipo;
+    // Names Oracle before 12.2 also takes.
+    for (const Esquema::Indice& i : Esquema::Indices())
+        EXPECT_LE(i.nome.size(), 30) << i.nome.toStdString();
+}
+
 TEST(ScriptSqlServer, ProcedimentosNaFormaDoMotor)
 {
     using namespace Procedimentos;
@@ -175,10 +196,13 @@ TEST(ScriptSqlServer, LarguraDosTextosPorMotor)
                           {"tbdepto", "iddepto", 0, 0}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tabela) + "." + c.coluna);
-        EXPECT_EQ(Esquema::LarguraTexto(QLatin1String(c.tabela), QLatin1String(c.coluna), TiposBanco::MySQL), c.mysql);
-        EXPECT_EQ(Esquema::LarguraTexto(QLatin1String(c.tabela), QLatin1String(c.coluna), TiposBanco::SqlServer),
-                  c.sqlServer);
+        EXPECT_EQ(Esquema::LarguraTexto(QLatin1String(c.tabela), QLatin1String(c.coluna), TiposBanco::MySQL),
+                  c.mysql);
+        EXPECT_EQ(
+            Esquema::LarguraTexto(QLatin1String(c.tabela), QLatin1String(c.coluna), TiposBanco::SqlServer),
+            c.sqlServer);
     }
-    EXPECT_THROW(Esquema::LarguraTexto(QStringLiteral("tbdepto"), QStringLiteral("inexistente"), TiposBanco::MySQL),
-                 ErroSistema);
+    EXPECT_THROW(
+        Esquema::LarguraTexto(QStringLiteral("tbdepto"), QStringLiteral("inexistente"), TiposBanco::MySQL),
+        ErroSistema);
 }

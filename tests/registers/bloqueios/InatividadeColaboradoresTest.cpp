@@ -83,3 +83,61 @@ TEST_F(InatividadeColaboradoresTest, ListaQuemNaoMarcouDesdeOCorte)
     EXPECT_FALSE(lista(0).join(u'|').contains(QStringLiteral("CLASSE RECENTE")));
     EXPECT_TRUE(lista(0).join(u'|').contains(QStringLiteral("PRIMME RECENTE")));
 }
+
+// Which AFD lines count as a punch of the employee on his clock. Employee 20 (PIS
+// 010000000020, CPF 52000000020) is held by the PRISMA clock 1 and the CLASS clock 2
+// (REP number 77); the cut-off is 2026-02-03.
+TEST_F(InatividadeColaboradoresTest, SoUmaMarcacaoDoTipo3ComODocumentoNoRelogioConta)
+{
+    struct Caso
+    {
+        const char* descricao;
+        int idcoletor;
+        const char* conteudo;
+        bool conta;
+    };
+    const Caso casos[] = {
+        {"1510 on the cut-off day", 1, "0000000013030220260800010000000020", true},
+        {"1510 the day before", 1, "0000000013020220260800010000000020", false},
+        {"1510 on another clock", 3, "0000000013170320260800010000000020", false},
+        {"1510 of type 2", 1, "0000000012170320260800010000000020", false},
+        {"1510 one character longer", 1, "00000000131703202608000100000000205", false},
+        {"1510 with an impossible date", 1, "0000000013310220260800010000000020", false},
+        {"1510 naming the CPF", 1, "0000000013170320260800052000000020", false},
+        {"671 naming the CPF", 2, "00000000132026-03-20T08:00:00-030005200000002011AB", true},
+        {"671 on the cut-off day", 2, "00000000132026-02-03T08:00:00-030005200000002011AB", true},
+        {"671 the day before", 2, "00000000132026-02-02T23:59:00-030005200000002011AB", false},
+        {"671 naming the PIS", 2, "00000000132026-03-20T08:00:00-030001000000002011AB", false},
+        {"671 on the PRISMA clock", 1, "00000000132026-03-20T08:00:00-030005200000002011AB", true},
+        {"671 of another employee", 2, "00000000132026-03-20T08:00:00-030005200000002111AB", false},
+    };
+    for (const Caso& c : casos) {
+        SetUp();
+        colaborador(20, QStringLiteral("VINTE"), {"1", "77"});
+        banco().executar(QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo) values (%1, 1, '%2')")
+                             .arg(c.idcoletor)
+                             .arg(QLatin1String(c.conteudo)));
+        const QStringList esperado =
+            c.conta ? QStringList{c.idcoletor == 1 ? "B CLASSE VINTE 2/20" : "A PRIMME VINTE 1/20"}
+                    : QStringList{"A PRIMME VINTE 1/20", "B CLASSE VINTE 2/20"};
+        EXPECT_EQ(lista(), esperado) << c.descricao;
+    }
+}
+
+TEST_F(InatividadeColaboradoresTest, DocumentoCurtoEPreenchidoEOQueNaoEDigitoNuncaMarca)
+{
+    banco().executar(
+        QStringLiteral("insert into tbcolaborador (idcolaborador, nome, pis, cpf, verificainatividade) "
+                       "values (30, 'CURTO', '4321', '987', 'S'), (31, 'LETRAS', '00000000432X', "
+                       "'00000000098X', 'S')"));
+    banco().executar(
+        QStringLiteral("insert into tbcolabrep (pis, codigocoletor, datahora) values ('4321', '1', "
+                       "'2026-01-01'), ('00000000432X', '1', '2026-01-01'), ('4321', '77', "
+                       "'2026-01-01'), ('00000000432X', '77', '2026-01-01')"));
+    banco().executar(QStringLiteral(
+        "insert into tbafd (idcoletor, nsr, conteudo) values (1, 1, '0000000013170320260800000000004321'), "
+        "(1, 2, '000000002317032026080000000000432X'), "
+        "(2, 1, '00000000132026-03-20T08:00:00-030000000000098711AB'), "
+        "(2, 2, '00000000232026-03-20T08:00:00-030000000000098X11AB')"));
+    EXPECT_EQ(lista(), QStringList({"A PRIMME LETRAS 1/31", "B CLASSE LETRAS 2/31"}));
+}
