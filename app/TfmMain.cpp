@@ -709,7 +709,7 @@ void TfmMain::defineJanelas()
     defineAssistenteNovoRelogio([this]() -> std::optional<CadastroRelogios::DadosNovoRelogio> {
         PortasSeriaisSistema portas;
         TfmNovoRel janela(*dmDados, portas, this);
-        janela.AbreREP = [this](int porta, QWidget* pai) { return EntradasREP::AbreREP(*dmDados, porta, pai); };
+        janela.AbreREP = [](int porta, QWidget* pai) { return EntradasREP::AbreREP(*dmDados, porta, pai); };
         janela.BuscaConversor = &EscolheConversor;
         if (janela.exec() != QDialog::Accepted)
             return std::nullopt;
@@ -913,7 +913,7 @@ EntregaRHDimep TfmMain::DestinoRHDimep()
     // Level 2 switches the hand-over off; without the HR database there is nobody to take it.
     if (nivel == 2 || !dmDados->ExisteBancoTarvelon())
         return {};
-    return [this](const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado) {
+    return [](const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado) {
         try {
             if (!dmDados->ConectaTarvelon())
                 throw ErroSistema(dmDados->ConexaoTarvelon.ultimoErro());
