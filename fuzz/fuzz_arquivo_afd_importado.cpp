@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray conteudo(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QList<QByteArray> linhas = ArquivoAFDImportado::Linhas(conteudo);
     if (const std::optional<QString> numero = ArquivoAFDImportado::NumeroREP(linhas))
-        Verifica(numero->size() == 17 && !numero->trimmed().remove(u'0').isEmpty());
+        Verifica(numero->size() == 17 && !QString(*numero).remove(u' ').remove(u'0').isEmpty());
     for (const QByteArray& linha : linhas) {
         Verifica(!linha.contains('\n'));
         const ArquivoAFDImportado::LinhaLida lida = ArquivoAFDImportado::Le(linha);

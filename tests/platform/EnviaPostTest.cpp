@@ -181,8 +181,15 @@ TEST_F(EnviaPostTest, CancelarTerminaAEsperaEAsSeguintesEOutroControleNaoRecebeE
     post.defineControleCancelamento(cancelar);
     QObject::connect(cancelar, &QPushButton::clicked, [&] { post.cancela(); });
     relogio.roteiro.insert(QStringLiteral("login.fcgi"), {{}, 200, true});
-    QTimer::singleShot(100, [&] { QTest::mouseClick(outro, Qt::LeftButton); });
-    QTimer::singleShot(200, [&] { QTest::mouseClick(cancelar, Qt::LeftButton); });
+    QTimer clique; // once the clock holds the request: first the other button, then "Cancelar"
+    QObject::connect(&clique, &QTimer::timeout, [&] {
+        if (relogio.requisicoes().isEmpty())
+            return;
+        QTest::mouseClick(outro, Qt::LeftButton);
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        clique.stop();
+    });
+    clique.start(10);
     QElapsedTimer relogioDoTeste;
     relogioDoTeste.start();
     const RespostaPost resposta = login(post);

@@ -51,7 +51,12 @@ TEST(TfID671, CancelarDoPainelTerminaARequisicaoQueEsperaEAsSeguintes)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
         ASSERT_TRUE(janela.btCancelar->isVisible());
         janela.DefineCertificado(relogio.impressao());
-        QTimer::singleShot(150, [&] { QTest::mouseClick(janela.btCancelar, Qt::LeftButton); });
+        QTimer clique; // once the clock holds the request
+        QObject::connect(&clique, &QTimer::timeout, [&] {
+            if (!relogio.requisicoes().isEmpty() && janela.btCancelar->isEnabled())
+                QTest::mouseClick(janela.btCancelar, Qt::LeftButton);
+        });
+        clique.start(10);
         QElapsedTimer decorrido;
         decorrido.start();
         janela.Resposta = janela.AbreConexao(relogio.endereco(), QStringLiteral("admin"), QStringLiteral("admin"));
