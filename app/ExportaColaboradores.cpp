@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 
@@ -44,7 +45,11 @@ void Gera(Dataset& consulta, const QString& arquivo)
 {
     const QByteArray conteudo = Conteudo(consulta);
     QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly))
+        throw ErroArquivo(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+    ArquivoPrivado::Restringe(f, ArquivoPrivado::DonoEGrupo);
+    if (f.write(conteudo) != conteudo.size() || !f.commit())
         throw ErroArquivo(
             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
 }

@@ -719,7 +719,7 @@ void TfmMain::defineJanelas()
     defineAssistenteNovoRelogio([this]() -> std::optional<CadastroRelogios::DadosNovoRelogio> {
         PortasSeriaisSistema portas;
         TfmNovoRel janela(*dmDados, portas, this);
-        janela.AbreREP = [this](int porta, QWidget* pai) { return EntradasREP::AbreREP(*dmDados, porta, pai); };
+        janela.AbreREP = [](int porta, QWidget* pai) { return EntradasREP::AbreREP(*dmDados, porta, pai); };
         janela.BuscaConversor = &EscolheConversor;
         if (janela.exec() != QDialog::Accepted)
             return std::nullopt;
@@ -940,7 +940,7 @@ EntregaRHDimep TfmMain::DestinoRHDimep()
             resultado.falhaImportacaoRH =
                 QStringLiteral("Falha ao importar os pontos no Tarvelon. Mensagem: ") + impedimento;
         };
-    return [this](const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado) {
+    return [](const QStringList& linhas, const QString& serie, ResultadoColetaDimep& resultado) {
         try {
             if (!dmDados->ConectaTarvelon())
                 throw ErroSistema(dmDados->ConexaoTarvelon.ultimoErro());

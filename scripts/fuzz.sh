@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, build/fuzz) and runs them.
-#   scripts/fuzz.sh                    every target, 60 s each
+#   scripts/fuzz.sh                    every target, 60 s each; the whole tree (libraries
+#                                      and programs) is built with clang and -Werror too
 #   scripts/fuzz.sh fuzz_ini_file 600  one target for 600 s
 #   scripts/fuzz.sh all 0              replay every seed corpus once (no new inputs)
 # New inputs go to build/fuzz/corpus/<target>; a crash leaves its reproducer in
@@ -20,9 +21,24 @@ if [ "$ALVO" != all ]; then
   ALVOS=("$ALVO")
 fi
 
-cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYV_FUZZ=ON \
+cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYV_FUZZ=ON -DKYV_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
-cmake --build "$DIR" -j "$JOBS" --target "${ALVOS[@]}" || exit 1
+if [ "$ALVO" = all ]; then
+  cmake --build "$DIR" -j "$JOBS" || exit 1
+else
+  cmake --build "$DIR" -j "$JOBS" --target "${ALVOS[@]}" || exit 1
+fi
+
+# The service target serves a clock against the test database: start one when the
+# environment names none (KYV_DB_INSTANCE, KYV_DB_PORT and KYV_DB_BASE choose it).
+if printf '%s\n' "${ALVOS[@]}" | grep -qx fuzz_conexao_servico && [ -z "${KYV_DB_HOST:-}" ]; then
+  export KYV_DB_INSTANCE="${KYV_DB_INSTANCE:-test}"
+  bash scripts/db.sh start >/dev/null || exit 1
+  trap 'bash scripts/db.sh stop >/dev/null' EXIT
+  # shellcheck disable=SC1090
+  . "$(bash scripts/db.sh env)"
+  export KYV_DB_HOST KYV_DB_PORT KYV_DB_USER KYV_DB_PASSWORD
+fi
 
 # The settings target writes a file per input: keep it off the disk where possible.
 [ -w /dev/shm ] && export TMPDIR=/dev/shm

@@ -2,6 +2,7 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/db/MotorBanco.h"
+#include "core/util/ArquivoPrivado.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -195,7 +196,7 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
         throw ErroArquivo(
             QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(arquivo, saida.errorString()));
     // The rows include the operators' password hashes.
-    saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ArquivoPrivado::Restringe(saida, ArquivoPrivado::SoDono);
 
     QSqlQuery atual = consulta(QStringLiteral(
         "select schema_name, default_character_set_name, default_collation_name, @@session.time_zone "

@@ -1,5 +1,6 @@
 #include "core/settings/IniFile.h"
 
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Base64.h"
 #include "core/util/Erros.h"
 
@@ -106,7 +107,7 @@ void IniFile::gravar(const QStringList& linhas) const
         throw ErroArquivo(
             QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho_, arquivo.errorString()));
     }
-    arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ArquivoPrivado::Restringe(arquivo, ArquivoPrivado::SoDono);
     for (const QString& linha : linhas)
         arquivo.write(linha.toUtf8() + "\r\n");
     if (!arquivo.commit()) {

@@ -6,7 +6,6 @@ namespace ArquivoPrivado {
 
 bool Grava(const QString& caminho, const QByteArray& dados, bool anexa)
 {
-    constexpr QFileDevice::Permissions SoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile arquivo(caminho);
     const bool existia = arquivo.exists();
     if (!arquivo.open(QIODevice::WriteOnly | (anexa ? QIODevice::Append : QIODevice::Truncate), SoDono))
@@ -14,6 +13,11 @@ bool Grava(const QString& caminho, const QByteArray& dados, bool anexa)
     if (existia && !arquivo.setPermissions(SoDono))
         return false;
     return arquivo.write(dados) == dados.size();
+}
+
+void Restringe(QFileDevice& arquivo, QFileDevice::Permissions permissoes)
+{
+    arquivo.setPermissions(permissoes);
 }
 
 } // namespace ArquivoPrivado

@@ -1,22 +1,30 @@
 #pragma once
 
+#include "core/ui/SoEntradaDe.h"
+
 #include <QEventLoop>
 
 // A wait in a local event loop for the outcome of an exchange: socket and timer events
-// run meanwhile (user input only when asked), and the first outcome reported ends the wait.
-// `Fim` is an enum whose value Nenhum means "no outcome yet".
+// run meanwhile (user input does not, but for the one control that may end the wait),
+// and the first outcome reported ends the wait. `Fim` is an enum whose value Nenhum
+// means "no outcome yet".
 template <class Fim> class EsperaLocal
 {
 public:
-    // Returns at once when an outcome is already there. `comEntrada`: user input runs too
-    // (a modal window's own buttons; the modality keeps it from every other window).
-    Fim aguarda(bool comEntrada = false)
+    // Returns at once when an outcome is already there. User input reaches only
+    // `aceitaEntrada` (and its children) while the wait runs; with none, nothing.
+    Fim aguarda(QWidget* aceitaEntrada = nullptr)
     {
         if (fim_ != Fim::Nenhum)
             return fim_;
         QEventLoop laco;
         laco_ = &laco;
-        laco.exec(comEntrada ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (aceitaEntrada) {
+            const SoEntradaDe filtro(*aceitaEntrada);
+            laco.exec();
+        } else {
+            laco.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         laco_ = nullptr;
         return fim_;
     }

@@ -1,5 +1,6 @@
 #include "drivers/afd/GravaArquivoAFD.h"
 
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 
@@ -287,6 +288,7 @@ void GravaArquivoAFD(const QString& arquivo, LayoutAFD layout, const EmpregadorA
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Falha(criar, arquivo, saida.errorString());
+    ArquivoPrivado::Restringe(saida, ArquivoPrivado::DonoEGrupo);
 
     Bloco bloco(saida);
     const QByteArray cabecalho =

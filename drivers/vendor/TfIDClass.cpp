@@ -1,6 +1,7 @@
 #include "drivers/vendor/TfIDClass.h"
 
 #include "core/Globais.h"
+#include "core/util/ArquivoPrivado.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
@@ -214,6 +215,7 @@ bool TfIDClass::RecebeAFD(const QString& arquivo)
         QSaveFile saida(arquivo);
         if (!saida.open(QIODevice::WriteOnly))
             return false;
+        ArquivoPrivado::Restringe(saida, ArquivoPrivado::DonoEGrupo);
         for (const QString& linha : std::as_const(mmDados))
             saida.write(linha.toLatin1() + "\r\n");
         return saida.commit();

@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Tarvelon.h"
 #include "core/db/MotorBanco.h"
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistrosRecusados.h"
@@ -74,8 +75,10 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
     const QString arquivo = pasta + QStringLiteral("/") + agora.toString(QStringLiteral("yyyyMMddHHmmss")) +
                             QStringLiteral(".txt");
     QSaveFile saida(arquivo);
-    if (!QDir().mkpath(pasta) || !saida.open(QIODevice::WriteOnly) ||
-        saida.write(conteudo) != conteudo.size() || !saida.commit())
+    const bool aberto = QDir().mkpath(pasta) && saida.open(QIODevice::WriteOnly);
+    if (aberto)
+        ArquivoPrivado::Restringe(saida, ArquivoPrivado::DonoEGrupo);
+    if (!aberto || saida.write(conteudo) != conteudo.size() || !saida.commit())
         throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
 
     try {

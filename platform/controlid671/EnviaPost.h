@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSslCertificate;
+class QWidget;
 
 // What one POST to a Control iD 671 clock gave.
 struct RespostaPost
@@ -28,10 +30,13 @@ struct RespostaPost
 };
 
 // HTTPS POST of UTF-8 JSON to one clock, synchronous: each call runs a local event loop
-// (user input excluded) until the answer, a failure or the time-out. One instance per
-// clock session: its network manager keeps the connection, and with it the trust decision,
-// between requests. A certificate the system trusts passes; any other passes only when its
-// SHA-256 equals the pin, else the request is never sent. No redirect is followed.
+// until the answer, a failure, the operator's cancel or the time-out, which bounds the
+// whole request however the bytes come. User input is excluded meanwhile, but for the
+// cancel control when one is given. One instance per clock session: its network manager
+// keeps the connection, and with it the trust decision, between requests. The pin is the
+// clock's identity: a certificate passes only when its SHA-256 equals the pin, also when
+// the system's authorities trust its chain, else the request is never sent. No redirect
+// is followed.
 class EnviaPost : public QObject
 {
     Q_OBJECT
@@ -46,9 +51,19 @@ public:
     // empty for none. Connections made under another pin are dropped.
     void definePino(const QString& impressao);
     const QString& pino() const { return pino_; }
+    // The deadline of each request, from its start to its last byte.
     void defineTempo(int milissegundos) { tempoMs_ = milissegundos; }
+    // The control that takes the operator's input during a request (the window's
+    // "Cancelar"); none: no input at all.
+    void defineControleCancelamento(QWidget* controle);
 
     RespostaPost envia(const QString& url, const QByteArray& corpo);
+    // Ends the request in progress and refuses every later one of this session, each
+    // with no answer and the text CanceladaPeloOperador.
+    void cancela();
+    bool cancelada() const { return cancelada_; }
+
+    static const QString& CanceladaPeloOperador();
 
     // 64 lower-case hex digits of a certificate's SHA-256.
     static QString Impressao(const QSslCertificate& certificado);
@@ -64,8 +79,24 @@ private:
         Terminou
     };
 
+    // Why a request was aborted from our side.
+    enum class Interrupcao
+    {
+        Nenhuma,
+        Tempo,
+        Tamanho,
+        Cancelamento,
+        Certificado,
+    };
+
+    QString TextoInterrupcao(Interrupcao interrupcao) const;
+
     QNetworkAccessManager* rede_;
     QString pino_;
     int tempoMs_ = TempoPadraoMs;
+    QPointer<QWidget> controleCancelamento_;
     EsperaLocal<Fim> espera_;
+    QNetworkReply* pendente_ = nullptr;
+    Interrupcao interrupcao_ = Interrupcao::Nenhuma;
+    bool cancelada_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/kernel7x/Kernel7xSimulado.h"
 
+#include "core/util/ArquivoPrivado.h"
 #include "platform/kernel7x/Digital7x.h"
 
 #include <QSaveFile>
@@ -421,6 +422,7 @@ void Kernel7xSimulado::continuaDownload(const std::shared_ptr<Download>& downloa
         }
         QSaveFile arquivo(download->caminho);
         if (arquivo.open(QIODevice::WriteOnly)) {
+            ArquivoPrivado::Restringe(arquivo, ArquivoPrivado::DonoEGrupo);
             for (const QByteArray& linha : std::as_const(download->linhas))
                 arquivo.write(linha + "\r\n");
             sucesso = arquivo.commit();

@@ -1,14 +1,18 @@
 #include "registers/afd/ArquivoAFDImportado.h"
 
+#include "drivers/afd/CamposRegistroAFD.h"
+
+#include <algorithm>
+
 namespace ArquivoAFDImportado {
 
 namespace {
 
 constexpr qsizetype TamanhoNumeroREP = 17;
 
-bool SoDigitos(const QByteArray& texto)
+bool IdentificaREP(const QByteArray& numero)
 {
-    return !texto.isEmpty() && std::all_of(texto.cbegin(), texto.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::any_of(numero.cbegin(), numero.cend(), [](char c) { return c != ' ' && c != '0'; });
 }
 
 } // namespace
@@ -20,7 +24,10 @@ std::optional<QString> NumeroREPDoCabecalho(const QByteArray& linha)
     const qsizetype inicio = linha.mid(250, 3) == "003" ? 189 : 187;
     if (linha.size() < inicio + TamanhoNumeroREP)
         return std::nullopt;
-    return QString::fromLatin1(linha.mid(inicio, TamanhoNumeroREP));
+    const QByteArray numero = linha.mid(inicio, TamanhoNumeroREP);
+    if (!IdentificaREP(numero))
+        return std::nullopt;
+    return QString::fromLatin1(numero);
 }
 
 QList<QByteArray> Linhas(const QByteArray& conteudo)
@@ -45,15 +52,14 @@ std::optional<QString> NumeroREP(const QList<QByteArray>& linhas)
     return numero;
 }
 
-std::optional<RegistroAFD> Registro(const QByteArray& linha)
+LinhaLida Le(const QByteArray& linha)
 {
-    const QByteArray nsr = linha.left(9);
-    if (nsr.size() < 9 || !SoDigitos(nsr) || nsr == "999999999")
-        return std::nullopt;
-    const int numero = nsr.toInt();
-    if (numero < 1)
-        return std::nullopt;
-    return RegistroAFD{numero, linha};
+    if (linha.isEmpty() || linha.startsWith("000000000") || linha.startsWith("999999999"))
+        return {};
+    QString defeito = CamposRegistroAFD::Defeito(linha);
+    if (!defeito.isEmpty())
+        return {std::nullopt, defeito};
+    return {RegistroAFD{linha.left(9).toInt(), linha}, {}};
 }
 
 } // namespace ArquivoAFDImportado

@@ -14,7 +14,8 @@ namespace ArquivoAFDImportado {
 
 // The REP number of a header line: the 17 characters at position 190 when positions
 // 251-253 are "003" (671 layout), else at position 188 (1510). None when the line is
-// not a header (positions 1-9 "000000000") or too short to hold the number.
+// not a header (positions 1-9 "000000000"), too short to hold the number, or when the
+// number is only blanks and zeros, which identify no REP.
 std::optional<QString> NumeroREPDoCabecalho(const QByteArray& linha);
 
 // The lines of a file's content, without their CR LF or LF.
@@ -23,8 +24,13 @@ QList<QByteArray> Linhas(const QByteArray& conteudo);
 // The REP number of the last header that holds one; none without such a header.
 std::optional<QString> NumeroREP(const QList<QByteArray>& linhas);
 
-// A line to store: positions 1-9 a whole number above 0 and not "999999999" (headers,
-// the trailer and lines that do not start with a number are not).
-std::optional<RegistroAFD> Registro(const QByteArray& linha);
+// What the import makes of one line: a whole record of its layout is stored; headers,
+// the trailer and empty lines are passed over; any other line is refused.
+struct LinhaLida
+{
+    std::optional<RegistroAFD> registro;
+    QString defeito; // why the line is refused; empty when it is not
+};
+LinhaLida Le(const QByteArray& linha);
 
 } // namespace ArquivoAFDImportado

@@ -21,9 +21,10 @@ std::optional<int> ImportacaoAFD::ColetorDoREP(const QString& numeroREP) const
     QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Procurando o relógio do REP"),
                              QStringLiteral("select 1 as ordem, idcoletor from tbconfighexa where nr_rep = :prep1 "
                                             "union all select 2, idcoletor from tbconfigrepsup where nr_rep = :prep2 "
-                                            "union all select 3, idcoletor from tbcoletor where codigocoletor = :prep3 "
+                                            "union all select 3, idcoletor from tbconfigprisma where nr_rep = :prep3 "
+                                            "union all select 4, idcoletor from tbcoletor where codigocoletor = :prep4 "
                                             "order by 1"),
-                             {{"prep1", numeroREP}, {"prep2", numeroREP}, {"prep3", numeroREP}});
+                             {{"prep1", numeroREP}, {"prep2", numeroREP}, {"prep3", numeroREP}, {"prep4", numeroREP}});
     if (!q.next())
         return std::nullopt;
     return q.value(1).toInt();
@@ -61,12 +62,16 @@ QStringList ImportacaoAFD::GravaLinhas(int idColetor, const QList<QByteArray>& l
 {
     GravaRegistrosAFD gravacao(db_, idColetor);
     QStringList recusadas;
-    QList<RegistroAFD> lote;
+    Lote lote;
     for (int i = 0; i < linhas.size(); ++i) {
-        if (const std::optional<RegistroAFD> registro = ArquivoAFDImportado::Registro(linhas.at(i))) {
-            lote.append(*registro);
-            if (lote.size() >= LinhasPorLote)
+        const ArquivoAFDImportado::LinhaLida lida = ArquivoAFDImportado::Le(linhas.at(i));
+        if (lida.registro) {
+            lote.registros.append(*lida.registro);
+            lote.numeros.append(i + 1);
+            if (lote.registros.size() >= LinhasPorLote)
                 gravaLote(gravacao, std::exchange(lote, {}), agora, recusadas);
+        } else if (!lida.defeito.isEmpty()) {
+            recusadas.append(QStringLiteral("Linha %1: %2").arg(i + 1).arg(lida.defeito));
         }
         progresso(i + 1);
     }
@@ -74,22 +79,24 @@ QStringList ImportacaoAFD::GravaLinhas(int idColetor, const QList<QByteArray>& l
     return recusadas;
 }
 
-void ImportacaoAFD::gravaLote(GravaRegistrosAFD& gravacao, const QList<RegistroAFD>& lote, const QDateTime& agora,
+void ImportacaoAFD::gravaLote(GravaRegistrosAFD& gravacao, const Lote& lote, const QDateTime& agora,
                               QStringList& recusadas) const
 {
-    if (lote.isEmpty())
+    if (lote.registros.isEmpty())
         return;
     try {
-        gravacao.grava(lote, agora);
+        gravacao.grava(lote.registros, agora);
         return;
     } catch (const ErroSistema&) {
         // One line spoils its batch: the lines go again one by one.
     }
-    for (const RegistroAFD& registro : lote) {
+    for (qsizetype i = 0; i < lote.registros.size(); ++i) {
+        const RegistroAFD& registro = lote.registros.at(i);
         try {
             gravacao.grava({registro}, agora);
         } catch (const ErroSistema& e) {
-            recusadas.append(QStringLiteral("NSR %1: %2").arg(registro.nsr).arg(e.mensagem()));
+            recusadas.append(
+                QStringLiteral("Linha %1 (NSR %2): %3").arg(lote.numeros.at(i)).arg(registro.nsr).arg(e.mensagem()));
         }
     }
 }

@@ -20,7 +20,8 @@ public:
     explicit ImportacaoAFD(QSqlDatabase db);
 
     // The clock of the REP number: the first of tbconfighexa.nr_rep,
-    // tbconfigrepsup.nr_rep and tbcoletor.codigocoletor that holds it. Throws ErroBanco.
+    // tbconfigrepsup.nr_rep, tbconfigprisma.nr_rep and tbcoletor.codigocoletor that
+    // holds it. Throws ErroBanco.
     std::optional<int> ColetorDoREP(const QString& numeroREP) const;
 
     // Adds a clock of `modelo` (a tipoequipamento code) named by the REP number and
@@ -28,15 +29,22 @@ public:
     // database. Throws ErroBanco when the clock cannot be added.
     int IncluiColetor(const QString& numeroREP, const QString& modelo, int idEmpresa) const;
 
-    // Stores the punch lines of `linhas` in batches; a refused batch goes again line by
-    // line. A line the clock already holds is passed over. `progresso` is told each
-    // line read. Returns the refused lines, each as "NSR n: reason".
+    // Stores the whole records of `linhas` in batches; a refused batch goes again line
+    // by line. A line the clock already holds is passed over; headers, the trailer and
+    // empty lines too. `progresso` is told each line read. Returns the refused lines,
+    // each as "Linha n: reason" (a line that is no whole record) or
+    // "Linha n (NSR m): reason" (a record the database refused).
     QStringList GravaLinhas(int idColetor, const QList<QByteArray>& linhas,
                             const std::function<void(int linha)>& progresso,
                             const QDateTime& agora = QDateTime::currentDateTime()) const;
 
 private:
-    void gravaLote(GravaRegistrosAFD& gravacao, const QList<RegistroAFD>& lote, const QDateTime& agora,
+    struct Lote
+    {
+        QList<RegistroAFD> registros;
+        QList<int> numeros; // each record's line number
+    };
+    void gravaLote(GravaRegistrosAFD& gravacao, const Lote& lote, const QDateTime& agora,
                    QStringList& recusadas) const;
 
     QSqlDatabase db_;

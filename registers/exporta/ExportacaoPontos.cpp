@@ -1,6 +1,7 @@
 #include "registers/exporta/ExportacaoPontos.h"
 
 #include "core/db/ServicosBanco.h"
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "core/util/Rotinas.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
@@ -151,6 +152,7 @@ void Grava(const QString& arquivo, const QStringList& linhas,
     };
     if (!f.open(QIODevice::WriteOnly))
         throw falha();
+    ArquivoPrivado::Restringe(f, ArquivoPrivado::DonoEGrupo);
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const QByteArray bytes = linhas.at(i).toLatin1() + "\r\n";
         if (f.write(bytes) != bytes.size())

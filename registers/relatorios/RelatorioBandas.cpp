@@ -1,6 +1,7 @@
 #include "registers/relatorios/RelatorioBandas.h"
 
 #include "core/ui/Mensagens.h"
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 
 #include <QFontMetricsF>
@@ -194,6 +195,7 @@ void GravaRelatorioPdf(const Relatorio& relatorio, const QString& arquivo)
     if (!saida.open(QIODevice::WriteOnly))
         throw ErroArquivo(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
                           QStringLiteral(": ") + saida.errorString());
+    ArquivoPrivado::Restringe(saida, ArquivoPrivado::DonoEGrupo);
     {
         QPdfWriter pdf(&saida);
         pdf.setTitle(relatorio.titulo);

@@ -2,8 +2,14 @@
 #include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/controlid/RelogioControlidFake.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QSslConfiguration>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,4 +115,93 @@ TEST(EnviaPostImpressao, FormasLegivelENormalizada)
     EXPECT_EQ(EnviaPost::ImpressaoLegivel(hexa).left(11), QStringLiteral("00:AB:FF:FF"));
     EXPECT_EQ(EnviaPost::ImpressaoLegivel(hexa).size(), 95);
     EXPECT_EQ(EnviaPost::NormalizaImpressao(EnviaPost::ImpressaoLegivel(hexa)), hexa);
+}
+
+TEST_F(EnviaPostTest, RespostaGotejadaTerminaNoPrazoTotal)
+{
+    EnviaPost post;
+    post.definePino(relogio.impressao());
+    post.defineTempo(600);
+    // Each byte well inside any idle time-out; the whole answer far past the deadline.
+    relogio.roteiro.insert(QStringLiteral("login.fcgi"), {R"({"session":"abc"})", 200, false, 40});
+    QElapsedTimer relogioDoTeste;
+    relogioDoTeste.start();
+    const RespostaPost resposta = login(post);
+    EXPECT_EQ(resposta.estado, Estado::SemResposta);
+    EXPECT_EQ(resposta.erro, QStringLiteral("O relógio não respondeu dentro de 1 segundo(s)."));
+    EXPECT_LT(relogioDoTeste.elapsed(), 3000);
+}
+
+TEST_F(EnviaPostTest, CadeiaConfiavelParaOSistemaSemOPinoERecusada)
+{
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration confiando = original;
+    confiando.addCaCertificate(relogio.certificado());
+    QSslConfiguration::setDefaultConfiguration(confiando);
+    struct Restaura
+    {
+        QSslConfiguration configuracao;
+        ~Restaura() { QSslConfiguration::setDefaultConfiguration(configuracao); }
+    } restaura{original};
+
+    EnviaPost semPino;
+    const RespostaPost naoFixado = login(semPino);
+    EXPECT_EQ(naoFixado.estado, Estado::CertificadoNaoFixado);
+    EXPECT_EQ(naoFixado.impressao, relogio.impressao());
+    // Refused after a handshake the system's authorities accepted, not for an error of it.
+    EXPECT_EQ(naoFixado.erro, QStringLiteral("O certificado do relógio não é o confirmado para ele."));
+
+    EnviaPost outroPino;
+    outroPino.definePino(QString(64, u'a'));
+    const RespostaPost diferente = login(outroPino);
+    EXPECT_EQ(diferente.estado, Estado::CertificadoDiferente);
+    EXPECT_TRUE(relogio.requisicoes().isEmpty()); // nothing went to the clock
+
+    EnviaPost comPino;
+    comPino.definePino(relogio.impressao());
+    EXPECT_EQ(login(comPino).estado, Estado::Resposta);
+    EXPECT_EQ(relogio.requisicoes().size(), 1);
+}
+
+TEST_F(EnviaPostTest, CancelarTerminaAEsperaEAsSeguintesEOutroControleNaoRecebeEntrada)
+{
+    QWidget janela;
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), &janela);
+    auto* outro = new QPushButton(QStringLiteral("Outro"), &janela);
+    outro->move(0, 40);
+    janela.resize(200, 100);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    int cliquesNoOutro = 0;
+    QObject::connect(outro, &QPushButton::clicked, [&] { ++cliquesNoOutro; });
+
+    EnviaPost post;
+    post.definePino(relogio.impressao());
+    post.defineTempo(20000);
+    post.defineControleCancelamento(cancelar);
+    QObject::connect(cancelar, &QPushButton::clicked, [&] { post.cancela(); });
+    relogio.roteiro.insert(QStringLiteral("login.fcgi"), {{}, 200, true});
+    QTimer clique; // once the clock holds the request: first the other button, then "Cancelar"
+    QObject::connect(&clique, &QTimer::timeout, [&] {
+        if (relogio.requisicoes().isEmpty())
+            return;
+        QTest::mouseClick(outro, Qt::LeftButton);
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        clique.stop();
+    });
+    clique.start(10);
+    QElapsedTimer relogioDoTeste;
+    relogioDoTeste.start();
+    const RespostaPost resposta = login(post);
+    EXPECT_LT(relogioDoTeste.elapsed(), 5000);
+    EXPECT_EQ(resposta.estado, Estado::SemResposta);
+    EXPECT_EQ(resposta.erro, EnviaPost::CanceladaPeloOperador());
+    EXPECT_EQ(cliquesNoOutro, 0);
+    EXPECT_TRUE(post.cancelada());
+
+    relogio.roteiro.clear();
+    EXPECT_EQ(login(post).erro, EnviaPost::CanceladaPeloOperador());
+    EXPECT_EQ(relogio.requisicoes().size(), 1);
+    QTest::mouseClick(outro, Qt::LeftButton); // input flows again once the wait is over
+    EXPECT_EQ(cliquesNoOutro, 1);
 }

@@ -63,7 +63,7 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     btCancelar->setObjectName(QStringLiteral("btCancelar"));
     btCancelar->setAutoDefault(false);
     painel->addWidget(btCancelar);
-    troca_.defineEntradaNaEspera(true);
+    troca_.defineEntradaNaEspera(btCancelar);
     connect(btCancelar, &QPushButton::clicked, &troca_, &TrocaPrisma::Cancela);
 
     if (const QScreen* tela = QGuiApplication::primaryScreen())

@@ -63,9 +63,9 @@ public:
     // MensagemRetorno changes that outcome.
     void Cancela();
     inline static const QString Cancelada = QStringLiteral("Comunicação cancelada pelo operador.");
-    // While a step waits, user input reaches the modal driver window that runs the
-    // exchange (its "Cancelar"); off by default.
-    void defineEntradaNaEspera(bool aceita) { entradaNaEspera_ = aceita; }
+    // While a step waits, user input reaches `aceita` alone (the driver window's
+    // "Cancelar"); none by default.
+    void defineEntradaNaEspera(QWidget* aceita) { entradaNaEspera_ = aceita; }
     void Desconecta();
 
     bool encerrada() const { return encerrada_; }
@@ -107,7 +107,7 @@ private:
     int digitosCodigo_ = 2;
     QString textoSemTabela_;
     bool recepcaoReiniciaEnvios_ = false;
-    bool entradaNaEspera_ = false;
+    QWidget* entradaNaEspera_ = nullptr;
     QTcpSocket* socket_;
     QTimer* timer_;
     Fase fase_ = Fase::Livre;

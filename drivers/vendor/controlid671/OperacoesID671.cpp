@@ -40,6 +40,16 @@ void OperacoesID671::DefineTempo(int milissegundos)
     post_->defineTempo(milissegundos);
 }
 
+void OperacoesID671::DefineControleCancelamento(QWidget* controle)
+{
+    post_->defineControleCancelamento(controle);
+}
+
+void OperacoesID671::Cancela()
+{
+    post_->cancela();
+}
+
 void OperacoesID671::MostraStatus(const QString&) {}
 
 void OperacoesID671::LoginFeito() {}

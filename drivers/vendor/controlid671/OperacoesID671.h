@@ -8,6 +8,7 @@
 #include <memory>
 
 class EnviaPost;
+class QWidget;
 
 // The requests to a Control iD 671 clock: each builds its URL and body, posts it through
 // one EnviaPost (one connection, one trust decision for the session) and applies its
@@ -34,6 +35,10 @@ public:
     // The SHA-256 of the clock's certificate confirmed by the operator (empty: none).
     void DefineCertificado(const QString& impressao);
     void DefineTempo(int milissegundos);
+    // The control that takes the operator's input while a request waits.
+    void DefineControleCancelamento(QWidget* controle);
+    // Ends the request in progress; this session sends nothing more.
+    void Cancela();
 
     TRespostaControlid671 AbreConexao(const QString& ip, const QString& login, const QString& senha);
     TRespostaControlid671 EnviaColaboradores(const QByteArray& usuarios, const QString& sessao);

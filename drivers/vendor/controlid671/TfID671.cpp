@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -14,7 +15,8 @@
 
 TfID671::TfID671(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      lbStatus(new QLabel(this)), Memo1(new QPlainTextEdit(this))
+      lbStatus(new QLabel(this)), Memo1(new QPlainTextEdit(this)),
+      btCancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setObjectName(QStringLiteral("fID671"));
     setWindowTitle(QStringLiteral("Control ID 671"));
@@ -33,10 +35,20 @@ TfID671::TfID671(QWidget* parent)
     auto* textos = new QVBoxLayout;
     textos->addWidget(titulo);
     textos->addWidget(lbStatus);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btCancelar->setParent(Panel1);
+    btCancelar->setAutoDefault(false);
     auto* linha = new QHBoxLayout(Panel1);
     linha->setContentsMargins(10, 8, 14, 8);
     linha->addWidget(figura);
     linha->addLayout(textos, 1);
+    linha->addWidget(btCancelar, 0, Qt::AlignBottom);
+    connect(btCancelar, &QPushButton::clicked, this, [this] {
+        btCancelar->setEnabled(false);
+        lbStatus->setText(QStringLiteral("Cancelando..."));
+        Cancela();
+    });
+    DefineControleCancelamento(btCancelar);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->hide();

@@ -8,11 +8,14 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // The Control iD 671 driver window: a borderless status panel, always on top, that the
 // caller shows (not modally) while it calls the operations one after another, copying
 // each result into Resposta. lbStatus says what the driver is doing; Memo1 is a hidden
-// memo for the caller's use. The window shows no box: failures are returned.
+// memo for the caller's use; btCancelar, the one control that takes input while a
+// request waits, ends it and fails the operations after it. The window shows no box:
+// failures are returned.
 class TfID671 : public QWidget, public OperacoesID671
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ public:
 
     QLabel* lbStatus;
     QPlainTextEdit* Memo1;
+    QPushButton* btCancelar;
 
 protected:
     void LoginFeito() override;

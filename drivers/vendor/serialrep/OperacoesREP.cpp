@@ -5,6 +5,7 @@
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
+#include "core/util/ArquivoPrivado.h"
 #include "drivers/afd/GravaArquivoAFD.h"
 #include "platform/serial/PortaCom.h"
 
@@ -39,11 +40,15 @@ QList<QByteArray> Linhas(const QByteArray& texto)
     return linhas;
 }
 
-// Writes `dados` in place of the file, through a file beside it. Throws ErroArquivo.
+// Writes `dados` (the work memory's PIS) in place of the file, through a file beside it,
+// for this program only. Throws ErroArquivo.
 void GravaInteiro(const QString& arquivo, const QByteArray& dados)
 {
     QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(dados) != dados.size() || !saida.commit())
+    if (!saida.open(QIODevice::WriteOnly))
+        throw ErroArquivo(saida.errorString());
+    ArquivoPrivado::Restringe(saida, ArquivoPrivado::SoDono);
+    if (saida.write(dados) != dados.size() || !saida.commit())
         throw ErroArquivo(saida.errorString());
 }
 

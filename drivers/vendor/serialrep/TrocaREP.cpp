@@ -10,14 +10,27 @@ int& TrocaREP::IntervaloPadraoMs()
     return intervalo;
 }
 
-TrocaREP::TrocaREP(QObject* parent) : QObject(parent), porta_(this), timeout_(this), envio_(this)
+int& TrocaREP::PrazoPassoPadraoMs()
+{
+    static int prazo = 300000;
+    return prazo;
+}
+
+TrocaREP::TrocaREP(QObject* parent)
+    : QObject(parent), porta_(this), timeout_(this), envio_(this), prazo_(this)
 {
     timeout_.setInterval(IntervaloPadraoMs());
     envio_.setSingleShot(true);
     envio_.setInterval(10);
+    prazo_.setSingleShot(true);
+    prazo_.setInterval(PrazoPassoPadraoMs());
     connect(&porta_, &QSerialPort::readyRead, this, &TrocaREP::aoLer);
     connect(&timeout_, &QTimer::timeout, this, &TrocaREP::aoExpirar);
     connect(&envio_, &QTimer::timeout, this, &TrocaREP::envia);
+    connect(&prazo_, &QTimer::timeout, this, [this] {
+        if (estado_ != Estado::Nenhum)
+            desiste(QStringLiteral("tempo total esgotado"));
+    });
 }
 
 bool TrocaREP::abre(const QString& dispositivo, QString& erro)
@@ -83,6 +96,8 @@ void TrocaREP::inicia(Estado estado, const QByteArray& comando, bool repete)
     comando_ = comando;
     repete_ = repete;
     repeticoes_ = 0;
+    bytesPasso_ = 0;
+    prazo_.start();
     aperta();
 }
 
@@ -93,6 +108,7 @@ void TrocaREP::aperta()
     recebidos_ = 0;
     memoria_.clear();
     linha_.clear();
+    linhaTemCR_ = linhaTemLF_ = false;
     cache_.clear();
     estadoComando_ = passo_;
     estado_ = Estado::Aperto;
@@ -106,6 +122,7 @@ void TrocaREP::encerra()
 {
     timeout_.stop();
     envio_.stop();
+    prazo_.stop();
     tentativas_ = 0;
     estado_ = Estado::Nenhum;
 }
@@ -124,6 +141,11 @@ void TrocaREP::aoLer()
         emit situacao(QStringLiteral("Recebendo informações"));
     }
     const QByteArray bytes = porta_.readAll();
+    bytesPasso_ += bytes.size();
+    if (estado_ != Estado::Nenhum && bytesPasso_ > MaximoBytesPasso) {
+        desiste(QStringLiteral("resposta longa demais"));
+        return;
+    }
     for (const char byte : bytes) {
         if (estado_ == Estado::Nenhum)
             return;
@@ -143,10 +165,15 @@ void TrocaREP::recebe(char byte)
     switch (estado_) {
     case Estado::LeituraMT:
         linha_ += byte;
-        if (linha_.contains('\r') && linha_.contains('\n')) {
+        linhaTemCR_ = linhaTemCR_ || byte == '\r';
+        linhaTemLF_ = linhaTemLF_ || byte == '\n';
+        if (linhaTemCR_ && linhaTemLF_) {
             const QByteArray linha = linha_.chopped(2);
             linha_.clear();
+            linhaTemCR_ = linhaTemLF_ = false;
             emit linhaMT(linha);
+        } else if (linha_.size() > TamanhoLinhaMT) {
+            desiste(QStringLiteral("linha da memória de trabalho longa demais"));
         }
         break;
     case Estado::Bloco:
@@ -161,6 +188,8 @@ void TrocaREP::recebe(char byte)
         break;
     case Estado::Cache:
         cache_ += byte;
+        if (cache_.size() > tamanhoCache_ + 2)
+            desiste(QStringLiteral("cache maior que o informado"));
         break;
     default:
         if (recebidos_ <= TamanhoBuffer)
@@ -210,6 +239,13 @@ void TrocaREP::avaliaBuffer()
     case Estado::Bloco:
         break;
     }
+}
+
+void TrocaREP::desiste(const QString& motivo)
+{
+    encerra();
+    emit situacao(QStringLiteral("Fim da comunicação - ") + motivo);
+    emit semResposta();
 }
 
 void TrocaREP::aoExpirar()

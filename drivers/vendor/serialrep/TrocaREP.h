@@ -11,7 +11,10 @@
 // them. The time-out expires every `intervaloMs` of silence: a burst of more than one
 // byte starts the count anew; a step that repeats is asked again from the handshake at
 // each of the first five expiries; the sixth ends the exchange (`semResposta`), as does
-// an expiry after the fifth repetition of one step.
+// an expiry after the fifth repetition of one step. However the bytes come, a step ends
+// the same way at its total deadline, past `MaximoBytesPasso` bytes, and when a reply
+// outgrows its form (a work-memory line longer than `TamanhoLinhaMT`, a cache longer
+// than its size). Each byte is looked at once.
 class TrocaREP : public QObject
 {
     Q_OBJECT
@@ -39,8 +42,13 @@ public:
 
     static constexpr int Expiracoes = 6;
     static constexpr qsizetype TamanhoBuffer = 514;
+    static constexpr qsizetype TamanhoLinhaMT = 1024;
+    static constexpr qint64 MaximoBytesPasso = qint64(8) << 20;
     // The time-out of the exchanges created from now on (5000 ms).
     static int& IntervaloPadraoMs();
+    // The total deadline of a step, repetitions included, for the exchanges created from
+    // now on (300000 ms).
+    static int& PrazoPassoPadraoMs();
 
     explicit TrocaREP(QObject* parent = nullptr);
 
@@ -82,10 +90,13 @@ private:
     void envia();
     void recebe(char byte);
     void avaliaBuffer();
+    void desiste(const QString& motivo);
 
     QSerialPort porta_;
     QTimer timeout_;
     QTimer envio_; // the 10 ms before a command goes
+    QTimer prazo_; // the step's total deadline
+    qint64 bytesPasso_ = 0;
     int tentativas_ = 0;
     Estado estado_ = Estado::Nenhum;
     Estado estadoComando_ = Estado::Nenhum;
@@ -97,6 +108,8 @@ private:
     qsizetype recebidos_ = 0;
     QByteArray memoria_;
     QByteArray linha_;
+    bool linhaTemCR_ = false;
+    bool linhaTemLF_ = false;
     QByteArray cache_;
     int tamanhoCache_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "tests/drivers/afd/DadosAFD.h"
 #include "tests/support/TextoDoErro.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -299,5 +300,23 @@ TEST(GravaArquivoAFD, FalhaAoGravarDeixaOArquivoAnteriorInteiro)
             << erro.toStdString();
         EXPECT_EQ(LeArquivo(destino), anterior);
         EXPECT_EQ(Conteudo(pasta.path()), QStringList{QStringLiteral("AFD.TXT")});
+    }
+}
+
+TEST(GravaArquivoAFD, ArquivoNovoOuExistenteSemPermissaoParaOutros)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("AFD.TXT"));
+    QFile existente(destino);
+    ASSERT_TRUE(existente.open(QIODevice::WriteOnly));
+    existente.close();
+    ASSERT_TRUE(existente.setPermissions(existente.permissions() | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    for (const QString& arquivo : {pasta.filePath(QStringLiteral("novo.txt")), destino}) {
+        GravaArquivoAFD(arquivo, LayoutAFD::Portaria1510, Empregador, Linhas1510, FiltroAFD::Nenhum(), GravadoEm);
+        const QFileDevice::Permissions grupoEOutros = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFile(arquivo).permissions() & grupoEOutros, QFileDevice::ReadGroup) << arquivo.toStdString();
     }
 }

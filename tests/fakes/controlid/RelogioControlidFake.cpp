@@ -6,9 +6,11 @@
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -153,10 +155,28 @@ void RelogioControlidFake::le(QSslSocket* socket)
         }
         const QByteArray tipo =
             r.endpoint == u"get_afd.fcgi" && status == 200 ? "text/plain" : "application/json";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Erro") +
-                      "\r\nContent-Type: " + tipo +
-                      "\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+        const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Erro") +
+                                    "\r\nContent-Type: " + tipo +
+                                    "\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
+        if (roteirado && roteirado->gotejaMs > 0)
+            goteja(socket, resposta, roteirado->gotejaMs);
+        else
+            socket->write(resposta);
     }
+}
+
+void RelogioControlidFake::goteja(QSslSocket* socket, const QByteArray& bytes, int intervaloMs)
+{
+    auto* timer = new QTimer(socket);
+    auto enviados = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, enviados] {
+        if (*enviados >= bytes.size()) {
+            timer->deleteLater();
+            return;
+        }
+        socket->write(bytes.mid((*enviados)++, 1));
+    });
+    timer->start(intervaloMs);
 }
 
 QByteArray RelogioControlidFake::responde(const Requisicao& r, int& status)

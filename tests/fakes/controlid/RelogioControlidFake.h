@@ -36,6 +36,7 @@ public:
         QByteArray corpo;
         int status = 200;
         bool silencio = false; // reads the request and never answers
+        int gotejaMs = 0;      // above 0: the answer goes one byte at a time, this far apart
     };
 
     explicit RelogioControlidFake(QObject* parent = nullptr);
@@ -48,6 +49,7 @@ public:
     QString impressao() const;
     // A new key and certificate for the connections from now on.
     void novoCertificado();
+    const QSslCertificate& certificado() const { return certificado_.certificado; }
 
     QString login = QStringLiteral("admin");
     QString senha = QStringLiteral("admin");
@@ -72,6 +74,7 @@ private:
     void le(QSslSocket* socket);
     QByteArray responde(const Requisicao& requisicao, int& status);
     QByteArray afd(const QJsonObject& pedido) const;
+    void goteja(QSslSocket* socket, const QByteArray& bytes, int intervaloMs);
 
     QSslServer servidor_;
     CertificadoFake certificado_;

@@ -1,6 +1,7 @@
 #include "tests/fakes/serialrep/RelogioSerialFake.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -197,6 +198,10 @@ void RelogioSerialFake::responde(const QByteArray& comando)
         confirma();
     } else if (letras == "PME") {
         escreve(blocoEmpregador());
+    } else if (letras == "LMT" && consome(Falha::Interminavel)) {
+        jorra();
+    } else if (letras == "LMT" && consome(Falha::LinhaSemFim)) {
+        escreve(QByteArray(5000, 'A'));
     } else if (letras == "LMT") {
         QByteArray listagem;
         for (const QByteArray& linha : memoria.listaMT)
@@ -209,6 +214,20 @@ void RelogioSerialFake::responde(const QByteArray& comando)
     } else {
         escreve("!OK"); // IMT, RMR
     }
+}
+
+// Writes what the line takes, every 5 ms, until the fake goes: a clock that never stops.
+void RelogioSerialFake::jorra()
+{
+    if (!fluxo_) {
+        fluxo_ = new QTimer(this);
+        connect(fluxo_, &QTimer::timeout, this, [this] {
+            const QByteArray linhas = QByteArray("000001;12345678901;JORRO SEM FIM\r\n").repeated(20);
+            if (::write(mestre_, linhas.constData(), size_t(linhas.size())) < 0 && errno != EAGAIN && errno != EINTR)
+                fluxo_->stop();
+        });
+    }
+    fluxo_->start(5);
 }
 
 QByteArray RelogioSerialFake::blocoStatus() const

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 // A serial-line REP on a pseudo-terminal: the driver opens `dispositivo()`, the fake
 // answers on the other side in the test's own event loop. "#" gets "!", then each
@@ -26,6 +27,8 @@ public:
         ME,             // ... "!ME"
         MT,             // ... "!MT"
         Excesso,        // "TCM" answered with 600 bytes
+        Interminavel,   // "LMT" answered by work-memory lines every 5 ms, never "!OK"
+        LinhaSemFim,    // "LMT" answered by 5000 bytes without CR LF
     };
     static constexpr int Sempre = -1;
 
@@ -82,6 +85,7 @@ private:
     void responde(const QByteArray& comando);
     void escreve(const QByteArray& bytes);
     bool consome(Falha falha);
+    void jorra();
     QByteArray blocoStatus() const;
     QByteArray blocoEmpregador() const;
     QByteArray blocoMemoria(quint32 endereco);
@@ -90,6 +94,7 @@ private:
     int escravo_ = -1;
     QString dispositivo_;
     QSocketNotifier* notificador_ = nullptr;
+    QTimer* fluxo_ = nullptr;
     bool aguardaComando_ = false;
     QByteArray pendente_;
     QByteArray recebidos_;

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCabecalho{"layout671", cabecalho671(QStringLiteral("12345678000190")).toLatin1(), Rep671},
         CasoCabecalho{"curto", cabecalho(QStringLiteral("12345678000190"), {}).left(200).toLatin1(), std::nullopt},
         CasoCabecalho{"semCabecalho", ponto(1).toLatin1(), std::nullopt},
+        CasoCabecalho{"repEmBranco", cabecalho(QStringLiteral("1"), {}, QString(17, u' ')).toLatin1(), std::nullopt},
+        CasoCabecalho{"repZerado", cabecalho671(QStringLiteral("1"), QString(17, u'0')).toLatin1(), std::nullopt},
         CasoCabecalho{"vazio", QByteArray(), std::nullopt}));
 
 TEST_P(CabecalhoTest, NumeroREPDoCabecalho)
@@ -70,13 +72,23 @@ TEST(ArquivoAFDImportadoTest, UltimoCabecalhoELinhasDePonto)
     EXPECT_EQ(linhas.at(1), ponto(1).toLatin1()); // no CR left
     EXPECT_EQ(ArquivoAFDImportado::NumeroREP(linhas), Rep671);
 
-    const auto registro = ArquivoAFDImportado::Registro(ponto(7).toLatin1());
-    ASSERT_TRUE(registro);
-    EXPECT_EQ(registro->nsr, 7);
-    EXPECT_EQ(registro->linha, ponto(7).toLatin1());
-    for (const QByteArray& naoE : {cabecalho(QStringLiteral("1"), {}).toLatin1(), trailer(0, 1, 0, 0).toLatin1(),
-                                   QByteArray("00000001a3020120260800"), QByteArray("12345"), QByteArray(" 00000001")})
-        EXPECT_FALSE(ArquivoAFDImportado::Registro(naoE)) << naoE.constData();
+    const ArquivoAFDImportado::LinhaLida lida = ArquivoAFDImportado::Le(ponto(7).toLatin1());
+    ASSERT_TRUE(lida.registro);
+    EXPECT_EQ(lida.registro->nsr, 7);
+    EXPECT_EQ(lida.registro->linha, ponto(7).toLatin1());
+    EXPECT_TRUE(lida.defeito.isEmpty());
+    for (const QByteArray& passada :
+         {cabecalho(QStringLiteral("1"), {}).toLatin1(), trailer(0, 1, 0, 0).toLatin1(), QByteArray()}) {
+        const ArquivoAFDImportado::LinhaLida l = ArquivoAFDImportado::Le(passada);
+        EXPECT_FALSE(l.registro) << passada.constData();
+        EXPECT_TRUE(l.defeito.isEmpty()) << passada.constData();
+    }
+    for (const QByteArray& recusada :
+         {QByteArray("00000001a3020120260800"), QByteArray("12345"), QByteArray(" 00000001")}) {
+        const ArquivoAFDImportado::LinhaLida l = ArquivoAFDImportado::Le(recusada);
+        EXPECT_FALSE(l.registro) << recusada.constData();
+        EXPECT_FALSE(l.defeito.isEmpty()) << recusada.constData();
+    }
 }
 
 class ImportacaoAFDTest : public TesteComEsquema
@@ -84,7 +96,8 @@ class ImportacaoAFDTest : public TesteComEsquema
 protected:
     void SetUp() override
     {
-        for (const char* tabela : {"tbafd", "tbempresarep", "tbconfighexa", "tbconfigrepsup", "tbcoletor"})
+        for (const char* tabela :
+             {"tbafd", "tbempresarep", "tbconfighexa", "tbconfigrepsup", "tbconfigprisma", "tbcoletor"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         Globais::IdEmpresaAtual = 4;
         ASSERT_TRUE(pasta_.isValid());
@@ -176,7 +189,7 @@ TEST_F(ImportacaoAFDTest, LinhaLongaDemaisEAvisadaEORestoGravado)
     EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(3)}));
     ASSERT_EQ(mensagens.caixas().size(), 2);
     EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(QStringLiteral("NSR 2: ")));
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(QStringLiteral("Linha 3: ")));
     EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
 }
 
@@ -222,4 +235,93 @@ TEST_F(ImportacaoAFDTest, REPDesconhecidoViraRelogioDoModeloEscolhido)
     EXPECT_EQ(q.value(6).toInt(), 4);
     EXPECT_EQ(armazenadas(q.value(0).toInt()), QStringList({ponto(1), ponto(2)}));
     EXPECT_FALSE(q.next());
+}
+
+TEST_F(ImportacaoAFDTest, LinhasQueNaoSaoRegistrosInteirosSaoNomeadasENadaGuardam)
+{
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
+    struct Ruim
+    {
+        const char* nome;
+        QString linha;
+        const char* motivo; // part of the reason given
+    };
+    const QString pontoCerto = ponto(20);
+    const QList<Ruim> ruins{
+        {"curta", QStringLiteral("0000000023"), "com 10 caracteres"},
+        {"dezCaracteres", QStringLiteral("999999998X"), "tipo de registro inválido"},
+        {"longa", ponto(21) + u' ', "com 35 caracteres"},
+        {"dataQueNaoExiste", pontoCerto.left(10) + QStringLiteral("31022026") + pontoCerto.mid(18), "campo data inválido"},
+        {"horaQueNaoExiste", pontoCerto.left(18) + QStringLiteral("2460") + pontoCerto.mid(22), "campo hora inválido"},
+        {"letraNoNsr", QStringLiteral("00000A022") + pontoCerto.mid(9), "sem NSR válido"},
+        {"letraNoPis", pontoCerto.left(30) + QStringLiteral("X") + pontoCerto.mid(31), "campo PIS inválido"},
+        {"semTipo", QStringLiteral("000000024 020120260800012345678900XX"), "tipo de registro inválido"},
+        {"operacaoDesconhecida", colaborador(25, u'X', QStringLiteral("12345678901")), "campo operação inválido"},
+        {"671ComCpfComLetra",
+         QStringLiteral("0000000263") + QStringLiteral("2026-02-01T08:00:00-0300") + QStringLiteral("01234567890Z") +
+             QStringLiteral("1A2B"),
+         "campo CPF inválido"},
+        {"671ComFusoInvalido",
+         QStringLiteral("0000000273") + QStringLiteral("2026-02-01T08:00:00 0300") + QStringLiteral("012345678901") +
+             QStringLiteral("1A2B"),
+         "campo data e hora inválido"},
+        {"controle", colaborador(28, u'I', QStringLiteral("12345678901")).left(35) + QStringLiteral("FULANO\tTAL").leftJustified(52),
+         "campo nome inválido"},
+    };
+    const QString ponto671 = QStringLiteral("0000000303") + QStringLiteral("2026-02-01T08:00:00-0300") +
+                             QStringLiteral("012345678901") + QStringLiteral("1a2B");
+    const QStringList boas{ponto(1), colaborador(2, u'I', QStringLiteral("12345678901")), ponto671};
+    QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {}), boas.at(0), boas.at(1)};
+    for (const Ruim& ruim : ruins)
+        linhas << ruim.linha;
+    linhas << boas.at(2) << trailer(0, 2, 0, 1);
+
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    importa(grava(linhas));
+    EXPECT_EQ(armazenadas(relogio), boas);
+    ASSERT_EQ(mensagens.caixas().size(), 2);
+    const QString aviso = mensagens.caixas().at(0).texto;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(ruins.size()))) << aviso.toStdString();
+    for (int i = 0; i < ruins.size(); ++i) {
+        const QString esperado = QStringLiteral("Linha %1: ").arg(i + 4);
+        const qsizetype onde = aviso.indexOf(esperado);
+        ASSERT_GE(onde, 0) << ruins.at(i).nome;
+        const QString motivo = aviso.mid(onde, aviso.indexOf(u'\n', onde) - onde);
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(ruins.at(i).motivo))) << ruins.at(i).nome << ": "
+                                                                          << motivo.toStdString();
+    }
+    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
+}
+
+TEST_F(ImportacaoAFDTest, REPEmBrancoOuZeradoNaoIdentificaRelogioNemCriaOutro)
+{
+    coletor(QStringLiteral("PRISMA")); // an empty codigocoletor, which blanks would match
+    for (const QString& rep : {QString(17, u' '), QString(17, u'0')}) {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo informado não possui identificação do REP!"));
+        importa(grava({cabecalho(QStringLiteral("12345678000190"), {}, rep), ponto(1)}), [](QWidget*) {
+            ADD_FAILURE() << "model asked";
+            return std::optional(QStringLiteral("PRISMA"));
+        });
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
+    EXPECT_EQ(contaColetores(), 1);
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from tbafd")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(ImportacaoAFDTest, PrismaPeloNumeroDoREPDaSuaConfiguracao)
+{
+    const int prisma = coletor(QStringLiteral("PRISMA"), QStringLiteral("1")); // its own id, as the wizard keeps it
+    banco().executar(
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')").arg(prisma).arg(Rep671));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+    importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1)}));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(contaColetores(), 1);
+    EXPECT_EQ(armazenadas(prisma), QStringList({ponto(1)}));
 }

@@ -164,4 +164,8 @@ TEST_F(ExportacaoPontosTest, GravacaoFalhaComErroEAvancaPorLinha)
     EXPECT_EQ(passos, 3);
     Grava(arquivo, {});
     EXPECT_EQ(LeArquivo(arquivo), QByteArray());
+    // The punches carry PIS: nothing for other users.
+    EXPECT_EQ(QFile(arquivo).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                              QFileDevice::WriteGroup),
+              QFileDevice::Permissions());
 }

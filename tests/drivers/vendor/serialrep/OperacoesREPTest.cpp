@@ -1,5 +1,6 @@
 #include "tests/drivers/vendor/serialrep/LinhaREPTeste.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -293,3 +294,31 @@ TEST_F(OperacoesREPTest, OperacaoDuranteUmaTrocaNadaFaz)
 }
 
 } // namespace
+
+TEST_F(OperacoesREPTest, FluxoSemFimTerminaNoPrazoTotalDoPasso)
+{
+    const int salvo = std::exchange(TrocaREP::PrazoPassoPadraoMs(), 700);
+    operacoes = std::make_unique<OperacoesREP>(*dm); // an exchange made under the short deadline
+    TrocaREP::PrazoPassoPadraoMs() = salvo;
+    relogio.falha(Falha::Interminavel);
+    QStringList situacoes;
+    QObject::connect(operacoes.get(), &OperacoesREP::situacao, [&](const QString& s) { situacoes += s; });
+    QElapsedTimer decorrido;
+    decorrido.start();
+    EXPECT_EQ(executa([&](OperacoesREP& op) { op.RecebeColaboradores(Porta, pasta.filePath(QStringLiteral("mt.tmp"))); }),
+              QString());
+    EXPECT_LT(decorrido.elapsed(), 10000);
+    EXPECT_EQ(situacoes.constLast(), QStringLiteral("Fim da comunicação - tempo total esgotado"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("mt.tmp"))));
+}
+
+TEST_F(OperacoesREPTest, LinhaDaMemoriaDeTrabalhoSemFimTerminaNoLimite)
+{
+    relogio.falha(Falha::LinhaSemFim);
+    QStringList situacoes;
+    QObject::connect(operacoes.get(), &OperacoesREP::situacao, [&](const QString& s) { situacoes += s; });
+    EXPECT_EQ(executa([&](OperacoesREP& op) { op.RecebeColaboradores(Porta, pasta.filePath(QStringLiteral("mt.tmp"))); }),
+              QString());
+    EXPECT_EQ(situacoes.constLast(), QStringLiteral("Fim da comunicação - linha da memória de trabalho longa demais"));
+    EXPECT_EQ(relogio.recebidos(), QByteArray("#LMT")); // ended at once, not asked again
+}

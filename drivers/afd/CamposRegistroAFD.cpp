@@ -1,0 +1,222 @@
+#include "drivers/afd/CamposRegistroAFD.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace CamposRegistroAFD {
+
+namespace {
+
+enum class Forma
+{
+    Digitos,
+    DigitosOuBrancos, // a number the record may leave blank
+    Data1510,         // "ddmmyyyy"
+    Hora1510,         // "hhmm"
+    DataHora671,      // "yyyy-mm-ddThh:mm:ss" and the offset "-hhmm"
+    Operacao,         // "I", "A" or "E"
+    Hexadecimal,
+    Texto,
+};
+
+struct Campo
+{
+    Forma forma;
+    qsizetype tamanho;
+    const char* nome;
+};
+
+constexpr Campo Data{Forma::Data1510, 8, "data"};
+constexpr Campo Hora{Forma::Hora1510, 4, "hora"};
+constexpr Campo DataHora{Forma::DataHora671, 24, "data e hora"};
+constexpr Campo Crc{Forma::Hexadecimal, 4, "CRC"};
+
+// The fields after the NSR and the type, in order.
+constexpr std::array Empregador1510{Data,
+                                   Hora,
+                                   Campo{Forma::Digitos, 1, "tipo de identificador"},
+                                   Campo{Forma::Digitos, 14, "CNPJ/CPF"},
+                                   Campo{Forma::DigitosOuBrancos, 12, "CEI"},
+                                   Campo{Forma::Texto, 150, "razão social"},
+                                   Campo{Forma::Texto, 100, "local de prestação de serviços"}};
+constexpr std::array Marcacao1510{Data, Hora, Campo{Forma::Digitos, 12, "PIS"}};
+constexpr std::array Ajuste1510{Data, Hora, Campo{Forma::Data1510, 8, "data ajustada"},
+                                Campo{Forma::Hora1510, 4, "hora ajustada"}};
+constexpr std::array Empregado1510{Data, Hora, Campo{Forma::Operacao, 1, "operação"},
+                                   Campo{Forma::Digitos, 12, "PIS"}, Campo{Forma::Texto, 52, "nome"}};
+
+constexpr std::array Empregador671{DataHora,
+                                   Campo{Forma::Digitos, 14, "CPF do responsável"},
+                                   Campo{Forma::Digitos, 1, "tipo de identificador"},
+                                   Campo{Forma::Digitos, 14, "CNPJ/CPF"},
+                                   Campo{Forma::DigitosOuBrancos, 14, "CNO/CAEPF"},
+                                   Campo{Forma::Texto, 150, "razão social"},
+                                   Campo{Forma::Texto, 100, "local de prestação de serviços"},
+                                   Crc};
+constexpr std::array Marcacao671{DataHora, Campo{Forma::Digitos, 12, "CPF"}, Crc};
+constexpr std::array Ajuste671{DataHora, Campo{Forma::DataHora671, 24, "data e hora ajustadas"},
+                               Campo{Forma::Digitos, 11, "CPF do responsável"}, Crc};
+constexpr std::array Empregado671{DataHora,
+                                  Campo{Forma::Operacao, 1, "operação"},
+                                  Campo{Forma::Digitos, 12, "CPF"},
+                                  Campo{Forma::Texto, 52, "nome"},
+                                  Campo{Forma::Texto, 4, "demais dados"},
+                                  Campo{Forma::Digitos, 11, "CPF do responsável"},
+                                  Crc};
+constexpr std::array Evento671{DataHora, Campo{Forma::Digitos, 2, "tipo de evento"}};
+constexpr std::array MarcacaoREPP671{DataHora,
+                                     Campo{Forma::Digitos, 12, "CPF"},
+                                     Campo{Forma::DataHora671, 24, "data e hora de gravação"},
+                                     Campo{Forma::Digitos, 2, "identificador do coletor"},
+                                     Campo{Forma::Digitos, 1, "origem"},
+                                     Campo{Forma::Hexadecimal, 64, "hash"}};
+
+struct Tipo
+{
+    char tipo;
+    std::span<const Campo> campos1510; // empty where the layout has no such record
+    std::span<const Campo> campos671;
+};
+
+const std::array<Tipo, 6> Tipos{{
+    {'2', Empregador1510, Empregador671},
+    {'3', Marcacao1510, Marcacao671},
+    {'4', Ajuste1510, Ajuste671},
+    {'5', Empregado1510, Empregado671},
+    {'6', {}, Evento671},
+    {'7', {}, MarcacaoREPP671},
+}};
+
+constexpr qsizetype TamanhoCabeca = 10; // NSR and type
+
+qsizetype Soma(std::span<const Campo> campos)
+{
+    if (campos.empty())
+        return 0;
+    qsizetype total = TamanhoCabeca;
+    for (const Campo& campo : campos)
+        total += campo.tamanho;
+    return total;
+}
+
+bool Digito(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool SoDigitos(std::string_view texto)
+{
+    return std::all_of(texto.cbegin(), texto.cend(), Digito);
+}
+
+int Numero(std::string_view digitos)
+{
+    int n = 0;
+    for (const char c : digitos)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+bool DataExiste(std::string_view ano, std::string_view mes, std::string_view dia)
+{
+    return SoDigitos(ano) && SoDigitos(mes) && SoDigitos(dia) &&
+           QDate::isValid(Numero(ano), Numero(mes), Numero(dia));
+}
+
+bool HoraExiste(std::string_view hora, std::string_view minuto)
+{
+    return SoDigitos(hora) && SoDigitos(minuto) && Numero(hora) < 24 && Numero(minuto) < 60;
+}
+
+bool DataHoraExiste(std::string_view t)
+{
+    const bool separadores = t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' && t[16] == ':' &&
+                             (t[19] == '-' || t[19] == '+');
+    return separadores && DataExiste(t.substr(0, 4), t.substr(5, 2), t.substr(8, 2)) &&
+           HoraExiste(t.substr(11, 2), t.substr(14, 2)) && SoDigitos(t.substr(17, 2)) &&
+           Numero(t.substr(17, 2)) < 60 && HoraExiste(t.substr(20, 2), t.substr(22, 2));
+}
+
+bool Confere(Forma forma, std::string_view valor)
+{
+    switch (forma) {
+    case Forma::Digitos:
+        return SoDigitos(valor);
+    case Forma::DigitosOuBrancos:
+        return SoDigitos(valor) || std::all_of(valor.cbegin(), valor.cend(), [](char c) { return c == ' '; });
+    case Forma::Data1510:
+        return DataExiste(valor.substr(4, 4), valor.substr(2, 2), valor.substr(0, 2));
+    case Forma::Hora1510:
+        return HoraExiste(valor.substr(0, 2), valor.substr(2, 2));
+    case Forma::DataHora671:
+        return DataHoraExiste(valor);
+    case Forma::Operacao:
+        return valor == "I" || valor == "A" || valor == "E";
+    case Forma::Hexadecimal:
+        return std::all_of(valor.cbegin(), valor.cend(), [](char c) {
+            return Digito(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        });
+    case Forma::Texto:
+        return std::none_of(valor.cbegin(), valor.cend(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F;
+        });
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Tamanhos> TamanhosDoTipo(char tipo)
+{
+    const auto achado = std::find_if(Tipos.cbegin(), Tipos.cend(), [tipo](const Tipo& t) { return t.tipo == tipo; });
+    if (achado == Tipos.cend())
+        return std::nullopt;
+    return Tamanhos{Soma(achado->campos1510), Soma(achado->campos671)};
+}
+
+QString TextoTamanhos(const Tamanhos& tamanhos)
+{
+    QStringList textos;
+    if (tamanhos.portaria1510 > 0)
+        textos << QStringLiteral("%1 (Portaria 1510)").arg(tamanhos.portaria1510);
+    textos << QStringLiteral("%1 (Portaria 671)").arg(tamanhos.portaria671);
+    return textos.join(QStringLiteral(" ou "));
+}
+
+QString Defeito(const QByteArray& linha)
+{
+    const std::string_view texto(linha.constData(), size_t(linha.size()));
+    const std::string_view nsr = texto.substr(0, 9);
+    if (nsr.size() < 9 || !SoDigitos(nsr) || nsr == "000000000" || nsr == "999999999")
+        return QStringLiteral("sem NSR válido");
+    if (texto.size() < TamanhoCabeca)
+        return QStringLiteral("sem o tipo do registro");
+    const char tipo = texto[9];
+    const auto achado = std::find_if(Tipos.cbegin(), Tipos.cend(), [tipo](const Tipo& t) { return t.tipo == tipo; });
+    if (achado == Tipos.cend())
+        return QStringLiteral("tipo de registro inválido");
+    const bool layout1510 = linha.size() == Soma(achado->campos1510);
+    if (!layout1510 && linha.size() != Soma(achado->campos671))
+        return QStringLiteral("registro do tipo %1 com %2 caracteres; o tipo tem %3")
+            .arg(QLatin1Char(tipo))
+            .arg(linha.size())
+            .arg(TextoTamanhos(*TamanhosDoTipo(tipo)));
+    qsizetype posicao = TamanhoCabeca;
+    for (const Campo& campo : layout1510 ? achado->campos1510 : achado->campos671) {
+        if (!Confere(campo.forma, texto.substr(size_t(posicao), size_t(campo.tamanho))))
+            return QStringLiteral("registro do tipo %1 (Portaria %2) com o campo %3 inválido")
+                .arg(QLatin1Char(tipo))
+                .arg(layout1510 ? 1510 : 671)
+                .arg(QString::fromUtf8(campo.nome));
+        posicao += campo.tamanho;
+    }
+    return {};
+}
+
+} // namespace CamposRegistroAFD

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The fields of the AFD record types 2 to 7 in the layouts of Portaria 1510 and 671.
+namespace CamposRegistroAFD {
+
+// A type's record length in each layout; 0 where the layout has no such record.
+struct Tamanhos
+{
+    qsizetype portaria1510;
+    qsizetype portaria671;
+};
+
+// None for a character that is no record type.
+std::optional<Tamanhos> TamanhosDoTipo(char tipo);
+// "299 (Portaria 1510) ou 331 (Portaria 671)", as messages name them.
+QString TextoTamanhos(const Tamanhos& tamanhos);
+
+// Why `linha` is not a whole record (empty when it is one): characters 1-9 an NSR from
+// 1 to 999999998, character 10 a type, the length of that type in one of the layouts,
+// and every field of that layout in its form: digits where digits go, dates and times
+// that exist, the operation letter, hexadecimal check digits, and text without control
+// characters. The text names the field, never its value.
+QString Defeito(const QByteArray& linha);
+
+} // namespace CamposRegistroAFD
