@@ -36,5 +36,7 @@ ConfiguracaoServico LeConfiguracaoServico(const IniFile& ini, const QString& pas
     c.debugCom = ler(ini, Chaves::DebugCom);
     c.qualBanco = ler(ini, Chaves::QualBanco);
     c.portaTcp = ler(ini, Chaves::PortaTcp);
+    c.verificaIpRelogio = ler(ini, Chaves::VerificaIpRelogio);
+    c.maximoConexoes = ler(ini, Chaves::MaximoConexoes);
     return c;
 }

@@ -25,7 +25,8 @@ TEST(LogServico, SemDebugNenhumArquivo)
     QTemporaryDir dir;
     const LogServico log(Pasta(dir), false, true);
     log.grava(QStringLiteral("CMD_RECEBESINAL"), QString(), QStringLiteral("mensagem"));
-    log.gravaEnviado(QStringLiteral("CMD_NUMEROREP"), QString(), Prisma::MontaPacote("0+RC+00+NR_REP]MAC"));
+    log.grava(QStringLiteral("CMD_NUMEROREP"), QString(),
+              LogServico::TextoEnviado(Prisma::MontaPacote("0+RC+00+NR_REP]MAC")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -89,8 +90,9 @@ TEST(LogServico, RastroDeBytesOmiteDigitais)
     QTemporaryDir dir;
     const LogServico log(Pasta(dir), true, true);
     const QByteArray modelo(384, '\x7E');
-    log.gravaEnviado(QStringLiteral("CMD_ENVIADIGITAIS"), QStringLiteral("1"),
-                     Prisma::MontaPacote("0+ED+00+D]00000000000000000001}1}1{0{" + modelo + "}"));
+    log.grava(QStringLiteral("CMD_ENVIADIGITAIS"), QStringLiteral("1"),
+              LogServico::TextoEnviado(
+                  Prisma::MontaPacote("0+ED+00+D]00000000000000000001}1}1{0{" + modelo + "}")));
     const QString texto = QString::fromUtf8(LeArquivo(log.arquivo(QStringLiteral("1"))));
     EXPECT_TRUE(texto.contains(QStringLiteral(">>>> 02 ")));
     EXPECT_TRUE(texto.contains(QStringLiteral("omitidos")));
