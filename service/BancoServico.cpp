@@ -5,6 +5,7 @@
 #include "drivers/henry/prisma/DigitaisPrisma.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -128,48 +129,34 @@ bool BancoServico::aberto() const
     return QSqlDatabase::contains(nome_) && QSqlDatabase::database(nome_, false).isOpen();
 }
 
-std::optional<BancoServico::Relogio> BancoServico::relogioPorMac(const QString& mac)
+QList<BancoServico::Relogio> BancoServico::relogiosCadastrados()
 {
+    QHash<int, int> empresas;
+    QSqlQuery& vinculos = Consulta(*this, QStringLiteral("select tbempresarep.idcoletor, tbempresa.idempresa "
+                                                         "from tbempresarep inner join tbempresa on "
+                                                         "tbempresa.idempresa = tbempresarep.idempresa"))
+                              .executa(QStringLiteral("ler as empresas dos relógios"));
+    while (vinculos.next())
+        if (!empresas.contains(vinculos.value(0).toInt())) // the first company of the clock
+            empresas.insert(vinculos.value(0).toInt(), vinculos.value(1).toInt());
     QSqlQuery& q =
-        Consulta(*this, QStringLiteral("select tbcoletor.idcoletor, tbconfigrepsup.nr_rep, "
-                                       "tbcoletor.filtramesmaempresa, tbcoletor.ip from tbcoletor inner join "
-                                       "tbconfigrepsup on tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
-                                       "where tbconfigrepsup.mac = :pmac"))
-            .valor(QStringLiteral(":pmac"), mac)
-            .executa(QStringLiteral("buscar relógio pelo MAC"));
-    if (!q.next())
-        return std::nullopt;
-    Relogio r;
-    r.idColetor = q.value(0).toInt();
-    r.numeroREP = q.value(1).toString().left(17);
-    r.filtraMesmaEmpresa = q.value(2).toString() == QLatin1String("S");
-    r.ip = q.value(3).toString().trimmed();
-    return r;
-}
-
-std::optional<BancoServico::Relogio> BancoServico::relogioPorNumero(const QString& numeroREP)
-{
-    QSqlQuery& q =
-        Consulta(
-            *this,
-            QStringLiteral(
-                "select tbempresa.idempresa, tbcoletor.idcoletor, tbcoletor.filtramesmaempresa, tbcoletor.ip "
-                "from tbcoletor left join tbempresarep on tbempresarep.idcoletor = "
-                "tbcoletor.idcoletor left join tbempresa on tbempresa.idempresa = "
-                "tbempresarep.idempresa inner join tbconfigrepsup on "
-                "tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
-                "where tbconfigrepsup.nr_rep = :pnrrep"))
-            .valor(QStringLiteral(":pnrrep"), numeroREP)
-            .executa(QStringLiteral("buscar empresa"));
-    if (!q.next())
-        return std::nullopt;
-    Relogio r;
-    r.idEmpresa = q.value(0).toInt();
-    r.idColetor = q.value(1).toInt();
-    r.filtraMesmaEmpresa = q.value(2).toString() == QLatin1String("S");
-    r.ip = q.value(3).toString().trimmed();
-    r.numeroREP = numeroREP;
-    return r;
+        Consulta(*this, QStringLiteral("select tbconfigrepsup.idcoletor, tbconfigrepsup.nr_rep, "
+                                       "tbconfigrepsup.mac, tbcoletor.filtramesmaempresa, tbcoletor.ip "
+                                       "from tbconfigrepsup inner join tbcoletor on "
+                                       "tbcoletor.idcoletor = tbconfigrepsup.idcoletor"))
+            .executa(QStringLiteral("ler os relógios"));
+    QList<Relogio> relogios;
+    while (q.next()) {
+        Relogio r;
+        r.idColetor = q.value(0).toInt();
+        r.idEmpresa = empresas.value(r.idColetor);
+        r.numeroREP = q.value(1).toString().left(17);
+        r.mac = q.value(2).toString();
+        r.filtraMesmaEmpresa = q.value(3).toString() == QLatin1String("S");
+        r.ip = q.value(4).toString().trimmed();
+        relogios.append(r);
+    }
+    return relogios;
 }
 
 void BancoServico::garanteConectividade(int idColetor)

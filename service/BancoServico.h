@@ -41,11 +41,11 @@ public:
         QString numeroREP;
         bool filtraMesmaEmpresa = false;
         QString ip; // tbcoletor.ip: where the clock is
+        QString mac;
     };
-    // The clock whose tbconfigrepsup.mac is `mac`.
-    std::optional<Relogio> relogioPorMac(const QString& mac);
-    // The clock whose tbconfigrepsup.nr_rep is `numeroREP`, with its company.
-    std::optional<Relogio> relogioPorNumero(const QString& numeroREP);
+    // Every clock of tbconfigrepsup with its tbcoletor row and its first company (0 when
+    // it has none), for the identification of clocks.
+    QList<Relogio> relogiosCadastrados();
     // The writes below stamp the server's time: with an engine that has none set, they
     // write nothing.
     // Creates the clock's tbconectividade row (status "OK") when it has none.

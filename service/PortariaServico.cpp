@@ -5,6 +5,45 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+namespace {
+constexpr qint64 IdadeMaximaMs = 60000;
+constexpr qint64 RecargaMinimaMs = 5000;
+} // namespace
+
+std::optional<BancoServico::Relogio> PortariaServico::relogioPorNumero(BancoServico& banco,
+                                                                       const QString& numeroREP)
+{
+    return busca(banco, porNumero_, numeroREP.left(17));
+}
+
+std::optional<BancoServico::Relogio> PortariaServico::relogioPorMac(BancoServico& banco, const QString& mac)
+{
+    return busca(banco, porMac_, mac);
+}
+
+std::optional<BancoServico::Relogio>
+PortariaServico::busca(BancoServico& banco, const QHash<QString, int>& indice, const QString& chave)
+{
+    QMutexLocker tranca(&trancaCadastro_);
+    const bool velho = !lidoHa_.isValid() || lidoHa_.hasExpired(IdadeMaximaMs);
+    if (velho || (!indice.contains(chave) && lidoHa_.hasExpired(RecargaMinimaMs))) {
+        relogios_ = banco.relogiosCadastrados();
+        porNumero_.clear();
+        porMac_.clear();
+        for (int i = 0; i < relogios_.size(); ++i) {
+            if (!porNumero_.contains(relogios_[i].numeroREP))
+                porNumero_.insert(relogios_[i].numeroREP, i);
+            if (!relogios_[i].mac.isEmpty() && !porMac_.contains(relogios_[i].mac))
+                porMac_.insert(relogios_[i].mac, i);
+        }
+        lidoHa_.start();
+    }
+    const auto it = indice.constFind(chave);
+    if (it == indice.cend())
+        return std::nullopt;
+    return relogios_.at(it.value());
+}
+
 bool PortariaServico::enderecoAceito(const QString& ipCadastrado, const QHostAddress& par) const
 {
     if (!verificaEndereco_)

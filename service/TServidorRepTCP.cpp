@@ -1,7 +1,9 @@
 #include "service/TServidorRepTCP.h"
 
 #include "service/BancoServico.h"
+#include "service/DespachanteEpoll.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -65,6 +67,7 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
         configuracao_.maximoConexoes > 0 ? configuracao_.maximoConexoes : MaximoConexoesPadrao(trabalhadores);
     for (int i = 0; i < trabalhadores; ++i) {
         auto* thread = new QThread;
+        thread->setEventDispatcher(new DespachanteEpoll);
         auto* trabalhador = new TrabalhadorServico(i, configuracao_, log_, tempos_, portaria_);
         trabalhador->moveToThread(thread);
         thread->start();
@@ -96,8 +99,11 @@ void TServidorRepTCP::encerra()
     tmIniciaServico_.stop();
     close();
     // Every worker ends at once, each after the event it is serving (a batch is stored
-    // whole or not at all), then its thread ends.
-    for (auto& [thread, trabalhador] : trabalhadores_)
+    // whole or not at all): its loop leaves the sockets that are ready for later and
+    // runs the end first; then its thread ends.
+    for (auto& [thread, trabalhador] : trabalhadores_) {
+        if (QAbstractEventDispatcher* laco = thread->eventDispatcher())
+            laco->interrupt();
         QMetaObject::invokeMethod(
             trabalhador,
             [t = trabalhador] {
@@ -106,6 +112,7 @@ void TServidorRepTCP::encerra()
                 QThread::currentThread()->quit();
             },
             Qt::QueuedConnection);
+    }
     for (auto& [thread, trabalhador] : trabalhadores_) {
         thread->wait();
         delete thread;

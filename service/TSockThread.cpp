@@ -241,7 +241,7 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
             numeroREP_ = valor.left(17);
         } else if (chave == "MAC" && numeroREP_.isEmpty()) {
             try {
-                if (const auto relogio = banco_.relogioPorMac(valor)) {
+                if (const auto relogio = portaria_.relogioPorMac(banco_, valor)) {
                     if (!admite(*relogio))
                         return;
                     numeroREP_ = relogio->numeroREP;
@@ -255,7 +255,7 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
     }
     if (!numeroREP_.isEmpty() && idEmpresa_ == 0) {
         try {
-            const auto relogio = banco_.relogioPorNumero(numeroREP_);
+            const auto relogio = portaria_.relogioPorNumero(banco_, numeroREP_);
             if (!relogio) {
                 GravaLog(QStringLiteral("Empresa não cadastrada"));
                 GravaLog(QStringLiteral("Relógio NÃO EXISTE no banco de dados: ") + numeroREP_);
@@ -319,7 +319,9 @@ void TSockThread::espalhaPrimeiroCiclo()
 
 void TSockThread::semIdentificacao()
 {
-    if (idEmpresa_ != 0)
+    if (socket_->bytesAvailable() > 0)
+        leBytes();
+    if (idEmpresa_ != 0 || encerrada_)
         return;
     GravaLog(QStringLiteral("Conexão encerrada: relógio não identificado em %1 ms")
                  .arg(tempos_.prazoIdentificacaoMs));
