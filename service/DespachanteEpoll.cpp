@@ -17,6 +17,13 @@ namespace {
 constexpr unsigned Leitura = EPOLLIN;
 constexpr unsigned Escrita = EPOLLOUT;
 constexpr unsigned Excecao = EPOLLPRI;
+constexpr qint64 NsPorMs = 1000000;
+
+// Whole milliseconds from now until `ns` later, rounded up.
+qint64 MsAte(qint64 ns)
+{
+    return ns <= 0 ? 0 : (ns + NsPorMs - 1) / NsPorMs;
+}
 
 void Ativa(QSocketNotifier* notificador)
 {
@@ -109,7 +116,7 @@ void DespachanteEpoll::registerTimer(int timerId, qint64 interval, Qt::TimerType
     t.intervalo = std::max<qint64>(interval, 0);
     t.tipo = timerType;
     t.objeto = object;
-    agenda(timerId, t, agora() + t.intervalo);
+    agenda(timerId, t, agora() + t.intervalo * NsPorMs);
 }
 
 bool DespachanteEpoll::unregisterTimer(int timerId)
@@ -151,7 +158,7 @@ int DespachanteEpoll::remainingTime(int timerId)
     const auto it = temporizadores_.find(timerId);
     if (it == temporizadores_.end())
         return -1;
-    return static_cast<int>(std::max<qint64>(it->second.naAgenda->first - agora(), 0));
+    return static_cast<int>(MsAte(it->second.naAgenda->first - agora()));
 }
 
 void DespachanteEpoll::wakeUp()
@@ -206,9 +213,9 @@ bool DespachanteEpoll::ativaSockets(int espera)
 
 bool DespachanteEpoll::disparaTemporizadores()
 {
-    const qint64 agoraMs = agora();
+    const qint64 agoraNs = agora();
     std::vector<int> vencidos;
-    for (auto it = agenda_.begin(); it != agenda_.end() && it->first <= agoraMs; ++it)
+    for (auto it = agenda_.begin(); it != agenda_.end() && it->first <= agoraNs; ++it)
         vencidos.push_back(it->second);
     for (const int id : vencidos) {
         const auto it = temporizadores_.find(id);
@@ -216,7 +223,7 @@ bool DespachanteEpoll::disparaTemporizadores()
             continue; // killed by a timer that fired before it
         Temporizador& t = it->second;
         agenda_.erase(t.naAgenda);
-        agenda(id, t, agora() + t.intervalo);
+        agenda(id, t, agora() + t.intervalo * NsPorMs);
         QTimerEvent evento(id);
         QCoreApplication::sendEvent(t.objeto, &evento);
     }
@@ -237,8 +244,8 @@ bool DespachanteEpoll::processEvents(QEventLoop::ProcessEventsFlags flags)
     if (podeEsperar) {
         espera = -1;
         if (!agenda_.empty() && !flags.testFlag(QEventLoop::X11ExcludeTimers))
-            espera =
-                static_cast<int>(std::clamp<qint64>(agenda_.begin()->first - agora(), 0, 24LL * 3600 * 1000));
+            espera = static_cast<int>(
+                std::min<qint64>(MsAte(agenda_.begin()->first - agora()), 24LL * 3600 * 1000));
         if (espera != 0)
             emit aboutToBlock();
     }

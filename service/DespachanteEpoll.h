@@ -43,7 +43,7 @@ private:
     };
     struct Temporizador
     {
-        qint64 intervalo;
+        qint64 intervalo; // ms
         Qt::TimerType tipo;
         QObject* objeto;
         std::multimap<qint64, int>::iterator naAgenda;
@@ -54,7 +54,8 @@ private:
     bool ativaSockets(int espera);
     bool disparaTemporizadores();
     void agenda(int id, Temporizador& t, qint64 prazo);
-    qint64 agora() const { return relogio_.elapsed(); }
+    // Nanoseconds: due times in whole milliseconds would fire a timer up to 1 ms early.
+    qint64 agora() const { return relogio_.nsecsElapsed(); }
 
     int epoll_ = -1;
     int acorda_ = -1; // eventfd that wakeUp writes
@@ -62,5 +63,5 @@ private:
     QElapsedTimer relogio_;
     QHash<int, Descritor> descritores_;
     std::unordered_map<int, Temporizador> temporizadores_;
-    std::multimap<qint64, int> agenda_; // due time -> timer id
+    std::multimap<qint64, int> agenda_; // due time (ns) -> timer id
 };

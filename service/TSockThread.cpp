@@ -373,6 +373,8 @@ void TSockThread::proximoPasso()
 
 void TSockThread::agenda()
 {
+    // The due tasks in the order A to E, up to the first that sends a request; the
+    // others end within this pass.
     const qint64 agoraMs = agora();
     for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
         if (agoraMs <= prazos_[tarefa])
@@ -382,11 +384,11 @@ void TSockThread::agenda()
         prazos_[tarefa] = agoraMs + intervaloMs();
         if (tarefas_[tarefa] && tarefas_[tarefa](*this))
             return;
-        timerPasso_.start(0);
-        return;
+        if (encerrada_)
+            return;
     }
     const qint64 proximo = *std::min_element(prazos_.begin(), prazos_.end());
-    timerPasso_.start(static_cast<int>(std::clamp<qint64>(proximo - agoraMs + 1, 0, 24LL * 3600 * 1000)));
+    timerPasso_.start(static_cast<int>(std::clamp<qint64>(proximo - agora() + 1, 0, 24LL * 3600 * 1000)));
 }
 
 void TSockThread::AbreTempoSincronismo()
