@@ -10,32 +10,40 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
-// 1,000 client-mode Superfacil fake clocks (this process) call one drennic process at
-// once, over loopback, on a database of its own on the server of scripts/db.sh
-// (KYV_DB_HOST, KYV_DB_PORT, KYV_DB_USER, KYV_DB_PASSWORD). Each clock holds 100 AFD
-// records and has one employee to include. Reported: clocks served (identified, with
-// their tbconectividade row), the time from connecting until every record is in tbafd
-// and every employee in tbcolabrep (the tasks first fall due 20 s after connecting,
-// and an employee send puts the AFD collection one interval later), the service's
-// database connections (goal: at most 2 x cores), its resident memory (goal: under
-// 300 MB) and its CPU over 30 s once idle (goal: under 2 % of one core).
+// drennic serving 1,000 and 10,000 client-mode Superfacil fake clocks that call it at
+// once over loopback, as after a restart of the service, on a database of its own on the
+// server of scripts/db.sh (KYV_DB_HOST, KYV_DB_PORT, KYV_DB_USER, KYV_DB_PASSWORD). The
+// clocks run in child processes of this program, 1,250 in each, so that they are not
+// the bottleneck. Each clock holds 100 AFD records and has one employee to include;
+// the company's interval is 5 minutes; every clock row holds 127.0.0.1, so the service
+// checks each peer's address. Reported in one run: clocks served, the time from
+// connecting until every record is in tbafd and every employee in tbcolabrep (goal:
+// within one interval), the service's database connections (goal: at most 2 x cores),
+// its peak resident memory (goal: under 500 MB), its CPU over 30 s while the clocks'
+// second cycles run with nothing to collect (goal: under 2 % of one core), and the time
+// SIGTERM takes with every connection open (goal: under 5 s), with the stored records
+// checked for gaps afterwards. The machine's load average is printed beside them.
 
 namespace {
 
-constexpr int Relogios = 1000;
 constexpr int RegistrosPorRelogio = 100;
+constexpr int RelogiosPorProcesso = 1250;
+constexpr int IntervaloMinutos = 5;
 constexpr int PrimeiroColetor = 100000;
 const QString Conexao = QStringLiteral("bench_drennic");
 QString NomeBanco;
@@ -61,64 +69,76 @@ qint64 Conta(const QString& sql)
     return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-bool CriaBanco()
+bool AbreServidor()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), Conexao);
     db.setHostName(qEnvironmentVariable("KYV_DB_HOST"));
     db.setPort(qEnvironmentVariableIntValue("KYV_DB_PORT"));
     db.setUserName(qEnvironmentVariable("KYV_DB_USER"));
     db.setPassword(qEnvironmentVariable("KYV_DB_PASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr, "bench_drennic: no database server (source the env file of scripts/db.sh): %s\n",
-                     db.lastError().text().toUtf8().constData());
-        return false;
-    }
+    if (db.open())
+        return true;
+    std::fprintf(stderr, "bench_drennic: no database server (source the env file of scripts/db.sh): %s\n",
+                 db.lastError().text().toUtf8().constData());
+    return false;
+}
+
+// A fresh database with one company and `relogios` clocks linked to it, each with its
+// REP number, address and one employee authorised on it that it does not hold yet.
+bool CriaBanco(int relogios)
+{
+    Executa(QStringLiteral("drop database if exists `%1`").arg(NomeBanco));
     if (!Executa(QStringLiteral("create database `%1` character set utf8mb4").arg(NomeBanco)) ||
         !Executa(QStringLiteral("use `%1`").arg(NomeBanco)))
         return false;
     Globais::TipoBanco = TiposBanco::MySQL;
     try {
-        TdmCriaBanco(db, TiposBanco::MySQL, QStringLiteral("bench")).CriaBanco();
-        AtualizaVersaoBanco(db, TiposBanco::MySQL);
+        TdmCriaBanco(Banco(), TiposBanco::MySQL, QStringLiteral("bench")).CriaBanco();
+        AtualizaVersaoBanco(Banco(), TiposBanco::MySQL);
     } catch (const ErroSistema& e) {
         std::fprintf(stderr, "bench_drennic: %s\n", e.mensagem().toUtf8().constData());
         return false;
     }
-    // One company, 1,000 clocks linked to it, each with its REP number.
     QSqlQuery empresa(Banco());
     if (!empresa.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")))
         return false;
     const int idEmpresa = empresa.lastInsertId().toInt();
     if (!Executa(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                                "dtimeconectividade) values (%1, 20, 20, 20)")
-                     .arg(idEmpresa)))
+                                "dtimeconectividade) values (%1, %2, 20, 20)")
+                     .arg(idEmpresa)
+                     .arg(IntervaloMinutos)))
         return false;
-    // One employee authorised on each clock, which does not hold him yet.
-    QStringList coletores, configs, vinculos, colaboradores, autorizacoes;
-    for (int i = 1; i <= Relogios; ++i) {
-        coletores << QStringLiteral("(%1, 'SF', 'REPSUP')").arg(PrimeiroColetor + i);
-        configs
-            << QStringLiteral("(%1, '%2', 'M%1')").arg(PrimeiroColetor + i).arg(i, 17, 10, QLatin1Char('0'));
-        vinculos << QStringLiteral("(%1, %2)").arg(idEmpresa).arg(PrimeiroColetor + i);
-        colaboradores << QStringLiteral("(%1, 'COLABORADOR %1', '%2', '%3', %4, 'N', 'N')")
-                             .arg(i)
-                             .arg(i, 20, 10, QLatin1Char('0'))
-                             .arg(10000000000LL + i)
-                             .arg(idEmpresa);
-        autorizacoes << QStringLiteral("(%1, %2)").arg(i).arg(PrimeiroColetor + i);
+    for (int inicio = 1; inicio <= relogios; inicio += 1000) {
+        QStringList coletores, configs, vinculos, colaboradores, autorizacoes;
+        for (int i = inicio; i < inicio + 1000 && i <= relogios; ++i) {
+            coletores << QStringLiteral("(%1, 'SF', 'REPSUP', '127.0.0.1', 'S')").arg(PrimeiroColetor + i);
+            configs << QStringLiteral("(%1, '%2', 'M%1')")
+                           .arg(PrimeiroColetor + i)
+                           .arg(i, 17, 10, QLatin1Char('0'));
+            vinculos << QStringLiteral("(%1, %2)").arg(idEmpresa).arg(PrimeiroColetor + i);
+            colaboradores << QStringLiteral("(%1, 'COLABORADOR %1', '%2', '%3', %4, 'N', 'N')")
+                                 .arg(i)
+                                 .arg(i, 20, 10, QLatin1Char('0'))
+                                 .arg(10000000000LL + i)
+                                 .arg(idEmpresa);
+            autorizacoes << QStringLiteral("(%1, %2)").arg(i).arg(PrimeiroColetor + i);
+        }
+        if (!Executa(QStringLiteral(
+                         "insert into tbcoletor (idcoletor, descricao, tipoequipamento, ip, ativo) values ") +
+                     coletores.join(u',')) ||
+            !Executa(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values ") +
+                     configs.join(u',')) ||
+            !Executa(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values ") +
+                     vinculos.join(u',')) ||
+            !Executa(
+                QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, idempresa, "
+                               "demitido, usadigital) values ") +
+                colaboradores.join(u',')) ||
+            !Executa(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values ") +
+                     autorizacoes.join(u',')))
+            return false;
     }
-    return Executa(QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values ") +
-                   coletores.join(u',')) &&
-           Executa(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values ") +
-                   configs.join(u',')) &&
-           Executa(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values ") +
-                   vinculos.join(u',')) &&
-           Executa(
-               QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, idempresa, "
-                              "demitido, usadigital) values ") +
-               colaboradores.join(u',')) &&
-           Executa(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values ") +
-                   autorizacoes.join(u','));
+    return true;
 }
 
 QByteArray LeProc(qint64 pid, const char* arquivo)
@@ -127,12 +147,12 @@ QByteArray LeProc(qint64 pid, const char* arquivo)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Resident memory in MB.
-double MemoriaResidente(qint64 pid)
+// A memory figure of /proc/<pid>/status in MB ("VmRSS:", "VmHWM:").
+double Memoria(qint64 pid, const QByteArray& campo)
 {
     for (const QByteArray& linha : LeProc(pid, "status").split('\n'))
-        if (linha.startsWith("VmRSS:"))
-            return linha.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (linha.startsWith(campo))
+            return linha.mid(campo.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
 
@@ -146,22 +166,52 @@ double TempoCpu(qint64 pid)
     return (campos[11].toDouble() + campos[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void Espera(const std::function<bool()>& pronto, int ms)
+double Carga()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').first().toDouble() : -1;
+}
+
+void Espera(const std::function<bool()>& pronto, qint64 ms, int passoMs = 1000)
 {
     QElapsedTimer relogio;
     relogio.start();
     while (!pronto() && relogio.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(passoMs, ms - relogio.elapsed() + 1)));
 }
 
-void BM_DrennicMilRelogios(benchmark::State& state)
+// A child process: the clocks `primeiro` to `primeiro` + `quantidade` - 1, calling
+// `porta` until their standard input closes. A clock whose connection drops calls again
+// five seconds later, as a clock does.
+int RodaRelogios(quint16 porta, int primeiro, int quantidade)
 {
+    std::vector<std::unique_ptr<RelogioClienteFake>> relogios;
+    for (int i = primeiro; i < primeiro + quantidade; ++i) {
+        auto relogio = std::make_unique<RelogioClienteFake>();
+        relogio->nrRep = QByteArray::number(i).rightJustified(17, '0');
+        relogio->origem = QHostAddress::LocalHost;
+        relogio->memoria.adicionaMarcacoes(RegistrosPorRelogio);
+        RelogioClienteFake* r = relogio.get();
+        QObject::connect(r, &RelogioClienteFake::desconectado, r,
+                         [r, porta] { QTimer::singleShot(5000, r, [r, porta] { r->conecta(porta); }); });
+        relogios.push_back(std::move(relogio));
+    }
+    for (auto& relogio : relogios)
+        relogio->conecta(porta);
+    QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&entrada, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    return QCoreApplication::exec();
+}
+
+void BM_Drennic(benchmark::State& state)
+{
+    const int relogios = static_cast<int>(state.range(0));
     QTemporaryDir pasta;
     const QString programa = pasta.filePath(QStringLiteral("drennic"));
     QTcpServer livre;
-    if (!pasta.isValid() || !QFile::copy(QStringLiteral(DRENNIC_PROGRAMA), programa) ||
-        !livre.listen(QHostAddress::LocalHost)) {
-        state.SkipWithError("no folder, program or port");
+    if (!CriaBanco(relogios) || !pasta.isValid() ||
+        !QFile::copy(QStringLiteral(DRENNIC_PROGRAMA), programa) || !livre.listen(QHostAddress::LocalHost)) {
+        state.SkipWithError("no database, folder, program or port");
         return;
     }
     const quint16 porta = livre.serverPort();
@@ -174,6 +224,7 @@ void BM_DrennicMilRelogios(benchmark::State& state)
     gravar(ini, Chaves::PortaTcp, porta);
 
     for (auto _ : state) {
+        const double cargaInicio = Carga();
         QProcess drennic;
         drennic.start(programa, {});
         if (!drennic.waitForStarted()) {
@@ -182,75 +233,100 @@ void BM_DrennicMilRelogios(benchmark::State& state)
         }
         const qint64 pid = drennic.processId();
         QThread::sleep(6); // it listens five seconds after start
-        std::vector<std::unique_ptr<RelogioClienteFake>> relogios;
-        for (int i = 1; i <= Relogios; ++i) {
-            auto relogio = std::make_unique<RelogioClienteFake>();
-            relogio->nrRep = QByteArray::number(i).rightJustified(17, '0');
-            relogio->memoria.adicionaMarcacoes(RegistrosPorRelogio);
-            relogios.push_back(std::move(relogio));
-        }
+        std::vector<std::unique_ptr<QProcess>> processos;
         QElapsedTimer desdeConexao;
         desdeConexao.start();
-        for (auto& relogio : relogios)
-            relogio->conecta(porta);
-        const QString servidos = QStringLiteral("select count(*) from tbconectividade");
-        Espera([&] { return Conta(servidos) >= Relogios; }, 60000);
-        const qint64 registros = static_cast<qint64>(Relogios) * RegistrosPorRelogio;
+        for (int primeiro = 1; primeiro <= relogios; primeiro += RelogiosPorProcesso) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--relogios"), QString::number(porta), QString::number(primeiro),
+                      QString::number(std::min(RelogiosPorProcesso, relogios - primeiro + 1))});
+            processos.push_back(std::move(p));
+        }
+        const qint64 registros = static_cast<qint64>(relogios) * RegistrosPorRelogio;
+        const qint64 intervaloMs = IntervaloMinutos * 60 * 1000LL;
         Espera(
             [&] {
                 return Conta(QStringLiteral("select count(*) from tbafd")) >= registros &&
-                       Conta(QStringLiteral("select count(*) from tbcolabrep")) >= Relogios;
+                       Conta(QStringLiteral("select count(*) from tbcolabrep")) >= relogios;
             },
-            300000);
+            intervaloMs + 60000);
         const double segundosAteArmazenar = desdeConexao.elapsed() / 1000.0;
         const qint64 armazenados = Conta(QStringLiteral("select count(*) from tbafd"));
         const qint64 incluidos = Conta(QStringLiteral("select count(*) from tbcolabrep"));
-        Espera([] { return false; }, 2000);
-        const qint64 atendidos = Conta(servidos);
+        const qint64 atendidos = Conta(QStringLiteral("select count(*) from tbconectividade"));
         const qint64 conexoes =
             Conta(QStringLiteral("select count(*) from information_schema.processlist where db = '%1'")
                       .arg(NomeBanco)) -
             1;
-        const double memoria = MemoriaResidente(pid);
+        // Idle: the second cycles, with nothing to collect, start one interval after the
+        // first (20 s after connecting, spread over half the interval).
+        Espera([] { return false; }, std::max<qint64>(2000, intervaloMs + 30000 - desdeConexao.elapsed()));
         const double cpuAntes = TempoCpu(pid);
         Espera([] { return false; }, 30000);
         const double cpu = (TempoCpu(pid) - cpuAntes) / 30.0 * 100.0;
+        const qint64 abertas = Conta(QStringLiteral("select count(*) from tbconectividade"));
+        const double memoria = Memoria(pid, "VmHWM:");
+        QElapsedTimer termino;
+        termino.start();
         drennic.terminate();
-        drennic.waitForFinished(10000);
+        const bool terminou = drennic.waitForFinished(30000);
+        const double segundosTermino = termino.elapsed() / 1000.0;
+        if (!terminou)
+            drennic.kill();
+        for (auto& p : processos) {
+            p->closeWriteChannel();
+            if (!p->waitForFinished(20000))
+                p->kill();
+        }
+        const qint64 comLacuna =
+            Conta(QStringLiteral("select count(*) from (select idcoletor from tbafd group by "
+                                 "idcoletor having max(nsr) <> count(*)) lacunas"));
+        const double cargaFim = Carga();
         state.counters["clocks_served"] = static_cast<double>(atendidos);
         state.counters["records_stored"] = static_cast<double>(armazenados);
-        state.counters["employees_included"] = static_cast<double>(incluidos);
         state.counters["s_until_stored"] = segundosAteArmazenar;
         state.counters["db_connections"] = static_cast<double>(conexoes);
-        state.counters["rss_MB"] = memoria;
+        state.counters["peak_rss_MB"] = memoria;
         state.counters["idle_cpu_pct"] = cpu;
-        std::printf("drennic, %d clocks at once: %lld served; %lld of %lld records and %lld of %d employees "
-                    "stored %.1f s after connecting; %lld database connections (goal <= %d), "
-                    "%.1f MB resident (goal < 300), %.2f %% of one core over 30 s idle (goal < 2)\n",
-                    Relogios, static_cast<long long>(atendidos), static_cast<long long>(armazenados),
-                    static_cast<long long>(registros), static_cast<long long>(incluidos), Relogios,
-                    segundosAteArmazenar, static_cast<long long>(conexoes), 2 * QThread::idealThreadCount(),
-                    memoria, cpu);
+        state.counters["sigterm_s"] = segundosTermino;
+        std::printf(
+            "drennic, %d clocks at once (%zu clock processes, load %.0f to %.0f on %d cores): %lld served; "
+            "%lld of %lld records and %lld of %d employees stored %.1f s after connecting (goal < %d); "
+            "%lld database connections (goal <= %d); peak %.1f MB resident (goal < 500); %.2f %% of one "
+            "core over 30 s of cycles with nothing to collect (goal < 2); SIGTERM with %lld clocks "
+            "connected ended in %.2f s (goal < 5)%s; clocks with a gap in tbafd: %lld\n",
+            relogios, processos.size(), cargaInicio, cargaFim, QThread::idealThreadCount(),
+            static_cast<long long>(atendidos), static_cast<long long>(armazenados),
+            static_cast<long long>(registros), static_cast<long long>(incluidos), relogios,
+            segundosAteArmazenar, IntervaloMinutos * 60, static_cast<long long>(conexoes),
+            2 * QThread::idealThreadCount(), memoria, cpu, static_cast<long long>(abertas), segundosTermino,
+            terminou && drennic.exitCode() == 0 ? "" : " (did not end cleanly)",
+            static_cast<long long>(comLacuna));
+        std::fflush(stdout);
     }
 }
-BENCHMARK(BM_DrennicMilRelogios)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Drennic)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--relogios")
+        return RodaRelogios(static_cast<quint16>(QByteArray(argv[2]).toUInt()), QByteArray(argv[3]).toInt(),
+                            QByteArray(argv[4]).toInt());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     NomeBanco = QStringLiteral("kyvb_drennic_%1").arg(QCoreApplication::applicationPid());
     int resultado = 1;
-    if (CriaBanco()) {
+    if (AbreServidor()) {
         benchmark::RunSpecifiedBenchmarks();
         resultado = 0;
-    }
-    if (Banco().isOpen())
         Executa(QStringLiteral("drop database if exists `%1`").arg(NomeBanco));
+    }
     QSqlDatabase::removeDatabase(Conexao);
     benchmark::Shutdown();
     return resultado;

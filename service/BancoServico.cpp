@@ -6,43 +6,57 @@
 #include "drivers/henry/prisma/DigitaisPrisma.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-// A prepared statement on the worker's connection; a failure closes a lost connection
-// and throws ErroBanco with the step.
+// A prepared statement on the worker's connection, prepared once per connection; a
+// failure closes a lost connection and throws ErroBanco with the step.
 class BancoServico::Consulta
 {
 public:
-    Consulta(BancoServico& dono, const QString& sql) : dono_(dono), consulta_(dono.banco())
+    Consulta(BancoServico& dono, const QString& sql) : dono_(dono)
     {
-        if (!consulta_.prepare(sql))
-            falha(QStringLiteral("preparar"));
+        std::unique_ptr<QSqlQuery>& preparada = dono.preparadas_[sql];
+        if (!preparada) {
+            auto nova = std::make_unique<QSqlQuery>(dono.banco());
+            if (!nova->prepare(sql)) {
+                dono.preparadas_.erase(sql);
+                falhaAoPreparar(*nova);
+            }
+            preparada = std::move(nova);
+        }
+        consulta_ = preparada.get();
     }
     Consulta& valor(const QString& nome, const QVariant& v)
     {
-        consulta_.bindValue(nome, v);
+        consulta_->bindValue(nome, v);
         return *this;
     }
-    QSqlQuery executa(const QString& passo)
+    // The statement with its rows, owned by the connection: they are read before it
+    // runs again.
+    QSqlQuery& executa(const QString& passo)
     {
-        if (!consulta_.exec())
-            falha(passo);
-        return std::move(consulta_);
+        if (!consulta_->exec())
+            falha(passo, consulta_->lastError());
+        return *consulta_;
     }
 
 private:
-    [[noreturn]] void falha(const QString& passo)
+    [[noreturn]] void falhaAoPreparar(const QSqlQuery& consulta)
     {
-        const QSqlError erro = consulta_.lastError();
+        falha(QStringLiteral("preparar"), consulta.lastError());
+    }
+    [[noreturn]] void falha(const QString& passo, const QSqlError& erro)
+    {
         if (ConexaoPerdida(erro))
-            dono_.banco().close();
+            dono_.fecha();
         throw ErroBanco(passo, erro);
     }
 
     BancoServico& dono_;
-    QSqlQuery consulta_;
+    QSqlQuery* consulta_ = nullptr;
 };
 
 BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor)
@@ -52,6 +66,7 @@ BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString a
 
 BancoServico::~BancoServico()
 {
+    preparadas_.clear();
     if (QSqlDatabase::contains(nome_)) {
         QSqlDatabase::database(nome_, false).close();
         QSqlDatabase::removeDatabase(nome_);
@@ -75,13 +90,20 @@ QSqlDatabase BancoServico::banco()
     return db;
 }
 
+void BancoServico::fecha()
+{
+    preparadas_.clear();
+    if (QSqlDatabase::contains(nome_))
+        QSqlDatabase::database(nome_, false).close();
+}
+
 template <typename F> auto BancoServico::naConexao(F&& trabalho)
 {
     try {
         return trabalho(banco());
     } catch (const ErroBanco& e) {
         if (ConexaoPerdida(e.erroBanco()))
-            banco().close();
+            fecha();
         throw;
     }
 }
@@ -96,49 +118,39 @@ bool BancoServico::aberto() const
     return QSqlDatabase::contains(nome_) && QSqlDatabase::database(nome_, false).isOpen();
 }
 
-std::optional<BancoServico::Relogio> BancoServico::relogioPorMac(const QString& mac)
+QList<BancoServico::Relogio> BancoServico::relogiosCadastrados()
 {
-    QSqlQuery q =
-        Consulta(*this, QStringLiteral("select tbcoletor.idcoletor, tbconfigrepsup.nr_rep, "
-                                       "tbcoletor.filtramesmaempresa from tbcoletor inner join "
-                                       "tbconfigrepsup on tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
-                                       "where tbconfigrepsup.mac = :pmac"))
-            .valor(QStringLiteral(":pmac"), mac)
-            .executa(QStringLiteral("buscar relógio pelo MAC"));
-    if (!q.next())
-        return std::nullopt;
-    Relogio r;
-    r.idColetor = q.value(0).toInt();
-    r.numeroREP = q.value(1).toString().left(17);
-    r.filtraMesmaEmpresa = q.value(2).toString() == QLatin1String("S");
-    return r;
-}
-
-std::optional<BancoServico::Relogio> BancoServico::relogioPorNumero(const QString& numeroREP)
-{
-    QSqlQuery q =
-        Consulta(*this, QStringLiteral(
-                            "select tbempresa.idempresa, tbcoletor.idcoletor, tbcoletor.filtramesmaempresa "
-                            "from tbcoletor left join tbempresarep on tbempresarep.idcoletor = "
-                            "tbcoletor.idcoletor left join tbempresa on tbempresa.idempresa = "
-                            "tbempresarep.idempresa inner join tbconfigrepsup on "
-                            "tbconfigrepsup.idcoletor = tbcoletor.idcoletor "
-                            "where tbconfigrepsup.nr_rep = :pnrrep"))
-            .valor(QStringLiteral(":pnrrep"), numeroREP)
-            .executa(QStringLiteral("buscar empresa"));
-    if (!q.next())
-        return std::nullopt;
-    Relogio r;
-    r.idEmpresa = q.value(0).toInt();
-    r.idColetor = q.value(1).toInt();
-    r.filtraMesmaEmpresa = q.value(2).toString() == QLatin1String("S");
-    r.numeroREP = numeroREP;
-    return r;
+    QHash<int, int> empresas;
+    QSqlQuery& vinculos = Consulta(*this, QStringLiteral("select tbempresarep.idcoletor, tbempresa.idempresa "
+                                                         "from tbempresarep inner join tbempresa on "
+                                                         "tbempresa.idempresa = tbempresarep.idempresa"))
+                              .executa(QStringLiteral("ler as empresas dos relógios"));
+    while (vinculos.next())
+        if (!empresas.contains(vinculos.value(0).toInt())) // the first company of the clock
+            empresas.insert(vinculos.value(0).toInt(), vinculos.value(1).toInt());
+    QSqlQuery& q =
+        Consulta(*this, QStringLiteral("select tbconfigrepsup.idcoletor, tbconfigrepsup.nr_rep, "
+                                       "tbconfigrepsup.mac, tbcoletor.filtramesmaempresa, tbcoletor.ip "
+                                       "from tbconfigrepsup inner join tbcoletor on "
+                                       "tbcoletor.idcoletor = tbconfigrepsup.idcoletor"))
+            .executa(QStringLiteral("ler os relógios"));
+    QList<Relogio> relogios;
+    while (q.next()) {
+        Relogio r;
+        r.idColetor = q.value(0).toInt();
+        r.idEmpresa = empresas.value(r.idColetor);
+        r.numeroREP = q.value(1).toString().left(17);
+        r.mac = q.value(2).toString();
+        r.filtraMesmaEmpresa = q.value(3).toString() == QLatin1String("S");
+        r.ip = q.value(4).toString().trimmed();
+        relogios.append(r);
+    }
+    return relogios;
 }
 
 void BancoServico::garanteConectividade(int idColetor)
 {
-    QSqlQuery q =
+    QSqlQuery& q =
         Consulta(*this, QStringLiteral("select count(*) from tbconectividade where idcoletor = :pidcoletor"))
             .valor(QStringLiteral(":pidcoletor"), idColetor)
             .executa(QStringLiteral("ler conectividade"));
@@ -155,7 +167,7 @@ void BancoServico::garanteConectividade(int idColetor)
 
 std::optional<int> BancoServico::intervaloEmpresa(int idEmpresa)
 {
-    QSqlQuery q =
+    QSqlQuery& q =
         Consulta(*this, QStringLiteral("select dtimekyvrelogio as tempocoleta from tbagendamonitora "
                                        "where idempresa = :pidempresa"))
             .valor(QStringLiteral(":pidempresa"), idEmpresa)
@@ -210,8 +222,8 @@ void BancoServico::gravaRegistros(int idColetor, const QList<RegistroAFD>& regis
 {
     if (agoraServidor_.isEmpty())
         throw ErroSistema(QStringLiteral("Banco de dados sem hora do servidor configurada."));
-    QSqlQuery hora = Consulta(*this, QStringLiteral("select %1").arg(agoraServidor_))
-                         .executa(QStringLiteral("ler a hora do servidor"));
+    QSqlQuery& hora = Consulta(*this, QStringLiteral("select %1").arg(agoraServidor_))
+                          .executa(QStringLiteral("ler a hora do servidor"));
     if (!hora.next())
         throw ErroBanco(QStringLiteral("ler a hora do servidor"));
     const QDateTime coletadoEm = hora.value(0).toDateTime();
@@ -279,10 +291,10 @@ void BancoServico::gravaSemBatidas(int idColetor)
 
 QString BancoServico::filtraMesmaEmpresa(int idColetor)
 {
-    QSqlQuery q = Consulta(*this, QStringLiteral("select filtramesmaempresa from tbcoletor "
-                                                 "where idcoletor = :pidcoletor"))
-                      .valor(QStringLiteral(":pidcoletor"), idColetor)
-                      .executa(QStringLiteral("abrir tbcoletor"));
+    QSqlQuery& q = Consulta(*this, QStringLiteral("select filtramesmaempresa from tbcoletor "
+                                                  "where idcoletor = :pidcoletor"))
+                       .valor(QStringLiteral(":pidcoletor"), idColetor)
+                       .executa(QStringLiteral("abrir tbcoletor"));
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -301,7 +313,7 @@ QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor, const
 
 QStringList BancoServico::codigosReferencia(int idColaborador)
 {
-    QSqlQuery q =
+    QSqlQuery& q =
         Consulta(*this, QStringLiteral("select codigoref from tbreferencia "
                                        "where idcolaborador = :pidcolaborador order by idreferencia"))
             .valor(QStringLiteral(":pidcolaborador"), idColaborador)
@@ -317,11 +329,12 @@ void BancoServico::confirmaColaborador(const QString& pis, int idColetor)
     const QString codigo = QString::number(idColetor);
     naConexao([&](const QSqlDatabase& db) {
         Transacao transacao(db, QStringLiteral("atualizar colabrep"));
-        QSqlQuery existe = Consulta(*this, QStringLiteral("select count(*) from tbcolabrep where pis = :ppis "
-                                                          "and codigocoletor = :pcodigocoletor"))
-                               .valor(QStringLiteral(":ppis"), pis)
-                               .valor(QStringLiteral(":pcodigocoletor"), codigo)
-                               .executa(QStringLiteral("ler colabrep"));
+        QSqlQuery& existe =
+            Consulta(*this, QStringLiteral("select count(*) from tbcolabrep where pis = :ppis "
+                                           "and codigocoletor = :pcodigocoletor"))
+                .valor(QStringLiteral(":ppis"), pis)
+                .valor(QStringLiteral(":pcodigocoletor"), codigo)
+                .executa(QStringLiteral("ler colabrep"));
         const bool temLinha = existe.next() && existe.value(0).toInt() > 0;
         Consulta(*this, temLinha
                             ? QStringLiteral("update tbcolabrep set reenviar = 'N' where pis = :ppis and "
@@ -346,7 +359,7 @@ void BancoServico::removeColaborador(const QString& pis, int idColetor)
 
 QList<BancoServico::ColaboradorRecolher> BancoServico::digitaisRecolher(int idColetor)
 {
-    QSqlQuery q =
+    QSqlQuery& q =
         Consulta(*this,
                  QStringLiteral("select c.idcolaborador, c.matricula, c.nome, c.pis from tbcolabrep r "
                                 "inner join tbcolaborador c on c.pis = r.pis "
@@ -382,7 +395,7 @@ void BancoServico::gravaDigitaisRecebidas(int idColetor, int idColaborador,
 
 QList<BancoServico::DigitalEnviar> BancoServico::digitaisEnviar(int idColetor)
 {
-    QSqlQuery q =
+    QSqlQuery& q =
         Consulta(*this,
                  QStringLiteral("select c.idcolaborador, c.matricula, c.nome, c.pis, d.tipoequipamento, "
                                 "d.digital from tbcolabrep r "
@@ -394,8 +407,9 @@ QList<BancoServico::DigitalEnviar> BancoServico::digitaisEnviar(int idColetor)
             .executa(QStringLiteral("ler as digitais a enviar"));
     QList<DigitalEnviar> lista;
     while (q.next())
-        lista.append({{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()},
-                      q.value(4).toString(),
-                      q.value(5).toByteArray()});
+        lista.append(
+            {{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()},
+             q.value(4).toString(),
+             q.value(5).toByteArray()});
     return lista;
 }

@@ -8,10 +8,13 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 // One worker's database connection, shared by the clock connections it serves. It
 // opens on first use and again after the server was lost. The service's statements
@@ -38,11 +41,12 @@ public:
         int idEmpresa = 0; // 0: no company link
         QString numeroREP;
         bool filtraMesmaEmpresa = false;
+        QString ip; // tbcoletor.ip: where the clock is
+        QString mac;
     };
-    // The clock whose tbconfigrepsup.mac is `mac`.
-    std::optional<Relogio> relogioPorMac(const QString& mac);
-    // The clock whose tbconfigrepsup.nr_rep is `numeroREP`, with its company.
-    std::optional<Relogio> relogioPorNumero(const QString& numeroREP);
+    // Every clock of tbconfigrepsup with its tbcoletor row and its first company (0 when
+    // it has none), for the identification of clocks.
+    QList<Relogio> relogiosCadastrados();
     // The writes below stamp the server's time: with an engine that has none set, they
     // write nothing.
     // Creates the clock's tbconectividade row (status "OK") when it has none.
@@ -119,7 +123,10 @@ private:
     // Runs `trabalho` on the connection; a lost connection is closed so that the next
     // use opens it again.
     template <typename F> auto naConexao(F&& trabalho);
+    // Closes the connection and drops its prepared statements.
+    void fecha();
 
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> preparadas_; // on the open connection
     QString nome_;
     ParametrosConexao parametros_;
     QString agoraServidor_;

@@ -39,5 +39,7 @@ ConfiguracaoServico LeConfiguracaoServico(const IniFile& ini, const QString& pas
     c.qualBanco = ler(ini, Chaves::QualBanco);
     c.portaTcp = ler(ini, Chaves::PortaTcp);
     c.driverOdbc = DriverOdbc(c.qualBanco, ini);
+    c.verificaIpRelogio = ler(ini, Chaves::VerificaIpRelogio);
+    c.maximoConexoes = ler(ini, Chaves::MaximoConexoes);
     return c;
 }

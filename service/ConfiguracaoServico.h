@@ -21,6 +21,8 @@ struct ConfiguracaoServico
     int qualBanco = 0;
     int portaTcp = 3000;
     QString driverOdbc; // SQL Server and Oracle: the ODBC driver's name ([DADOS])
+    bool verificaIpRelogio = true; // a clock is served only from its tbcoletor.ip
+    int maximoConexoes = 0;        // 0: sized from the open-file limit
 
     // The connection of a worker: the engine picks the Qt driver; a port that is not
     // a number gives the driver's default.

@@ -23,25 +23,34 @@ QString LogResposta(const QByteArray& payload)
 
 DigitaisServico::DigitaisServico(TSockThread& conexao) : conexao_(conexao)
 {
-    conexao_.defineTarefa(TSockThread::RecolherDigitais, [this](TSockThread&) { return RecebeDigitais(); });
+    conexao_.defineTarefa(TSockThread::RecolherDigitais,
+                          [this](TSockThread&) { return iniciaRecolhimento(); });
     conexao_.defineResposta(CMD_RECEBEDIGITAL, [this](const QByteArray& p) { respostaRecebe(p); });
     conexao_.defineTarefa(TSockThread::EnviarDigitais, [this](TSockThread&) { return iniciaEnvio(); });
     conexao_.defineResposta(CMD_ENVIADIGITAIS, [this](const QByteArray& p) { respostaEnvio(p); });
 }
 
-bool DigitaisServico::RecebeDigitais()
+bool DigitaisServico::iniciaRecolhimento()
 {
-    QList<BancoServico::ColaboradorRecolher> fila;
     try {
-        fila = conexao_.Banco().digitaisRecolher(conexao_.IdColetor());
+        filaRecolher_ = conexao_.Banco().digitaisRecolher(conexao_.IdColetor());
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Falha ao processar. Mensagem: ") + e.mensagem());
+        filaRecolher_.clear();
         return false;
     }
-    for (const BancoServico::ColaboradorRecolher& colaborador : fila) {
+    return RecebeDigitais();
+}
+
+bool DigitaisServico::RecebeDigitais()
+{
+    while (!filaRecolher_.isEmpty()) {
+        const BancoServico::ColaboradorRecolher colaborador = filaRecolher_.first();
         int& pedidos = pedidos_[colaborador.pis];
-        if (pedidos >= TentativasPorConexao)
+        if (pedidos >= TentativasPorConexao) {
+            filaRecolher_.removeFirst();
             continue;
+        }
         ++pedidos;
         atual_ = colaborador;
         conexao_.GravaLog(QStringLiteral("Receber digital de ") + colaborador.matricula +
@@ -64,8 +73,10 @@ void DigitaisServico::respostaRecebe(const QByteArray& payload)
             conexao_.GravaLog(QStringLiteral("Digital não foi recolhida!"));
             conexao_.Banco().marcaBiometria(atual_.pis, conexao_.IdColetor(),
                                             QStringLiteral("FALHARECEPCAO"));
+            atendido();
         } else if (resposta.dados.startsWith('D')) {
             trataRecebidas(resposta.dados);
+            atendido();
         }
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Falha ao processar. Mensagem: ") + e.mensagem());
@@ -74,6 +85,12 @@ void DigitaisServico::respostaRecebe(const QByteArray& payload)
     }
     if (!RecebeDigitais())
         conexao_.FimDaTarefa();
+}
+
+void DigitaisServico::atendido()
+{
+    if (!filaRecolher_.isEmpty())
+        filaRecolher_.removeFirst();
 }
 
 void DigitaisServico::trataRecebidas(const QByteArray& dados)
@@ -122,7 +139,8 @@ bool DigitaisServico::EnviaDigitais()
         QString motivo = QStringLiteral("nenhuma digital em forma que o relógio aceite");
         if (!envio.modelos.isEmpty()) {
             try {
-                requisicao = Prisma::RequisicaoED(Prisma::DadosDigitais(colaborador.matricula, envio.modelos));
+                requisicao =
+                    Prisma::RequisicaoED(Prisma::DadosDigitais(colaborador.matricula, envio.modelos));
             } catch (const ErroSistema& e) {
                 motivo = e.mensagem();
             }
@@ -136,8 +154,8 @@ bool DigitaisServico::EnviaDigitais()
             }
             continue;
         }
-        conexao_.GravaLog(QStringLiteral("Enviar digital de ") + colaborador.matricula + QStringLiteral(" - ") +
-                          colaborador.nome);
+        conexao_.GravaLog(QStringLiteral("Enviar digital de ") + colaborador.matricula +
+                          QStringLiteral(" - ") + colaborador.nome);
         if (envio.deixadas > 0)
             conexao_.GravaLog(
                 QStringLiteral("%1 digital(is) deixada(s) de fora: forma que o relógio não aceita")
@@ -163,7 +181,8 @@ void DigitaisServico::respostaEnvio(const QByteArray& payload)
                                                    : QString::fromLatin1(payload.mid(6, DigitosCodigo))));
                 conexao_.GravaLogUsuario(colaborador.idColaborador, EnviarBiometria, false, QString());
             } else {
-                conexao_.Banco().marcaBiometria(colaborador.pis, conexao_.IdColetor(), QStringLiteral("ENVIADA"));
+                conexao_.Banco().marcaBiometria(colaborador.pis, conexao_.IdColetor(),
+                                                QStringLiteral("ENVIADA"));
                 conexao_.GravaLogUsuario(colaborador.idColaborador, EnviarBiometria, true, QString());
                 conexao_.GravaLog(QStringLiteral("Digital enviada!"));
             }

@@ -11,7 +11,8 @@
 class TSockThread;
 
 // Tasks D and E of a clock connection: the fingerprint queues of tbcolabrep.
-// D works off the clock's 'RECOLHER' queue, one RD request per employee. Templates
+// D reads the clock's 'RECOLHER' queue once per cycle and works it off, one RD request
+// per employee. Templates
 // received become his "PRISMA" templates, his row of the clock 'RECEBIDA' and his rows
 // of the other clocks 'ENVIAR'; a refusal leaves 'FALHARECEPCAO'. An employee neither
 // collected nor refused is asked at most three times per connection and then left
@@ -28,6 +29,8 @@ class DigitaisServico
 public:
     explicit DigitaisServico(TSockThread& conexao);
 
+    // Reads the collect queue and asks for its first employee; false when none can go.
+    bool iniciaRecolhimento();
     // Asks for the templates of the next employee of the queue; false when none is left.
     bool RecebeDigitais();
     // Reads the send queue and sends its first employee; false when none can go.
@@ -45,11 +48,14 @@ private:
 
     void respostaRecebe(const QByteArray& payload);
     void trataRecebidas(const QByteArray& dados);
+    // The employee asked leaves the collect queue: collected or refused.
+    void atendido();
     // Sends the next employee of the send queue that can go; false when none is left.
     bool EnviaDigitais();
     void respostaEnvio(const QByteArray& payload);
 
     TSockThread& conexao_;
+    QList<BancoServico::ColaboradorRecolher> filaRecolher_; // its first is asked
     BancoServico::ColaboradorRecolher atual_;
     QHash<QString, int> pedidos_; // RD requests per PIS on this connection
     QList<Envio> envios_;         // the send queue of the running task

@@ -1,15 +1,34 @@
 #include "service/TServidorRepTCP.h"
 
 #include "service/BancoServico.h"
+#include "service/DespachanteEpoll.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+int MaximoConexoesPadrao(int trabalhadores)
+{
+    constexpr int Alvo = 12000;
+    constexpr int Reserva = 64;
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+        return Alvo;
+    const auto livres = static_cast<long long>(limite.rlim_cur) - Reserva - 2LL * trabalhadores;
+    return static_cast<int>(std::clamp<long long>(livres, 1, Alvo));
+}
+
 TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& configuracao,
-                                       const LogServico& log, const TemposServico& tempos)
+                                       const LogServico& log, const TemposServico& tempos,
+                                       PortariaServico& portaria)
     : banco_(std::make_unique<BancoServico>(QStringLiteral("drennic%1").arg(numero),
                                             configuracao.parametros(), configuracao.agoraServidor())),
-      log_(log), tempos_(tempos)
+      log_(log), tempos_(tempos), portaria_(portaria)
 {
 }
 
@@ -23,7 +42,7 @@ void TrabalhadorServico::recebe(qintptr descritor)
         --conexoes_;
         return;
     }
-    auto* conexao = new TSockThread(socket, *banco_, log_, tempos_, this);
+    auto* conexao = new TSockThread(socket, *banco_, log_, tempos_, portaria_, this);
     connect(conexao, &TSockThread::finalizada, this, [this] { --conexoes_; });
     conexao->inicia();
 }
@@ -40,13 +59,16 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
                                  QObject* parent)
     : QTcpServer(parent), configuracao_(std::move(configuracao)),
       log_(configuracao_.pastaSistema, configuracao_.debug, configuracao_.debugCom),
-      tempos_(std::move(tempos))
+      tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio)
 {
     if (trabalhadores <= 0)
         trabalhadores = std::max(1, QThread::idealThreadCount());
+    maximoConexoes_ =
+        configuracao_.maximoConexoes > 0 ? configuracao_.maximoConexoes : MaximoConexoesPadrao(trabalhadores);
     for (int i = 0; i < trabalhadores; ++i) {
         auto* thread = new QThread;
-        auto* trabalhador = new TrabalhadorServico(i, configuracao_, log_, tempos_);
+        thread->setEventDispatcher(new DespachanteEpoll);
+        auto* trabalhador = new TrabalhadorServico(i, configuracao_, log_, tempos_, portaria_);
         trabalhador->moveToThread(thread);
         thread->start();
         trabalhadores_.emplace_back(thread, trabalhador);
@@ -76,15 +98,22 @@ void TServidorRepTCP::encerra()
 {
     tmIniciaServico_.stop();
     close();
+    // Every worker ends at once, each after the event it is serving (a batch is stored
+    // whole or not at all): its loop leaves the sockets that are ready for later and
+    // runs the end first; then its thread ends.
     for (auto& [thread, trabalhador] : trabalhadores_) {
+        if (QAbstractEventDispatcher* laco = thread->eventDispatcher())
+            laco->interrupt();
         QMetaObject::invokeMethod(
             trabalhador,
             [t = trabalhador] {
                 t->encerra();
-                delete t;
+                t->deleteLater(); // deleted as its thread finishes
+                QThread::currentThread()->quit();
             },
-            Qt::BlockingQueuedConnection);
-        thread->quit();
+            Qt::QueuedConnection);
+    }
+    for (auto& [thread, trabalhador] : trabalhadores_) {
         thread->wait();
         delete thread;
     }
@@ -101,6 +130,15 @@ int TServidorRepTCP::conexoes() const
 
 void TServidorRepTCP::incomingConnection(qintptr descritor)
 {
+    if (conexoes() >= maximoConexoes_) {
+        ::close(static_cast<int>(descritor));
+        if (!recusando_)
+            log_.grava(QStringLiteral("CONEXAO"), QString(),
+                       QStringLiteral("Conexões recusadas: limite de %1 conexões").arg(maximoConexoes_));
+        recusando_ = true;
+        return;
+    }
+    recusando_ = false;
     TrabalhadorServico* escolhido = nullptr;
     for (const auto& par : trabalhadores_)
         if (!escolhido || par.second->conexoes() < escolhido->conexoes())

@@ -21,7 +21,7 @@ class TrabalhadorServico : public QObject
     Q_OBJECT
 public:
     TrabalhadorServico(int numero, const ConfiguracaoServico& configuracao, const LogServico& log,
-                       const TemposServico& tempos);
+                       const TemposServico& tempos, PortariaServico& portaria);
     ~TrabalhadorServico() override;
 
     // Connections handed to it and not yet ended.
@@ -37,11 +37,18 @@ private:
     std::unique_ptr<BancoServico> banco_;
     const LogServico& log_;
     TemposServico tempos_;
+    PortariaServico& portaria_;
     std::atomic<int> conexoes_{0};
 };
 
+// The connection cap when none is set: enough for 10,000 clocks and some to spare, within
+// the process's open-file limit less what the workers' database connections, the logs
+// and the program need.
+int MaximoConexoesPadrao(int trabalhadores);
+
 // The service: reads nothing itself (its settings are given), starts listening a while
-// after start and hands each accepted connection to the least busy worker.
+// after start and hands each accepted connection to the least busy worker; beyond the
+// connection cap a connection is closed at once.
 class TServidorRepTCP : public QTcpServer
 {
     Q_OBJECT
@@ -56,6 +63,8 @@ public:
     // Stops listening, ends every connection and every worker.
     void encerra();
     int conexoes() const;
+    int maximoConexoes() const { return maximoConexoes_; }
+    const PortariaServico& portaria() const { return portaria_; }
     int trabalhadores() const { return static_cast<int>(trabalhadores_.size()); }
 
 signals:
@@ -69,6 +78,9 @@ private:
     ConfiguracaoServico configuracao_;
     LogServico log_;
     TemposServico tempos_;
+    PortariaServico portaria_;
+    int maximoConexoes_;
+    bool recusando_ = false;
     QTimer tmIniciaServico_;
     QHostAddress endereco_;
     std::vector<std::pair<QThread*, TrabalhadorServico*>> trabalhadores_;

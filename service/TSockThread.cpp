@@ -11,8 +11,15 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The log a connection may fill per hour: a peer not yet identified little, a clock
+// enough for a day of debug traces of a busy clock.
+constexpr qint64 JanelaCotaMs = 3600 * 1000;
+constexpr qint64 CotaAnonima = 16 * 1024;
+constexpr qint64 CotaRelogio = 16 * 1024 * 1024;
 
 // The data of an answer text ("+RC+000+..."): what follows its command and its code.
 QByteArray DadosDaResposta(QByteArray texto)
@@ -29,8 +36,9 @@ QByteArray DadosDaResposta(QByteArray texto)
 } // namespace
 
 TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log,
-                         const TemposServico& tempos, QObject* parent)
-    : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos),
+                         const TemposServico& tempos, PortariaServico& portaria, QObject* parent)
+    : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos), portaria_(portaria),
+      par_(socket->peerAddress()), cota_(CotaAnonima, JanelaCotaMs),
       tempoSincronismo_(tempos.tempoSincronismo)
 {
     socket_->setParent(this);
@@ -39,6 +47,8 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     timerSilencio_.setSingleShot(true);
     timerSilencio_.setInterval(tempos_.silencioMs);
     timerPasso_.setSingleShot(true);
+    timerIdentificacao_.setSingleShot(true);
+    connect(&timerIdentificacao_, &QTimer::timeout, this, &TSockThread::semIdentificacao);
     connect(&timerSilencio_, &QTimer::timeout, this, &TSockThread::silencio);
     connect(&timerPasso_, &QTimer::timeout, this, &TSockThread::proximoPasso);
     connect(socket_, &QTcpSocket::readyRead, this, &TSockThread::leBytes);
@@ -53,6 +63,7 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
 TSockThread::~TSockThread()
 {
     socket_->disconnect(this);
+    portaria_.libera(idColetor_, this);
 }
 
 void TSockThread::defineTarefa(Tarefa tarefa, TarefaPeriodica executa)
@@ -88,6 +99,7 @@ void TSockThread::inicia()
         encerra();
         return;
     }
+    timerIdentificacao_.start(tempos_.prazoIdentificacaoMs);
     timerPasso_.start(0);
     if (socket_->bytesAvailable() > 0)
         leBytes();
@@ -100,7 +112,23 @@ qint64 TSockThread::intervaloMs() const
 
 void TSockThread::GravaLog(const QString& mensagem) const
 {
-    log_.grava(NomeComando(), numeroREP_, mensagem);
+    if (!log_.ativo())
+        return;
+    // Before the clock is admitted its lines go to "log.txt", whatever number it states.
+    const QString arquivo = admitido_ ? numeroREP_ : QString();
+    constexpr qsizetype Moldura = 48; // time, state and separators
+    switch (cota_.consome(Moldura + arquivo.size() + mensagem.size(), agora())) {
+    case CotaLog::Uso::Grava:
+        log_.grava(NomeComando(), arquivo, mensagem);
+        break;
+    case CotaLog::Uso::Esgotou:
+        log_.grava(
+            NomeComando(), arquivo,
+            QStringLiteral("Log desta conexão suspenso: mais de %1 bytes em uma hora").arg(cota_.bytes()));
+        break;
+    case CotaLog::Uso::Descarta:
+        break;
+    }
 }
 
 QString TSockThread::MensagemRetorno(int codigo)
@@ -135,7 +163,8 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
     comandoEsperado_ = payload.mid(2, 2);
     recepcao_.limpa();
     const QByteArray quadro = Prisma::MontaPacote(payload);
-    log_.gravaEnviado(NomeComando(), numeroREP_, quadro);
+    if (log_.debugCom())
+        GravaLog(LogServico::TextoEnviado(quadro));
     timerSilencio_.start();
     socket_->write(quadro);
 }
@@ -165,7 +194,8 @@ void TSockThread::leBytes()
 
 void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadro)
 {
-    log_.gravaRecebido(NomeComando(), numeroREP_, quadro);
+    if (log_.debugCom())
+        GravaLog(LogServico::TextoRecebido(quadro));
     if (comandoAtual_ == CMD_RECEBESINAL || payload.mid(3, 2) != comandoEsperado_) {
         GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
         return;
@@ -211,9 +241,10 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
             numeroREP_ = valor.left(17);
         } else if (chave == "MAC" && numeroREP_.isEmpty()) {
             try {
-                if (const auto relogio = banco_.relogioPorMac(valor)) {
+                if (const auto relogio = portaria_.relogioPorMac(banco_, valor)) {
+                    if (!admite(*relogio))
+                        return;
                     numeroREP_ = relogio->numeroREP;
-                    idColetor_ = relogio->idColetor;
                     filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
                     banco_.garanteConectividade(idColetor_);
                 }
@@ -224,22 +255,83 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
     }
     if (!numeroREP_.isEmpty() && idEmpresa_ == 0) {
         try {
-            const auto relogio = banco_.relogioPorNumero(numeroREP_);
+            const auto relogio = portaria_.relogioPorNumero(banco_, numeroREP_);
             if (!relogio) {
                 GravaLog(QStringLiteral("Empresa não cadastrada"));
                 GravaLog(QStringLiteral("Relógio NÃO EXISTE no banco de dados: ") + numeroREP_);
                 encerra();
                 return;
             }
+            if (!admite(*relogio))
+                return;
             idEmpresa_ = relogio->idEmpresa;
-            idColetor_ = relogio->idColetor;
             filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
             banco_.garanteConectividade(idColetor_);
+            if (idEmpresa_ != 0)
+                espalhaPrimeiroCiclo();
         } catch (const ErroSistema& e) {
             GravaLog(QStringLiteral("Erro ao buscar empresa. Exception: ") + e.mensagem());
         }
     }
     voltaOcioso();
+}
+
+bool TSockThread::admite(const BancoServico::Relogio& relogio)
+{
+    if (admitido_ && relogio.idColetor == idColetor_)
+        return true;
+    if (!portaria_.enderecoAceito(relogio.ip, par_)) {
+        GravaLog(QStringLiteral("Relógio %1 recusado: conexão de %2, cadastrado em %3")
+                     .arg(relogio.numeroREP, par_.toString(), relogio.ip));
+        encerra();
+        return false;
+    }
+    if (admitido_)
+        portaria_.libera(idColetor_, this);
+    idColetor_ = relogio.idColetor;
+    admitido_ = true;
+    cota_ = CotaLog(CotaRelogio, JanelaCotaMs);
+    portaria_.assume(idColetor_, this);
+    return true;
+}
+
+void TSockThread::espalhaPrimeiroCiclo()
+{
+    timerIdentificacao_.stop();
+    if (tempos_.espalhamento <= 0)
+        return;
+    qint64 intervaloEmpresaMs = MilissegundosDe(::TempoSincronismo(20));
+    try {
+        if (const auto minutos = banco_.intervaloEmpresa(idEmpresa_))
+            intervaloEmpresaMs = MilissegundosDe(::TempoSincronismo(*minutos));
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("Tempo do parâmetro não lido: ") + e.mensagem());
+    }
+    // Consecutive ids land far apart: the fractional parts of multiples of the golden
+    // ratio cover the span evenly.
+    const double posicao = std::fmod(idColetor_ * 0.6180339887498949, 1.0);
+    const auto fase =
+        static_cast<qint64>(posicao * tempos_.espalhamento * static_cast<double>(intervaloEmpresaMs) *
+                            tempos_.msPorSegundo / 1000.0);
+    for (qint64& prazo : prazos_)
+        prazo += fase;
+}
+
+void TSockThread::semIdentificacao()
+{
+    if (socket_->bytesAvailable() > 0)
+        leBytes();
+    if (idEmpresa_ != 0 || encerrada_)
+        return;
+    GravaLog(QStringLiteral("Conexão encerrada: relógio não identificado em %1 ms")
+                 .arg(tempos_.prazoIdentificacaoMs));
+    encerra();
+}
+
+void TSockThread::encerraPorOutraSessao()
+{
+    GravaLog(QStringLiteral("Outra conexão do mesmo relógio foi identificada; esta é encerrada"));
+    encerra();
 }
 
 void TSockThread::voltaOcioso()
@@ -258,6 +350,12 @@ void TSockThread::silencio()
 {
     if (comandoAtual_ == CMD_RECEBESINAL)
         return;
+    // A busy worker may come to the timer before the bytes that arrived in time.
+    if (socket_->bytesAvailable() > 0) {
+        leBytes();
+        if (comandoAtual_ == CMD_RECEBESINAL || timerSilencio_.isActive())
+            return;
+    }
     recepcao_.limpa();
     GravaLog(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
     voltaOcioso();
@@ -275,6 +373,8 @@ void TSockThread::proximoPasso()
 
 void TSockThread::agenda()
 {
+    // The due tasks in the order A to E, up to the first that sends a request; the
+    // others end within this pass.
     const qint64 agoraMs = agora();
     for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
         if (agoraMs <= prazos_[tarefa])
@@ -284,11 +384,11 @@ void TSockThread::agenda()
         prazos_[tarefa] = agoraMs + intervaloMs();
         if (tarefas_[tarefa] && tarefas_[tarefa](*this))
             return;
-        timerPasso_.start(0);
-        return;
+        if (encerrada_)
+            return;
     }
     const qint64 proximo = *std::min_element(prazos_.begin(), prazos_.end());
-    timerPasso_.start(static_cast<int>(std::clamp<qint64>(proximo - agoraMs + 1, 0, 24LL * 3600 * 1000)));
+    timerPasso_.start(static_cast<int>(std::clamp<qint64>(proximo - agora() + 1, 0, 24LL * 3600 * 1000)));
 }
 
 void TSockThread::AbreTempoSincronismo()
@@ -318,6 +418,8 @@ void TSockThread::encerra()
     ativa_ = false;
     timerSilencio_.stop();
     timerPasso_.stop();
+    timerIdentificacao_.stop();
+    portaria_.libera(idColetor_, this);
     GravaLog(QStringLiteral("finalizando comunicação"));
     if (socket_->state() != QAbstractSocket::UnconnectedState)
         socket_->abort();

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "service/BancoServico.h"
 #include "service/LogServico.h"
+#include "service/PortariaServico.h"
 #include "service/QuadrosRecebidos.h"
 #include "service/RetornoServico.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -14,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class BancoServico;
 class ColaboradoresServico;
 class ColetaServico;
 class DataHoraServico;
@@ -29,15 +31,22 @@ struct TemposServico
     int primeiraEsperaRC = 1000;                           // unidentified: wait before the next RC, doubling
     std::function<QDateTime()> agora = &QDateTime::currentDateTime; // the computer's time
     int msPorSegundo = 1000;                                        // length of a second of the interval
+    int prazoIdentificacaoMs = 60000;                               // a peer not identified by then is closed
+    // The first cycle of an identified clock starts up to this fraction of its company's
+    // interval later, by its idcoletor, so that clocks that connect together (a restart
+    // of the service) do not fall due together, then or at any later cycle.
+    double espalhamento = 0.5;
 };
 
 // One clock connection of the service, served on its worker's thread: it identifies
-// the clock (RC), then runs the periodic tasks A to E on their deadlines, one request
-// outstanding at a time. Bytes are read as they arrive; a frame is taken only when its
-// length, checksum and ETX hold and it answers the request outstanding; bytes that
-// cannot start a frame are dropped, so the buffer never passes one whole frame.
-// Timers serve the deadlines and the silence rule. The object deletes itself once the
-// connection ends.
+// the clock (RC) and serves it only when the portaria admits the peer (its address, one
+// session per clock); a peer not identified within its deadline is closed. Then it runs the periodic tasks A
+// to E on their deadlines, one request outstanding at a time. Bytes are read as they arrive; a frame is taken
+// only when its length, checksum and ETX hold and it answers the request outstanding; bytes that cannot start
+// a frame are dropped, so the buffer never passes one whole frame. Timers serve the deadlines and the silence
+// rule (bytes already waiting are read before a request is given up). The debug log of the connection is
+// bounded (CotaLog): small before the clock is identified, when its lines go to "log.txt". The object deletes
+// itself once the connection ends.
 class TSockThread : public QObject
 {
     Q_OBJECT
@@ -58,7 +67,7 @@ public:
 
     // Takes `socket` (connected) over; `banco` is the worker's connection.
     TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log, const TemposServico& tempos,
-                QObject* parent = nullptr);
+                PortariaServico& portaria, QObject* parent = nullptr);
     ~TSockThread() override;
 
     // Tasks A (employees), B (AFD), C (clock time), D and E (templates) are built in;
@@ -87,6 +96,10 @@ public:
     bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
     // Closes the connection; the object deletes itself later.
     void encerra();
+    // The clock identified again on another connection: this one ends.
+    void encerraPorOutraSessao();
+    // The clock's row was found and the portaria admitted the peer.
+    bool Admitido() const { return admitido_; }
 
     // For the tasks: the chain of requests ended, back to idle.
     void FimDaTarefa();
@@ -103,6 +116,11 @@ private:
     void trataQuadro(const QByteArray& payload, const QByteArray& quadro);
     void TrataResposta(const QByteArray& payload);
     void respostaIdentificacao(const QByteArray& dados);
+    // The clock of the row found may be served from this peer; otherwise the
+    // connection is closed.
+    bool admite(const BancoServico::Relogio& relogio);
+    void espalhaPrimeiroCiclo();
+    void semIdentificacao();
     void RecebeConfiguracoes();
     void silencio();
     void proximoPasso();
@@ -115,6 +133,10 @@ private:
     BancoServico& banco_;
     const LogServico& log_;
     TemposServico tempos_;
+    PortariaServico& portaria_;
+    QHostAddress par_;
+    mutable CotaLog cota_;
+    bool admitido_ = false;
     QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
     QByteArray comandoEsperado_;
@@ -132,6 +154,7 @@ private:
     std::array<TratadorResposta, CMD_ENVIADIGITAIS + 1> respostas_;
     QTimer timerSilencio_;
     QTimer timerPasso_;
+    QTimer timerIdentificacao_;
     qint64 esperaRC_ = 0;
     std::unique_ptr<ColaboradoresServico> colaboradores_;
     std::unique_ptr<ColetaServico> coleta_;

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,16 @@ void aoTerminar(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(sinalTermino[0], &c, 1);
+}
+
+// Each clock connection holds a file descriptor: take every one the system allows.
+void ElevaLimiteDeArquivos()
+{
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur < limite.rlim_max) {
+        limite.rlim_cur = limite.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limite);
+    }
 }
 
 void escreveErro(const QString& texto)
@@ -37,14 +48,14 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(InstalacaoServico::NomeExibicao);
     const QString programa = QCoreApplication::applicationFilePath();
     const QString unidades = QStringLiteral("/etc/systemd/system");
-    const QString systemctl = QStringLiteral("/usr/bin/systemctl");
+    const InstalacaoServico::Ferramentas ferramentas;
     try {
         switch (InstalacaoServico::AcaoDe(QCoreApplication::arguments())) {
         case InstalacaoServico::Acao::Instalar:
-            InstalacaoServico::Instala(unidades, programa, systemctl);
+            InstalacaoServico::Instala(unidades, programa, ferramentas);
             return 0;
         case InstalacaoServico::Acao::Desinstalar:
-            InstalacaoServico::Desinstala(unidades, systemctl);
+            InstalacaoServico::Desinstala(unidades, ferramentas.systemctl);
             return 0;
         case InstalacaoServico::Acao::Nenhuma:
             break;
@@ -54,6 +65,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    ElevaLimiteDeArquivos();
     Globais::PastaSistema = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     ConfiguracaoServico configuracao;
     try {

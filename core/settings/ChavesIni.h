@@ -76,6 +76,11 @@ inline constexpr ChaveInteiro QualidadeMinima{"CONFIG", "qualidademinima", 80};
 inline constexpr ChaveInteiro FormatoExporta{"CONFIG", "formatoexporta", 0};
 inline constexpr ChaveBooleano ImportaTarvelon{"CONFIG", "IMPORTATARVELON", false};
 inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
+// drennic: a clock is served only from the address its tbcoletor.ip holds ("0": from
+// any address), and connections beyond MAXCONEXOES are refused at accept (0: sized from
+// the open-file limit).
+inline constexpr ChaveBooleano VerificaIpRelogio{"CONFIG", "VERIFICAIPRELOGIO", true};
+inline constexpr ChaveInteiro MaximoConexoes{"CONFIG", "MAXCONEXOES", 0};
 // Passwords registered with every employee sent to iDClass, Top Data and Control iD clocks;
 // the Control iD one is also that of the Control iD file for USB import.
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};

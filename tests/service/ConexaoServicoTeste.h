@@ -58,10 +58,13 @@ protected:
         log = std::make_unique<LogServico>(pasta.path() + QLatin1Char('/'), true, false);
         tempos.silencioMs = 5000;
         tempos.msPorSegundo = 5;
+        tempos.espalhamento = 0;
         relogio.nrRep = NrRep;
         QObject::connect(&servidor, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = servidor.nextPendingConnection()) {
-                servida = new TSockThread(s, *bancoServico, *log, tempos);
+                if (!portaria)
+                    portaria = std::make_unique<PortariaServico>(verificaIp);
+                servida = new TSockThread(s, *bancoServico, *log, tempos, *portaria);
                 servida->inicia();
             }
         });
@@ -107,6 +110,8 @@ protected:
     std::unique_ptr<BancoServico> bancoServico;
     std::unique_ptr<LogServico> log;
     TemposServico tempos;
+    bool verificaIp = true; // the portaria is made at the first connection
+    std::unique_ptr<PortariaServico> portaria;
     QTcpServer servidor;
     QPointer<TSockThread> servida;
     RelogioClienteFake relogio;

@@ -88,12 +88,13 @@ TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"), systemctl);
+    InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
+                               {systemctl, QStringLiteral("/bin/false")}, QStringLiteral("root"));
     const QString unidade =
         QString::fromUtf8(LeArquivo(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
     EXPECT_TRUE(unidade.contains(QStringLiteral("Description=Tarvelon - Servidor REP Superfacil TCP/IP\n")));
-    EXPECT_TRUE(unidade.contains(QStringLiteral("ExecStart=/opt/kyv/drennic\n")));
-    EXPECT_TRUE(unidade.contains(QStringLiteral("WorkingDirectory=/opt/kyv\n")));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("ExecStart=\"/opt/kyv/drennic\"\n")));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("WorkingDirectory=\"/opt/kyv\"\n")));
     EXPECT_TRUE(unidade.contains(QStringLiteral("LimitNOFILE=65536\n")));
     EXPECT_EQ(LeArquivo(chamadas), QByteArray("daemon-reload\nenable ServidorRepTCP.service\n"));
 
@@ -109,6 +110,48 @@ TEST(InstalacaoServico, FalhaDoSystemctlEAvisada)
 {
     QTemporaryDir dir;
     EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
-                                            QStringLiteral("/bin/false")),
+                                            {QStringLiteral("/bin/false"), QStringLiteral("/bin/false")},
+                                            QStringLiteral("root")),
                  ErroSistema);
+}
+
+// The service runs as its own user, confined to its folder, from a path that spaces,
+// specifiers or variables cannot split or change; a path that could break the unit is
+// refused.
+TEST(InstalacaoServico, UnidadeComUsuarioProprioERestricoes)
+{
+    const QString unidade =
+        InstalacaoServico::TextoUnidade(QStringLiteral("/opt/meu kyv/100%/$HOME/drennic"));
+    for (const char* linha :
+         {"User=drennic\n", "Group=drennic\n", "ExecStart=\"/opt/meu kyv/100%%/$$HOME/drennic\"\n",
+          "WorkingDirectory=\"/opt/meu kyv/100%%/$$HOME\"\n", "NoNewPrivileges=yes\n",
+          "ProtectSystem=strict\n", "PrivateTmp=yes\n", "ReadWritePaths=\"/opt/meu kyv/100%%/$$HOME\"\n"})
+        EXPECT_TRUE(unidade.contains(QString::fromUtf8(linha))) << linha << "\n" << unidade.toStdString();
+    for (const char* caminho :
+         {"/opt/k\"yv/drennic", "/opt/kyv\n[Service]\nUser=root/drennic", "/opt/k\\yv/drennic"})
+        EXPECT_THROW(InstalacaoServico::TextoUnidade(QString::fromUtf8(caminho)), ErroSistema) << caminho;
+}
+
+// A missing user is created as a system user without login, with the program folder
+// as his home; when he still does not exist the installation stops before writing the
+// unit.
+TEST(InstalacaoServico, CriaOUsuarioDoServico)
+{
+    QTemporaryDir dir;
+    const QString useradd = dir.filePath(QStringLiteral("useradd"));
+    const QString chamadas = dir.filePath(QStringLiteral("chamadas"));
+    QFile script(useradd);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(chamadas).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
+                                            {QStringLiteral("/bin/true"), useradd},
+                                            QStringLiteral("kyvusuarioinexistente")),
+                 ErroSistema);
+    EXPECT_EQ(LeArquivo(chamadas),
+              QByteArray("--system --user-group --no-create-home --home-dir /opt/kyv --shell "
+                         "/usr/sbin/nologin kyvusuarioinexistente\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
 }

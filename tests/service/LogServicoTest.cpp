@@ -25,7 +25,8 @@ TEST(LogServico, SemDebugNenhumArquivo)
     QTemporaryDir dir;
     const LogServico log(Pasta(dir), false, true);
     log.grava(QStringLiteral("CMD_RECEBESINAL"), QString(), QStringLiteral("mensagem"));
-    log.gravaEnviado(QStringLiteral("CMD_NUMEROREP"), QString(), Prisma::MontaPacote("0+RC+00+NR_REP]MAC"));
+    log.grava(QStringLiteral("CMD_NUMEROREP"), QString(),
+              LogServico::TextoEnviado(Prisma::MontaPacote("0+RC+00+NR_REP]MAC")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -89,10 +90,49 @@ TEST(LogServico, RastroDeBytesOmiteDigitais)
     QTemporaryDir dir;
     const LogServico log(Pasta(dir), true, true);
     const QByteArray modelo(384, '\x7E');
-    log.gravaEnviado(QStringLiteral("CMD_ENVIADIGITAIS"), QStringLiteral("1"),
-                     Prisma::MontaPacote("0+ED+00+D]00000000000000000001}1}1{0{" + modelo + "}"));
+    log.grava(QStringLiteral("CMD_ENVIADIGITAIS"), QStringLiteral("1"),
+              LogServico::TextoEnviado(
+                  Prisma::MontaPacote("0+ED+00+D]00000000000000000001}1}1{0{" + modelo + "}")));
     const QString texto = QString::fromUtf8(LeArquivo(log.arquivo(QStringLiteral("1"))));
     EXPECT_TRUE(texto.contains(QStringLiteral(">>>> 02 ")));
     EXPECT_TRUE(texto.contains(QStringLiteral("omitidos")));
     EXPECT_FALSE(texto.contains(QStringLiteral("7E 7E 7E")));
+}
+
+// Text from a peer cannot start a line: every control character is written escaped.
+TEST(LogServico, CaracteresDeControleEscritosComoEscape)
+{
+    const struct
+    {
+        QString texto;
+        QString escrito;
+    } casos[] = {
+        {QStringLiteral("simples"), QStringLiteral("simples")},
+        {QStringLiteral("a\nb"), QStringLiteral("a\\x0ab")},
+        {QStringLiteral("a\r\n10:00:00,000:  - X"), QStringLiteral("a\\x0d\\x0a10:00:00,000:  - X")},
+        {QString::fromUtf16(u"\x1b[2J\x7f\x85"), QStringLiteral("\\x1b[2J\\x7f\\x85")},
+        {QString::fromUtf16(u"a\u2028b\u2029"), QStringLiteral("a\\u2028b\\u2029")},
+        {QStringLiteral("ação"), QStringLiteral("ação")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LogServico::SemControle(c.texto), c.escrito) << c.texto.toStdString();
+
+    QTemporaryDir dir;
+    const LogServico log(Pasta(dir), true, false);
+    log.grava(QStringLiteral("CMD_NUMEROREP\n"), QStringLiteral("1\n2"), QStringLiteral("x\nFORJADA"));
+    const QByteArray texto = LeArquivo(log.arquivo(QStringLiteral("12")));
+    EXPECT_EQ(texto.count('\n'), 1);
+    EXPECT_TRUE(texto.endsWith("CMD_NUMEROREP\\x0a - 1\\x0a2 - x\\x0aFORJADA\n"));
+}
+
+TEST(CotaLog, LinhasAlemDaCotaDescartadasComUmAvisoPorJanela)
+{
+    CotaLog cota(100, 1000);
+    EXPECT_EQ(cota.consome(60, 0), CotaLog::Uso::Grava);
+    EXPECT_EQ(cota.consome(40, 10), CotaLog::Uso::Grava);
+    EXPECT_EQ(cota.consome(1, 20), CotaLog::Uso::Esgotou);
+    EXPECT_EQ(cota.consome(1, 30), CotaLog::Uso::Descarta);
+    EXPECT_EQ(cota.consome(50, 999), CotaLog::Uso::Descarta);
+    EXPECT_EQ(cota.consome(50, 1000), CotaLog::Uso::Grava);
+    EXPECT_EQ(cota.consome(60, 1001), CotaLog::Uso::Esgotou);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSqlQuery>
@@ -51,9 +52,10 @@ protected:
         log = std::make_unique<LogServico>(pasta.path() + QLatin1Char('/'), true, false);
         tempos.silencioMs = 30000;
         tempos.primeiraEsperaRC = 1000;
+        tempos.espalhamento = 0;
         QObject::connect(&servidor, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = servidor.nextPendingConnection()) {
-                conexao = new TSockThread(s, *bancoServico, *log, tempos);
+                conexao = new TSockThread(s, *bancoServico, *log, tempos, portaria);
                 for (int t = 0; t < TSockThread::TotalTarefas; ++t)
                     if (tarefas[t])
                         conexao->defineTarefa(static_cast<TSockThread::Tarefa>(t), tarefas[t]);
@@ -109,6 +111,7 @@ protected:
     std::unique_ptr<BancoServico> bancoServico;
     std::unique_ptr<LogServico> log;
     TemposServico tempos;
+    PortariaServico portaria{true};
     std::array<TSockThread::TarefaPeriodica, TSockThread::TotalTarefas> tarefas;
     QTcpServer servidor;
     QPointer<TSockThread> conexao;
@@ -153,7 +156,8 @@ TEST_F(TSockThreadTest, SemBancoDeDadosDesconecta)
 {
     ParametrosConexao parametros = banco().parametros();
     parametros.senha = QStringLiteral("senha-errada-secreta");
-    bancoServico = std::make_unique<BancoServico>(QStringLiteral("servico2"), parametros, QStringLiteral("now()"));
+    bancoServico =
+        std::make_unique<BancoServico>(QStringLiteral("servico2"), parametros, QStringLiteral("now()"));
     bool desconectado = false;
     QObject::connect(&relogioFake, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
     relogioFake.conecta(servidor.serverPort());
@@ -171,7 +175,9 @@ TEST_F(TSockThreadTest, RelogioDesconhecidoEDesconectado)
     QObject::connect(&relogioFake, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
     relogioFake.conecta(servidor.serverPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 10000));
-    const QString texto = textoLog(QStringLiteral("99999999999999999"));
+    // A number the database does not hold opens no file of its own.
+    EXPECT_FALSE(QFile::exists(log->arquivo(QStringLiteral("99999999999999999"))));
+    const QString texto = textoLog();
     EXPECT_TRUE(texto.contains(QStringLiteral("Empresa não cadastrada")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Relógio NÃO EXISTE no banco de dados: 99999999999999999")));
 }

@@ -69,10 +69,12 @@ RelogioClienteFake::RelogioClienteFake(QObject* parent)
 
 RelogioClienteFake::~RelogioClienteFake() = default;
 
-void RelogioClienteFake::conecta(quint16 porta)
+void RelogioClienteFake::conecta(quint16 porta, const QHostAddress& servidor)
 {
     desdeConexao_.start();
-    socket_.connectToHost(QHostAddress::LocalHost, porta);
+    if (!origem.isNull())
+        socket_.bind(origem);
+    socket_.connectToHost(servidor, porta);
 }
 
 void RelogioClienteFake::enviaBruto(const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QTcpSocket>
@@ -31,6 +32,7 @@ public:
 
     QByteArray nrRep = "00014003750000001";
     QByteArray mac = "00:11:22:33:44:55";
+    QHostAddress origem; // the loopback address it calls from; none: the system's choice
     MemoriaPrisma memoria;
     // The clock's time is agora() + desvioSegundos; an EH request sets it.
     std::function<QDateTime()> agora = &QDateTime::currentDateTime;
@@ -49,7 +51,7 @@ public:
     };
     QList<Pedido> pedidos;
 
-    void conecta(quint16 porta);
+    void conecta(quint16 porta, const QHostAddress& servidor = QHostAddress::LocalHost);
     // Raw bytes, as they are.
     void enviaBruto(const QByteArray& bytes);
     bool conectado() const { return socket_.state() == QAbstractSocket::ConnectedState; }

@@ -1,0 +1,223 @@
+#include "service/TServidorRepTCP.h"
+#include "tests/service/ConexaoServicoTeste.h"
+
+#include "drivers/henry/prisma/PacotePrisma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+// Who is served: the clock from its address, one session per clock, an unidentified
+// peer only for a while, no more connections than the cap; and what the log keeps of
+// what peers say.
+class PortariaServicoTest : public ConexaoServicoTeste
+{
+protected:
+    void SetUp() override
+    {
+        ConexaoServicoTeste::SetUp();
+        cadastraIp(QString());
+    }
+    void cadastraIp(const QString& ip)
+    {
+        QSqlQuery q(TesteComBanco::conexao());
+        q.prepare(QStringLiteral("update tbcoletor set ip = :ip where idcoletor = :id"));
+        q.bindValue(QStringLiteral(":ip"), ip.isEmpty() ? QVariant() : QVariant(ip));
+        q.bindValue(QStringLiteral(":id"), idColetor);
+        ASSERT_TRUE(q.exec());
+    }
+    // One employee to include and 25 records: what an impostor must never get or store.
+    void preparaTrabalho(RelogioClienteFake& r)
+    {
+        const int id =
+            insere(QStringLiteral("insert into tbcolaborador (nome, matricula, pis, idempresa, demitido, "
+                                  "usadigital) values ('ANA', '101', '12345678901', %1, 'N', 'N')")
+                       .arg(idEmpresa));
+        banco().executar(
+            QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (%1, %2)")
+                .arg(id)
+                .arg(idColetor));
+        r.memoria.adicionaMarcacoes(25);
+    }
+    static qint64 conta(const char* tabela)
+    {
+        return banco()
+            .linhas(QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela)))
+            .value(0)
+            .toLongLong();
+    }
+};
+
+TEST_F(PortariaServicoTest, SoOEnderecoDoRelogioEServido)
+{
+    const struct
+    {
+        const char* caso;
+        QString ipCadastrado;
+        bool verifica;
+        bool servido;
+    } casos[] = {
+        {"outro endereço", QStringLiteral("127.0.0.1"), true, false},
+        {"verificação desligada", QStringLiteral("127.0.0.1"), false, true},
+        {"sem endereço cadastrado", QString(), true, true},
+        {"o próprio endereço", QStringLiteral("127.0.0.2"), true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* tabela : {"tbafd", "tbconectividade", "tbcolabrep", "tbcolaborador",
+                                   "tbcolabcoletor", "tblogenviafunc", "tblogsincronizador"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        cadastraIp(c.ipCadastrado);
+        verificaIp = c.verifica;
+        portaria.reset();
+        RelogioClienteFake impostor;
+        impostor.nrRep = NrRep;
+        impostor.origem = QHostAddress(QStringLiteral("127.0.0.2"));
+        preparaTrabalho(impostor);
+        bool desconectado = false;
+        QObject::connect(&impostor, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
+        impostor.conecta(servidor.serverPort());
+        if (!c.servido) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 10000));
+            QTest::qWait(300);
+            EXPECT_EQ(impostor.pedidos.size(), 1);
+            EXPECT_TRUE(impostor.pedidos.value(0).payload.startsWith("0+RC+00"));
+            for (const char* tabela :
+                 {"tbafd", "tbconectividade", "tbcolabrep", "tblogenviafunc", "tblogsincronizador"})
+                EXPECT_EQ(conta(tabela), 0) << tabela;
+            EXPECT_TRUE(textoLog().isEmpty());
+            EXPECT_TRUE(
+                QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                    .contains(QStringLiteral("recusado: conexão de 127.0.0.2, cadastrado em 127.0.0.1")));
+        } else {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return conta("tbafd") == 25 && conta("tbcolabrep") == 1; }, 15000));
+            EXPECT_FALSE(desconectado);
+        }
+        delete servida.data();
+    }
+}
+
+TEST_F(PortariaServicoTest, SegundaSessaoDoRelogioEncerraAAnterior)
+{
+    RelogioClienteFake primeiro;
+    primeiro.nrRep = NrRep;
+    bool primeiroDesconectado = false;
+    QObject::connect(&primeiro, &RelogioClienteFake::desconectado, [&] { primeiroDesconectado = true; });
+    primeiro.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servida && servida->IdEmpresa() != 0; }, 10000));
+    const QPointer<TSockThread> anterior = servida;
+
+    RelogioClienteFake segundo;
+    segundo.nrRep = NrRep;
+    segundo.memoria.adicionaMarcacoes(3);
+    segundo.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primeiroDesconectado && !anterior; }, 10000));
+    EXPECT_TRUE(segundo.conectado());
+    EXPECT_EQ(portaria->sessoes(), 1);
+    // The clock keeps being served on the new session.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return banco().linhas(QStringLiteral("select count(*) from tbafd")).value(0) == u"3"; },
+        15000));
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("Outra conexão do mesmo relógio foi identificada")));
+}
+
+TEST_F(PortariaServicoTest, ParCaladoEEncerradoNoPrazo)
+{
+    tempos.prazoIdentificacaoMs = 300;
+    relogio.calado = true;
+    bool desconectado = false;
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
+    conecta();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 5000));
+    EXPECT_TRUE(QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                    .contains(QStringLiteral("relógio não identificado em 300 ms")));
+
+    // An identified clock outlives the deadline.
+    RelogioClienteFake identificado;
+    identificado.nrRep = NrRep;
+    bool caiu = false;
+    QObject::connect(&identificado, &RelogioClienteFake::desconectado, [&] { caiu = true; });
+    identificado.conecta(servidor.serverPort());
+    QTest::qWait(1000);
+    EXPECT_FALSE(caiu);
+    ASSERT_TRUE(servida);
+    EXPECT_NE(servida->IdEmpresa(), 0);
+}
+
+// A peer's text cannot make a line of its own, and a peer that floods an unidentified
+// connection fills a bounded share of the log.
+TEST_F(PortariaServicoTest, PeerNaoForjaLinhasNemEncheOLog)
+{
+    log = std::make_unique<LogServico>(pasta.path() + QLatin1Char('/'), true, true);
+    RelogioClienteFake forjador;
+    forjador.nrRep = "1\r\nFORJADA\x1b[2J";
+    bool desconectado = false;
+    QObject::connect(&forjador, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
+    forjador.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 10000));
+
+    relogio.calado = true;
+    conecta();
+    ASSERT_TRUE(esperaPedidos("RC", 1));
+    QByteArray enxurrada;
+    for (int i = 0; i < 2000; ++i)
+        enxurrada += Prisma::MontaPacote("01+RQ+000+" + QByteArray(100, 'x'));
+    relogio.enviaBruto(enxurrada);
+    QTest::qWait(1500);
+
+    const QByteArray texto = LeArquivo(log->arquivo(QString()));
+    EXPECT_TRUE(texto.contains("Relógio NÃO EXISTE no banco de dados: 1\\x0d\\x0aFORJADA\\x1b[2J"));
+    for (const QByteArray& linha : texto.split('\n'))
+        EXPECT_FALSE(linha.startsWith("FORJADA")) << linha.toStdString();
+    EXPECT_FALSE(texto.contains('\r'));
+    // Each connection: its share and one note.
+    EXPECT_EQ(texto.count("Log desta conexão suspenso"), 1);
+    EXPECT_LE(texto.size(), 2 * (16 * 1024 + 200));
+    EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("log*.txt")}, QDir::Files),
+              QStringList{QStringLiteral("log.txt")});
+}
+
+TEST_F(PortariaServicoTest, AlemDoLimiteRecusaNaAceitacao)
+{
+    ConfiguracaoServico configuracao;
+    QTemporaryDir pastaServico;
+    configuracao.pastaSistema = pastaServico.path() + QLatin1Char('/');
+    const ParametrosConexao p = banco().parametros();
+    configuracao.host = p.host;
+    configuracao.porta = QString::number(p.porta);
+    configuracao.database = p.banco;
+    configuracao.usuario = p.usuario;
+    configuracao.senha = p.senha;
+    configuracao.portaTcp = 0;
+    configuracao.maximoConexoes = 3;
+    TServidorRepTCP servidor(configuracao, TemposServico{}, 2);
+    QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);
+    servidor.inicia(0, QHostAddress::LocalHost);
+    ASSERT_TRUE(escutando.wait(5000));
+    std::vector<std::unique_ptr<RelogioClienteFake>> relogios;
+    int desconectados = 0;
+    for (int i = 0; i < 5; ++i) {
+        relogios.push_back(std::make_unique<RelogioClienteFake>());
+        relogios.back()->calado = true;
+        QObject::connect(relogios.back().get(), &RelogioClienteFake::desconectado, [&] { ++desconectados; });
+        relogios.back()->conecta(servidor.serverPort());
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desconectados >= 2; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(servidor.conexoes(), 3);
+    EXPECT_EQ(desconectados, 2);
+    EXPECT_TRUE(relogios[0]->conectado() && relogios[1]->conectado() && relogios[2]->conectado());
+    servidor.encerra();
+}
+
+TEST(LimiteConexoes, PadraoCabeNoLimiteDeArquivos)
+{
+    EXPECT_GT(MaximoConexoesPadrao(8), 0);
+    EXPECT_LE(MaximoConexoesPadrao(8), 12000);
+}
+
+} // namespace
