@@ -12,6 +12,7 @@
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/BancoServico.h"
 #include "service/LogServico.h"
+#include "service/PortariaServico.h"
 #include "service/TSockThread.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -172,6 +173,7 @@ struct Ambiente
     BancoServico servico;
     QTemporaryDir pasta;
     TemposServico tempos;
+    PortariaServico portaria{true}; // the clock's row holds no address
     QTcpServer servidor;
 };
 
@@ -219,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QPointer<TSockThread> servida;
     const auto conexao = QObject::connect(&ambiente.servidor, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* s = ambiente.servidor.nextPendingConnection()) {
-            servida = new TSockThread(s, ambiente.servico, log, ambiente.tempos);
+            servida = new TSockThread(s, ambiente.servico, log, ambiente.tempos, ambiente.portaria);
             servida->inicia();
         }
     });
