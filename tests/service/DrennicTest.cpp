@@ -107,9 +107,10 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
     banco().executar(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
                                     "dtimeconectividade) values (%1, 1, 20, 20)")
                          .arg(idEmpresa));
-    ASSERT_TRUE(
-        q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
-    const int id = q.lastInsertId().toInt();
+    // Clock 89: its first cycle is spread by almost nothing (89 x 0.618... is nearly whole).
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values (89, 'SF', 'REPSUP')")));
+    const int id = 89;
     const QByteArray nrRep = "00014003750000006";
     banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M6')")
                          .arg(id)
