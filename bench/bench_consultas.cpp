@@ -1,8 +1,7 @@
+#include "bench/BancoBench.h"
 #include "core/Globais.h"
 #include "core/db/MotorBanco.h"
-#include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/Esquema.h"
-#include "core/schema/TdmCriaBanco.h"
 #include "core/util/Erros.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 #include "registers/bloqueios/InatividadeColaboradores.h"
@@ -10,11 +9,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 // The database side of the clock service and of the inactivity check at scale: 10,000
 // employees, 10,000 clocks, 1,000,000 stored AFD lines and 100,000 7X punches. The
@@ -36,24 +32,8 @@ constexpr int RegistrosPorRelogio7X = 100; // one clock in ten is a 7X
 constexpr int RelogiosPorIteracao = 200;
 constexpr int LinhasPorInsercao = 2000;
 
-const QString Conexao = QStringLiteral("bench_consultas");
 const QDate Hoje(2026, 3, 20);
 QString NomeBanco;
-
-QSqlDatabase Banco()
-{
-    return QSqlDatabase::database(Conexao);
-}
-
-bool Executa(const QString& sql)
-{
-    QSqlQuery q(Banco());
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "bench_consultas: %s: %s\n", sql.left(200).toUtf8().constData(),
-                 q.lastError().text().toUtf8().constData());
-    return false;
-}
 
 // Inserts the rows that `linha` gives for 0 .. quantas - 1, many per statement.
 template <class Linha> bool Insere(const QString& inicio, int quantas, Linha linha)
@@ -193,31 +173,10 @@ bool Povoa()
 
 bool CriaBanco()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), Conexao);
-    db.setHostName(qEnvironmentVariable("KYV_DB_HOST"));
-    db.setPort(qEnvironmentVariableIntValue("KYV_DB_PORT"));
-    db.setUserName(qEnvironmentVariable("KYV_DB_USER"));
-    db.setPassword(qEnvironmentVariable("KYV_DB_PASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr,
-                     "bench_consultas: no database server (source the env file of scripts/db.sh): %s\n",
-                     db.lastError().text().toUtf8().constData());
-        return false;
-    }
-    if (!Executa(QStringLiteral("create database `%1` character set utf8mb4").arg(NomeBanco)) ||
-        !Executa(QStringLiteral("use `%1`").arg(NomeBanco)))
-        return false;
-    Globais::TipoBanco = TiposBanco::MySQL;
-    try {
-        TdmCriaBanco(db, TiposBanco::MySQL, QStringLiteral("bench")).CriaBanco();
-        AtualizaVersaoBanco(db, TiposBanco::MySQL);
-    } catch (const ErroSistema& e) {
-        std::fprintf(stderr, "bench_consultas: %s\n", e.mensagem().toUtf8().constData());
-        return false;
-    }
-    return Povoa() && Executa(QStringLiteral("analyze table tbcolaborador, tbcolabrep, tbcolabcoletor, "
-                                             "tbcolabcoletorbloq, tbcoletor, tbempresarep, tbdeptocoletor, "
-                                             "tbafd, tbregistro"));
+    return AbreServidor(QStringLiteral("bench_consultas")) && CriaBancoComEsquema(NomeBanco) && Povoa() &&
+           Executa(QStringLiteral("analyze table tbcolaborador, tbcolabrep, tbcolabcoletor, "
+                                  "tbcolabcoletorbloq, tbcoletor, tbempresarep, tbdeptocoletor, "
+                                  "tbafd, tbregistro"));
 }
 
 // The schema's lookup indexes, dropped or created.
@@ -244,7 +203,7 @@ void BM_RegraDaLista(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < RelogiosPorIteracao; ++i) {
             relogio = relogio % Relogios + 97; // spread over the clocks
-            ListaColaboradoresREP lista(Conexao, MotorBanco::exige(TiposBanco::MySQL), palavras,
+            ListaColaboradoresREP lista(Conexao(), MotorBanco::exige(TiposBanco::MySQL), palavras,
                                         OpcoesLista::Servico());
             lista.IdColetor = relogio % Relogios + 1;
             lista.FiltraMesmaEmpresa = QStringLiteral("S");
@@ -302,9 +261,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         resultado = 0;
     }
-    if (Banco().isOpen())
-        Executa(QStringLiteral("drop database if exists `%1`").arg(NomeBanco));
-    QSqlDatabase::removeDatabase(Conexao);
+    DescartaBanco(NomeBanco);
     benchmark::Shutdown();
     return resultado;
 }

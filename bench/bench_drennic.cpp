@@ -1,9 +1,6 @@
-#include "core/Globais.h"
-#include "core/schema/AtualizaVersaoBanco.h"
-#include "core/schema/TdmCriaBanco.h"
+#include "bench/BancoBench.h"
 #include "core/settings/ChavesIni.h"
 #include "core/settings/IniFile.h"
-#include "core/util/Erros.h"
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
 
 #include <QCoreApplication>
@@ -11,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -45,60 +41,14 @@ constexpr int RegistrosPorRelogio = 100;
 constexpr int RelogiosPorProcesso = 1250;
 constexpr int IntervaloMinutos = 5;
 constexpr int PrimeiroColetor = 100000;
-const QString Conexao = QStringLiteral("bench_drennic");
 QString NomeBanco;
-
-QSqlDatabase Banco()
-{
-    return QSqlDatabase::database(Conexao);
-}
-
-bool Executa(const QString& sql)
-{
-    QSqlQuery q(Banco());
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", sql.left(200).toUtf8().constData(),
-                 q.lastError().text().toUtf8().constData());
-    return false;
-}
-
-qint64 Conta(const QString& sql)
-{
-    QSqlQuery q(Banco());
-    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
-}
-
-bool AbreServidor()
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), Conexao);
-    db.setHostName(qEnvironmentVariable("KYV_DB_HOST"));
-    db.setPort(qEnvironmentVariableIntValue("KYV_DB_PORT"));
-    db.setUserName(qEnvironmentVariable("KYV_DB_USER"));
-    db.setPassword(qEnvironmentVariable("KYV_DB_PASSWORD"));
-    if (db.open())
-        return true;
-    std::fprintf(stderr, "bench_drennic: no database server (source the env file of scripts/db.sh): %s\n",
-                 db.lastError().text().toUtf8().constData());
-    return false;
-}
 
 // A fresh database with one company and `relogios` clocks linked to it, each with its
 // REP number, address and one employee authorised on it that it does not hold yet.
 bool CriaBanco(int relogios)
 {
-    Executa(QStringLiteral("drop database if exists `%1`").arg(NomeBanco));
-    if (!Executa(QStringLiteral("create database `%1` character set utf8mb4").arg(NomeBanco)) ||
-        !Executa(QStringLiteral("use `%1`").arg(NomeBanco)))
+    if (!CriaBancoComEsquema(NomeBanco))
         return false;
-    Globais::TipoBanco = TiposBanco::MySQL;
-    try {
-        TdmCriaBanco(Banco(), TiposBanco::MySQL, QStringLiteral("bench")).CriaBanco();
-        AtualizaVersaoBanco(Banco(), TiposBanco::MySQL);
-    } catch (const ErroSistema& e) {
-        std::fprintf(stderr, "bench_drennic: %s\n", e.mensagem().toUtf8().constData());
-        return false;
-    }
     QSqlQuery empresa(Banco());
     if (!empresa.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")))
         return false;
@@ -322,12 +272,11 @@ int main(int argc, char** argv)
         return 1;
     NomeBanco = QStringLiteral("kyvb_drennic_%1").arg(QCoreApplication::applicationPid());
     int resultado = 1;
-    if (AbreServidor()) {
+    if (AbreServidor(QStringLiteral("bench_drennic"))) {
         benchmark::RunSpecifiedBenchmarks();
         resultado = 0;
-        Executa(QStringLiteral("drop database if exists `%1`").arg(NomeBanco));
     }
-    QSqlDatabase::removeDatabase(Conexao);
+    DescartaBanco(NomeBanco);
     benchmark::Shutdown();
     return resultado;
 }

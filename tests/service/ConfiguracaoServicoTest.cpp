@@ -11,6 +11,23 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A stand-in for the command `nome` in `dir` that appends its arguments, one call a
+// line, to the file `chamadas`; its path, or empty when it cannot be written.
+QString ComandoQueAnota(const QTemporaryDir& dir, const QString& nome, const QString& chamadas)
+{
+    QFile script(dir.filePath(nome));
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(chamadas).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return script.fileName();
+}
+
+} // namespace
+
 TEST(ConfiguracaoServico, SemArquivoValemOsPadroes)
 {
     QTemporaryDir dir;
@@ -79,14 +96,9 @@ TEST(InstalacaoServico, ChaveDaLinhaDeComando)
 TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
 {
     QTemporaryDir dir;
-    // systemctl stand-in: records its arguments.
-    const QString systemctl = dir.filePath(QStringLiteral("systemctl"));
     const QString chamadas = dir.filePath(QStringLiteral("chamadas"));
-    QFile script(systemctl);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(chamadas).toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString systemctl = ComandoQueAnota(dir, QStringLiteral("systemctl"), chamadas);
+    ASSERT_FALSE(systemctl.isEmpty());
 
     InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
                                {systemctl, QStringLiteral("/bin/false")}, QStringLiteral("root"));
@@ -138,13 +150,9 @@ TEST(InstalacaoServico, UnidadeComUsuarioProprioERestricoes)
 TEST(InstalacaoServico, CriaOUsuarioDoServico)
 {
     QTemporaryDir dir;
-    const QString useradd = dir.filePath(QStringLiteral("useradd"));
     const QString chamadas = dir.filePath(QStringLiteral("chamadas"));
-    QFile script(useradd);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(chamadas).toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString useradd = ComandoQueAnota(dir, QStringLiteral("useradd"), chamadas);
+    ASSERT_FALSE(useradd.isEmpty());
 
     EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
                                             {QStringLiteral("/bin/true"), useradd},

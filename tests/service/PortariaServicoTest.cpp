@@ -1,5 +1,6 @@
 #include "service/TServidorRepTCP.h"
 #include "tests/service/ConexaoServicoTeste.h"
+#include "tests/service/ConfiguracaoServicoTeste.h"
 
 #include "drivers/henry/prisma/PacotePrisma.h"
 
@@ -182,16 +183,8 @@ TEST_F(PortariaServicoTest, PeerNaoForjaLinhasNemEncheOLog)
 
 TEST_F(PortariaServicoTest, AlemDoLimiteRecusaNaAceitacao)
 {
-    ConfiguracaoServico configuracao;
     QTemporaryDir pastaServico;
-    configuracao.pastaSistema = pastaServico.path() + QLatin1Char('/');
-    const ParametrosConexao p = banco().parametros();
-    configuracao.host = p.host;
-    configuracao.porta = QString::number(p.porta);
-    configuracao.database = p.banco;
-    configuracao.usuario = p.usuario;
-    configuracao.senha = p.senha;
-    configuracao.portaTcp = 0;
+    ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pastaServico.path());
     configuracao.maximoConexoes = 3;
     TServidorRepTCP servidor(configuracao, TemposServico{}, 2);
     QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);

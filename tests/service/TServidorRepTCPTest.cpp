@@ -1,6 +1,7 @@
 #include "service/TServidorRepTCP.h"
 
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
+#include "tests/service/ConfiguracaoServicoTeste.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QFile>
@@ -30,15 +31,7 @@ protected:
 TEST_F(TServidorRepTCPTest, RajadaSeDistribuiPorTodosOsTrabalhadores)
 {
     QTemporaryDir pasta;
-    ConfiguracaoServico configuracao;
-    configuracao.pastaSistema = pasta.path() + QLatin1Char('/');
-    const ParametrosConexao p = banco().parametros();
-    configuracao.host = p.host;
-    configuracao.porta = QString::number(p.porta);
-    configuracao.database = p.banco;
-    configuracao.usuario = p.usuario;
-    configuracao.senha = p.senha;
-    configuracao.portaTcp = 0;
+    const ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pasta.path());
     const qint64 antes = conexoesDoBanco();
 
     TServidorRepTCP servidor(configuracao, TemposServico{}, 4);
@@ -96,15 +89,7 @@ TEST_F(TServidorRepTCPTest, TrabalhadorIncluiOColaboradorEColetaOsRegistros)
                          .arg(coletor));
 
     QTemporaryDir pasta;
-    ConfiguracaoServico configuracao;
-    configuracao.pastaSistema = pasta.path() + QLatin1Char('/');
-    const ParametrosConexao p = banco().parametros();
-    configuracao.host = p.host;
-    configuracao.porta = QString::number(p.porta);
-    configuracao.database = p.banco;
-    configuracao.usuario = p.usuario;
-    configuracao.senha = p.senha;
-    configuracao.portaTcp = 0;
+    ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pasta.path());
     configuracao.debug = true;
     TemposServico tempos;
     tempos.msPorSegundo = 5;

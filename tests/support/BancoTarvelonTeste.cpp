@@ -13,15 +13,7 @@ const QString NomeConexaoEmpresa = QStringLiteral("teste_tarvelon_empresa");
 template <class Acao> void naConexao(const ServidorTeste& s, const QString& banco, Acao acao)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), NomeConexaoEmpresa);
-        db.setHostName(s.host);
-        db.setPort(s.porta);
-        db.setUserName(s.usuario);
-        db.setPassword(s.senha);
-        db.setDatabaseName(banco);
-        if (!db.open())
-            ADD_FAILURE() << "connect to " << banco.toStdString() << ": "
-                          << db.lastError().text().toStdString();
+        QSqlDatabase db = s.abre(NomeConexaoEmpresa, banco);
         acao(db);
         db.close();
     }
@@ -120,16 +112,7 @@ void BancoTarvelonTeste::executaNaEmpresa(const QString& banco, const QString& s
 
 QSqlDatabase BancoTarvelonTeste::conexaoEmpresa(const QString& banco, const QString& nomeConexao) const
 {
-    const ServidorTeste& s = central_.servidor();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nomeConexao);
-    db.setHostName(s.host);
-    db.setPort(s.porta);
-    db.setUserName(s.usuario);
-    db.setPassword(s.senha);
-    db.setDatabaseName(banco);
-    if (!db.open())
-        ADD_FAILURE() << "connect to " << banco.toStdString() << ": " << db.lastError().text().toStdString();
-    return db;
+    return central_.servidor().abre(nomeConexao, banco);
 }
 
 QStringList BancoTarvelonTeste::linhasDaEmpresa(const QString& banco, const QString& sql) const

@@ -16,21 +16,6 @@ QString variavel(const char* nome)
     return qEnvironmentVariable(nome);
 }
 
-QSqlDatabase abrir(const ServidorTeste& s, const QString& nomeConexao, const QString& banco)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nomeConexao);
-    db.setHostName(s.host);
-    db.setPort(s.porta);
-    db.setUserName(s.usuario);
-    db.setPassword(s.senha);
-    db.setDatabaseName(banco);
-    if (!db.open()) {
-        ADD_FAILURE() << "cannot connect to the test MariaDB at " << s.host.toStdString() << ":" << s.porta
-                      << ": " << db.lastError().text().toStdString();
-    }
-    return db;
-}
-
 } // namespace
 
 ServidorTeste ServidorTeste::doAmbiente()
@@ -48,6 +33,22 @@ ServidorTeste ServidorTeste::doAmbiente()
     return s;
 }
 
+QSqlDatabase ServidorTeste::abre(const QString& nomeConexao, const QString& banco) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nomeConexao);
+    db.setHostName(host);
+    db.setPort(porta);
+    db.setUserName(usuario);
+    db.setPassword(senha);
+    db.setDatabaseName(banco);
+    if (!db.open()) {
+        ADD_FAILURE() << "cannot connect to " << (banco.isEmpty() ? "the test MariaDB" : banco.toStdString())
+                      << " at " << host.toStdString() << ":" << porta << ": "
+                      << db.lastError().text().toStdString();
+    }
+    return db;
+}
+
 BancoTeste::BancoTeste(const QString& prefixo) : servidor_(ServidorTeste::doAmbiente())
 {
     static std::atomic<int> contador{0};
@@ -60,7 +61,7 @@ BancoTeste::BancoTeste(const QString& prefixo) : servidor_(ServidorTeste::doAmbi
 
     const QString admin = nomeConexao_ + QStringLiteral("_admin");
     {
-        QSqlDatabase servidor = abrir(servidor_, admin, QString());
+        QSqlDatabase servidor = servidor_.abre(admin, QString());
         QSqlQuery q(servidor);
         if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                         .arg(nome_)))
@@ -68,7 +69,7 @@ BancoTeste::BancoTeste(const QString& prefixo) : servidor_(ServidorTeste::doAmbi
                           << q.lastError().text().toStdString();
     }
     QSqlDatabase::removeDatabase(admin);
-    abrir(servidor_, nomeConexao_, nome_);
+    servidor_.abre(nomeConexao_, nome_);
 }
 
 BancoTeste::~BancoTeste()
@@ -91,7 +92,7 @@ QSqlDatabase BancoTeste::conexao() const
 
 QSqlDatabase BancoTeste::novaConexao(const QString& nomeConexao) const
 {
-    return abrir(servidor_, nomeConexao, nome_);
+    return servidor_.abre(nomeConexao, nome_);
 }
 
 ParametrosConexao BancoTeste::parametros() const

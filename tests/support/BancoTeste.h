@@ -20,6 +20,10 @@ struct ServidorTeste
     QString senhaRoot;
 
     static ServidorTeste doAmbiente();
+    // A connection named `nomeConexao` to `banco` ("" for the server only), opened;
+    // fails the test when it cannot open. The caller removes it with
+    // QSqlDatabase::removeDatabase.
+    QSqlDatabase abre(const QString& nomeConexao, const QString& banco) const;
 };
 
 // A database of its own on the test server, with a connection to it; dropped when
