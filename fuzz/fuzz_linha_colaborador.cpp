@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LayoutLinha layout{
         {valor(0), valor(1)}, {valor(2), valor(3)}, {valor(4), valor(5)}, {valor(6), valor(7)}};
     const QByteArray conteudo(reinterpret_cast<const char*>(data + 8), static_cast<qsizetype>(size - 8));
-    for (const QString& linha : LinhaColaborador::Linhas(conteudo)) {
+    for (const QString& linha : LinhaImportada::Linhas(conteudo)) {
         Verifica(!linha.contains(u'\n'));
-        const ColaboradorLinha c = LinhaColaborador::Corta(linha, layout);
+        const ColaboradorLinha c = LinhaImportada::Corta(linha, layout);
         Verifica(c.matricula.size() == 20 && SoDigitos(c.matricula));
         Verifica(c.pis.isEmpty() || (c.pis.size() >= 12 && SoDigitos(c.pis)));
         Verifica(SoDigitos(c.cpf));

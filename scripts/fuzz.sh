@@ -7,12 +7,14 @@
 # New inputs go to build/fuzz/corpus/<target>; a crash leaves its reproducer in
 # build/fuzz/artifacts/<target>/ (add it to fuzz/corpus/<target>/ once it is mended).
 # KYV_FUZZ_JOBS sets the build parallelism (default: number of processors).
+# KYV_FUZZ_BUILD names a build folder already configured with the targets (the sanitizer
+# build of scripts/test.sh, whose libraries carry no coverage feedback: enough for replays).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
 ALVO="${1:-all}"
 SEGUNDOS="${2:-60}"
-DIR="$ROOT/build/fuzz"
+DIR="${KYV_FUZZ_BUILD:-$ROOT/build/fuzz}"
 JOBS="${KYV_FUZZ_JOBS:-$(nproc)}"
 
 mapfile -t ALVOS < <(sed -n 's/^kyv_fuzz(\([a-z0-9_]*\) .*/\1/p' "$ROOT/fuzz/CMakeLists.txt")
@@ -21,9 +23,11 @@ if [ "$ALVO" != all ]; then
   ALVOS=("$ALVO")
 fi
 
-cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYV_FUZZ=ON -DKYV_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
-if [ "$ALVO" = all ]; then
+if [ -z "${KYV_FUZZ_BUILD:-}" ]; then
+  cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYV_FUZZ=ON -DKYV_WERROR=ON \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
+fi
+if [ "$ALVO" = all ] && [ -z "${KYV_FUZZ_BUILD:-}" ]; then
   cmake --build "$DIR" -j "$JOBS" || exit 1
 else
   cmake --build "$DIR" -j "$JOBS" --target "${ALVOS[@]}" || exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the private test database, runs every
-# test, then again under AddressSanitizer and UndefinedBehaviorSanitizer, then replays
-# the fuzz targets' seed corpora.
+# test, then again under AddressSanitizer and UndefinedBehaviorSanitizer (built with
+# clang and -Werror, the fuzz targets beside the tests), then replays the fuzz targets'
+# seed corpora.
 #   scripts/test.sh            every configuration
 #   KYV_TEST_CONFIGS=main scripts/test.sh     only the plain one (or: asan, fuzz)
 set -uo pipefail
@@ -44,8 +45,10 @@ for config in $CONFIGS; do
   echo "=== $config ==="
   case "$config" in
     main) timed "main build" build main -DKYV_WERROR=ON ;;
-    asan) timed "asan build" build asan -DKYV_SANITIZE=ON -DKYV_BENCH=OFF ;;
-    fuzz) KYV_FUZZ_JOBS="$JOBS" timed "fuzz" bash scripts/fuzz.sh all 0 || status=1; continue ;;
+    asan) timed "asan build" build asan -DKYV_SANITIZE=ON -DKYV_BENCH=OFF -DKYV_WERROR=ON \
+            -DCMAKE_CXX_COMPILER=clang++ -DKYV_FUZZ_TARGETS=ON ;;
+    fuzz) [[ " $CONFIGS " == *" asan "* ]] && export KYV_FUZZ_BUILD="$ROOT/build/asan"
+          KYV_FUZZ_JOBS="$JOBS" timed "fuzz" bash scripts/fuzz.sh all 0 || status=1; continue ;;
     *) echo "unknown configuration $config"; false ;;
   esac || { status=1; continue; }
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \

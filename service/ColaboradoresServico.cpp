@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int DigitosCodigo = 3;
 constexpr int MaximoExclusoes = 5;
 constexpr int UsuarioNaoCadastrado = 22;
 const QString Incluir = QStringLiteral("INCLUIR");

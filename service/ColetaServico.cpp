@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int DigitosCodigo = 3;
 constexpr int RegistrosPorLote = 10;
 constexpr int SemRegistros = 28;
 

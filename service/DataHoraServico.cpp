@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int DigitosCodigo = 3;
 constexpr qint64 Tolerancia = 5 * 60 * 1000;
 const QString FormatoHora = QStringLiteral("dd/MM/yy HH:mm:ss");
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int DigitosCodigo = 3;
 const QString EnviarBiometria = QStringLiteral("Enviar biometria");
 
 } // namespace

@@ -23,6 +23,9 @@ class DataHoraServico;
 class DigitaisServico;
 class QTcpSocket;
 
+// Digits of the reply code in a clock's answers.
+inline constexpr int DigitosCodigo = 3;
+
 // Timings of a clock connection; tests shorten them.
 struct TemposServico
 {

@@ -11,6 +11,7 @@
 #include "core/util/Erros.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/serialrep/MensagemRetornoREP.h"
+#include "operations/colaboradores/OperacoesLista.h"
 #include "operations/colaboradores/RegrasEnviaRecebe.h"
 #include "operations/coleta/ColetaHenry.h"
 #include "operations/coleta/ColetaVendor.h"
@@ -27,10 +28,6 @@ using namespace RegrasEnviaRecebe;
 using Mensagens::Tipo;
 
 namespace {
-
-const QString Inclusao = QStringLiteral("Inclusão");
-const QString Edicao = QStringLiteral("Edição");
-const QString Exclusao = QStringLiteral("Exclusão");
 
 Mensagens::Caixa CaixaDe(Tipo tipo, const QString& texto)
 {

@@ -19,6 +19,7 @@
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/TfTopData.h"
 #include "drivers/vendor/controlid671/TfID671.h"
+#include "operations/colaboradores/OperacoesLista.h"
 #include "operations/colaboradores/RecebimentoColaboradores.h"
 #include "platform/kernel7x/Hamster.h"
 #include "platform/kernel7x/Kernel7x.h"
@@ -32,10 +33,6 @@
 #include <memory>
 
 namespace {
-
-const QString Inclusao = QStringLiteral("Inclusão");
-const QString Exclusao = QStringLiteral("Exclusão");
-constexpr int Tentativas = 3;
 
 int OperacaoKernel(const QString& operacao)
 {

@@ -8,6 +8,7 @@
 #include "core/relogios/ModelosRelogio.h"
 #include "drivers/henry/prisma/TfmPrisma.h"
 #include "operations/colaboradores/EnvioColaboradores.h"
+#include "operations/colaboradores/OperacoesLista.h"
 #include "operations/colaboradores/Tabelao.h"
 
 #include <QCoreApplication>
@@ -17,10 +18,7 @@
 
 namespace {
 
-constexpr int Tentativas = 3;
 constexpr int DiasSemPonto = 45;
-const QString Inclusao = QStringLiteral("Inclusão");
-const QString Exclusao = QStringLiteral("Exclusão");
 
 // The 12 characters an AFD line gives a PIS or a CPF: the digits, zero-padded.
 QString Chave12(const QString& documento)

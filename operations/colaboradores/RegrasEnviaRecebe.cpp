@@ -1,16 +1,13 @@
 #include "operations/colaboradores/RegrasEnviaRecebe.h"
 
 #include "core/util/Erros.h"
+#include "operations/colaboradores/OperacoesLista.h"
 
 #include <QStringList>
 
 namespace RegrasEnviaRecebe {
 
 namespace {
-
-const QString Inclusao = QStringLiteral("Inclusão");
-const QString Edicao = QStringLiteral("Edição");
-const QString Exclusao = QStringLiteral("Exclusão");
 
 bool SoDigitos(const QString& texto)
 {

@@ -17,6 +17,9 @@ class Hamster;
 class Kernel7x;
 class TfREPDimep;
 
+// Attempts of a command to a clock before it counts as failed.
+inline constexpr int Tentativas = 3;
+
 // The clock of a send or a receive: the columns of its tbcoletor row.
 struct RelogioEnvio
 {

@@ -21,16 +21,19 @@
 
 namespace {
 
-enum Coluna
+// The columns of the list.
+namespace ColunaGeral {
+enum
 {
-    ColunaColetor,
-    ColunaNome,
-    ColunaMatricula,
-    ColunaPis,
-    ColunaOperacao,
-    ColunaStatusOperacao,
-    ColunaStatusDigital,
+    Coletor,
+    Nome,
+    Matricula,
+    Pis,
+    Operacao,
+    StatusOperacao,
+    StatusDigital,
 };
+} // namespace ColunaGeral
 
 } // namespace
 
@@ -123,8 +126,8 @@ void TfEnvioPrismaGeral::preenche()
     for (const LinhaGeral& l : std::as_const(envio_->Linhas)) {
         auto* item = new QTreeWidgetItem(lvEnvioGERAL, {l.coletor, l.nome, l.matricula, l.pis, l.operacao,
                                                         l.statusOperacao, l.statusDigital});
-        item->setIcon(ColunaColetor, ImagemDaLinha(*this, l.imagem));
-        item->setData(ColunaColetor, Qt::UserRole, l.idcoletor);
+        item->setIcon(ColunaGeral::Coletor, ImagemDaLinha(*this, l.imagem));
+        item->setData(ColunaGeral::Coletor, Qt::UserRole, l.idcoletor);
     }
 }
 
@@ -147,9 +150,9 @@ void TfEnvioPrismaGeral::mostraLinha(int linha)
     if (!item)
         return;
     const LinhaGeral& l = envio_->Linhas[linha];
-    item->setIcon(ColunaColetor, ImagemDaLinha(*this, l.imagem));
-    item->setText(ColunaStatusOperacao, l.statusOperacao);
-    item->setText(ColunaStatusDigital, l.statusDigital);
+    item->setIcon(ColunaGeral::Coletor, ImagemDaLinha(*this, l.imagem));
+    item->setText(ColunaGeral::StatusOperacao, l.statusOperacao);
+    item->setText(ColunaGeral::StatusDigital, l.statusDigital);
     lvEnvioGERAL->scrollToItem(item);
     ProgressBar1->setValue(linha + 1);
 }

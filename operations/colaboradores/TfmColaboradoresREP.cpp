@@ -12,6 +12,7 @@
 #include "drivers/henry/prisma/DadosPrisma.h"
 #include "operations/colaboradores/EnvioColaboradores.h"
 #include "operations/colaboradores/ImagensLinha.h"
+#include "operations/colaboradores/OperacoesLista.h"
 #include "operations/colaboradores/RecebimentoColaboradores.h"
 #include "platform/kernel7x/HamsterSimulado.h"
 
@@ -38,9 +39,6 @@
 
 namespace {
 
-const QString Inclusao = QStringLiteral("Inclusão");
-const QString Edicao = QStringLiteral("Edição");
-const QString Exclusao = QStringLiteral("Exclusão");
 constexpr int ColunaMatricula = 1;
 constexpr int ColunaVerifica = 5;
 constexpr int ColunaOperacao = 6;

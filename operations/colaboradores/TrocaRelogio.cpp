@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int Tentativas = 3;
-
 // The tables of a clock's associations and the columns copied with the clock.
 struct Associacao
 {

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int TentativasLeitura = 5;
-const QString Ok = QStringLiteral("OK");
 
 int Marcadas(const QList<LinhaDigital>& linhas)
 {

@@ -15,14 +15,7 @@
 
 namespace {
 
-constexpr int Tentativas = 3;
-const QString Ok = QStringLiteral("OK");
 const QString B1000 = QStringLiteral("B1000");
-
-QString NaoCadastradoNoBanco(const QString& chave)
-{
-    return QStringLiteral("Colaborador não cadastrado (%1): digitais não gravadas").arg(chave);
-}
 
 } // namespace
 

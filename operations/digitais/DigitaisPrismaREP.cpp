@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int Tentativas = 3;
-const QString Ok = QStringLiteral("OK");
-
 // The device rows as the driver's operations read them.
 QList<Prisma::DigitalEquipamentoPrisma> ListaDoDriver(const QList<LinhaDigital>& equipamento)
 {

@@ -267,3 +267,8 @@ int TransferenciaDigitais::porta() const
 {
     return PortaDe(relogio_);
 }
+
+QString NaoCadastradoNoBanco(const QString& chave)
+{
+    return QStringLiteral("Colaborador não cadastrado (%1): digitais não gravadas").arg(chave);
+}

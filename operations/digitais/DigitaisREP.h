@@ -37,6 +37,11 @@ struct LinhaDigital
 };
 
 inline const QString NaoCadastrado = QStringLiteral("NÃO CADASTRADO");
+// The status of a row whose template went through.
+inline const QString Ok = QStringLiteral("OK");
+
+// The status of a clock's template whose employee the database does not hold.
+QString NaoCadastradoNoBanco(const QString& chave);
 
 // The clock of the template window: its tbcoletor row.
 struct RelogioDigitais : RelogioEnvio

@@ -14,16 +14,9 @@
 
 namespace {
 
-const QString Ok = QStringLiteral("OK");
-
 QString Marcada(const QString& tag, const QString& valor)
 {
     return u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>';
-}
-
-QString NaoCadastradoNoBanco(const QString& chave)
-{
-    return QStringLiteral("Colaborador não cadastrado (%1): digitais não gravadas").arg(chave);
 }
 
 // A new Top Data driver window, shown, with its line memo empty.

@@ -42,7 +42,7 @@ const Item Ligacoes[] = {
 const Item ModosTrabalho[] = {
     {"Offline", "0"}, {"Online", "1"}, {"On/Off", "2"}, {"On/Off Ctrl Acesso", "3"}};
 const Item Velocidades[] = {{"9600", "0"}, {"19200", "1"}, {"57600", "2"}, {"115200", "3"}};
-enum Pagina
+enum PaginaAltera
 {
     Serial232,
     TCPIP,

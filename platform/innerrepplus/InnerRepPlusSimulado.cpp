@@ -6,15 +6,15 @@
 
 namespace {
 
-QHash<QString, std::shared_ptr<RelogioInner>>& Relogios()
+QHash<QString, std::shared_ptr<RelogioInner>>& RelogiosInner()
 {
     static QHash<QString, std::shared_ptr<RelogioInner>> relogios;
     return relogios;
 }
 
-std::shared_ptr<RelogioInner> RelogioDe(const QString& endereco, int porta)
+std::shared_ptr<RelogioInner> RelogioInnerDe(const QString& endereco, int porta)
 {
-    std::shared_ptr<RelogioInner>& relogio = Relogios()[endereco + u':' + QString::number(porta)];
+    std::shared_ptr<RelogioInner>& relogio = RelogiosInner()[endereco + u':' + QString::number(porta)];
     if (!relogio)
         relogio = std::make_shared<RelogioInner>();
     return relogio;
@@ -24,12 +24,12 @@ std::shared_ptr<RelogioInner> RelogioDe(const QString& endereco, int porta)
 
 RelogioInner& InnerRepPlusSimulado::relogio(const QString& endereco, int porta)
 {
-    return *RelogioDe(endereco, porta);
+    return *RelogioInnerDe(endereco, porta);
 }
 
 void InnerRepPlusSimulado::limpa()
 {
-    Relogios().clear();
+    RelogiosInner().clear();
 }
 
 bool InnerRepPlusSimulado::CpfValido(const QString& cpf)
@@ -70,7 +70,7 @@ int InnerRepPlusSimulado::estado(const QString& nome)
 int InnerRepPlusSimulado::Conecta(const QString& login, const QString& endereco, const QString&, int)
 {
     relogio_.reset();
-    std::shared_ptr<RelogioInner> r = RelogioDe(endereco, porta_);
+    std::shared_ptr<RelogioInner> r = RelogioInnerDe(endereco, porta_);
     r->chamadas << QStringLiteral("Conecta");
     if (!CpfValido(login))
         return 6;

@@ -7,15 +7,15 @@
 
 namespace {
 
-QHash<QString, std::shared_ptr<RelogioRepCid>>& Relogios()
+QHash<QString, std::shared_ptr<RelogioRepCid>>& RelogiosRepCid()
 {
     static QHash<QString, std::shared_ptr<RelogioRepCid>> relogios;
     return relogios;
 }
 
-std::shared_ptr<RelogioRepCid> RelogioDe(const QString& enderecoPorta)
+std::shared_ptr<RelogioRepCid> RelogioRepCidDe(const QString& enderecoPorta)
 {
-    std::shared_ptr<RelogioRepCid>& relogio = Relogios()[enderecoPorta];
+    std::shared_ptr<RelogioRepCid>& relogio = RelogiosRepCid()[enderecoPorta];
     if (!relogio)
         relogio = std::make_shared<RelogioRepCid>();
     return relogio;
@@ -51,12 +51,12 @@ QString TextoAfd(const RelogioRepCid& relogio)
 
 RelogioRepCid& RepCidSimulado::relogio(const QString& endereco, int porta)
 {
-    return *RelogioDe(endereco + u':' + QString::number(porta));
+    return *RelogioRepCidDe(endereco + u':' + QString::number(porta));
 }
 
 void RepCidSimulado::limpa()
 {
-    Relogios().clear();
+    RelogiosRepCid().clear();
 }
 
 QString RepCidSimulado::arquivoLog()
@@ -183,7 +183,7 @@ ResultadoRepCid RepCidSimulado::ApagaColaborador(qint64 pis)
 int RepCidSimulado::Conecta(const QString& enderecoPorta, const QString& login, const QString& senha)
 {
     relogio_.reset();
-    std::shared_ptr<RelogioRepCid> r = RelogioDe(enderecoPorta);
+    std::shared_ptr<RelogioRepCid> r = RelogioRepCidDe(enderecoPorta);
     Registra(*r, "Conecta");
     if (r->recusaConexao || (!r->login.isEmpty() && (login != r->login || senha != r->senha)))
         return 0;

@@ -4,7 +4,7 @@ namespace {
 
 constexpr int Sessao = 7;
 
-std::unique_ptr<Tmex>& Instancia()
+std::unique_ptr<Tmex>& InstanciaTmex()
 {
     static std::unique_ptr<Tmex> instancia;
     return instancia;
@@ -14,7 +14,7 @@ std::unique_ptr<Tmex>& Instancia()
 
 Tmex& TmexAtual()
 {
-    std::unique_ptr<Tmex>& instancia = Instancia();
+    std::unique_ptr<Tmex>& instancia = InstanciaTmex();
     if (!instancia)
         instancia = std::make_unique<TmexSimulado>();
     return *instancia;
@@ -22,7 +22,7 @@ Tmex& TmexAtual()
 
 void DefineTmex(std::unique_ptr<Tmex> tmex)
 {
-    Instancia() = std::move(tmex);
+    InstanciaTmex() = std::move(tmex);
 }
 
 Tmex::Rom TmexSimulado::RomDe(quint8 familia, const QString& serie)

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::unique_ptr<UniFinger>& Instancia()
+std::unique_ptr<UniFinger>& InstanciaUniFinger()
 {
     static std::unique_ptr<UniFinger> instancia;
     return instancia;
@@ -14,7 +14,7 @@ std::unique_ptr<UniFinger>& Instancia()
 
 UniFinger& UniFingerAtual()
 {
-    std::unique_ptr<UniFinger>& instancia = Instancia();
+    std::unique_ptr<UniFinger>& instancia = InstanciaUniFinger();
     if (!instancia)
         instancia = std::make_unique<UniFingerSimulado>();
     return *instancia;
@@ -22,7 +22,7 @@ UniFinger& UniFingerAtual()
 
 void DefineUniFinger(std::unique_ptr<UniFinger> uniFinger)
 {
-    Instancia() = std::move(uniFinger);
+    InstanciaUniFinger() = std::move(uniFinger);
 }
 
 int UniFingerSimulado::resultado(const char* nome)

@@ -4,7 +4,7 @@
 
 namespace {
 
-QHash<QString, std::shared_ptr<RelogioWatch>>& Relogios()
+QHash<QString, std::shared_ptr<RelogioWatch>>& RelogiosWatch()
 {
     static QHash<QString, std::shared_ptr<RelogioWatch>> relogios;
     return relogios;
@@ -15,9 +15,9 @@ QString Chave(const QString& ip, int porta)
     return ip + u':' + QString::number(porta);
 }
 
-RelogioWatch& RelogioDe(const QString& chave)
+RelogioWatch& RelogioWatchDe(const QString& chave)
 {
-    std::shared_ptr<RelogioWatch>& relogio = Relogios()[chave];
+    std::shared_ptr<RelogioWatch>& relogio = RelogiosWatch()[chave];
     if (!relogio)
         relogio = std::make_shared<RelogioWatch>();
     return *relogio;
@@ -32,19 +32,19 @@ void TCPCommSimulado::DefineEndereco(const QString& ip, int porta, int)
 
 RelogioWatch& WatchCommSimulado::relogio(const QString& ip, int porta)
 {
-    return RelogioDe(Chave(ip, porta));
+    return RelogioWatchDe(Chave(ip, porta));
 }
 
 void WatchCommSimulado::limpa()
 {
-    Relogios().clear();
+    RelogiosWatch().clear();
 }
 
 RelogioWatch& WatchCommSimulado::chamada(const QString& nome)
 {
     if (comunicacao_.chave().isEmpty())
         throw ErroWatchComm(QStringLiteral("Endereço do relógio não informado"));
-    RelogioWatch& r = RelogioDe(comunicacao_.chave());
+    RelogioWatch& r = RelogioWatchDe(comunicacao_.chave());
     r.chamadas << nome;
     if (r.semComunicacao)
         throw ErroWatchComm(QStringLiteral("Sem comunicação com o relógio"));

@@ -2,6 +2,7 @@
 
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/Botao.h"
 #include "core/ui/base/FonteDados.h"
 #include "core/util/Rotinas.h"
 #include "registers/cadastros/QuadroColetores.h"
@@ -15,13 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    return botao;
-}
 
 QLineEdit* Editor(const char* nome, QWidget* pai)
 {

@@ -1,6 +1,7 @@
 #include "registers/agenda/TfmAgendamento.h"
 
 #include "core/db/ErroBanco.h"
+#include "core/ui/Botao.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -66,13 +67,6 @@ public:
 private:
     QString formato_;
 };
-
-QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    return botao;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
+#include "core/ui/Botao.h"
 #include "core/ui/LarguraColunas.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
@@ -32,13 +33,6 @@
 namespace {
 
 const QString DicaLimpar = QStringLiteral("Duplo clique ou DEL para limpar o campo");
-
-QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    return botao;
-}
 
 // A box that shows a chosen row; typing changes nothing.
 QLineEdit* Escolha(const char* nome, QWidget* pai)

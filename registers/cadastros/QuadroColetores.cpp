@@ -1,6 +1,7 @@
 #include "registers/cadastros/QuadroColetores.h"
 
 #include "core/data/TdmDados.h"
+#include "core/ui/Botao.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/pesquisa/AbrePesquisa.h"
 #include "core/util/Rotinas.h"
@@ -10,17 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    return botao;
-}
-
-} // namespace
 
 QuadroColetores::QuadroColetores(ColetoresVinculados coletores, TdmDados& dados, Executor executar,
                                  Opcoes opcoes, QWidget* pai)

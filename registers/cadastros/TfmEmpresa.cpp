@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Tabela()
+QString TabelaEmpresa()
 {
     return QStringLiteral("tbempresa");
 }
@@ -25,13 +25,13 @@ QString Tabela()
 
 TfmEmpresa::TfmEmpresa(TdmDados& dados, QWidget* pai)
     : T_FPai(*dados.tbEmpresa, pai),
-      edRazaoSocial(EditorColuna("edRazaoSocial", Tabela(), QStringLiteral("razaosocial"), corpo())),
+      edRazaoSocial(EditorColuna("edRazaoSocial", TabelaEmpresa(), QStringLiteral("razaosocial"), corpo())),
       edCpfCnpj(new QLineEdit(corpo())), // typed with punctuation; the dataset keeps the digits
-      edCei(EditorColuna("edCei", Tabela(), QStringLiteral("cei"), corpo())),
-      edLocalTrabalho(EditorColuna("edLocalTrabalho", Tabela(), QStringLiteral("localtrabalho"), corpo())),
+      edCei(EditorColuna("edCei", TabelaEmpresa(), QStringLiteral("cei"), corpo())),
+      edLocalTrabalho(EditorColuna("edLocalTrabalho", TabelaEmpresa(), QStringLiteral("localtrabalho"), corpo())),
       rbFisica(new QRadioButton(QStringLiteral("Física"))),
       rbJuridica(new QRadioButton(QStringLiteral("Jurídica"))),
-      edCodigo(EditorColuna("edCodigo", Tabela(), QStringLiteral("codigoempresa"), corpo()))
+      edCodigo(EditorColuna("edCodigo", TabelaEmpresa(), QStringLiteral("codigoempresa"), corpo()))
 {
     setObjectName(QStringLiteral("fmEmpresa"));
     Label1->setText(QStringLiteral("Empresas"));
@@ -67,7 +67,7 @@ TfmEmpresa::TfmEmpresa(TdmDados& dados, QWidget* pai)
     ArgumentosPesquisa pesquisa;
     pesquisa.Rotulos = {QStringLiteral("CPF/CNPJ"), QStringLiteral("Nome da Empresa")};
     pesquisa.Campos = {QStringLiteral("cpfcnpj"), QStringLiteral("razaosocial"), QStringLiteral("idempresa")};
-    pesquisa.Tabela = Tabela();
+    pesquisa.Tabela = TabelaEmpresa();
     pesquisa.Titulo = QStringLiteral("Pesquisa de Empresas");
     pesquisa.Limite = QStringLiteral("200");
     if (!Globais::AcessoTodasEmpresas)

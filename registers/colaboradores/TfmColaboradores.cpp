@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ServicosBanco.h"
+#include "core/ui/Botao.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/SaidaCampo.h"
 #include "core/ui/base/FonteDados.h"
@@ -35,13 +36,6 @@
 namespace {
 
 const QString Tabela = QStringLiteral("tbcolaborador");
-
-QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai)
-{
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    return botao;
-}
 
 // Accepts the characters of `permitidos` only, upper-casing letters when asked.
 class ValidadorCaracteres : public QValidator

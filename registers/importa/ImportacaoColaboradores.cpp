@@ -26,7 +26,7 @@ QList<ImportacaoColaboradores::Efeito> ImportacaoColaboradores::Importa(const QS
     QList<Efeito> efeitos;
     efeitos.reserve(linhas.size());
     for (const QString& linha : linhas)
-        efeitos << importa(LinhaColaborador::Corta(linha, layout));
+        efeitos << importa(LinhaImportada::Corta(linha, layout));
     return efeitos;
 }
 

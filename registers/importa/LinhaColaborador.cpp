@@ -42,7 +42,7 @@ CampoLinha CampoLinha::DeTextos(const QString& posicao, const QString& tamanho)
     return {Inteiro(posicao), Inteiro(tamanho)};
 }
 
-namespace LinhaColaborador {
+namespace LinhaImportada {
 
 ColaboradorLinha Corta(const QString& linha, const LayoutLinha& layout)
 {
@@ -66,4 +66,4 @@ QStringList Linhas(const QByteArray& conteudo)
     return linhas;
 }
 
-} // namespace LinhaColaborador
+} // namespace LinhaImportada

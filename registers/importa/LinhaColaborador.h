@@ -38,7 +38,7 @@ struct ColaboradorLinha
     QString cpf;
 };
 
-namespace LinhaColaborador {
+namespace LinhaImportada {
 
 // A line shorter than a field gives what is left of it, or an empty value.
 ColaboradorLinha Corta(const QString& linha, const LayoutLinha& layout);
@@ -47,4 +47,4 @@ ColaboradorLinha Corta(const QString& linha, const LayoutLinha& layout);
 // breaks are LF or CR LF; the text after the last break is a line when not empty.
 QStringList Linhas(const QByteArray& conteudo);
 
-} // namespace LinhaColaborador
+} // namespace LinhaImportada

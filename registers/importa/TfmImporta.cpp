@@ -185,7 +185,7 @@ void TfmImporta::importa()
     if (!arquivo.open(QIODevice::ReadOnly))
         throw ErroArquivo(
             QStringLiteral("Não foi possível abrir %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
-    const QStringList linhas = LinhaColaborador::Linhas(arquivo.readAll());
+    const QStringList linhas = LinhaImportada::Linhas(arquivo.readAll());
     arquivo.close();
     ImportacaoColaboradores(dados_).Importa(linhas, layout);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-DefinicaoLista definicao()
+DefinicaoLista definicaoColaboradores()
 {
     DefinicaoLista d;
     d.nome = QStringLiteral("fmListaColaboradores");
@@ -26,7 +26,7 @@ DefinicaoLista definicao()
 
 } // namespace
 
-TfmListaColaboradores::TfmListaColaboradores(QWidget* pai) : TfmLista(definicao(), pai)
+TfmListaColaboradores::TfmListaColaboradores(QWidget* pai) : TfmLista(definicaoColaboradores(), pai)
 {
     ckFiltraEmpresa = new QCheckBox(QStringLiteral("Filtrar por empresa"), this);
     ckFiltraEmpresa->setObjectName(QStringLiteral("ckFiltraEmpresa"));

@@ -2,7 +2,7 @@
 
 namespace {
 
-DefinicaoLista definicao()
+DefinicaoLista definicaoColetores()
 {
     DefinicaoLista d;
     d.nome = QStringLiteral("fmListaColetores");
@@ -15,7 +15,7 @@ DefinicaoLista definicao()
 
 } // namespace
 
-TfmListaColetores::TfmListaColetores(QWidget* pai) : TfmLista(definicao(), pai)
+TfmListaColetores::TfmListaColetores(QWidget* pai) : TfmLista(definicaoColetores(), pai)
 {
     Timer1Timer();
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-DefinicaoLista definicao()
+DefinicaoLista definicaoDeptos()
 {
     DefinicaoLista d;
     d.nome = QStringLiteral("fmListaDeptos");
@@ -18,7 +18,7 @@ DefinicaoLista definicao()
 
 } // namespace
 
-TfmListaDeptos::TfmListaDeptos(QWidget* pai) : TfmLista(definicao(), pai)
+TfmListaDeptos::TfmListaDeptos(QWidget* pai) : TfmLista(definicaoDeptos(), pai)
 {
     Timer1Timer();
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-DefinicaoLista definicao()
+DefinicaoLista definicaoEmpresas()
 {
     DefinicaoLista d;
     d.nome = QStringLiteral("fmListaEmpresas");
@@ -22,7 +22,7 @@ DefinicaoLista definicao()
 
 } // namespace
 
-TfmListaEmpresas::TfmListaEmpresas(QWidget* pai) : TfmLista(definicao(), pai) {}
+TfmListaEmpresas::TfmListaEmpresas(QWidget* pai) : TfmLista(definicaoEmpresas(), pai) {}
 
 ComandoLista TfmListaEmpresas::comando(const QString& texto, const QString& campoOrdem) const
 {

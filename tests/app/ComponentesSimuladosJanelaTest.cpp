@@ -18,7 +18,7 @@ using Mensagens::Tipo;
 
 namespace {
 
-const QString Pis = QStringLiteral("012345678901");
+const QString PisSimulado = QStringLiteral("012345678901");
 
 // The iDClass, Top Data and Dimep clocks on the clock list, their simulated clocks
 // holding punches, and the simulations turned off as sistema.ini leaves them.
@@ -37,7 +37,7 @@ protected:
         InnerRepPlusSimulado::relogio(QStringLiteral("10.5.5.2"), 3000).registros = {
             "0000000013010220240800012345678900"};
         WatchCommSimulado::relogio(QStringLiteral("10.5.5.3"), 3000).marcacoes
-            << MarcacaoWatch{QStringLiteral("1"), QDateTime(QDate(2024, 3, 2), QTime(8, 0)), Pis};
+            << MarcacaoWatch{QStringLiteral("1"), QDateTime(QDate(2024, 3, 2), QTime(8, 0)), PisSimulado};
         for (const auto& [modelo, ip] : {std::pair{"CLASS", "10.5.5.1"}, std::pair{"TOPD", "10.5.5.2"},
                                          std::pair{"MDREP", "10.5.5.3"}}) {
             Coletor c{QString::fromLatin1(modelo), QString::fromLatin1(modelo)};

@@ -31,7 +31,7 @@ using Mensagens::Tipo;
 
 namespace {
 
-const QString Modelos[] = {QStringLiteral("CI671"), QStringLiteral("TOPD"), QStringLiteral("CLASS"),
+const QString ModelosComNumeroREP[] = {QStringLiteral("CI671"), QStringLiteral("TOPD"), QStringLiteral("CLASS"),
                            QStringLiteral("MDREP"), QStringLiteral("REPIP")};
 const QString NumeroREP = QStringLiteral("00004000000000123");
 
@@ -50,7 +50,7 @@ protected:
         gravar(dm->ArquivoIni, Chaves::CPFResponsavel, QStringLiteral("12345678901"));
         cid.login = QStringLiteral("52998224725");
         cid.senha = QStringLiteral("1234");
-        for (const QString& modelo : Modelos) {
+        for (const QString& modelo : ModelosComNumeroREP) {
             Coletor c{modelo, modelo};
             c.ip = modelo == u"CI671" ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.%1").arg(ids_.size() + 2);
             if (modelo == u"CI671") // as the wizard stores it: the address and its port apart

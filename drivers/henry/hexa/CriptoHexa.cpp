@@ -83,7 +83,7 @@ QByteArray semZerosIniciais(const QByteArray& numero)
     return numero.mid(i);
 }
 
-Numero numero(const QByteArray& dados)
+Numero bignum(const QByteArray& dados)
 {
     Numero n(BN_bin2bn(bytes(dados), static_cast<int>(dados.size()), nullptr));
     if (!n)
@@ -93,8 +93,8 @@ Numero numero(const QByteArray& dados)
 
 Chave chaveRSA(const ChavePublica& chave)
 {
-    const Numero n = numero(chave.modulo);
-    const Numero e = numero(chave.expoente);
+    const Numero n = bignum(chave.modulo);
+    const Numero e = bignum(chave.expoente);
     Construtor construtor(OSSL_PARAM_BLD_new());
     if (!construtor || OSSL_PARAM_BLD_push_BN(construtor.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1 ||
         OSSL_PARAM_BLD_push_BN(construtor.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1)
@@ -189,7 +189,7 @@ ChavePublica LeChavePublica(const QByteArray& dados)
                 .arg(chave.bits())
                 .arg(BitsMinimosChave)
                 .arg(BitsMaximosChave));
-    const Numero e = numero(chave.expoente);
+    const Numero e = bignum(chave.expoente);
     if (BN_num_bits(e.get()) <= 2 && BN_get_word(e.get()) < 3)
         throw ErroSistema(QStringLiteral("O expoente da chave pública do equipamento é menor que 3."));
     return chave;

@@ -19,7 +19,7 @@ namespace Prisma {
 namespace {
 
 constexpr int SemDigital = 122;
-const QString FamiliaPrisma = QStringLiteral("PRISMA");
+const QString TipoEquipamentoPrisma = QStringLiteral("PRISMA");
 
 void Executa(QSqlQuery& q, const QString& passo)
 {
@@ -137,7 +137,7 @@ void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, int idColaborador, c
         if (substituicao == SubstituicaoDigitais::Familia) {
             q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador and "
                                      "tipoequipamento = :ptipoequipamento"));
-            q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+            q.bindValue(QStringLiteral(":ptipoequipamento"), TipoEquipamentoPrisma);
         } else {
             q.prepare(QStringLiteral("delete from tbdigitais where idcolaborador = :pidcolaborador"));
         }
@@ -153,14 +153,14 @@ void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, int idColaborador, c
                                  ":pdedo and tipoequipamento = :ptipoequipamento"));
         q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
         q.bindValue(QStringLiteral(":pdedo"), it.key());
-        q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+        q.bindValue(QStringLiteral(":ptipoequipamento"), TipoEquipamentoPrisma);
         Executa(q, QStringLiteral("Excluindo a digital do dedo recebido"));
         q.prepare(
             QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) values "
                            "(:pidcolaborador, :pdedo, :ptipoequipamento, :pdigital)"));
         q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
         q.bindValue(QStringLiteral(":pdedo"), it.key());
-        q.bindValue(QStringLiteral(":ptipoequipamento"), FamiliaPrisma);
+        q.bindValue(QStringLiteral(":ptipoequipamento"), TipoEquipamentoPrisma);
         q.bindValue(QStringLiteral(":pdigital"), it.value());
         Executa(q, QStringLiteral("Gravando as digitais do colaborador"));
     }
@@ -209,7 +209,7 @@ std::optional<QString> MontaDigitais(TdmDados& dados, const QString& matricula)
     QList<QByteArray> modelos;
     for (int i = 0; i < armazenadas.registros(); ++i) {
         armazenadas.irPara(i);
-        if (armazenadas.texto(QStringLiteral("tipoequipamento")) != FamiliaPrisma)
+        if (armazenadas.texto(QStringLiteral("tipoequipamento")) != TipoEquipamentoPrisma)
             continue;
         const QByteArray hexa = armazenadas.campo(QStringLiteral("digital")).toByteArray();
         if (hexa.size() != 2 * TamanhoDigital || !Hexadecimal(hexa))

@@ -150,7 +150,8 @@ TEST(ScriptSqlServer, IndicesDoPasso21IguaisEmTodosOsMotores)
 
 TEST(ScriptSqlServer, ProcedimentosNaFormaDoMotor)
 {
-    using namespace Procedimentos;
+    using Procedimentos::Backup, Procedimentos::RecebeColab, Procedimentos::RecebeColabREP,
+        Procedimentos::SincronizaKyv, Procedimentos::TextoCriacao;
     const QString colab = TextoCriacao(RecebeColab, TiposBanco::SqlServer);
     EXPECT_TRUE(
         colab.startsWith(QStringLiteral("create procedure spRecebeColab @pis varchar(12), @idempresa int,")));

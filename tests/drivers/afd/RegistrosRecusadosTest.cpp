@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray Linha(int nsr)
+QByteArray LinhaMarcacao(int nsr)
 {
     return QByteArray::number(nsr).rightJustified(9, '0') + "3010220240800012345678901";
 }
@@ -42,12 +42,12 @@ TEST(LeLoteRecebido, RecusaOQueNaoERegistroEAnotaOsNsrsQueOEquipamentoPula)
     };
     const QString naoExiste = QStringLiteral("não existe no equipamento");
     const Caso casos[] = {
-        {"tudo em ordem", {Linha(10), Linha(11), {}}, 10, {10, 11}, {}, 12},
+        {"tudo em ordem", {LinhaMarcacao(10), LinhaMarcacao(11), {}}, 10, {10, 11}, {}, 12},
         {"resposta vazia", {}, 10, {}, {}, 10},
-        {"começa depois do pedido", {Linha(12), Linha(13)}, 10, {12, 13}, {{{10, 11}, {}, naoExiste}}, 14},
-        {"pula no meio", {Linha(10), Linha(14)}, 10, {10, 14}, {{{11, 13}, {}, naoExiste}}, 15},
+        {"começa depois do pedido", {LinhaMarcacao(12), LinhaMarcacao(13)}, 10, {12, 13}, {{{10, 11}, {}, naoExiste}}, 14},
+        {"pula no meio", {LinhaMarcacao(10), LinhaMarcacao(14)}, 10, {10, 14}, {{{11, 13}, {}, naoExiste}}, 15},
         {"registro curto",
-         {Linha(10), curto, Linha(13)},
+         {LinhaMarcacao(10), curto, LinhaMarcacao(13)},
          10,
          {10, 13},
          {{{11, 11}, {}, naoExiste},
@@ -58,7 +58,7 @@ TEST(LeLoteRecebido, RecusaOQueNaoERegistroEAnotaOsNsrsQueOEquipamentoPula)
          14},
         // A line without NSR takes the place after the line before it.
         {"linha sem NSR",
-         {Linha(10), semNsr, Linha(12)},
+         {LinhaMarcacao(10), semNsr, LinhaMarcacao(12)},
          10,
          {10, 12},
          {{{11, 11},
@@ -78,7 +78,7 @@ TEST(LeLoteRecebido, RecusaOQueNaoERegistroEAnotaOsNsrsQueOEquipamentoPula)
 TEST(LeLoteRecebido, RespostaQueVoltaRepeteOuComecaAntesERecusadaInteira)
 {
     const QList<QList<QByteArray>> respostas = {
-        {Linha(11), Linha(10)}, {Linha(10), Linha(10)}, {Linha(9), Linha(10)}, {Linha(10), "00000000934"}};
+        {LinhaMarcacao(11), LinhaMarcacao(10)}, {LinhaMarcacao(10), LinhaMarcacao(10)}, {LinhaMarcacao(9), LinhaMarcacao(10)}, {LinhaMarcacao(10), "00000000934"}};
     for (const QList<QByteArray>& linhas : respostas) {
         SCOPED_TRACE(linhas.join(' ').toStdString());
         EXPECT_THROW(LeLoteRecebido(linhas, 10), ErroSistema);
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(RegistrosRecusadosTest, AnotaUmaVezGuardaOsBytesENaoPedeDeNovo)
 {
-    GravaRegistrosAFD(conexao(), Relogio).grava({{1, Linha(1)}, {2, Linha(2)}, {6, Linha(6)}});
+    GravaRegistrosAFD(conexao(), Relogio).grava({{1, LinhaMarcacao(1)}, {2, LinhaMarcacao(2)}, {6, LinhaMarcacao(6)}});
     const QString arquivo = pasta.filePath(QStringLiteral("recusados9.err"));
     RegistrosRecusados recusados(conexao(), Relogio, arquivo);
     const QByteArray bytes("000000003\x01\xff curto", 18);
@@ -149,7 +149,7 @@ TEST_F(RegistrosRecusadosTest, FaixasRecusadasSaemDosNsrsFaltantes)
         SetUp();
         QList<RegistroAFD> registros;
         for (const int nsr : c.armazenados)
-            registros.append({nsr, Linha(nsr)});
+            registros.append({nsr, LinhaMarcacao(nsr)});
         GravaRegistrosAFD(conexao(), Relogio).grava(registros);
         QList<NsrRecusado> recusadas;
         for (const FaixaNsr& f : c.recusadas)

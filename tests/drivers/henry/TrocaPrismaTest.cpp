@@ -18,7 +18,7 @@ using Falha = RelogioPrismaFake::Falha;
 
 namespace {
 
-const QString Local = QStringLiteral("127.0.0.1");
+const QString Loopback = QStringLiteral("127.0.0.1");
 
 QByteArray modeloCom03(char semente)
 {
@@ -34,7 +34,7 @@ protected:
     // A new exchange connected to the fake clock.
     void conecta(TrocaPrisma& troca)
     {
-        ASSERT_TRUE(troca.Conecta(Local, relogio.porta())) << troca.TextoRetorno().toStdString();
+        ASSERT_TRUE(troca.Conecta(Loopback, relogio.porta())) << troca.TextoRetorno().toStdString();
     }
 
     RelogioPrismaFake relogio;
@@ -130,7 +130,7 @@ TEST_F(TrocaPrismaTest, RespostaInvalidaNaoValeERequisicaoReenviada)
         RelogioPrismaFake outro;
         outro.falhaNaRequisicao(1, falha);
         TrocaPrisma troca;
-        ASSERT_TRUE(troca.Conecta(Local, outro.porta()));
+        ASSERT_TRUE(troca.Conecta(Loopback, outro.porta()));
         const auto resposta = troca.Envia("0+RH+0");
         ASSERT_TRUE(resposta) << static_cast<int>(falha);
         EXPECT_EQ(resposta->codigo, 0);
@@ -148,10 +148,10 @@ TEST_F(TrocaPrismaTest, FalhasDeConexao)
         int porta;
         const char* texto;
     } casos[] = {
-        {Local, portaFechada, "Ocorreu um erro ao conectar"},
+        {Loopback, portaFechada, "Ocorreu um erro ao conectar"},
         {QString(), 3000, "Não foi possível conectar ao equipamento."},
-        {Local, 0, "Não foi possível conectar ao equipamento."},
-        {Local, 70000, "Não foi possível conectar ao equipamento."},
+        {Loopback, 0, "Não foi possível conectar ao equipamento."},
+        {Loopback, 70000, "Não foi possível conectar ao equipamento."},
     };
     for (const Caso& c : casos) {
         TrocaPrisma troca;

@@ -2,13 +2,6 @@
 
 namespace {
 
-bool numero(const QByteArray& texto, int& valor)
-{
-    bool ok = false;
-    valor = texto.toInt(&ok);
-    return ok && !texto.isEmpty() && valor >= 0;
-}
-
 // The message number and return field the Prisma clock expects of each command.
 struct FormaPrisma
 {

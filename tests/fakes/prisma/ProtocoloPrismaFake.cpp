@@ -11,13 +11,6 @@ QString texto(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-bool numero(const QByteArray& texto, int& valor)
-{
-    bool ok = false;
-    valor = texto.toInt(&ok);
-    return ok && !texto.isEmpty() && valor >= 0;
-}
-
 // Message number and return field each command must carry.
 struct Formato
 {
@@ -33,6 +26,13 @@ constexpr Formato Formatos[] = {
 };
 
 } // namespace
+
+bool ProtocoloPrismaFake::numero(const QByteArray& texto, int& valor)
+{
+    bool ok = false;
+    valor = texto.toInt(&ok);
+    return ok && !texto.isEmpty() && valor >= 0;
+}
 
 ProtocoloPrismaFake::Pedido ProtocoloPrismaFake::lePedido(const QByteArray& payload)
 {

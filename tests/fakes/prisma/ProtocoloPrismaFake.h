@@ -39,6 +39,8 @@ public:
 
 protected:
     virtual Resposta trata(const Pedido& pedido);
+    // A whole non-negative decimal field.
+    static bool numero(const QByteArray& texto, int& valor);
 
     MemoriaPrisma& memoria_;
 

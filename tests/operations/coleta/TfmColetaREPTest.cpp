@@ -39,11 +39,11 @@ using Falha = RelogioPrismaFake::Falha;
 
 namespace {
 
-const QString FalhaComunicacao = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ");
+const QString FalhaComunicacaoREP = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ");
 
 // The records of the fake clock: the employer (type 2), punches (3), a time change (4)
 // and an employee change (5), from February to March 2024.
-const QList<QByteArray> Registros = {
+const QList<QByteArray> RegistrosREP = {
     QByteArray("0000000012010220240759112345678000199000000000000EMPRESA COLETA LTDA")
         .leftJustified(299, ' '),
     "0000000023010220240800012345678900",
@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         ColetaREPTeste::SetUp();
-        for (const QByteArray& linha : Registros)
+        for (const QByteArray& linha : RegistrosREP)
             relogio.memoria.registros.insert(linha.left(9).toInt(), linha);
     }
 
@@ -266,7 +266,7 @@ TEST_F(TfmColetaREPTest, ColetaPrismaGravaOsRegistrosEOArquivoDeReferencia)
         janela.actColetar->trigger();
         const QDateTime depois = QDateTime::currentDateTime();
 
-        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), RegistrosREP);
         const QByteArray esperado = LeArquivo(ArquivoReferencia(__FILE__, c.referencia));
         ASSERT_FALSE(esperado.isEmpty());
         EXPECT_EQ(SemHoraDeGravacao(LeArquivo(janela.Edit1->text()), antes, depois), esperado);
@@ -304,7 +304,7 @@ TEST_F(TfmColetaREPTest, RelogioMudoMostraOTempoEsgotadoENaoGravaArquivo)
     relogio.falhaSempre(Falha::Silencio);
     const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("TIMEOUT - Sem resposta"));
+    mensagens.espera(Tipo::Informacao, FalhaComunicacaoREP + QStringLiteral("TIMEOUT - Sem resposta"));
     TfmColetaREP janela(nullptr);
     ASSERT_TRUE(abre(janela, id));
     janela.Edit1->setText(caminho(QStringLiteral("AFD.TXT")));
@@ -325,7 +325,7 @@ TEST_F(TfmColetaREPTest, RelogioMudoCanceladoPeloOperadorEncerraAEspera)
     relogio.falhaSempre(Falha::Silencio);
     const int id = relogioDaFamiliaPrisma(QStringLiteral("PRISMA"), QStringLiteral("tbconfigprisma"));
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + TrocaPrisma::Cancelada);
+    mensagens.espera(Tipo::Informacao, FalhaComunicacaoREP + TrocaPrisma::Cancelada);
     TfmColetaREP janela(nullptr);
     ASSERT_TRUE(abre(janela, id));
     janela.Edit1->setText(caminho(QStringLiteral("AFD.TXT")));
@@ -385,7 +385,7 @@ TEST_F(TfmColetaREPTest, PrimeiraColetaLeONumeroDoREPDoRelogioAntesDoArquivo)
         janela.Edit1->setText(caminho(QString::fromLatin1(c.nome) + QStringLiteral(".TXT")));
         janela.actColetar->trigger();
         ASSERT_EQ(mensagens.caixas().size(), 1);
-        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros); // what came is kept either way
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), RegistrosREP); // what came is kept either way
         const QStringList guardado = banco().linhas(
             QStringLiteral("select coalesce(nr_rep, '-') from tbconfigprisma where idcoletor = %1").arg(id));
         if (c.arquivo) {
@@ -394,7 +394,7 @@ TEST_F(TfmColetaREPTest, PrimeiraColetaLeONumeroDoREPDoRelogioAntesDoArquivo)
                       numero.toLatin1());
             EXPECT_EQ(guardado, QStringList{numero});
         } else {
-            EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(FalhaComunicacao));
+            EXPECT_TRUE(mensagens.caixas()[0].texto.startsWith(FalhaComunicacaoREP));
             EXPECT_TRUE(mensagens.caixas()[0].texto.contains(QStringLiteral("número do REP")))
                 << mensagens.caixas()[0].texto.toStdString();
             EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
@@ -453,7 +453,7 @@ TEST_F(TfmColetaREPTest, SuperfacilColetaNoLayoutDoModelo)
         ASSERT_TRUE(abre(janela, id));
         janela.Edit1->setText(caminho(QString::fromLatin1(c.modelo) + QStringLiteral(".TXT")));
         janela.actColetar->trigger();
-        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), RegistrosREP);
         const QByteArray arquivo = LeArquivo(janela.Edit1->text());
         const QByteArray cabecalho = arquivo.left(arquivo.indexOf("\r\n"));
         EXPECT_EQ(cabecalho.size(), c.cabecalho);
@@ -467,7 +467,7 @@ TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
 {
     TemposHexaCurtos tempos;
     RelogioHexaFake hexa; // login "rep", password "1234", as the clock's row
-    for (const QByteArray& linha : Registros)
+    for (const QByteArray& linha : RegistrosREP)
         hexa.memoria.registros.insert(linha.left(9).toInt(), linha);
     const int id = insereRelogio(QStringLiteral("HEXA"), QStringLiteral("127.0.0.1"), hexa.porta());
     vinculaEmpresa(id, QStringLiteral("tbconfighexa"));
@@ -481,7 +481,7 @@ TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
     janela.actColetar->trigger();
 
     EXPECT_TRUE(hexa.textos().contains("01+RQ+00+R"));
-    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), RegistrosREP);
     const QByteArray arquivo = LeArquivo(janela.Edit1->text());
     EXPECT_EQ(arquivo.indexOf("\r\n"), 232);
     EXPECT_EQ(arquivo.mid(187, 17), "00004004330054321");
@@ -499,7 +499,7 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
     relogio.atrasoMs = Atraso;
     RelogioHexaFake hexa;
     hexa.atrasoMs = Atraso;
-    for (const QByteArray& linha : Registros)
+    for (const QByteArray& linha : RegistrosREP)
         hexa.memoria.registros.insert(linha.left(9).toInt(), linha);
     // Batches of 3 records: the bar moves between them.
     gravar(dm->ArquivoIni, Chaves::NumRegistro, 3);
@@ -520,19 +520,19 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
             janela.Edit1->setText(caminho(QString::fromLatin1(coleta)));
             janela.actColetar->trigger();
             ASSERT_EQ(mensagens.pendentes(), 0);
-            EXPECT_EQ(janela.ProgressBar1->maximum(), int(Registros.size()));
-            EXPECT_EQ(janela.ProgressBar1->value(), int(Registros.size()));
+            EXPECT_EQ(janela.ProgressBar1->maximum(), int(RegistrosREP.size()));
+            EXPECT_EQ(janela.ProgressBar1->value(), int(RegistrosREP.size()));
             EXPECT_EQ(janela.ProgressBar1->text(), QStringLiteral("100%"));
             if (QByteArray(coleta) == "AFD1.TXT") {
                 QList<int> passos;
                 for (const QList<QVariant>& v : valores)
                     passos << v.at(0).toInt();
                 EXPECT_TRUE(std::any_of(passos.cbegin(), passos.cend(),
-                                        [](int v) { return v > 0 && v < int(Registros.size()); }))
+                                        [](int v) { return v > 0 && v < int(RegistrosREP.size()); }))
                     << testing::PrintToString(passos);
             }
         }
-        EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros);
+        EXPECT_EQ(LinhasArmazenadas(conexao(), id), RegistrosREP);
     }
 }
 

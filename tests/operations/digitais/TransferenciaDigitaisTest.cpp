@@ -19,7 +19,7 @@ using Mensagens::Tipo;
 const QString Concluido = QStringLiteral("Envio concluído!");
 const QString Sobrescrever = QStringLiteral("As digitais existentes poderão ser sobrescritas. Deseja continuar?");
 
-QByteArray Bytes(char c)
+QByteArray BytesRepetidos(char c)
 {
     return QByteArray(384, c);
 }
@@ -141,13 +141,13 @@ TEST_F(TransferenciaDigitaisTest, SemDigitaisPelaChaveDoRelogio)
 
 TEST_F(TransferenciaDigitaisTest, ListaDoBancoPorModelo)
 {
-    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), BytesRepetidos('\x11').toHex(), 1);
     digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "classe", 1);
     digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "top-1", 1);
     digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "top-2", 2);
-    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), Bytes('\x22').toHex(), 1); // not in the clock
-    digital(QStringLiteral("FABIO"), QStringLiteral("PRISMA"), Bytes('\x33').toHex(), 1); // usadigital N
-    digital(QStringLiteral("DANIEL"), QStringLiteral("PRISMA"), Bytes('\x44').toHex(), 2);
+    digital(QStringLiteral("ANA"), QStringLiteral("PRISMA"), BytesRepetidos('\x22').toHex(), 1); // not in the clock
+    digital(QStringLiteral("FABIO"), QStringLiteral("PRISMA"), BytesRepetidos('\x33').toHex(), 1); // usadigital N
+    digital(QStringLiteral("DANIEL"), QStringLiteral("PRISMA"), BytesRepetidos('\x44').toHex(), 2);
 
     struct Caso
     {
@@ -184,9 +184,9 @@ TEST_F(TransferenciaDigitaisTest, PrismaListaUmaLinhaPorDigitalENaoCadastrado)
 {
     RelogioPrismaFake relogio;
     defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
-    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b'), Bytes('c')});
-    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
-    relogio.memoria.digitais.insert(QStringLiteral("9"), {Bytes('e')}); // KATIA: usadigital N
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {BytesRepetidos('a'), BytesRepetidos('b'), BytesRepetidos('c')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('d')});
+    relogio.memoria.digitais.insert(QStringLiteral("9"), {BytesRepetidos('e')}); // KATIA: usadigital N
     const QList<LinhaDigital> linhas = transferencia()->ListaEquipamento();
     QStringList obtidas;
     for (const LinhaDigital& l : linhas)
@@ -201,8 +201,8 @@ TEST_F(TransferenciaDigitaisTest, PrismaListaUmaLinhaPorDigitalENaoCadastrado)
 // action though every row failed.
 TEST_F(TransferenciaDigitaisTest, PrismaCodigo23UmaTentativaSilencioTres)
 {
-    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 1);
-    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x12').toHex(), 2);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), BytesRepetidos('\x11').toHex(), 1);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), BytesRepetidos('\x12').toHex(), 2);
     for (const auto& [falha, requisicoes] :
          {std::pair{RelogioPrismaFake::Falha::CodigoErro, 1}, std::pair{RelogioPrismaFake::Falha::Silencio, 3 * 5}}) {
         RelogioPrismaFake relogio;
@@ -253,7 +253,7 @@ TEST_F(TransferenciaDigitaisTest, HexaFormaDUmEDComTresBlocos)
     const QString bruno = matricula(QStringLiteral("BRUNO"));
     relogio.memoria.colaboradores.append({QStringLiteral("10000000024"), QStringLiteral("BRUNO"), true, bruno, {}});
     for (int dedo = 1; dedo <= 3; ++dedo)
-        digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes(char('0' + dedo)).toHex(), dedo);
+        digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), BytesRepetidos(char('0' + dedo)).toHex(), dedo);
     digital(QStringLiteral("BRUNO"), QStringLiteral("CLASS"), "classe", 4);
     QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
     ASSERT_EQ(banco.size(), 4);
@@ -264,8 +264,8 @@ TEST_F(TransferenciaDigitaisTest, HexaFormaDUmEDComTresBlocos)
 
     const QList<QByteArray> ed = textos(relogio, "ED");
     ASSERT_EQ(ed.size(), 1);
-    EXPECT_EQ(ed[0], "01+ED+00+D]" + bruno.toLatin1() + "}3}0{" + Bytes('1') + "1{" + Bytes('2') + "2{" + Bytes('3'));
-    EXPECT_EQ(relogio.memoria.digitais.value(bruno), (QList<QByteArray>{Bytes('1'), Bytes('2'), Bytes('3')}));
+    EXPECT_EQ(ed[0], "01+ED+00+D]" + bruno.toLatin1() + "}3}0{" + BytesRepetidos('1') + "1{" + BytesRepetidos('2') + "2{" + BytesRepetidos('3'));
+    EXPECT_EQ(relogio.memoria.digitais.value(bruno), (QList<QByteArray>{BytesRepetidos('1'), BytesRepetidos('2'), BytesRepetidos('3')}));
     int ok = 0;
     for (const LinhaDigital& l : banco) {
         if (l.familia == u"CLASS") {
@@ -323,8 +323,8 @@ TEST_F(TransferenciaDigitaisTest, HexaLeituraPorLeitor)
         relogio.memoria.colaboradores.append({QStringLiteral("1"), QStringLiteral("X"), true, QStringLiteral("77"), {}});
         relogio.memoria.digitaisPorDedo[bruno] = {{0, QStringLiteral("um")}, {1, QStringLiteral("dois")}};
         relogio.memoria.digitaisPorDedo[QStringLiteral("77")] = {{0, QStringLiteral("estranho")}};
-        relogio.memoria.digitais.insert(bruno, {Bytes('\x01'), Bytes('\x02')});
-        relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('\x03')});
+        relogio.memoria.digitais.insert(bruno, {BytesRepetidos('\x01'), BytesRepetidos('\x02')});
+        relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('\x03')});
         QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
                                         LinhaEquipamento(std::nullopt, QStringLiteral("77"))};
         marca(equipamento, [](const LinhaDigital&) { return true; });
@@ -338,8 +338,8 @@ TEST_F(TransferenciaDigitaisTest, HexaLeituraPorLeitor)
                       (QStringList{QStringLiteral("B1000:1:um"), QStringLiteral("B1000:2:dois")}));
         else
             EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
-                      (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(Bytes('\x01').toHex().toUpper()),
-                                   QStringLiteral("PRISMA:2:") + QString::fromLatin1(Bytes('\x02').toHex().toUpper())}));
+                      (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(BytesRepetidos('\x01').toHex().toUpper()),
+                                   QStringLiteral("PRISMA:2:") + QString::fromLatin1(BytesRepetidos('\x02').toHex().toUpper())}));
         EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Feito);
         EXPECT_EQ(equipamento[0].status, QStringLiteral("OK"));
         EXPECT_EQ(equipamento[1].imagem, ImagemDigital::Falhou) << leitor.toStdString();
@@ -387,7 +387,7 @@ TEST_F(TransferenciaDigitaisTest, TopDataEnviaRecebeEExcluiPorPis)
     RelogioInner& relogio = relogioTopData(3570);
     digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-1", 1);
     digital(QStringLiteral("BRUNO"), QStringLiteral("TOPD"), "bruno-2", 2);
-    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), Bytes('\x11').toHex(), 3);
+    digital(QStringLiteral("BRUNO"), QStringLiteral("PRISMA"), BytesRepetidos('\x11').toHex(), 3);
     digital(QStringLiteral("DANIEL"), QStringLiteral("TOPD"), "daniel-1", 1);
     digital(QStringLiteral("JOAO"), QStringLiteral("TOPD"), "joao-1", 1);
     QList<LinhaDigital> banco = DigitaisBanco(*dm, RelogioDigitaisDe(*dm->tbColetor));
@@ -417,7 +417,7 @@ TEST_F(TransferenciaDigitaisTest, TopDataEnviaRecebeEExcluiPorPis)
         EXPECT_EQ(caixas.pendentes(), 0);
     }
     EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
-              (QStringList{QStringLiteral("PRISMA:3:") + QString::fromLatin1(Bytes('\x11').toHex()),
+              (QStringList{QStringLiteral("PRISMA:3:") + QString::fromLatin1(BytesRepetidos('\x11').toHex()),
                            QStringLiteral("TOPD:1:lida-1"), QStringLiteral("TOPD:2:lida-2")}));
     EXPECT_EQ(digitaisDe(QStringLiteral("DANIEL")), QStringList{QStringLiteral("TOPD:1:daniel-1")});
     EXPECT_EQ(TesteComBanco::banco().linhas(
@@ -576,9 +576,9 @@ TEST_F(TransferenciaDigitaisTest, HexaExcluiPorLinhaComTresTentativas)
     defineRelogio(QStringLiteral("HEXA"), relogio.porta());
     const QString bruno = matricula(QStringLiteral("BRUNO"));
     const QString daniel = matricula(QStringLiteral("DANIEL"));
-    relogio.memoria.digitais.insert(bruno, {Bytes('\x01')});
-    relogio.memoria.digitais.insert(daniel, {Bytes('\x02')});
-    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('\x03')});
+    relogio.memoria.digitais.insert(bruno, {BytesRepetidos('\x01')});
+    relogio.memoria.digitais.insert(daniel, {BytesRepetidos('\x02')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('\x03')});
     for (const int requisicao : {3, 4, 5}) // after the login: the three tries of the first row
         relogio.falhaNaRequisicao(requisicao, RelogioHexaFake::Falha::CodigoErro, 29);
     QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
@@ -621,8 +621,8 @@ TEST_F(TransferenciaDigitaisTest, PrismaRecebePorLinhaMarcada)
 {
     RelogioPrismaFake relogio;
     defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
-    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b')});
-    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {BytesRepetidos('a'), BytesRepetidos('b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('d')});
     auto t = transferencia();
     QList<LinhaDigital> equipamento = t->ListaEquipamento();
     ASSERT_EQ(equipamento.size(), 3);
@@ -635,8 +635,8 @@ TEST_F(TransferenciaDigitaisTest, PrismaRecebePorLinhaMarcada)
     EXPECT_EQ(Payloads(relogio, "RD").mid(Payloads(relogio, "RD").size() - 2),
               (QList<QByteArray>{"0+RD+00+D]2", "0+RD+00+D]77"}));
     EXPECT_EQ(digitaisDe(QStringLiteral("BRUNO")),
-              (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(Bytes('a').toHex().toUpper()),
-                           QStringLiteral("PRISMA:2:") + QString::fromLatin1(Bytes('b').toHex().toUpper())}));
+              (QStringList{QStringLiteral("PRISMA:1:") + QString::fromLatin1(BytesRepetidos('a').toHex().toUpper()),
+                           QStringLiteral("PRISMA:2:") + QString::fromLatin1(BytesRepetidos('b').toHex().toUpper())}));
     EXPECT_EQ(TesteComBanco::banco().linhas(QStringLiteral("select count(*) from tbdigitais")),
               QStringList{QStringLiteral("2")});
     EXPECT_EQ(equipamento[0].imagem, ImagemDigital::Feito);
@@ -653,8 +653,8 @@ TEST_F(TransferenciaDigitaisTest, PrismaExcluiComTresTentativas)
 {
     RelogioPrismaFake relogio;
     defineRelogio(QStringLiteral("PRISMA"), relogio.porta());
-    relogio.memoria.digitais.insert(QStringLiteral("2"), {Bytes('a'), Bytes('b')});
-    relogio.memoria.digitais.insert(QStringLiteral("77"), {Bytes('d')});
+    relogio.memoria.digitais.insert(QStringLiteral("2"), {BytesRepetidos('a'), BytesRepetidos('b')});
+    relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('d')});
     auto t = transferencia();
     QList<LinhaDigital> equipamento = t->ListaEquipamento();
     ASSERT_EQ(equipamento.size(), 3);

@@ -9,7 +9,7 @@ namespace {
 // The defaults of the window: name 1/40, registration number 41/20, PIS 61/20, no CPF.
 const LayoutLinha Padrao{{1, 40}, {41, 20}, {61, 20}, {0, 0}};
 
-QString Linha(const QString& nome, const QString& matricula, const QString& pis, const QString& resto = {})
+QString LinhaArquivo(const QString& nome, const QString& matricula, const QString& pis, const QString& resto = {})
 {
     return nome.leftJustified(40) + matricula.leftJustified(20) + pis.leftJustified(20) + resto;
 }
@@ -28,13 +28,13 @@ TEST(LinhaColaborador, CortaOsQuatroValores)
         ColaboradorLinha esperado;
     } casos[] = {
         {"linha inteira",
-         Linha(QStringLiteral("José da Silva"), QStringLiteral("  12.345-6"),
+         LinhaArquivo(QStringLiteral("José da Silva"), QStringLiteral("  12.345-6"),
                QStringLiteral("123.45678.90-1")),
          Padrao,
          {QStringLiteral("José da Silva").leftJustified(40), QStringLiteral("00000000000000123456"),
           QStringLiteral("012345678901"), QString()}},
         {"CPF de 81 a 94",
-         Linha(QStringLiteral("Ana"), QStringLiteral("7"), {}, QStringLiteral("123.456.789-09xx")),
+         LinhaArquivo(QStringLiteral("Ana"), QStringLiteral("7"), {}, QStringLiteral("123.456.789-09xx")),
          comCpf,
          {QStringLiteral("Ana").leftJustified(40), QStringLiteral("00000000000000000007"), QString(),
           QStringLiteral("12345678909")}},
@@ -53,17 +53,17 @@ TEST(LinhaColaborador, CortaOsQuatroValores)
          {{1, 40}, {41, 25}, {0, 0}, {0, 0}},
          {QString(40, u' '), QStringLiteral("12345678901234567890"), QString(), QString()}},
         {"PIS preenchido com zeros a 20: os 12 últimos",
-         Linha({}, QStringLiteral("1"), QStringLiteral("00000000012345678901")),
+         LinhaArquivo({}, QStringLiteral("1"), QStringLiteral("00000000012345678901")),
          Padrao,
          {QString(40, u' '), QStringLiteral("00000000000000000001"), QStringLiteral("012345678901"),
           QString()}},
         {"PIS de 13 dígitos fica inteiro",
-         Linha({}, QStringLiteral("1"), QStringLiteral("1234567890123")),
+         LinhaArquivo({}, QStringLiteral("1"), QStringLiteral("1234567890123")),
          Padrao,
          {QString(40, u' '), QStringLiteral("00000000000000000001"), QStringLiteral("1234567890123"),
           QString()}},
         {"PIS só de zeros",
-         Linha({}, QStringLiteral("1"), QStringLiteral("0")),
+         LinhaArquivo({}, QStringLiteral("1"), QStringLiteral("0")),
          Padrao,
          {QString(40, u' '), QStringLiteral("00000000000000000001"), QStringLiteral("000000000000"),
           QString()}},
@@ -73,7 +73,7 @@ TEST(LinhaColaborador, CortaOsQuatroValores)
          {QStringLiteral("ABC"), zeros20, QString(), QString()}},
     };
     for (const auto& c : casos) {
-        const ColaboradorLinha cortado = LinhaColaborador::Corta(c.linha, c.layout);
+        const ColaboradorLinha cortado = LinhaImportada::Corta(c.linha, c.layout);
         EXPECT_EQ(cortado.nome, c.esperado.nome) << c.caso;
         EXPECT_EQ(cortado.matricula, c.esperado.matricula) << c.caso;
         EXPECT_EQ(cortado.pis, c.esperado.pis) << c.caso;
@@ -127,5 +127,5 @@ TEST(LinhaColaborador, ArquivoEmUtf8OuLatin1)
         {"arquivo vazio", "", {}},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(LinhaColaborador::Linhas(c.conteudo), c.esperado) << c.caso;
+        EXPECT_EQ(LinhaImportada::Linhas(c.conteudo), c.esperado) << c.caso;
 }

@@ -9,7 +9,7 @@ using namespace AFDTeste;
 
 namespace {
 
-const QString Cnpj = QStringLiteral("12345678000190");
+const QString CnpjEmpresa = QStringLiteral("12345678000190");
 const QString PisValido = QStringLiteral("12345678900");
 
 const QList<EmpresaTarvelon> Empresas = {
@@ -51,7 +51,7 @@ NotaImportacao vermelho(const QString& texto)
 TEST(VerificacaoAFDTarvelon, ContagensIguaisECnpjConhecidoSaoVerdesEImportaveis)
 {
     const VerificacaoAFDTarvelon v =
-        verifica({cabecalho(Cnpj, QStringLiteral("123456789012")), ponto(2), ponto(3), trailer(0, 2, 0, 0)});
+        verifica({cabecalho(CnpjEmpresa, QStringLiteral("123456789012")), ponto(2), ponto(3), trailer(0, 2, 0, 0)});
     EXPECT_TRUE(v.importavel());
     ASSERT_TRUE(v.empresa());
     EXPECT_EQ(v.empresa()->codigo, QStringLiteral("7"));
@@ -65,7 +65,7 @@ TEST(VerificacaoAFDTarvelon, ContagensIguaisECnpjConhecidoSaoVerdesEImportaveis)
 TEST(VerificacaoAFDTarvelon, ContagemDiferenteDaTresNotasVermelhasEBloqueia)
 {
     const VerificacaoAFDTarvelon v =
-        verifica({cabecalho(Cnpj, "123456789012"), ponto(2), trailer(0, 5, 0, 0)});
+        verifica({cabecalho(CnpjEmpresa, "123456789012"), ponto(2), trailer(0, 5, 0, 0)});
     EXPECT_FALSE(v.importavel());
     EXPECT_EQ(v.notas().mid(1, 4),
               (QList<NotaImportacao>{{},
@@ -95,11 +95,11 @@ TEST(VerificacaoAFDTarvelon, TabelaDeArquivosESuasNotas)
           "cadastrado no REP.",
           "Registros tipo 2: 0", "Registros tipo 3: 1", "Registros tipo 4: 0", "Registros tipo 5: 0"}},
         {"nove 9 sem 9 na posição 46",
-         {cabecalho(Cnpj, "123456789012"), ponto(2), trailerSem9},
+         {cabecalho(CnpjEmpresa, "123456789012"), ponto(2), trailerSem9},
          false,
          {"", "DIVERGÊNCIA NO ARQUIVO AFD", "Não consta trailer no arquivo. "}},
         {"outro CEI",
-         {cabecalho(Cnpj, "000000000055"), ponto(2), trailer(0, 1, 0, 0)},
+         {cabecalho(CnpjEmpresa, "000000000055"), ponto(2), trailer(0, 1, 0, 0)},
          true,
          {"", "DIVERGÊNCIA entre CEI", "CEI cadastrado no REP: 000000000055",
           "CEI cadastrado no Tarvelon: 123456789012", "Registros tipo 2: 0", "Registros tipo 3: 1",
@@ -109,12 +109,12 @@ TEST(VerificacaoAFDTarvelon, TabelaDeArquivosESuasNotas)
          true,
          {"Registros tipo 2: 0", "Registros tipo 3: 1", "Registros tipo 4: 0", "Registros tipo 5: 0"}},
         {"linha vazia",
-         {cabecalho(Cnpj, "123456789012"), "", ponto(3), trailer(0, 1, 0, 0)},
+         {cabecalho(CnpjEmpresa, "123456789012"), "", ponto(3), trailer(0, 1, 0, 0)},
          true,
          {"", "CONTEÚDO INVÁLIDO", "Linha 2 com conteúdo inválido.", "Conteúdo da linha: ",
           "Registros tipo 2: 0", "Registros tipo 3: 1", "Registros tipo 4: 0", "Registros tipo 5: 0"}},
         {"contagem que não é número",
-         {cabecalho(Cnpj, "123456789012"), ponto(2), contagemTexto},
+         {cabecalho(CnpjEmpresa, "123456789012"), ponto(2), contagemTexto},
          false,
          {"Registros tipo 2: 0", "", "DIVERGÊNCIA entre número de registros tipo 3",
           "Quantidade informada no AFD: 00000000X", "Quantidade de registros calculados: 1",
@@ -126,7 +126,7 @@ TEST(VerificacaoAFDTarvelon, TabelaDeArquivosESuasNotas)
           "DIVERGÊNCIA NO ARQUIVO AFD", "Não consta o cabeçalho no arquivo. ", "",
           "DIVERGÊNCIA NO ARQUIVO AFD", "Não consta registros de ponto no arquivo. "}},
         {"empresa, colaboradores e tipos 6 e 7",
-         {cabecalho(Cnpj, "123456789012"), empresa(2), colaborador(3, u'I', PisValido),
+         {cabecalho(CnpjEmpresa, "123456789012"), empresa(2), colaborador(3, u'I', PisValido),
           colaborador(4, u'X', PisValido), colaborador(5, u'A', "00000000000"), QStringLiteral("0000000066"),
           QStringLiteral("0000000077"), ponto(8), trailer(1, 1, 0, 3)},
          true,
@@ -162,7 +162,7 @@ TEST(VerificacaoAFDTarvelon, TabelaDeArquivosESuasNotas)
 TEST(VerificacaoAFDTarvelon, CoresEEstilosDasNotasDeEmpresaEColaborador)
 {
     const VerificacaoAFDTarvelon v =
-        verifica({cabecalho(Cnpj, "123456789012"), empresa(2), colaborador(3, u'E', PisValido), ponto(4),
+        verifica({cabecalho(CnpjEmpresa, "123456789012"), empresa(2), colaborador(3, u'E', PisValido), ponto(4),
                   trailer(1, 1, 0, 1)});
     ASSERT_GE(v.notas().size(), 9);
     EXPECT_EQ(v.notas()[1],
@@ -179,7 +179,7 @@ TEST(VerificacaoAFDTarvelon, CoresEEstilosDasNotasDeEmpresaEColaborador)
 TEST(VerificacaoAFDTarvelon, FormaDaColeta)
 {
     const auto coleta = VerificacaoAFDTarvelon::Forma::Coleta;
-    const VerificacaoAFDTarvelon v671 = verifica({cabecalho671(Cnpj), "", colaborador(2, u'I', "00000000000"),
+    const VerificacaoAFDTarvelon v671 = verifica({cabecalho671(CnpjEmpresa), "", colaborador(2, u'I', "00000000000"),
                                                   ponto(3), trailer(0, 1, 0, 1), ponto(4)},
                                                  coleta);
     EXPECT_TRUE(v671.importavel());
@@ -190,7 +190,7 @@ TEST(VerificacaoAFDTarvelon, FormaDaColeta)
                                                  "Registros tipo 4: 0", "Registros tipo 5: 1"}));
 
     const VerificacaoAFDTarvelon outroCei =
-        verifica({cabecalho(Cnpj, "000000000055"), ponto(2), trailer(0, 1, 0, 0).left(45) + u'0'}, coleta);
+        verifica({cabecalho(CnpjEmpresa, "000000000055"), ponto(2), trailer(0, 1, 0, 0).left(45) + u'0'}, coleta);
     EXPECT_TRUE(outroCei.importavel()) << textos(outroCei.notas()).join(u'\n').toStdString();
     EXPECT_EQ(outroCei.notas().first().texto, QStringLiteral("Registros tipo 2: 0"));
 }
@@ -198,7 +198,7 @@ TEST(VerificacaoAFDTarvelon, FormaDaColeta)
 TEST(VerificacaoAFDTarvelon, EntregaLeOsPontosEONumeroDoREPDoLayout)
 {
     QByteArray bytes = arquivo(
-        {cabecalho(Cnpj, "", "00004000000001234"), "", empresa(2), ponto(3), ponto(4), trailer(1, 2, 0, 0)});
+        {cabecalho(CnpjEmpresa, "", "00004000000001234"), "", empresa(2), ponto(3), ponto(4), trailer(1, 2, 0, 0)});
     QBuffer b1510(&bytes);
     b1510.open(QIODevice::ReadOnly);
     const AFDParaEntrega afd = LeAFDParaEntrega(b1510);
@@ -206,7 +206,7 @@ TEST(VerificacaoAFDTarvelon, EntregaLeOsPontosEONumeroDoREPDoLayout)
     EXPECT_EQ(afd.rep, QStringLiteral("00004000000001234"));
     EXPECT_EQ(afd.linhas, QStringList({ponto(3), ponto(4)}));
 
-    QByteArray bytes671 = arquivo({cabecalho671(Cnpj, "00004000000005678"), ponto(2), "9999999999"});
+    QByteArray bytes671 = arquivo({cabecalho671(CnpjEmpresa, "00004000000005678"), ponto(2), "9999999999"});
     QBuffer b671(&bytes671);
     b671.open(QIODevice::ReadOnly);
     const AFDParaEntrega afd671 = LeAFDParaEntrega(b671);

@@ -18,7 +18,7 @@
 #include <utility>
 
 using namespace Hexa;
-using Falha = RelogioHexaFake::Falha;
+using FalhaHexa = RelogioHexaFake::Falha;
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST_F(DriverHexaTest, VersaoDoProduto3GravaOArquivo671)
 TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
 {
     relogio.memoria.adicionaMarcacoes(25);
-    relogio.falhaNaRequisicao(6, Falha::CodigoErro, 113); // RA, EA, RQ, RR 1, RR 11, RR 21
+    relogio.falhaNaRequisicao(6, FalhaHexa::CodigoErro, 113); // RA, EA, RQ, RR 1, RR 11, RR 21
     EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 113);
     EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Não encontrou registro com NSR informado"));
     EXPECT_EQ(registrosArmazenados(), 20) << "the first 20 lines were stored before the failure";
@@ -230,7 +230,7 @@ TEST_F(DriverHexaTest, QuantidadeNegativaOuAbsurdaDoRelogioRecusada)
         QFile::remove(arquivo());
         // The status request is the third of a connection (after RA and EA), else the next one.
         const int numero = relogio.requisicoes().isEmpty() ? 3 : int(relogio.requisicoes().size()) + 1;
-        relogio.falhaNaRequisicao(numero, Falha::TextoCru, 0,
+        relogio.falhaNaRequisicao(numero, FalhaHexa::TextoCru, 0,
                                   "01+RQ+00+" + QByteArray(1, caso.letra) + ']' + caso.quantidade);
         const int codigo =
             passo(RequisicaoStatus(QChar::fromLatin1(caso.letra)), QString(QLatin1Char(caso.letra)));
@@ -325,7 +325,7 @@ TEST_F(DriverHexaTest, FalhasDoPassoTemTextoProprio)
     ASSERT_EQ(passo(RequisicaoLeDataHora()), 0);
     int numero = 3;
     for (const Caso& caso : casos) {
-        relogio.falhaNaRequisicao(++numero, Falha::TextoCru, 0, caso.resposta);
+        relogio.falhaNaRequisicao(++numero, FalhaHexa::TextoCru, 0, caso.resposta);
         EXPECT_EQ(passo(RequisicaoLeDataHora()), caso.codigo) << caso.nome;
         EXPECT_EQ(driver.TextoRetorno(), caso.texto) << caso.nome;
     }

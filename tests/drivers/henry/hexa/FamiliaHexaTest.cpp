@@ -11,12 +11,12 @@
 
 #include <sys/stat.h>
 
-using Falha = RelogioHexaFake::Falha;
+using FalhaHexa = RelogioHexaFake::Falha;
 
 namespace {
 
-const QDateTime Agora(QDate(2024, 4, 2), QTime(15, 47, 33));
-const EmpregadorAFD Empregador{QStringLiteral("J"), QStringLiteral("12345678000199"), QStringLiteral("98765"),
+const QDateTime AgoraHexa(QDate(2024, 4, 2), QTime(15, 47, 33));
+const EmpregadorAFD EmpregadorHexa{QStringLiteral("J"), QStringLiteral("12345678000199"), QStringLiteral("98765"),
                                QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("123")};
 
 // The AFD file of the clock's 25 punch lines of the 1510 layout.
@@ -42,8 +42,8 @@ protected:
     // A collection of the clock's records into the test's file, at a fixed time.
     int coleta(TfHexa& janela)
     {
-        janela.DefineColeta({arquivo(), false, {}, Empregador});
-        janela.driver().defineRelogio([] { return Agora; });
+        janela.DefineColeta({arquivo(), false, {}, EmpregadorHexa});
+        janela.driver().defineRelogio([] { return AgoraHexa; });
         return executa(janela, Hexa::RequisicaoStatus(u'R'), QStringLiteral("R"));
     }
     QString arquivo() const { return pasta.filePath(QStringLiteral("afd.txt")); }
@@ -129,7 +129,7 @@ TEST_F(TfMorvenzaTest, IntervaloFixoEArquivo1510QualquerQueSejaAVersao)
 
 TEST_F(TfMorvenzaTest, PassoComFalhaFechaAConexaoEOProximoEntraDeNovo)
 {
-    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 22); // RA, EA, then the request
+    relogio.falhaNaRequisicao(3, FalhaHexa::CodigoErro, 22); // RA, EA, then the request
     TfMorvenza janela;
     EXPECT_EQ(executa(janela, Hexa::RequisicaoLeDataHora()), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), 22);

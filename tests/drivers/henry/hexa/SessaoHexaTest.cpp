@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace Hexa;
-using Falha = RelogioHexaFake::Falha;
+using FalhaHexa = RelogioHexaFake::Falha;
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST_F(SessaoHexaTest, RelogioQueFechaEntrePassosGanhaNovaConexaoENovaChave)
 TEST_F(SessaoHexaTest, ChecksumErradoEReenviadoComNovoIV)
 {
     respostaRapida();
-    relogio.falhaNaRequisicao(3, Falha::ChecksumErrado);
+    relogio.falhaNaRequisicao(3, FalhaHexa::ChecksumErrado);
     const std::optional<RespostaHexa> r = passo("01+RH+00");
     ASSERT_TRUE(r) << sessao.TextoRetorno().toStdString();
     EXPECT_EQ(r->codigo, 0);
@@ -157,7 +157,7 @@ TEST_F(SessaoHexaTest, RelogioMudoEsgotaOsCincoEnvios)
     for (const Caso& caso : {Caso{"key request", 1, "RA"}, Caso{"request", 3, "RH"}}) {
         RelogioHexaFake mudo;
         for (int n = caso.primeiroMudo; n < caso.primeiroMudo + 5; ++n)
-            mudo.falhaNaRequisicao(n, Falha::Silencio);
+            mudo.falhaNaRequisicao(n, FalhaHexa::Silencio);
         SessaoHexa outra(log);
         outra.tempos() = sessao.tempos();
         outra.ConfiguraConexao(QStringLiteral("127.0.0.1"), mudo.porta(), QStringLiteral("rep"),
@@ -173,7 +173,7 @@ TEST_F(SessaoHexaTest, RelogioMudoEsgotaOsCincoEnvios)
 TEST_F(SessaoHexaTest, RelogioQueGotejaBytesNaoPrendeOPasso)
 {
     respostaRapida();
-    relogio.falhaNaRequisicao(3, Falha::Gotejamento);
+    relogio.falhaNaRequisicao(3, FalhaHexa::Gotejamento);
     const std::optional<RespostaHexa> r = passo("01+RH+00");
     ASSERT_TRUE(r) << sessao.TextoRetorno().toStdString();
     // Stray bytes still on their way when the request goes again spoil that reply too.
@@ -183,12 +183,12 @@ TEST_F(SessaoHexaTest, RelogioQueGotejaBytesNaoPrendeOPasso)
 
 TEST_F(SessaoHexaTest, RespostasQueNaoSePodemLer)
 {
-    relogio.falhaNaRequisicao(3, Falha::TextoCru, 0, "01+RH+xx");
+    relogio.falhaNaRequisicao(3, FalhaHexa::TextoCru, 0, "01+RH+xx");
     EXPECT_FALSE(passo("01+RH+00"));
     EXPECT_EQ(sessao.CodigoRetorno(), -1);
     EXPECT_EQ(sessao.TextoRetorno(), QStringLiteral("Dados retornados são inválidos!"));
 
-    relogio.falhaNaRequisicao(4, Falha::FechaConexao);
+    relogio.falhaNaRequisicao(4, FalhaHexa::FechaConexao);
     EXPECT_FALSE(passo("01+RH+00"));
     EXPECT_EQ(sessao.CodigoRetorno(), -1);
     EXPECT_EQ(sessao.TextoRetorno(), QStringLiteral("Ocorreu um erro ao receber dados"));

@@ -10,7 +10,7 @@ using Falha = RelogioPrismaFake::Falha;
 
 namespace {
 
-const QString MatriculaAna = QStringLiteral("00000000000000000042");
+const QString MatriculaAnaSuperfacil = QStringLiteral("00000000000000000042");
 const QString CpfAna = QStringLiteral("52998224725");
 const QString CpfBeto = QStringLiteral("11144477735");
 
@@ -66,30 +66,30 @@ TEST_F(ColaboradoresSuperfacilTest, Modelo671ConheceOsColaboradoresPeloCpf)
     // A new employee gets the CPF and the pis "9" and the CPF; one found by his CPF takes
     // the new name; a blank name for an unknown CPF adds nothing, not even a link.
     EXPECT_EQ(colaboradores(), QStringList({"00000000000000000007/BETO NOVO/020020003000/11144477735/S/1",
-                                            MatriculaAna + "/ANA/952998224725/52998224725/S/5"}));
+                                            MatriculaAnaSuperfacil + "/ANA/952998224725/52998224725/S/5"}));
     EXPECT_EQ(colabRep(), QStringList({"020020003000/" + coletor(), "952998224725/" + coletor()}));
-    EXPECT_EQ(referencias(), QStringList({MatriculaAna + "/00000000000000004567"}));
+    EXPECT_EQ(referencias(), QStringList({MatriculaAnaSuperfacil + "/00000000000000004567"}));
 }
 
 TEST_F(ColaboradoresSuperfacilTest, SemModelo671ConheceOsColaboradoresPeloPis)
 {
-    insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    insereColaborador(MatriculaAnaSuperfacil, QStringLiteral("Ana"), QStringLiteral("012345678900"));
     relogio.memoria.colaboradores = {
         {QStringLiteral("12345678900"), QStringLiteral("Ana"), true, QStringLiteral("42"), {}},
         {QStringLiteral("020020003000"), QString(), false, QStringLiteral("7"), {}},
     };
     TfmSuperFacilREP janela;
     ASSERT_EQ(recebe(janela, false), QDialog::Accepted) << janela.TextoRetorno().toStdString();
-    EXPECT_EQ(colaboradores(), QStringList({MatriculaAna + "/Ana/012345678900/-/S/1"}));
+    EXPECT_EQ(colaboradores(), QStringList({MatriculaAnaSuperfacil + "/Ana/012345678900/-/S/1"}));
     EXPECT_EQ(colabRep(), QStringList({"012345678900/" + coletor()}));
 }
 
 TEST_F(ColaboradoresSuperfacilTest, EnviaOCpfNoLugarDoPisNoModelo671)
 {
-    const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    const int ana = insereColaborador(MatriculaAnaSuperfacil, QStringLiteral("Ana"), QStringLiteral("012345678900"));
     defineCpf(ana, CpfAna);
     TfmSuperFacilREP janela;
-    janela.ListaOrigem = {{MatriculaAna, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
+    janela.ListaOrigem = {{MatriculaAnaSuperfacil, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
     for (const bool modelo671 : {true, false}) {
         SCOPED_TRACE(modelo671);
         janela.Modelo671 = modelo671;
@@ -98,17 +98,17 @@ TEST_F(ColaboradoresSuperfacilTest, EnviaOCpfNoLugarDoPisNoModelo671)
             << janela.TextoRetorno().toStdString();
         EXPECT_EQ(relogio.requisicoes().last().payload,
                   "0+EU+00+1+I[" + (modelo671 ? CpfAna : QStringLiteral("012345678900")).toLatin1() +
-                      "[Ana[1[1[" + MatriculaAna.toLatin1());
+                      "[Ana[1[1[" + MatriculaAnaSuperfacil.toLatin1());
     }
 }
 
 TEST_F(ColaboradoresSuperfacilTest, ReferenciaComSeparadorRecusadaSemNadaEnviar)
 {
-    const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    const int ana = insereColaborador(MatriculaAnaSuperfacil, QStringLiteral("Ana"), QStringLiteral("012345678900"));
     banco().executar(
         QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '4+5')").arg(ana));
     TfmSuperFacilREP janela;
-    janela.ListaOrigem = {{MatriculaAna, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
+    janela.ListaOrigem = {{MatriculaAnaSuperfacil, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
     EXPECT_EQ(executa(janela, QStringLiteral("EU")), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), -1);
     EXPECT_TRUE(janela.TextoRetorno().startsWith(QStringLiteral("O campo referência contém um caractere")))
@@ -119,11 +119,11 @@ TEST_F(ColaboradoresSuperfacilTest, ReferenciaComSeparadorRecusadaSemNadaEnviar)
 
 TEST_F(ColaboradoresSuperfacilTest, CodigoLetrasNoEnvioDeColaboradorOuDigitais)
 {
-    const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    const int ana = insereColaborador(MatriculaAnaSuperfacil, QStringLiteral("Ana"), QStringLiteral("012345678900"));
     insereDigital(ana, 1, QStringLiteral("PRISMA"), QByteArray(384, 'a').toHex().toUpper());
     relogio.falhaSempre(Falha::CodigoLetras);
     TfmSuperFacilREP janela;
-    janela.ListaOrigem = {{MatriculaAna, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
+    janela.ListaOrigem = {{MatriculaAnaSuperfacil, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
     for (const auto& [comando, erro] : {std::pair{"EU", "erro 6"}, std::pair{"ED", "erro 4"}}) {
         SCOPED_TRACE(comando);
         MensagensRoteirizadas mensagens;
@@ -137,9 +137,9 @@ TEST_F(ColaboradoresSuperfacilTest, CodigoLetrasNoEnvioDeColaboradorOuDigitais)
 
 TEST_F(ColaboradoresSuperfacilTest, ListaDeDigitaisNaoGuardaAQuantidade)
 {
-    insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    insereColaborador(MatriculaAnaSuperfacil, QStringLiteral("Ana"), QStringLiteral("012345678900"));
     banco().executar(QStringLiteral("update tbcoletor set qtddigitais = 99"));
-    relogio.memoria.digitais.insert(MatriculaAna, {QByteArray(384, 'a'), QByteArray(384, 'b')});
+    relogio.memoria.digitais.insert(MatriculaAnaSuperfacil, {QByteArray(384, 'a'), QByteArray(384, 'b')});
     QList<Prisma::DigitalEquipamentoPrisma> lista;
     TfmSuperFacilREP janela;
     janela.lvDigitaisEquipamento = &lista;
@@ -153,14 +153,14 @@ TEST_F(ColaboradoresSuperfacilTest, ListaDeDigitaisNaoGuardaAQuantidade)
 
 TEST_F(ColaboradoresSuperfacilTest, DigitaisRecebidasSubstituemSoOsDedosRecebidosSemAMarca)
 {
-    const int ana = insereColaborador(MatriculaAna, QStringLiteral("Ana"), QStringLiteral("012345678900"));
+    const int ana = insereColaborador(MatriculaAnaSuperfacil, QStringLiteral("Ana"), QStringLiteral("012345678900"));
     const auto digitais = [&] {
         return linhas(QStringLiteral("select concat(tipoequipamento, '/', dedo, '/', left(digital, 4)) from "
                                      "tbdigitais order by tipoequipamento, dedo"));
     };
     const QByteArray nova = QByteArray(384, 'z');
-    relogio.memoria.digitais.insert(MatriculaAna, {nova});
-    QList<Prisma::DigitalEquipamentoPrisma> lista{{QStringLiteral("Ana"), MatriculaAna, 1, false}};
+    relogio.memoria.digitais.insert(MatriculaAnaSuperfacil, {nova});
+    QList<Prisma::DigitalEquipamentoPrisma> lista{{QStringLiteral("Ana"), MatriculaAnaSuperfacil, 1, false}};
     TfmSuperFacilREP janela;
     janela.lvDigitaisEquipamento = &lista;
 

@@ -18,7 +18,7 @@ using Falha = RelogioPrismaFake::Falha;
 
 namespace {
 
-const QDateTime Agora(QDate(2024, 2, 2), QTime(17, 45, 10));
+const QDateTime AgoraSuperfacil(QDate(2024, 2, 2), QTime(17, 45, 10));
 
 class ColetaSuperfacilTest : public OperacoesSuperfacilTeste
 {
@@ -75,7 +75,7 @@ TEST_F(ColetaSuperfacilTest, Coleta671NaFormaSuperfacilIgualAoArquivoDeReferenci
     ContextoPrisma contexto{.troca = troca,
                             .db = dm->banco(),
                             .idColetor = idColetor,
-                            .agora = [] { return Agora; },
+                            .agora = [] { return AgoraSuperfacil; },
                             .familia = familia};
     Prisma::RecebeAFD(contexto, 10, coleta_);
     ASSERT_EQ(troca.CodigoRetorno(), 0) << troca.TextoRetorno().toStdString();

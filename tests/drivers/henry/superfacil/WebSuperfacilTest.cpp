@@ -13,14 +13,14 @@ using Superfacil::RequisicaoWeb;
 
 namespace {
 
-const QString Local = QStringLiteral("127.0.0.1");
+const QString Loopback = QStringLiteral("127.0.0.1");
 
 class WebSuperfacilTest : public ::testing::Test
 {
 protected:
     LeituraWebREP::Resultado le(const QString& login, const QString& senha)
     {
-        LeituraWebREP leitura(Local, pagina.porta(), login, senha);
+        LeituraWebREP leitura(Loopback, pagina.porta(), login, senha);
         leitura.aoMudarRotulo = [this](const QString& rotulo) { rotulos.append(rotulo); };
         return leitura.Le();
     }
@@ -158,7 +158,7 @@ TEST_F(WebSuperfacilTest, PaginaGrandeDemaisERecusada)
 
 TEST_F(WebSuperfacilTest, SemConexaoNaoPedeNada)
 {
-    LeituraWebREP leitura(Local, PortaSemServidor(), pagina.login, pagina.senha);
+    LeituraWebREP leitura(Loopback, PortaSemServidor(), pagina.login, pagina.senha);
     leitura.aoMudarRotulo = [this](const QString& rotulo) { rotulos.append(rotulo); };
     const LeituraWebREP::Resultado resultado = leitura.Le();
     EXPECT_EQ(resultado.numero, QString());
@@ -168,7 +168,7 @@ TEST_F(WebSuperfacilTest, SemConexaoNaoPedeNada)
     EXPECT_TRUE(rotulos.isEmpty());
 
     for (const int porta : {0, 70000}) {
-        LeituraWebREP invalida(Local, porta, pagina.login, pagina.senha);
+        LeituraWebREP invalida(Loopback, porta, pagina.login, pagina.senha);
         EXPECT_EQ(invalida.Le().rotulo, QStringLiteral("Não conectado!")) << porta;
     }
     EXPECT_TRUE(pagina.requisicoes().isEmpty());
