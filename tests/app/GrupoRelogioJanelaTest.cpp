@@ -80,7 +80,7 @@ TEST_F(GrupoRelogioJanelaTest, NovoGrupoRecebeColetoresNaHora)
 {
     abreJanela();
     // Another workstation saves a group right after this one.
-    dm->tbGrupoRelogio->depoisGravar = [this](Dataset&) {
+    dm->tbGrupoRelogio->depoisGravar = [](Dataset&) {
         banco().executar(QStringLiteral("insert into tbgruporelogio (descricao) values ('Outro posto')"));
     };
     QString reaberto;

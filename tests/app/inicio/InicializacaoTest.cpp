@@ -703,7 +703,7 @@ TEST_F(InicializacaoTarvelonTest, ProcedimentoImportaQuandoEscolhido)
     {
         std::function<void()> acao;
         ~AoSair() { acao(); }
-    } const restaura{[this] {
+    } const restaura{[] {
         banco().executar(QStringLiteral("drop procedure if exists spSincronizaKyv"));
         banco().executar(Procedimentos::TextoSincronizaKyv());
     }};

@@ -171,7 +171,7 @@ TEST_F(DatasetTest, SemChaveAlteraEExcluiPelosValoresAntigosComNuloIgualANulo)
     semChave.setConexao(conexao().connectionName());
     semChave.setSql(QStringLiteral("select * from tbsemchave order by hora, duracao"));
     semChave.setTabela(QStringLiteral("tbsemchave"), {});
-    const auto linhas = [this] {
+    const auto linhas = [] {
         QSqlQuery q(conexao());
         q.exec(QStringLiteral("select concat_ws('/', hora, ifnull(duracao, '-'), ifnull(dia, '-')) from "
                               "tbsemchave order by hora, duracao, dia"));

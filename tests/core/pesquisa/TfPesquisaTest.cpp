@@ -315,7 +315,7 @@ TEST_F(TfPesquisaTest, ErroComODialogoAbertoEhMostrado)
     ArgumentosPesquisa a = argumentos(QStringLiteral("tbsome"));
     a.Rotulos = {QStringLiteral("Nome")};
     a.Campos = {QStringLiteral("nome")};
-    pesquisar(a, [this, &caixas](TfPesquisa* f) {
+    pesquisar(a, [&caixas](TfPesquisa* f) {
         banco().executar(QStringLiteral("drop table tbsome"));
         QTest::keyClicks(busca(f), QStringLiteral("x"));
         esperaTimer(f);

@@ -67,7 +67,12 @@ RelogioClienteFake::RelogioClienteFake(QObject* parent)
     connect(&pingos_, &QTimer::timeout, this, &RelogioClienteFake::pingaByte);
 }
 
-RelogioClienteFake::~RelogioClienteFake() = default;
+// The socket closes as a member goes: no signal of a clock that is going, whose
+// watchers may be gone already.
+RelogioClienteFake::~RelogioClienteFake()
+{
+    socket_.disconnect(this);
+}
 
 void RelogioClienteFake::conecta(quint16 porta, const QHostAddress& servidor)
 {

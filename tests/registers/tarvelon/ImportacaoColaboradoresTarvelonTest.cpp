@@ -54,7 +54,7 @@ protected:
         p.bancoProprio = banco().nome();
         p.multiEmpresa = multiEmpresa;
         Importacao imp(conexao(), *MotorBanco::para(TiposBanco::MySQL), p,
-                       [this](const QString& nome) -> std::optional<QString> {
+                       [](const QString& nome) -> std::optional<QString> {
                            if (banco().linhas(QStringLiteral("select schema_name from information_schema.schemata "
                                                              "where schema_name = '%1'")
                                                   .arg(nome))
