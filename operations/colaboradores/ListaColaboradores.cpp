@@ -224,16 +224,23 @@ void ListaColaboradoresREP::progresso(const QString& texto) const
 
 void ListaColaboradoresREP::abre(Dataset& consulta, const QString& sql, bool comEmpresa) const
 {
-    consulta.setSql(sql);
-    consulta.limparParametros();
+    Parametros parametros;
     if (comEmpresa) {
-        consulta.setParametro(QStringLiteral("pidempresa"), IdEmpresa);
-        consulta.setParametro(QStringLiteral("ppesquisa1"), motor_.escapaLike(filtro.pesquisa) + u'%');
+        parametros.append({QStringLiteral("pidempresa"), IdEmpresa});
+        parametros.append({QStringLiteral("ppesquisa1"), motor_.escapaLike(filtro.pesquisa) + u'%'});
     } else {
-        consulta.setParametro(QStringLiteral("pidcoletor"), QString::number(IdColetor));
+        parametros.append({QStringLiteral("pidcoletor"), QString::number(IdColetor)});
     }
     if (comEmpresa || opcoes_.filtraNome)
-        consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%');
+        parametros.append({QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%'});
+    if (executa) {
+        consulta.carregar(executa(sql, parametros));
+        return;
+    }
+    consulta.setSql(sql);
+    consulta.limparParametros();
+    for (const auto& [nome, valor] : parametros)
+        consulta.setParametro(nome, valor);
     consulta.abrir();
 }
 
