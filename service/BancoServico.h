@@ -77,8 +77,8 @@ public:
     // tbconectividade 'OK' with nsrultimopontokyv (`ultimoNsr` 0: left as it is).
     void gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr);
     // A cycle with nothing to collect: a tblogsincronizador row 'SEM BATIDAS' and
-    // tbconectividade 'OK'.
-    void gravaSemBatidas(int idColetor);
+    // tbconectividade 'OK', with nsrultimopontorep when the clock's count is given.
+    void gravaSemBatidas(int idColetor, std::optional<int> quantidade = std::nullopt);
 
     // Employees.
     // tbcoletor.filtramesmaempresa of the clock.
