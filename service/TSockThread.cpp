@@ -83,7 +83,7 @@ void TSockThread::FimDaTarefa()
 
 void TSockThread::AdiaPrazo(Tarefa tarefa)
 {
-    prazos_[tarefa] = agora() + intervaloMs();
+    prazos_[tarefa] = agora() + intervaloMs() + restoEspalhamento_[tarefa];
 }
 
 void TSockThread::inicia()
@@ -210,7 +210,8 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
 
 void TSockThread::TrataResposta(const QByteArray& payload)
 {
-    GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(payload.size()));
+    if (Registrando())
+        GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(payload.size()));
     if (comandoAtual_ == CMD_NUMEROREP) {
         respostaIdentificacao(DadosDaResposta(payload.mid(2)));
         return;
@@ -310,11 +311,12 @@ void TSockThread::espalhaPrimeiroCiclo()
     // Consecutive ids land far apart: the fractional parts of multiples of the golden
     // ratio cover the span evenly.
     const double posicao = std::fmod(idColetor_ * 0.6180339887498949, 1.0);
-    const auto fase =
-        static_cast<qint64>(posicao * tempos_.espalhamento * static_cast<double>(intervaloEmpresaMs) *
-                            tempos_.msPorSegundo / 1000.0);
+    const double parte = posicao * static_cast<double>(intervaloEmpresaMs) * tempos_.msPorSegundo / 1000.0;
+    const double espalhamento = std::min(tempos_.espalhamento, 1.0);
+    const auto fase = static_cast<qint64>(parte * espalhamento);
     for (qint64& prazo : prazos_)
         prazo += fase;
+    restoSegundoCiclo_ = static_cast<qint64>(parte * (1.0 - espalhamento));
 }
 
 void TSockThread::semIdentificacao()
@@ -381,7 +383,9 @@ void TSockThread::agenda()
             continue;
         if (tarefa == AFD)
             AbreTempoSincronismo();
-        prazos_[tarefa] = agoraMs + intervaloMs();
+        restoEspalhamento_[tarefa] = iniciada_[tarefa] ? 0 : restoSegundoCiclo_;
+        iniciada_[tarefa] = true;
+        prazos_[tarefa] = agoraMs + intervaloMs() + restoEspalhamento_[tarefa];
         if (tarefas_[tarefa] && tarefas_[tarefa](*this))
             return;
         if (encerrada_)
@@ -396,7 +400,12 @@ void TSockThread::AbreTempoSincronismo()
     GravaLog(QStringLiteral("Abrindo tempo sincronismo"));
     try {
         int minutos = 20;
-        if (const auto intervalo = banco_.intervaloEmpresa(idEmpresa_)) {
+        // Read at the first cycle; its value holds for the connection.
+        if (!intervaloLido_) {
+            intervaloEmpresa_ = banco_.intervaloEmpresa(idEmpresa_);
+            intervaloLido_ = true;
+        }
+        if (const auto intervalo = intervaloEmpresa_) {
             minutos = *intervalo;
             GravaLog(QStringLiteral("Tempo do parâmetro: %1 minuto(s)").arg(minutos));
         } else {
