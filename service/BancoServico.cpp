@@ -379,6 +379,20 @@ void BancoServico::removeColaborador(const QString& pis, int idColetor)
         .executa(QStringLiteral("excluir colabrep"));
 }
 
+BancoServico::FilasBiometria BancoServico::filasBiometria(int idColetor)
+{
+    QSqlQuery& q = Consulta(*this, QStringLiteral("select coalesce(sum(case when acaobiometria = 'RECOLHER' then 1 "
+                                                  "else 0 end), 0), coalesce(sum(case when acaobiometria = "
+                                                  "'ENVIAR' then 1 else 0 end), 0) from tbcolabrep where "
+                                                  "codigocoletor = :pcodigocoletor and acaobiometria in "
+                                                  "('RECOLHER', 'ENVIAR')"))
+                       .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+                       .executa(QStringLiteral("contar as filas de digitais"));
+    if (!q.next())
+        return {};
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
 QList<BancoServico::ColaboradorRecolher> BancoServico::digitaisRecolher(int idColetor)
 {
     QSqlQuery& q =

@@ -101,6 +101,14 @@ public:
         QString nome;
         QString pis;
     };
+    // The rows of the clock's two queues, before the joins of the queries below: a
+    // queue counted 0 is empty. One statement for both.
+    struct FilasBiometria
+    {
+        qint64 recolher = 0;
+        qint64 enviar = 0;
+    };
+    FilasBiometria filasBiometria(int idColetor);
     // The employees whose templates the clock is to hand over ('RECOLHER'), by name.
     QList<ColaboradorRecolher> digitaisRecolher(int idColetor);
     // tbcolabrep.acaobiometria of the PIS on the clock.

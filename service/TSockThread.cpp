@@ -377,6 +377,7 @@ void TSockThread::agenda()
 {
     // The due tasks in the order A to E, up to the first that sends a request; the
     // others end within this pass.
+    ++passagem_;
     const qint64 agoraMs = agora();
     for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
         if (agoraMs <= prazos_[tarefa])

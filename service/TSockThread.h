@@ -111,6 +111,9 @@ public:
     // The task's deadline: now + the interval.
     void AdiaPrazo(Tarefa tarefa);
     QDateTime Agora() const { return tempos_.agora(); }
+    // The scheduler's pass: the tasks of one pass run one after the other, with no event
+    // between them.
+    quint64 Passagem() const { return passagem_; }
     BancoServico& Banco() { return banco_; }
 
 signals:
@@ -168,6 +171,7 @@ private:
     QTimer timerPasso_;
     QTimer timerIdentificacao_;
     qint64 esperaRC_ = 0;
+    quint64 passagem_ = 0;
     std::unique_ptr<ColaboradoresServico> colaboradores_;
     std::unique_ptr<ColetaServico> coleta_;
     std::unique_ptr<DataHoraServico> dataHora_;
