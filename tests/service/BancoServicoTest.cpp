@@ -107,7 +107,7 @@ TEST_F(BancoServicoTest, PrimeiroNsrFaltanteSegueARegraInteira)
 // build sees its own clock's employees and what changed since the previous one.
 TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
 {
-    for (const char* tabela : {"tbcolabrep", "tbcolabcoletor", "tbcolaborador"})
+    for (const char* tabela : {"tbcolabrep", "tbcolabcoletor", "tbcolabcoletorbloq", "tbcolaborador"})
         banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
     banco().executar(QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, demitido, "
                                     "usadigital) values (1, 'ANA', '1', '11111111111', 'N', 'N'), "
@@ -115,11 +115,22 @@ TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
     banco().executar(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (1, 501), "
                                     "(2, 502)"));
     BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
-    const auto lista = [&servico](int idColetor) {
-        QStringList linhas;
-        for (const TListaColaboradores& e : servico.listaColaboradores(idColetor, QString()))
-            linhas << e.nome + u' ' + e.operacao;
-        return linhas;
+    const auto linhas = [](const QList<TListaColaboradores>& entradas) {
+        QStringList texto;
+        for (const TListaColaboradores& e : entradas)
+            texto << e.nome + u' ' + e.operacao;
+        return texto;
+    };
+    const auto lista = [&](int idColetor) { return linhas(servico.listaColaboradores(idColetor, QString())); };
+    // The same rule with each statement prepared for its one run.
+    const auto umaVez = [&](int idColetor) {
+        ListaColaboradoresREP regra(TesteComBanco::conexao().connectionName(), servico.motor(),
+                                    {QStringLiteral("INCLUIR"), QStringLiteral("ALTERAR"),
+                                     QStringLiteral("EXCLUIR"), QStringLiteral("NADA")},
+                                    OpcoesLista::Servico());
+        regra.IdColetor = idColetor;
+        regra.GeraLista();
+        return linhas(regra.ListaColaboradores());
     };
     EXPECT_EQ(lista(501), QStringList{QStringLiteral("ANA INCLUIR")});
     EXPECT_EQ(lista(502), QStringList{QStringLiteral("BIA INCLUIR")});
@@ -127,9 +138,13 @@ TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
     banco().executar(
         QStringLiteral("insert into tbcolabrep (pis, codigocoletor, reenviar) values ('11111111111', '501', 'N')"));
     EXPECT_EQ(lista(501), (QStringList{QStringLiteral("ANA ALTERAR"), QStringLiteral("BIA INCLUIR")}));
-    banco().executar(QStringLiteral("delete from tbcolabcoletor where idcolaborador = 1"));
-    EXPECT_EQ(lista(501), (QStringList{QStringLiteral("BIA INCLUIR"), QStringLiteral("ANA EXCLUIR")}));
-    EXPECT_EQ(lista(502), QStringList{QStringLiteral("BIA INCLUIR")});
+    banco().executar(QStringLiteral("delete from tbcolabcoletor where idcolaborador = 2 and idcoletor = 502"));
+    banco().executar(QStringLiteral("insert into tbcolabcoletorbloq (idcolaborador, idcoletor) values (1, 501)"));
+    EXPECT_EQ(lista(501), (QStringList{QStringLiteral("ANA EXCLUIR"), QStringLiteral("BIA INCLUIR")}));
+    EXPECT_TRUE(lista(502).isEmpty());
+    for (int idColetor : {501, 502})
+        EXPECT_EQ(lista(idColetor), umaVez(idColetor));
+    banco().executar(QStringLiteral("delete from tbcolabcoletorbloq"));
 }
 
 } // namespace
