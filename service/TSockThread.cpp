@@ -39,7 +39,7 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
                          const TemposServico& tempos, PortariaServico& portaria, QObject* parent)
     : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos), portaria_(portaria),
       par_(socket->peerAddress()), cota_(CotaAnonima, JanelaCotaMs),
-      tempoSincronismo_(tempos.tempoSincronismo)
+      tempoSincronismo_(tempos.tempoSincronismo), sincronismoMs_(MilissegundosDe(tempoSincronismo_))
 {
     socket_->setParent(this);
     relogio_.start();
@@ -107,7 +107,7 @@ void TSockThread::inicia()
 
 qint64 TSockThread::intervaloMs() const
 {
-    return MilissegundosDe(tempoSincronismo_) * tempos_.msPorSegundo / 1000;
+    return sincronismoMs_ * tempos_.msPorSegundo / 1000;
 }
 
 void TSockThread::GravaLog(const QString& mensagem) const
@@ -413,9 +413,11 @@ void TSockThread::AbreTempoSincronismo()
             GravaLog(QStringLiteral("Sem registro de tempo de sincronismo"));
         }
         tempoSincronismo_ = ::TempoSincronismo(minutos);
+        sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
         GravaLog(QStringLiteral("Tempo de download: ") + tempoSincronismo_);
     } catch (const ErroSistema& e) {
         tempoSincronismo_ = QStringLiteral("00:20:00");
+        sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
         GravaLog(QStringLiteral("Tempo de download (E): 00:20:00 - ") + e.mensagem());
     }
 }

@@ -156,6 +156,7 @@ private:
     int idEmpresa_ = 0;
     bool filtraMesmaEmpresa_ = false;
     QString tempoSincronismo_;
+    qint64 sincronismoMs_ = 0; // tempoSincronismo_ read, so that the text is parsed once
     bool intervaloLido_ = false;
     std::optional<int> intervaloEmpresa_;
     QElapsedTimer relogio_;
