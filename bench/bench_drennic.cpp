@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // drennic serving 1,000 and 10,000 client-mode Superfacil fake clocks that call it at
@@ -30,10 +31,13 @@
 // checks each peer's address. Reported in one run: clocks served, the time from
 // connecting until every record is in tbafd and every employee in tbcolabrep (goal:
 // within one interval), the service's database connections (goal: at most 2 x cores),
-// its peak resident memory (goal: under 500 MB), its CPU over 30 s while the clocks'
-// second cycles run with nothing to collect (goal: under 2 % of one core), and the time
-// SIGTERM takes with every connection open (goal: under 5 s), with the stored records
-// checked for gaps afterwards. The machine's load average is printed beside them.
+// its peak resident memory (goal: under 500 MB), its CPU over 30 s of the steady state
+// in which every clock's cycles run with nothing to collect (goal: under 2 % of one
+// core), and the time SIGTERM takes with every connection open (goal: under 5 s), with
+// the stored records checked for gaps afterwards. Beside the CPU figure: the idle cycles
+// that ran in those 30 s against the rate of cycles spread evenly over the interval (so
+// a window that catches cycles bunched up, or misses them, shows), and the database
+// statements each cycle cost. The machine's load average is printed beside them.
 
 namespace {
 
@@ -114,6 +118,23 @@ double TempoCpu(qint64 pid)
     if (campos.size() < 13)
         return -1;
     return (campos[11].toDouble() + campos[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The machine's busy and total CPU time (/proc/stat), in clock ticks.
+std::pair<double, double> CpuMaquina()
+{
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QList<QByteArray> campos = f.readLine().simplified().split(' ');
+    double total = 0;
+    double ocioso = 0;
+    for (int i = 1; i < campos.size(); ++i) {
+        total += campos[i].toDouble();
+        if (i == 4 || i == 5) // idle, iowait
+            ocioso += campos[i].toDouble();
+    }
+    return {total - ocioso, total};
 }
 
 double Carga()
@@ -210,12 +231,31 @@ void BM_Drennic(benchmark::State& state)
             Conta(QStringLiteral("select count(*) from information_schema.processlist where db = '%1'")
                       .arg(NomeBanco)) -
             1;
-        // Idle: the second cycles, with nothing to collect, start one interval after the
-        // first (20 s after connecting, spread over half the interval).
-        Espera([] { return false; }, std::max<qint64>(2000, intervaloMs + 30000 - desdeConexao.elapsed()));
+        // Idle: every task's second cycle, with nothing to collect, has begun one interval
+        // after its first (the first ones start 20 s to half an interval after connecting).
+        Espera([] { return false; }, std::max<qint64>(2000, intervaloMs + 60000 - desdeConexao.elapsed()));
+        const auto estado = [](const char* variavel) {
+            return Conta(QStringLiteral("select variable_value from information_schema.global_status "
+                                        "where variable_name = '%1'")
+                             .arg(QLatin1String(variavel)));
+        };
+        const QString semBatidas =
+            QStringLiteral("select count(*) from tblogsincronizador where logdescricao = 'SEM BATIDAS'");
+        const qint64 ciclosAntes = Conta(semBatidas);
+        const qint64 execucoesAntes = estado("COM_STMT_EXECUTE");
+        const qint64 preparosAntes = estado("COM_STMT_PREPARE");
+        const auto maquinaAntes = CpuMaquina();
         const double cpuAntes = TempoCpu(pid);
         Espera([] { return false; }, 30000);
         const double cpu = (TempoCpu(pid) - cpuAntes) / 30.0 * 100.0;
+        const auto maquinaDepois = CpuMaquina();
+        const double ocupacao = 100.0 * (maquinaDepois.first - maquinaAntes.first) /
+                                std::max(1.0, maquinaDepois.second - maquinaAntes.second);
+        const qint64 ciclos = Conta(semBatidas) - ciclosAntes;
+        const double execucoesPorCiclo =
+            static_cast<double>(estado("COM_STMT_EXECUTE") - execucoesAntes) / std::max<qint64>(ciclos, 1);
+        const double preparosPorCiclo =
+            static_cast<double>(estado("COM_STMT_PREPARE") - preparosAntes) / std::max<qint64>(ciclos, 1);
         const qint64 abertas = Conta(QStringLiteral("select count(*) from tbconectividade"));
         const double memoria = Memoria(pid, "VmHWM:");
         QElapsedTimer termino;
@@ -240,18 +280,25 @@ void BM_Drennic(benchmark::State& state)
         state.counters["db_connections"] = static_cast<double>(conexoes);
         state.counters["peak_rss_MB"] = memoria;
         state.counters["idle_cpu_pct"] = cpu;
+        state.counters["idle_cycles_per_s"] = static_cast<double>(ciclos) / 30.0;
+        state.counters["idle_cpu_ms_per_cycle"] = cpu * 300.0 / std::max<qint64>(ciclos, 1);
         state.counters["sigterm_s"] = segundosTermino;
         std::printf(
             "drennic, %d clocks at once (%zu clock processes, load %.0f to %.0f on %d cores): %lld served; "
             "%lld of %lld records and %lld of %d employees stored %.1f s after connecting (goal < %d); "
             "%lld database connections (goal <= %d); peak %.1f MB resident (goal < 500); %.2f %% of one "
-            "core over 30 s of cycles with nothing to collect (goal < 2); SIGTERM with %lld clocks "
+            "core over 30 s of cycles with nothing to collect (goal < 2; the machine %.0f %% busy then), %.1f "
+            "such cycles a second (evenly spread: %.1f), each %.2f ms of CPU with %.1f statements executed and "
+            "%.1f prepared; SIGTERM with %lld clocks "
             "connected ended in %.2f s (goal < 5)%s; clocks with a gap in tbafd: %lld\n",
             relogios, processos.size(), cargaInicio, cargaFim, QThread::idealThreadCount(),
             static_cast<long long>(atendidos), static_cast<long long>(armazenados),
             static_cast<long long>(registros), static_cast<long long>(incluidos), relogios,
             segundosAteArmazenar, IntervaloMinutos * 60, static_cast<long long>(conexoes),
-            2 * QThread::idealThreadCount(), memoria, cpu, static_cast<long long>(abertas), segundosTermino,
+            2 * QThread::idealThreadCount(), memoria, cpu, ocupacao, static_cast<double>(ciclos) / 30.0,
+            static_cast<double>(relogios) / (IntervaloMinutos * 60.0),
+            cpu * 300.0 / static_cast<double>(std::max<qint64>(ciclos, 1)), execucoesPorCiclo, preparosPorCiclo,
+            static_cast<long long>(abertas), segundosTermino,
             terminou && drennic.exitCode() == 0 ? "" : " (did not end cleanly)",
             static_cast<long long>(comLacuna));
         std::fflush(stdout);

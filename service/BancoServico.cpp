@@ -215,6 +215,16 @@ void BancoServico::gravaLogUsuario(int idColetor, int idColaborador, const QStri
 
 int BancoServico::primeiroNsrFaltante(int idColetor)
 {
+    // The usual case in one statement: nothing refused and the NSRs 1 to the highest
+    // all stored. Any other case goes through the whole rule.
+    QSqlQuery& q = Consulta(*this, QStringLiteral("select count(*), min(nsr), max(nsr), (select count(*) from "
+                                                  "tbafdrecusado where idcoletor = :pidcoletor) from tbafd "
+                                                  "where idcoletor = :pidcoletor"))
+                       .valor(QStringLiteral(":pidcoletor"), idColetor)
+                       .executa(QStringLiteral("Lendo o primeiro NSR não armazenado"));
+    if (q.next() && q.value(3).toLongLong() == 0 && q.value(0).toLongLong() > 0 && q.value(1).toLongLong() == 1 &&
+        q.value(0).toLongLong() == q.value(2).toLongLong())
+        return q.value(2).toInt() + 1;
     return naConexao([&](const QSqlDatabase& db) { return PrimeiroNsrFaltante(db, idColetor); });
 }
 
@@ -273,20 +283,25 @@ void BancoServico::gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ul
         .executa(QStringLiteral("gravar o status do lote"));
 }
 
-void BancoServico::gravaSemBatidas(int idColetor)
+void BancoServico::gravaSemBatidas(int idColetor, std::optional<int> quantidade)
 {
-    if (agoraServidor_.isEmpty())
+    if (agoraServidor_.isEmpty()) {
+        if (quantidade)
+            gravaQuantidadeRelogio(idColetor, *quantidade);
         return;
+    }
     Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
                                    "logdescricao) values (%1, 'OK', :pidcoletor, 0, 'SEM BATIDAS')")
                         .arg(agoraServidor_))
         .valor(QStringLiteral(":pidcoletor"), idColetor)
         .executa(QStringLiteral("gravar ciclo sem batidas"));
-    Consulta(*this, QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1 "
-                                   "where idcoletor = :pidcoletor")
-                        .arg(agoraServidor_))
-        .valor(QStringLiteral(":pidcoletor"), idColetor)
-        .executa(QStringLiteral("gravar status sem batidas"));
+    Consulta status(*this, QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1%2 "
+                                          "where idcoletor = :pidcoletor")
+                               .arg(agoraServidor_, quantidade ? QStringLiteral(", nsrultimopontorep = :pqtde")
+                                                               : QString()));
+    if (quantidade)
+        status.valor(QStringLiteral(":pqtde"), *quantidade);
+    status.valor(QStringLiteral(":pidcoletor"), idColetor).executa(QStringLiteral("gravar status sem batidas"));
 }
 
 QString BancoServico::filtraMesmaEmpresa(int idColetor)
@@ -304,6 +319,13 @@ QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor, const
                                            QStringLiteral("EXCLUIR"), QStringLiteral("NADA")};
     return naConexao([&](const QSqlDatabase&) {
         ListaColaboradoresREP lista(nome_, motor(), palavras, OpcoesLista::Servico());
+        lista.executa = [this](const QString& sql,
+                               const ListaColaboradoresREP::Parametros& parametros) -> QSqlQuery& {
+            Consulta consulta(*this, sql);
+            for (const auto& [nome, valor] : parametros)
+                consulta.valor(u':' + nome, valor);
+            return consulta.executa(QStringLiteral("montar a lista de colaboradores"));
+        };
         lista.IdColetor = idColetor;
         lista.FiltraMesmaEmpresa = filtraMesmaEmpresa;
         lista.GeraLista();
@@ -355,6 +377,20 @@ void BancoServico::removeColaborador(const QString& pis, int idColetor)
         .valor(QStringLiteral(":ppis"), pis)
         .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
         .executa(QStringLiteral("excluir colabrep"));
+}
+
+BancoServico::FilasBiometria BancoServico::filasBiometria(int idColetor)
+{
+    QSqlQuery& q = Consulta(*this, QStringLiteral("select coalesce(sum(case when acaobiometria = 'RECOLHER' then 1 "
+                                                  "else 0 end), 0), coalesce(sum(case when acaobiometria = "
+                                                  "'ENVIAR' then 1 else 0 end), 0) from tbcolabrep where "
+                                                  "codigocoletor = :pcodigocoletor and acaobiometria in "
+                                                  "('RECOLHER', 'ENVIAR')"))
+                       .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+                       .executa(QStringLiteral("contar as filas de digitais"));
+    if (!q.next())
+        return {};
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
 QList<BancoServico::ColaboradorRecolher> BancoServico::digitaisRecolher(int idColetor)

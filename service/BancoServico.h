@@ -77,8 +77,8 @@ public:
     // tbconectividade 'OK' with nsrultimopontokyv (`ultimoNsr` 0: left as it is).
     void gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr);
     // A cycle with nothing to collect: a tblogsincronizador row 'SEM BATIDAS' and
-    // tbconectividade 'OK'.
-    void gravaSemBatidas(int idColetor);
+    // tbconectividade 'OK', with nsrultimopontorep when the clock's count is given.
+    void gravaSemBatidas(int idColetor, std::optional<int> quantidade = std::nullopt);
 
     // Employees.
     // tbcoletor.filtramesmaempresa of the clock.
@@ -101,6 +101,14 @@ public:
         QString nome;
         QString pis;
     };
+    // The rows of the clock's two queues, before the joins of the queries below: a
+    // queue counted 0 is empty. One statement for both.
+    struct FilasBiometria
+    {
+        qint64 recolher = 0;
+        qint64 enviar = 0;
+    };
+    FilasBiometria filasBiometria(int idColetor);
     // The employees whose templates the clock is to hand over ('RECOLHER'), by name.
     QList<ColaboradorRecolher> digitaisRecolher(int idColetor);
     // tbcolabrep.acaobiometria of the PIS on the clock.

@@ -77,26 +77,32 @@ void ColetaServico::respostaStatus(const QByteArray& payload)
         terminaCiclo();
         return;
     }
-    BancoServico& banco = conexao_.Banco();
     try {
-        banco.gravaQuantidadeRelogio(conexao_.IdColetor(), quantidade);
+        proximoNSR_ = conexao_.Banco().primeiroNsrFaltante(conexao_.IdColetor());
     } catch (const ErroSistema& e) {
-        conexao_.GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
-    }
-    try {
-        proximoNSR_ = banco.primeiroNsrFaltante(conexao_.IdColetor());
-    } catch (const ErroSistema& e) {
+        gravaQuantidade();
         falha(QStringLiteral("Erro ao ler o último NSR armazenado - ") + e.mensagem());
         terminaCiclo();
         return;
     }
     if (proximoNSR_ <= qtdeRegistros_) {
+        gravaQuantidade();
         RecebeAFD();
         return;
     }
     conexao_.GravaLog(QStringLiteral("Sem registros de NSR para coletar"));
-    semBatidas();
+    // The count goes with the status of the cycle, in one statement.
+    semBatidas(quantidade);
     terminaCiclo();
+}
+
+void ColetaServico::gravaQuantidade()
+{
+    try {
+        conexao_.Banco().gravaQuantidadeRelogio(conexao_.IdColetor(), qtdeRegistros_);
+    } catch (const ErroSistema& e) {
+        conexao_.GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
+    }
 }
 
 void ColetaServico::respostaRegistros(const QByteArray& payload)
@@ -161,10 +167,10 @@ void ColetaServico::falha(const QString& mensagem)
     }
 }
 
-void ColetaServico::semBatidas()
+void ColetaServico::semBatidas(std::optional<int> quantidade)
 {
     try {
-        conexao_.Banco().gravaSemBatidas(conexao_.IdColetor());
+        conexao_.Banco().gravaSemBatidas(conexao_.IdColetor(), quantidade);
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
     }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 class TSockThread;
 
 // Task B of a clock connection: asks the clock for its record count (RQ) and fetches
@@ -32,7 +34,10 @@ private:
     // on the count is a cycle with nothing to collect).
     bool codigoAceito(const QByteArray& payload, bool contagem);
     void falha(const QString& mensagem);
-    void semBatidas();
+    // The clock's count into tbconectividade (status 'OK').
+    void gravaQuantidade();
+    // A cycle with nothing to collect; with the count the clock gave, when it gave one.
+    void semBatidas(std::optional<int> quantidade = std::nullopt);
     void terminaCiclo();
 
     TSockThread& conexao_;

@@ -70,14 +70,17 @@ void DataHoraServico::respostaHora(const QByteArray& payload)
         return;
     }
     const QDateTime agora = conexao_.Agora();
-    const QString comparacao = QStringLiteral("Data/hora do relógio: ") + QString::fromLatin1(dados) +
-                               QStringLiteral(".   Data/hora do computador: ") + agora.toString(FormatoHora);
+    const auto comparacao = [&] {
+        return QStringLiteral("Data/hora do relógio: ") + QString::fromLatin1(dados) +
+               QStringLiteral(".   Data/hora do computador: ") + agora.toString(FormatoHora);
+    };
     if (!PrecisaAcertar(*relogio, agora)) {
-        conexao_.GravaLog(QStringLiteral("Não é necessário atualizar datahora do relógio. ") + comparacao);
+        if (conexao_.Registrando())
+            conexao_.GravaLog(QStringLiteral("Não é necessário atualizar datahora do relógio. ") + comparacao());
         conexao_.FimDaTarefa();
         return;
     }
-    conexao_.GravaLog(QStringLiteral("É NECESSÁRIO ATUALIZAR DATAHORA DO RELÓGIO. ") + comparacao);
+    conexao_.GravaLog(QStringLiteral("É NECESSÁRIO ATUALIZAR DATAHORA DO RELÓGIO. ") + comparacao());
     const Prisma::DataHoraPrisma lida = Prisma::LeDataHora(dados);
     EnviaDataHora(DataVerao(lida.inicioVerao), DataVerao(lida.fimVerao));
 }

@@ -32,7 +32,13 @@ DigitaisServico::DigitaisServico(TSockThread& conexao) : conexao_(conexao)
 bool DigitaisServico::iniciaRecolhimento()
 {
     try {
-        filaRecolher_ = conexao_.Banco().digitaisRecolher(conexao_.IdColetor());
+        // Both queues counted at once: the send task of this same pass needs no read
+        // when its queue is empty.
+        const BancoServico::FilasBiometria filas = conexao_.Banco().filasBiometria(conexao_.IdColetor());
+        envioVazioNaPassagem_ = filas.enviar == 0 ? std::optional(conexao_.Passagem()) : std::nullopt;
+        filaRecolher_.clear();
+        if (filas.recolher > 0)
+            filaRecolher_ = conexao_.Banco().digitaisRecolher(conexao_.IdColetor());
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Falha ao processar. Mensagem: ") + e.mensagem());
         filaRecolher_.clear();
@@ -110,7 +116,8 @@ bool DigitaisServico::iniciaEnvio()
     posicao_ = 0;
     QList<BancoServico::DigitalEnviar> fila;
     try {
-        fila = conexao_.Banco().digitaisEnviar(conexao_.IdColetor());
+        if (envioVazioNaPassagem_ != conexao_.Passagem())
+            fila = conexao_.Banco().digitaisEnviar(conexao_.IdColetor());
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Falha ao enviar biometria. Mensagem: ") + e.mensagem());
         return false;

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class TSockThread;
 
 // Tasks D and E of a clock connection: the fingerprint queues of tbcolabrep.
@@ -61,6 +63,7 @@ private:
     QList<Envio> envios_;         // the send queue of the running task
     qsizetype posicao_ = 0;       // its employee whose answer is awaited
     QSet<QString> naoEnviados_;   // PIS whose request could not be built, logged once
+    std::optional<quint64> envioVazioNaPassagem_; // the scheduler's pass that found the send queue empty
 };
 
 // "Resposta: " + the answer, its template blocks given as a byte count.

@@ -39,7 +39,7 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
                          const TemposServico& tempos, PortariaServico& portaria, QObject* parent)
     : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos), portaria_(portaria),
       par_(socket->peerAddress()), cota_(CotaAnonima, JanelaCotaMs),
-      tempoSincronismo_(tempos.tempoSincronismo)
+      tempoSincronismo_(tempos.tempoSincronismo), sincronismoMs_(MilissegundosDe(tempoSincronismo_))
 {
     socket_->setParent(this);
     relogio_.start();
@@ -83,7 +83,7 @@ void TSockThread::FimDaTarefa()
 
 void TSockThread::AdiaPrazo(Tarefa tarefa)
 {
-    prazos_[tarefa] = agora() + intervaloMs();
+    prazos_[tarefa] = agora() + intervaloMs() + restoEspalhamento_[tarefa];
 }
 
 void TSockThread::inicia()
@@ -107,7 +107,7 @@ void TSockThread::inicia()
 
 qint64 TSockThread::intervaloMs() const
 {
-    return MilissegundosDe(tempoSincronismo_) * tempos_.msPorSegundo / 1000;
+    return sincronismoMs_ * tempos_.msPorSegundo / 1000;
 }
 
 void TSockThread::GravaLog(const QString& mensagem) const
@@ -210,7 +210,8 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
 
 void TSockThread::TrataResposta(const QByteArray& payload)
 {
-    GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(payload.size()));
+    if (Registrando())
+        GravaLog(QStringLiteral("TRATANDO RESPOSTA - TAMANHO DO PACOTE: %1").arg(payload.size()));
     if (comandoAtual_ == CMD_NUMEROREP) {
         respostaIdentificacao(DadosDaResposta(payload.mid(2)));
         return;
@@ -310,11 +311,12 @@ void TSockThread::espalhaPrimeiroCiclo()
     // Consecutive ids land far apart: the fractional parts of multiples of the golden
     // ratio cover the span evenly.
     const double posicao = std::fmod(idColetor_ * 0.6180339887498949, 1.0);
-    const auto fase =
-        static_cast<qint64>(posicao * tempos_.espalhamento * static_cast<double>(intervaloEmpresaMs) *
-                            tempos_.msPorSegundo / 1000.0);
+    const double parte = posicao * static_cast<double>(intervaloEmpresaMs) * tempos_.msPorSegundo / 1000.0;
+    const double espalhamento = std::min(tempos_.espalhamento, 1.0);
+    const auto fase = static_cast<qint64>(parte * espalhamento);
     for (qint64& prazo : prazos_)
         prazo += fase;
+    restoSegundoCiclo_ = static_cast<qint64>(parte * (1.0 - espalhamento));
 }
 
 void TSockThread::semIdentificacao()
@@ -375,13 +377,16 @@ void TSockThread::agenda()
 {
     // The due tasks in the order A to E, up to the first that sends a request; the
     // others end within this pass.
+    ++passagem_;
     const qint64 agoraMs = agora();
     for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
         if (agoraMs <= prazos_[tarefa])
             continue;
         if (tarefa == AFD)
             AbreTempoSincronismo();
-        prazos_[tarefa] = agoraMs + intervaloMs();
+        restoEspalhamento_[tarefa] = iniciada_[tarefa] ? 0 : restoSegundoCiclo_;
+        iniciada_[tarefa] = true;
+        prazos_[tarefa] = agoraMs + intervaloMs() + restoEspalhamento_[tarefa];
         if (tarefas_[tarefa] && tarefas_[tarefa](*this))
             return;
         if (encerrada_)
@@ -396,16 +401,23 @@ void TSockThread::AbreTempoSincronismo()
     GravaLog(QStringLiteral("Abrindo tempo sincronismo"));
     try {
         int minutos = 20;
-        if (const auto intervalo = banco_.intervaloEmpresa(idEmpresa_)) {
+        // Read at the first cycle; its value holds for the connection.
+        if (!intervaloLido_) {
+            intervaloEmpresa_ = banco_.intervaloEmpresa(idEmpresa_);
+            intervaloLido_ = true;
+        }
+        if (const auto intervalo = intervaloEmpresa_) {
             minutos = *intervalo;
             GravaLog(QStringLiteral("Tempo do parâmetro: %1 minuto(s)").arg(minutos));
         } else {
             GravaLog(QStringLiteral("Sem registro de tempo de sincronismo"));
         }
         tempoSincronismo_ = ::TempoSincronismo(minutos);
+        sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
         GravaLog(QStringLiteral("Tempo de download: ") + tempoSincronismo_);
     } catch (const ErroSistema& e) {
         tempoSincronismo_ = QStringLiteral("00:20:00");
+        sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
         GravaLog(QStringLiteral("Tempo de download (E): 00:20:00 - ") + e.mensagem());
     }
 }

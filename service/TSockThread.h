@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ColaboradoresServico;
 class ColetaServico;
@@ -35,9 +36,11 @@ struct TemposServico
     std::function<QDateTime()> agora = &QDateTime::currentDateTime; // the computer's time
     int msPorSegundo = 1000;                                        // length of a second of the interval
     int prazoIdentificacaoMs = 60000;                               // a peer not identified by then is closed
-    // The first cycle of an identified clock starts up to this fraction of its company's
-    // interval later, by its idcoletor, so that clocks that connect together (a restart
-    // of the service) do not fall due together, then or at any later cycle.
+    // Clocks that connect together (a restart of the service) are spread by their
+    // idcoletor: the first cycle of each task starts up to this fraction of the company's
+    // interval later (so every clock is collected within one interval), and the second
+    // the rest of the clock's share of the whole interval later, so that from then on the
+    // cycles of all clocks fall evenly over the interval.
     double espalhamento = 0.5;
 };
 
@@ -90,6 +93,8 @@ public:
     // RD), a code above 1 also writes the clock's 'FALHA' rows.
     QString MensagemRetorno(int codigo);
     void GravaLog(const QString& mensagem) const;
+    // The debug log is on: a line that costs work to build is built only then.
+    bool Registrando() const { return log_.ativo(); }
     void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
     QString NomeComando() const { return ::NomeComando(comandoAtual_); }
     // Sends a request payload; `comando` is the state until its answer or the silence.
@@ -109,6 +114,9 @@ public:
     // The task's deadline: now + the interval.
     void AdiaPrazo(Tarefa tarefa);
     QDateTime Agora() const { return tempos_.agora(); }
+    // The scheduler's pass: the tasks of one pass run one after the other, with no event
+    // between them.
+    quint64 Passagem() const { return passagem_; }
     BancoServico& Banco() { return banco_; }
 
 signals:
@@ -151,14 +159,23 @@ private:
     int idEmpresa_ = 0;
     bool filtraMesmaEmpresa_ = false;
     QString tempoSincronismo_;
+    qint64 sincronismoMs_ = 0; // tempoSincronismo_ read, so that the text is parsed once
+    bool intervaloLido_ = false;
+    std::optional<int> intervaloEmpresa_;
     QElapsedTimer relogio_;
     std::array<qint64, TotalTarefas> prazos_{};
+    // The delay each deadline move of a task adds: the rest of the spreading during the
+    // task's first cycle, nothing after.
+    std::array<qint64, TotalTarefas> restoEspalhamento_{};
+    std::array<bool, TotalTarefas> iniciada_{};
+    qint64 restoSegundoCiclo_ = 0;
     std::array<TarefaPeriodica, TotalTarefas> tarefas_;
     std::array<TratadorResposta, CMD_ENVIADIGITAIS + 1> respostas_;
     QTimer timerSilencio_;
     QTimer timerPasso_;
     QTimer timerIdentificacao_;
     qint64 esperaRC_ = 0;
+    quint64 passagem_ = 0;
     std::unique_ptr<ColaboradoresServico> colaboradores_;
     std::unique_ptr<ColetaServico> coleta_;
     std::unique_ptr<DataHoraServico> dataHora_;

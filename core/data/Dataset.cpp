@@ -120,6 +120,12 @@ void Dataset::abrir()
     prepararComParametros(q, RemoveNoLock(sql_));
     if (!q.exec())
         throw erroSql(QStringLiteral("Abrir"), objectName(), q);
+    carregar(q);
+}
+
+void Dataset::carregar(QSqlQuery& q)
+{
+    fechar();
     if (!q.isSelect()) {
         Q_EMIT dadosMudaram();
         return;

@@ -68,6 +68,9 @@ public:
     // Select: reads every row; the first becomes current. Anything else: executes it
     // and leaves the dataset closed. Throws ErroBanco.
     void abrir();
+    // The rows of a select that the caller has executed (a statement it keeps prepared),
+    // read as abrir reads them; the dataset's SQL and parameters are left as they are.
+    void carregar(QSqlQuery& consulta);
     void executar();
     void fechar();
     bool ativo() const { return estado_ != Estado::Fechado; }

@@ -137,12 +137,15 @@ QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais,
            QStringLiteral(" order by nome");
 }
 
+// The clock's key in the select lists below comes from the joined row, equal to the bound
+// one: a bound value selected as a column is cut, on a server-side prepared statement, to
+// the width the server gave it at prepare, and the fetch of every row fails.
 QString Bloqueados(const MotorBanco& motor, const OpcoesLista& opcoes)
 {
     return QStringLiteral(
                "select 'Bloqueados no coletor' as tipo, tbcolaborador.idcolaborador, tbcolaborador.pis, "
                "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
-               ":pidcoletor as idcoletor, '' as descricao, "
+               "tbcolabcoletorbloq.idcoletor as idcoletor, '' as descricao, "
                "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
                "'S' as suspensopararelogio, tbcolaborador.demitido, tbcolaborador.proximidade, "
                "tbcolaborador.usadigital "
@@ -163,7 +166,8 @@ QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opco
                "select 'Inserido, mas não autorizado' as tipo, tbcolaborador.idcolaborador, "
                "tbcolaborador.pis, "
                "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
-               ":pidcoletor as idcoletor, '' as descricao, 'S' as estanorelogio, 'S' as suspensopararelogio, "
+               "tbcolabrep.codigocoletor as idcoletor, '' as descricao, 'S' as estanorelogio, "
+               "'S' as suspensopararelogio, "
                "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
                "from tbcolaborador "
                "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
@@ -224,16 +228,23 @@ void ListaColaboradoresREP::progresso(const QString& texto) const
 
 void ListaColaboradoresREP::abre(Dataset& consulta, const QString& sql, bool comEmpresa) const
 {
-    consulta.setSql(sql);
-    consulta.limparParametros();
+    Parametros parametros;
     if (comEmpresa) {
-        consulta.setParametro(QStringLiteral("pidempresa"), IdEmpresa);
-        consulta.setParametro(QStringLiteral("ppesquisa1"), motor_.escapaLike(filtro.pesquisa) + u'%');
+        parametros.append({QStringLiteral("pidempresa"), IdEmpresa});
+        parametros.append({QStringLiteral("ppesquisa1"), motor_.escapaLike(filtro.pesquisa) + u'%'});
     } else {
-        consulta.setParametro(QStringLiteral("pidcoletor"), QString::number(IdColetor));
+        parametros.append({QStringLiteral("pidcoletor"), QString::number(IdColetor)});
     }
     if (comEmpresa || opcoes_.filtraNome)
-        consulta.setParametro(QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%');
+        parametros.append({QStringLiteral("ppesquisa"), u'%' + motor_.escapaLike(filtro.pesquisa) + u'%'});
+    if (executa) {
+        consulta.carregar(executa(sql, parametros));
+        return;
+    }
+    consulta.setSql(sql);
+    consulta.limparParametros();
+    for (const auto& [nome, valor] : parametros)
+        consulta.setParametro(nome, valor);
     consulta.abrir();
 }
 

@@ -3,12 +3,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class Dataset;
 class MotorBanco;
+class QSqlQuery;
 
 // One employee of the list of a clock.
 struct TListaColaboradores
@@ -117,6 +120,11 @@ public:
     FiltroLista filtro;
     // Each text the progress panel shows, as the build reaches it.
     std::function<void(const QString&)> aoProgresso;
+    // Runs one statement of a build with its parameters (names without ":") and hands it
+    // back executed; a caller that builds often keeps its statements prepared so. Unset:
+    // each statement is prepared on the connection for its one run.
+    using Parametros = QList<std::pair<QString, QVariant>>;
+    std::function<QSqlQuery&(const QString& sql, const Parametros& parametros)> executa;
 
     // IdColetor and FiltraMesmaEmpresa from the row on which tbColetor stands.
     void DefineRelogio(const Dataset& tbColetor);

@@ -70,4 +70,81 @@ TEST_F(BancoServicoTest, ReabreAposPerderOServidor)
     EXPECT_NO_THROW(servico.intervaloEmpresa(1));
 }
 
+TEST_F(BancoServicoTest, PrimeiroNsrFaltanteSegueARegraInteira)
+{
+    const struct
+    {
+        QList<int> armazenados;
+        QList<std::pair<int, int>> recusados;
+        int esperado;
+    } casos[] = {
+        {{}, {}, 1},
+        {{1, 2, 3}, {}, 4},
+        {{2, 3}, {}, 1},
+        {{1, 2, 4}, {}, 3},
+        {{1, 2, 3}, {{4, 5}}, 6},
+        {{}, {{1, 3}}, 4},
+        {{1, 3}, {{2, 2}}, 4},
+    };
+    BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::PrintToString(c.armazenados) + " " + testing::PrintToString(c.recusados));
+        banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbafdrecusado"));
+        for (int nsr : c.armazenados)
+            banco().executar(
+                QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo) values (9, %1, 'x')").arg(nsr));
+        for (const auto& [inicio, fim] : c.recusados)
+            banco().executar(QStringLiteral("insert into tbafdrecusado (idcoletor, nsrinicial, nsrfinal) "
+                                            "values (9, %1, %2)")
+                                 .arg(inicio)
+                                 .arg(fim));
+        EXPECT_EQ(servico.primeiroNsrFaltante(9), c.esperado);
+    }
+}
+
+// One worker's connection builds the lists of its clocks one after the other: each
+// build sees its own clock's employees and what changed since the previous one.
+TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
+{
+    for (const char* tabela : {"tbcolabrep", "tbcolabcoletor", "tbcolabcoletorbloq", "tbcolaborador"})
+        banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+    banco().executar(QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, demitido, "
+                                    "usadigital) values (1, 'ANA', '1', '11111111111', 'N', 'N'), "
+                                    "(2, 'BIA', '2', '22222222222', 'N', 'N')"));
+    banco().executar(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (1, 501), "
+                                    "(2, 502)"));
+    BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+    const auto linhas = [](const QList<TListaColaboradores>& entradas) {
+        QStringList texto;
+        for (const TListaColaboradores& e : entradas)
+            texto << e.nome + u' ' + e.operacao;
+        return texto;
+    };
+    const auto lista = [&](int idColetor) { return linhas(servico.listaColaboradores(idColetor, QString())); };
+    // The same rule with each statement prepared for its one run.
+    const auto umaVez = [&](int idColetor) {
+        ListaColaboradoresREP regra(TesteComBanco::conexao().connectionName(), servico.motor(),
+                                    {QStringLiteral("INCLUIR"), QStringLiteral("ALTERAR"),
+                                     QStringLiteral("EXCLUIR"), QStringLiteral("NADA")},
+                                    OpcoesLista::Servico());
+        regra.IdColetor = idColetor;
+        regra.GeraLista();
+        return linhas(regra.ListaColaboradores());
+    };
+    EXPECT_EQ(lista(501), QStringList{QStringLiteral("ANA INCLUIR")});
+    EXPECT_EQ(lista(502), QStringList{QStringLiteral("BIA INCLUIR")});
+    banco().executar(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (2, 501)"));
+    banco().executar(
+        QStringLiteral("insert into tbcolabrep (pis, codigocoletor, reenviar) values ('11111111111', '501', 'N')"));
+    EXPECT_EQ(lista(501), (QStringList{QStringLiteral("ANA ALTERAR"), QStringLiteral("BIA INCLUIR")}));
+    banco().executar(QStringLiteral("delete from tbcolabcoletor where idcolaborador = 2 and idcoletor = 502"));
+    banco().executar(QStringLiteral("insert into tbcolabcoletorbloq (idcolaborador, idcoletor) values (1, 501)"));
+    EXPECT_EQ(lista(501), (QStringList{QStringLiteral("ANA EXCLUIR"), QStringLiteral("BIA INCLUIR")}));
+    EXPECT_TRUE(lista(502).isEmpty());
+    for (int idColetor : {501, 502})
+        EXPECT_EQ(lista(idColetor), umaVez(idColetor));
+    banco().executar(QStringLiteral("delete from tbcolabcoletorbloq"));
+}
+
 } // namespace

@@ -147,6 +147,36 @@ TEST_F(DigitaisServicoTest, RecolheOsDedosComoPrismaEEnfileiraOsOutrosRelogios)
     EXPECT_FALSE(log.contains(QString::fromLatin1(Modelo("XYZ").toHex().left(12))));
 }
 
+// Queues filled while the clock is served are worked off at a later cycle: tasks that
+// found them empty before do not keep them so.
+TEST_F(DigitaisServicoTest, FilasPreenchidasDepoisDeVaziasSaoAtendidas)
+{
+    const QByteArray prisma = ModeloBinario(3);
+    digital(idAna, 1, QStringLiteral("PRISMA"), prisma.toHex().toUpper());
+    noRelogio(MatAna, QStringLiteral("ANA"), PisAna);
+    relogio.memoria.digitais.insert(MatBruno, {Modelo("XYZ")});
+    relogio.memoria.dedos.insert(MatBruno, {0});
+    conecta();
+    // Both employees included by task A, and cycles with both queues empty.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return acao(PisAna, codigo()) != QStringLiteral("<sem linha>") &&
+                   acao(PisBruno, codigo()) != QStringLiteral("<sem linha>");
+        },
+        15000));
+    const int ciclos = relogio.contaPedidos("RQ");
+    ASSERT_TRUE(esperaPedidos("RQ", ciclos + 2));
+    EXPECT_TRUE(pedidos("ED").isEmpty());
+    EXPECT_TRUE(pedidos("RD").isEmpty());
+    banco().executar(QStringLiteral("update tbcolabrep set acaobiometria = 'ENVIAR' where pis = '%1'").arg(PisAna));
+    banco().executar(
+        QStringLiteral("update tbcolabrep set acaobiometria = 'RECOLHER' where pis = '%1'").arg(PisBruno));
+    ASSERT_TRUE(esperaAcao(PisAna, QStringLiteral("ENVIADA")));
+    ASSERT_TRUE(esperaAcao(PisBruno, QStringLiteral("RECEBIDA")));
+    EXPECT_EQ(pedidos("ED").size(), 1);
+    EXPECT_EQ(pedidos("RD"), QList<QByteArray>{QByteArray("0+RD+00+D]") + MatBruno.toLatin1()});
+}
+
 // A matricula used in two companies: the templates are the queued employee's.
 TEST_F(DigitaisServicoTest, MatriculaDeDuasEmpresasGravaParaQuemEstaNaFila)
 {

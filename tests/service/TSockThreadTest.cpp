@@ -5,6 +5,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -39,7 +41,7 @@ public:
                 .arg(empresa));
         idConhecido = relogio(NrRepConhecido, MacConhecido, empresa);
         relogio(NrRepSemEmpresa, "AA:BB:CC:00:00:02", 0);
-        relogio(NrRepSemIntervalo, "AA:BB:CC:00:00:03", empresa2);
+        idSemIntervalo = relogio(NrRepSemIntervalo, "AA:BB:CC:00:00:03", empresa2);
         idOutro = relogio("00014003750000009", MacOutro, 0);
     }
 
@@ -107,6 +109,7 @@ protected:
 
     static inline int idConhecido = 0;
     static inline int idOutro = 0;
+    static inline int idSemIntervalo = 0;
     QTemporaryDir pasta;
     std::unique_ptr<BancoServico> bancoServico;
     std::unique_ptr<LogServico> log;
@@ -275,6 +278,34 @@ TEST_F(TSockThreadTest, TarefasVencidasNaOrdemAAteE)
         EXPECT_EQ(conexao->TempoSincronismo(), QString::fromLatin1(c.intervalo));
         delete conexao.data();
     }
+}
+
+TEST_F(TSockThreadTest, CiclosEspalhadosPeloIntervaloInteiroAPartirDoSegundo)
+{
+    // A second lasts a millisecond: the company without a schedule has 20 minutes, 1.2 s.
+    constexpr double Intervalo = 1200;
+    constexpr double Folga = 100;
+    tempos.msPorSegundo = 1;
+    tempos.espalhamento = 0.5;
+    QElapsedTimer desde;
+    QList<qint64> ciclos;
+    for (int t = 0; t < TSockThread::TotalTarefas; ++t)
+        tarefas[t] = [&ciclos, &desde, t](TSockThread&) {
+            if (t == TSockThread::AFD)
+                ciclos.append(desde.elapsed());
+            return false;
+        };
+    RelogioClienteFake fake;
+    fake.nrRep = NrRepSemIntervalo;
+    desde.start();
+    fake.conecta(servidor.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ciclos.size() >= 3; }, 10000));
+    // The clock's share of the interval, from its id: half of it delays the first cycle
+    // (20 s after connecting), the other half the second; the third follows one interval on.
+    const double parte = std::fmod(idSemIntervalo * 0.6180339887498949, 1.0) * Intervalo;
+    EXPECT_NEAR(static_cast<double>(ciclos[0]), 20 + parte / 2, Folga);
+    EXPECT_NEAR(static_cast<double>(ciclos[1]), 20 + Intervalo + parte, Folga);
+    EXPECT_NEAR(static_cast<double>(ciclos[2] - ciclos[1]), Intervalo, Folga);
 }
 
 } // namespace
