@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,7 @@ struct Registro
 
 TEST(DespachanteEpoll, TemporizadoresNaOrdemENuncaAntesDoPrazo)
 {
+    std::atomic<int> disparos{0}; // outlives the loop, whose repeating timer counts it
     LacoEpoll laco;
     Registro registro;
     QElapsedTimer desde;
@@ -78,7 +80,6 @@ TEST(DespachanteEpoll, TemporizadoresNaOrdemENuncaAntesDoPrazo)
     EXPECT_EQ(registro.lidos(),
               (QStringList{QStringLiteral("0@ok"), QStringLiteral("20@ok"), QStringLiteral("60@ok")}));
     // A repeating timer keeps firing.
-    int disparos = 0;
     laco.noLaco([&] {
         auto* t = new QTimer(&laco.contexto());
         QObject::connect(t, &QTimer::timeout, [&disparos] { ++disparos; });
