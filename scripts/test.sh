@@ -51,7 +51,9 @@ for config in $CONFIGS; do
           KYV_FUZZ_JOBS="$JOBS" timed "fuzz" bash scripts/fuzz.sh all 0 || status=1; continue ;;
     *) echo "unknown configuration $config"; false ;;
   esac || { status=1; continue; }
-  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  # A quarantine of 32 MB: a test process frees more than the default 256 MB would hold,
+  # and filling that costs each process more than its test.
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:quarantine_size_mb=32" UBSAN_OPTIONS="print_stacktrace=1" \
     timed "$config tests" ctest --test-dir "build/$config" --output-on-failure -j "$JOBS" || status=1
 done
 exit $status
