@@ -145,7 +145,9 @@ TEST_F(WebSuperfacilTest, PaginaGrandeDemaisERecusada)
     EXPECT_EQ(le(pagina.login, pagina.senha).numero, QStringLiteral("0004567"));
     esperaRequisicoes(3);
 
-    // A peer that sends more: nothing of it is taken, and nobody logs out.
+    // A peer that sends more: nothing of it is taken, and nobody logs out. The pause is
+    // long enough for more than the limit to arrive on a loaded machine.
+    LeituraWebREP::TemposPadrao().pausaMs = 5000;
     pagina.inundacao = 16 * LeituraWebREP::TamanhoMaximoPagina;
     const qsizetype antes = pagina.requisicoes().size();
     const LeituraWebREP::Resultado resultado = le(pagina.login, pagina.senha);
