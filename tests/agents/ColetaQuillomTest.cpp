@@ -155,7 +155,7 @@ TEST_F(ColetaQuillomTest, PrismaPedeUmLoteDoPrimeiroNsrNovoEGravaOArquivoDaColet
     EXPECT_EQ(registroDaColeta(),
               QStringList({QStringLiteral("%1|%2|S|2024-03-05 19:00:07").arg(r.idLogColeta).arg(id)}));
     EXPECT_EQ(r.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb.txt"));
-    const QByteArray esperado = LeArquivo(QStringLiteral(REFERENCIAS_AGENTES "/quillom-prisma.txt"));
+    const QByteArray esperado = LeArquivo(ArquivoReferencia(__FILE__, "quillom-prisma.txt"));
     ASSERT_FALSE(esperado.isEmpty());
     EXPECT_EQ(LeArquivo(r.caminhoAFD), esperado);
     EXPECT_EQ(entregues, QStringList({r.caminhoAFD}));

@@ -28,7 +28,7 @@ protected:
     {
         ASSERT_TRUE(pasta.isValid());
         programa = pasta.filePath(QStringLiteral("quillom"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLOM_PROGRAMA), programa));
+        ASSERT_TRUE(QFile::copy(ProgramaConstruido(QStringLiteral("quillom")), programa));
         GravaIniAgente(pasta.path(), banco());
     }
     // Starts it; the test's event loop serves the fake clock meanwhile.

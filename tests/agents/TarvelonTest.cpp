@@ -149,7 +149,7 @@ TEST_F(TarvelonTest, ProgramaIniciaOColetorDaSuaPastaPorLinhaDevida)
 {
     GravaIniAgente(pasta.path(), banco());
     const QString programa = pasta.filePath(QStringLiteral("tarvelon"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELON_PROGRAMA), programa));
+    ASSERT_TRUE(QFile::copy(ProgramaConstruido(QStringLiteral("tarvelon")), programa));
     const QString chamadas = pasta.filePath(QStringLiteral("chamadas.txt"));
     {
         QFile coletor(pasta.filePath(QStringLiteral("quillom")));

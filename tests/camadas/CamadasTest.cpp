@@ -1,3 +1,5 @@
+#include "tests/support/Arquivos.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -20,7 +22,7 @@ QStringList InclusoesProibidas(const Camada& camada)
     const QRegularExpression inclusao(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                       QRegularExpression::MultilineOption);
     QStringList achadas;
-    QDirIterator arquivos(QStringLiteral(KYV_SOURCE_DIR "/") + QString::fromLatin1(camada.pasta),
+    QDirIterator arquivos(ArquivoFonte(QString::fromLatin1(camada.pasta)),
                           {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                           QDirIterator::Subdirectories);
     while (arquivos.hasNext()) {

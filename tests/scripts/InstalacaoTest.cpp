@@ -21,7 +21,7 @@ protected:
         processo.start(QStringLiteral("/bin/bash"),
                        QStringList{QStringLiteral("-c"), QStringLiteral(". \"$1\"; shift; \"$@\""),
                                    QStringLiteral("bash"),
-                                   QStringLiteral(KYV_SOURCE_DIR "/scripts/instalacao.sh"),
+                                   ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
                                    QString::fromLatin1(funcao)} +
                            argumentos);
         EXPECT_TRUE(processo.waitForFinished(30000));

@@ -72,7 +72,7 @@ TEST_P(SetupDepsTest, InstalaSoOQueFalta)
     ambiente.insert(QStringLiteral("LOG"), registro);
     processo.setProcessEnvironment(ambiente);
     processo.start(QStringLiteral("/bin/bash"),
-                   {QStringLiteral(KYV_SOURCE_DIR "/scripts/setup-deps.sh")});
+                   {ArquivoFonte(QStringLiteral("scripts/setup-deps.sh"))});
     ASSERT_TRUE(processo.waitForFinished(30000));
 
     const QByteArray erro = processo.readAllStandardError();

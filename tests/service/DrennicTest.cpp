@@ -1,6 +1,7 @@
 #include "core/settings/ChavesIni.h"
 #include "core/settings/IniFile.h"
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ protected:
     {
         ASSERT_TRUE(pasta.isValid());
         programa = pasta.filePath(QStringLiteral("drennic"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(DRENNIC_PROGRAMA), programa));
+        ASSERT_TRUE(QFile::copy(ProgramaConstruido(QStringLiteral("drennic")), programa));
         QTcpServer livre;
         ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
         porta = livre.serverPort();

@@ -1,5 +1,7 @@
 #include "tests/support/ServidorReiniciavel.h"
 
+#include "tests/support/Arquivos.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -68,7 +70,7 @@ bool ServidorReiniciavel::script(const QString& acao)
     ambiente.insert(QStringLiteral("KYV_DB_BASE"), pasta_.filePath(QStringLiteral("db")));
     processo.setProcessEnvironment(ambiente);
     processo.setProcessChannelMode(QProcess::MergedChannels);
-    processo.start(QStringLiteral("/bin/bash"), {QStringLiteral(KYV_SCRIPT_DB), acao});
+    processo.start(QStringLiteral("/bin/bash"), {ArquivoFonte(QStringLiteral("scripts/db.sh")), acao});
     const bool ok = processo.waitForFinished(120000) && processo.exitStatus() == QProcess::NormalExit &&
                     processo.exitCode() == 0;
     if (!ok)

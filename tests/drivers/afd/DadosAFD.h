@@ -50,7 +50,7 @@ inline bool Grava(const QString& caminho, const QByteArray& conteudo)
 
 inline QString Referencia(const char* arquivo)
 {
-    return QStringLiteral(KYV_AFD_GOLDEN "/") + QString::fromLatin1(arquivo);
+    return ArquivoReferencia(__FILE__, arquivo);
 }
 
 // Names in a folder, hidden ones too.

@@ -1,5 +1,6 @@
 #include "core/data/Dataset.h"
 #include "tests/drivers/vendor/serialrep/LinhaREPTeste.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
 #include <QFile>
@@ -108,7 +109,7 @@ protected:
 
     static QByteArray golden(const char* nome)
     {
-        QFile f(QStringLiteral(KYV_REP_GOLDEN "/") + QLatin1String(nome));
+        QFile f(ArquivoReferencia(__FILE__, nome));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
         return f.readAll();
     }
