@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6sql6-mysql libqt6sql6-odbc qt6-qpa-plugins qt6-translations-l10n
   libssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   mariadb-server mariadb-client xvfb xauth socat openssl
-  clang libclang-rt-14-dev poppler-utils ccache
+  clang libclang-rt-14-dev poppler-utils ccache lld
 )
 
 missing=()
