@@ -13,7 +13,7 @@ void JanelaPrincipalTeste::SetUp()
     ASSERT_TRUE(pasta.isValid());
     for (const char* sql :
          {"delete from tbcoletor", "delete from tbempresarep", "delete from tbempresapermisso",
-          "delete from tbcolaborador", "delete from tbempresa",
+          "delete from tbdigitais", "delete from tbcolaborador", "delete from tbempresa",
           "delete from tbpermisso where login <> 'ADMINISTRADOR'",
           "delete from tbgrupousuario where descricao not in ('ADMINISTRAÇÃO', 'OPERAÇÃO')"})
         banco().executar(QString::fromUtf8(sql));
