@@ -102,7 +102,7 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     processo.terminate();
     ASSERT_TRUE(processo.waitForFinished(10000));
     EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(processo.exitCode(), 0);
+    EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 5000));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("log00014003750000005.txt"))));
 }
