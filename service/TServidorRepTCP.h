@@ -58,8 +58,10 @@ public:
                     QObject* parent = nullptr);
     ~TServidorRepTCP() override;
 
+    static constexpr int AtrasoEscutaMs = 5000;
+
     // Listening starts `atrasoMs` later, on `endereco` and the PORTATCP port.
-    void inicia(int atrasoMs = 5000, const QHostAddress& endereco = QHostAddress::Any);
+    void inicia(int atrasoMs = AtrasoEscutaMs, const QHostAddress& endereco = QHostAddress::Any);
     // Stops listening, ends every connection and every worker.
     void encerra();
     int conexoes() const;

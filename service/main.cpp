@@ -2,6 +2,7 @@
 #include "core/settings/IniFile.h"
 #include "core/util/Erros.h"
 #include "service/ConfiguracaoServico.h"
+#include "service/EscalaTempos.h"
 #include "service/InstalacaoServico.h"
 #include "service/TServidorRepTCP.h"
 
@@ -42,6 +43,10 @@ void escreveErro(const QString& texto)
 
 } // namespace
 
+// drennic: the service for clocks in client mode. Settings come from sistema.ini beside
+// the program. For tests, the environment variable KYV_ESCALA_TEMPOS (a factor in (0, 1])
+// shortens its fixed delays: the listening delay and the seconds of the collection
+// intervals; any other value is ignored with a warning.
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -89,13 +94,16 @@ int main(int argc, char* argv[])
     sigaction(SIGTERM, &acao, nullptr);
     sigaction(SIGINT, &acao, nullptr);
 
-    TServidorRepTCP servidor(configuracao);
+    const EscalaTempos escala(qEnvironmentVariable(EscalaTempos::Variavel));
+    if (!escala.aviso().isEmpty())
+        escreveErro(escala.aviso());
+    TServidorRepTCP servidor(configuracao, escala.aplica({}));
     QObject::connect(&servidor, &TServidorRepTCP::falhaEscuta, &app, [&](const QString& erro) {
         escreveErro(
             QStringLiteral("Não foi possível escutar na porta %1: %2").arg(configuracao.portaTcp).arg(erro));
         QCoreApplication::exit(1);
     });
-    servidor.inicia();
+    servidor.inicia(escala.escala(TServidorRepTCP::AtrasoEscutaMs));
     const int resultado = app.exec();
     servidor.encerra();
     return resultado;

@@ -68,7 +68,8 @@ public:
     EnvioColaboradores(TdmDados& dados, QList<LinhaColaborador>& linhas, bool todosRelogios);
 
     bool EnviarDigitais = true; // CheckBox1
-    int PausaMs = 1000;         // between attempts
+    static constexpr int PausaPadraoMs = 1000;
+    int PausaMs = PausaPadraoMs; // between attempts
     QWidget* pai = nullptr;
     std::function<void(int linha)> aoMudarLinha;
     std::function<void(const QString&)> aoHistorico;

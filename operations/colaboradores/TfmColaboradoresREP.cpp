@@ -511,6 +511,7 @@ void TfmColaboradoresREP::actEnviarExecute()
         linhas_[i].marcado = lvColaboradoresRep->topLevelItem(i)->checkState(0) == Qt::Checked;
     EnvioColaboradores envio(*dmDados, linhas_, IdColetor == 0);
     envio.pai = this;
+    envio.PausaMs = PausaEnvioMs;
     envio.EnviarDigitais = CheckBox1->isChecked();
     envio.Servicos = servicos_;
     envio.IdEmpresa = IdEmpresa;

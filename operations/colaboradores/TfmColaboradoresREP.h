@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/colaboradores/EnvioColaboradores.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 #include "operations/colaboradores/ServicosColaboradores.h"
 
@@ -75,6 +76,7 @@ public:
     int IndiceKernel = 0;
     bool ShiftPressionado = false;
     int UltimaLinha = 0;
+    int PausaEnvioMs = EnvioColaboradores::PausaPadraoMs; // between a send's attempts
 
     // Builds the list (one build at a time; ignored while a send runs).
     void AtualizaLista();

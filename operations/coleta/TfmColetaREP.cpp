@@ -269,7 +269,7 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
 {
     const QString& modelo = relogio.modelo;
     ProgressBar1->setValue(ProgressBar1->minimum());
-    ProgressoLimitado barra;
+    ProgressoLimitado barra(nullptr, intervaloBarraMs_);
     const auto progresso = [this, &barra](int posicao, int maximo) {
         if (maximo <= 0) // no count to show
             return;

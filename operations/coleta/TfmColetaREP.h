@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/ProgressoLimitado.h"
 #include "drivers/afd/ColetaAFD.h"
 
 #include <QDialog>
@@ -50,6 +51,8 @@ public:
     // run. Its errors are thrown.
     bool ImportaAFDTarvelon(const QString& arquivo);
     void defineVerificacaoRH(VerificacaoRH* verificacao) { verificacaoRH_ = verificacao; }
+    // The least time between two values ProgressBar1 shows during a collection.
+    void defineIntervaloBarra(int ms) { intervaloBarraMs_ = ms; }
 
     // What the drivers' writers read: the file, the filter and the employer.
     ColetaAFD Coleta() const;
@@ -87,6 +90,7 @@ private:
 
     Kernel7x* kernel_;
     VerificacaoRH* verificacaoRH_ = nullptr;
+    int intervaloBarraMs_ = ProgressoLimitado::IntervaloPadraoMs;
     std::function<void(QProgressBar*)> defineProgresso_;
     bool mostrada_ = false;
     bool aguardaKernel_ = false; // a 7X download runs

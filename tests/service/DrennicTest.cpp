@@ -1,5 +1,6 @@
 #include "core/settings/ChavesIni.h"
 #include "core/settings/IniFile.h"
+#include "service/EscalaTempos.h"
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
@@ -18,13 +19,16 @@
 
 namespace {
 
-// drennic run from a folder of its own holding its sistema.ini; it starts listening
-// five seconds after start.
+// drennic run from a folder of its own holding its sistema.ini, its delays scaled down:
+// it listens 100 ms after start, a minute of a collection interval lasts 1.2 s.
 class DrennicTest : public TesteComEsquema
 {
 protected:
     void SetUp() override
     {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(EscalaTempos::Variavel), QStringLiteral("0.02"));
+        processo.setProcessEnvironment(ambiente);
         ASSERT_TRUE(pasta.isValid());
         programa = pasta.filePath(QStringLiteral("drennic"));
         ASSERT_TRUE(QFile::copy(ProgramaConstruido(QStringLiteral("drennic")), programa));
@@ -47,6 +51,19 @@ protected:
             processo.kill();
             processo.waitForFinished();
         }
+    }
+
+    // The clock calls the service until `pronto` (or `ms` passed), again after it goes.
+    bool atendeAte(RelogioClienteFake& relogio, const std::function<bool()>& pronto, int ms) const
+    {
+        QElapsedTimer tempo;
+        tempo.start();
+        while (!pronto() && tempo.elapsed() < ms) {
+            if (!relogio.conectado())
+                relogio.conecta(porta);
+            QTest::qWait(20);
+        }
+        return pronto();
     }
 
     QTemporaryDir pasta;
@@ -72,13 +89,7 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     relogio.nrRep = "00014003750000005";
     bool desconectado = false;
     QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
-    // The service listens five seconds after start: the clock calls until it answers.
-    for (int tentativa = 0; tentativa < 30 && relogio.pedidos.isEmpty(); ++tentativa) {
-        if (!relogio.conectado())
-            relogio.conecta(porta);
-        QTest::qWait(500);
-    }
-    ASSERT_FALSE(relogio.pedidos.isEmpty());
+    ASSERT_TRUE(atendeAte(relogio, [&] { return !relogio.pedidos.isEmpty(); }, 15000));
     EXPECT_TRUE(relogio.pedidos.first().payload.startsWith("0+RC+00"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -92,7 +103,7 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     processo.terminate();
     ASSERT_TRUE(processo.waitForFinished(10000));
     EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(processo.exitCode(), 0);
+    EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 5000));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("log00014003750000005.txt"))));
 }
@@ -121,17 +132,6 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
     const auto armazenados = [&] {
         return banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)).value(0).toInt();
     };
-    // The clock calls the service until it answers, and again after it goes.
-    const auto atendeAte = [&](RelogioClienteFake& relogio, const std::function<bool()>& pronto, int ms) {
-        QElapsedTimer tempo;
-        tempo.start();
-        while (!pronto() && tempo.elapsed() < ms) {
-            if (!relogio.conectado())
-                relogio.conecta(porta);
-            QTest::qWait(200);
-        }
-        return pronto();
-    };
     constexpr int Quantidade = 300;
     MemoriaPrisma memoria;
     memoria.adicionaMarcacoes(Quantidade);
@@ -142,7 +142,8 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
         RelogioClienteFake relogio;
         relogio.nrRep = nrRep;
         relogio.memoria = memoria;
-        relogio.bytePorByte = true; // a cycle of some seconds
+        relogio.bytePorByte = true; // a cycle of a second or two
+        relogio.msEntreBytes = 0;
         ASSERT_TRUE(atendeAte(relogio, [&] { return armazenados() >= 30; }, 120000));
         processo.kill();
         ASSERT_TRUE(processo.waitForFinished(10000));

@@ -93,6 +93,7 @@ TEST_F(TServidorRepTCPTest, TrabalhadorIncluiOColaboradorEColetaOsRegistros)
     configuracao.debug = true;
     TemposServico tempos;
     tempos.msPorSegundo = 5;
+    tempos.espalhamento = 0; // the first cycle 100 ms after connecting
     TServidorRepTCP servidor(configuracao, tempos, 2);
     QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);
     servidor.inicia(0, QHostAddress::LocalHost);

@@ -257,9 +257,10 @@ TEST_F(TSockThreadTest, TarefasVencidasNaOrdemAAteE)
     } casos[] = {{NrRepConhecido, "01:30:00"}, {NrRepSemIntervalo, "00:20:00"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nrRep.toStdString());
-        // Every deadline falls due one second after connecting; each task then waits for
-        // the interval again, the company's once the AFD task has read it.
+        // Every deadline falls due one second (of 100 ms) after connecting; each task then
+        // waits for the interval again, the company's once the AFD task has read it.
         tempos.tempoSincronismo = QStringLiteral("00:00:01");
+        tempos.msPorSegundo = 100;
         QList<int> ordem;
         for (int t = 0; t < TSockThread::TotalTarefas; ++t)
             tarefas[t] = [&ordem, t](TSockThread&) {

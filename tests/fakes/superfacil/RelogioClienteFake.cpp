@@ -63,7 +63,6 @@ RelogioClienteFake::RelogioClienteFake(QObject* parent)
 {
     connect(&socket_, &QTcpSocket::readyRead, this, &RelogioClienteFake::recebe);
     connect(&socket_, &QTcpSocket::disconnected, this, &RelogioClienteFake::desconectado);
-    pingos_.setInterval(2);
     connect(&pingos_, &QTimer::timeout, this, &RelogioClienteFake::pingaByte);
 }
 
@@ -119,7 +118,7 @@ void RelogioClienteFake::responde(const QByteArray& payload)
     }
     pendentes_ += quadro;
     if (!pingos_.isActive())
-        pingos_.start();
+        pingos_.start(msEntreBytes);
 }
 
 void RelogioClienteFake::pingaByte()

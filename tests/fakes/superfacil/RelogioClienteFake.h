@@ -41,7 +41,8 @@ public:
     // it is.
     std::function<std::optional<int>(const ProtocoloPrismaFake::Pedido&)> codigoForcado;
     int checksumsErrados = 0; // the next n answers carry a wrong check byte
-    bool bytePorByte = false; // one byte every 2 ms
+    bool bytePorByte = false; // one byte every msEntreBytes
+    int msEntreBytes = 2;
     bool calado = false;
 
     struct Pedido

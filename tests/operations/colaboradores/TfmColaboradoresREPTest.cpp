@@ -59,6 +59,7 @@ protected:
             ServicosColaboradores{}, [this](QProgressBar* barra) { barras << barra; }, relogios);
         janela->IdColetor = idColetor;
         janela->IdEmpresa = idEmpresa;
+        janela->PausaEnvioMs = 1;
         janela->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return janela->Construcoes() == 1; }, 3000));
         return janela;

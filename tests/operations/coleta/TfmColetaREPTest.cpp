@@ -1,7 +1,6 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/settings/ChavesIni.h"
-#include "core/ui/ProgressoLimitado.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 #include "operations/coleta/EmpregadorColeta.h"
@@ -490,8 +489,9 @@ TEST_F(TfmColetaREPTest, HexaColetaComOPedidoDeRegistrosEOLoginDoRelogio)
 
 TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
 {
-    // Replies slower than the bars' pace: the bar shows the batches between the ends.
-    constexpr int Atraso = ProgressoLimitado::IntervaloPadraoMs + 100;
+    // Replies slower than the bar's pace: the bar shows the batches between the ends.
+    constexpr int IntervaloBarra = 40;
+    constexpr int Atraso = IntervaloBarra + 60;
     TemposHexaCurtos tempos(5 * Atraso);
     const TrocaPrisma::Tempos prismaSalvos =
         std::exchange(TrocaPrisma::TemposPadrao(), TrocaPrisma::Tempos{5 * Atraso, 5, 5000});
@@ -511,6 +511,7 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
     for (const int id : {prisma, idHexa}) {
         SCOPED_TRACE(id == prisma ? "PRISMA" : "HEXA");
         TfmColetaREP janela(nullptr);
+        janela.defineIntervaloBarra(IntervaloBarra);
         ASSERT_TRUE(abre(janela, id));
         for (const char* coleta : {"AFD1.TXT", "AFD2.TXT"}) { // the second finds nothing new
             SCOPED_TRACE(coleta);
