@@ -432,6 +432,7 @@ void TSockThread::encerra()
     timerPasso_.stop();
     timerIdentificacao_.stop();
     portaria_.libera(idColetor_, this);
+    banco_.descarrega();
     GravaLog(QStringLiteral("finalizando comunicação"));
     if (socket_->state() != QAbstractSocket::UnconnectedState)
         socket_->abort();
