@@ -369,13 +369,14 @@ void BancoServico::gravaLoteSemBatidas(const std::vector<SemBatidasAdiado>& lote
         if (grupo.empty())
             continue;
         try {
-            Consulta status(*this, QStringLiteral("update tbconectividade set status = 'OK', "
-                                                  "datahoraultimostatus = %1%2 where idcoletor in (%3)")
-                                       .arg(agoraServidor_,
-                                            comQuantidade ? QStringLiteral(", nsrultimopontorep = case idcoletor") +
-                                                                casos + QStringLiteral(" end")
-                                                          : QString(),
-                                            ids.join(QStringLiteral(", "))));
+            Consulta status(*this,
+                            QStringLiteral("update tbconectividade set status = 'OK', "
+                                           "datahoraultimostatus = %1%2 where idcoletor in (%3)")
+                                .arg(agoraServidor_,
+                                     comQuantidade ? QStringLiteral(", nsrultimopontorep = case idcoletor") +
+                                                         casos + QStringLiteral(" end")
+                                                   : QString(),
+                                     ids.join(QStringLiteral(", "))));
             for (std::size_t i = 0; i < grupo.size(); ++i) {
                 status.valor(QStringLiteral(":c%1").arg(i), grupo[i].first);
                 if (comQuantidade)
@@ -384,7 +385,8 @@ void BancoServico::gravaLoteSemBatidas(const std::vector<SemBatidasAdiado>& lote
             status.executa(QStringLiteral("gravar status sem batidas"));
         } catch (const ErroSistema& e) {
             for (const SemBatidasAdiado& adiado : lote)
-                if (std::any_of(grupo.begin(), grupo.end(), [&](const auto& r) { return r.first == adiado.idColetor; }))
+                if (std::any_of(grupo.begin(), grupo.end(),
+                                [&](const auto& r) { return r.first == adiado.idColetor; }))
                     falhou(adiado, e);
         }
     }

@@ -205,8 +205,9 @@ QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opco
 
 QString Relogio(const MotorBanco& motor, bool soDigitais, const OpcoesLista& opcoes)
 {
-    const QString colunas = QStringLiteral("idcolaborador, pis, cpf, matricula, nome, estanorelogio, demitido, "
-                                           "proximidade, usadigital");
+    const QString colunas =
+        QStringLiteral("idcolaborador, pis, cpf, matricula, nome, estanorelogio, demitido, "
+                       "proximidade, usadigital");
     const QString reenviar = opcoes.leReenviar ? QStringLiteral(", reenviar") : QString();
     const QString semReenviar = opcoes.leReenviar ? QStringLiteral(", 'N' as reenviar") : QString();
     return QStringLiteral("select 1 as bloco, %1%2 from (%3) autorizados "

@@ -46,9 +46,10 @@ TEST_F(BancoServicoTest, FalhaGravaLinhaEStatus)
 TEST_F(BancoServicoTest, CiclosAdiadosGravamOMesmoQueUmAUm)
 {
     const auto estado = [] {
-        return banco().linhas(QStringLiteral("select concat_ws('|', idcoletor, status, nsrultimopontorep) from "
-                                             "tbconectividade where datahoraultimostatus is not null "
-                                             "order by idcoletor")) +
+        return banco().linhas(
+                   QStringLiteral("select concat_ws('|', idcoletor, status, nsrultimopontorep) from "
+                                  "tbconectividade where datahoraultimostatus is not null "
+                                  "order by idcoletor")) +
                banco().linhas(QStringLiteral("select concat_ws('|', idcoletor, status, logdescricao) from "
                                              "tblogsincronizador where datahora is not null "
                                              "order by idlogsincronizador"));
@@ -98,8 +99,9 @@ TEST_F(BancoServicoTest, FalhaDeCicloAdiadoChegaACadaCiclo)
     servico.garanteConectividade(7);
     servico.registraFalha(7, 50, QStringLiteral("x"));
     servico.adiaGravacoes([] {});
-    banco().executar(QStringLiteral("create trigger recusa_sem_batidas before insert on tblogsincronizador for "
-                                    "each row signal sqlstate '45000' set message_text = 'recusado'"));
+    banco().executar(
+        QStringLiteral("create trigger recusa_sem_batidas before insert on tblogsincronizador for "
+                       "each row signal sqlstate '45000' set message_text = 'recusado'"));
     QList<int> falharam;
     for (int id : {7, 8})
         servico.gravaSemBatidas(id, 3, [&falharam, id](const ErroSistema& e) {
@@ -110,9 +112,10 @@ TEST_F(BancoServicoTest, FalhaDeCicloAdiadoChegaACadaCiclo)
     servico.descarrega();
     banco().executar(QStringLiteral("drop trigger recusa_sem_batidas"));
     EXPECT_EQ(falharam, (QList<int>{7, 8}));
-    EXPECT_EQ(banco().linhas(QStringLiteral("select concat_ws('|', status, nsrultimopontorep) from tbconectividade "
-                                            "where idcoletor = 7")),
-              QStringList{QStringLiteral("FALHA")});
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select concat_ws('|', status, nsrultimopontorep) from tbconectividade "
+                                      "where idcoletor = 7")),
+        QStringList{QStringLiteral("FALHA")});
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tblogsincronizador")), QStringList{"1"});
 }
 

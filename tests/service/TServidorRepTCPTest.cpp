@@ -125,17 +125,20 @@ TEST_F(TServidorRepTCPTest, CicloSemBatidasChegaAoBancoDepoisEAoEncerrar)
     QSqlQuery q(conexao());
     ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")));
     const int empresa = q.lastInsertId().toInt();
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
     const int coletor = q.lastInsertId().toInt();
     banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
                                     "(%1, '00014003750000078', 'M')")
                          .arg(coletor));
-    banco().executar(
-        QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(empresa).arg(coletor));
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                         .arg(empresa)
+                         .arg(coletor));
     // Cycles every 300 ms.
-    banco().executar(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                                    "dtimeconectividade) values (%1, 1, 20, 20)")
-                         .arg(empresa));
+    banco().executar(
+        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                       "dtimeconectividade) values (%1, 1, 20, 20)")
+            .arg(empresa));
     const auto semBatidas = [coletor] {
         return banco()
             .linhas(QStringLiteral("select count(*) from tblogsincronizador where idcoletor = %1 and "
@@ -179,13 +182,15 @@ TEST_F(TServidorRepTCPTest, CicloSemBatidasChegaAoBancoDepoisEAoEncerrar)
         return n;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return ciclosNoLog() >= 1; }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return semBatidas() >= 1; }, 2 * TrabalhadorServico::AtrasoDescargaMs + 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return semBatidas() >= 1; }, 2 * TrabalhadorServico::AtrasoDescargaMs + 3000));
     EXPECT_EQ(status(), QStringLiteral("OK|3"));
 
     // The clock's count grows while its records are already stored: the next cycle's rows
     // wait, and the end writes them.
     relogio.memoria.adicionaMarcacoes(1);
-    banco().executar(QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo) values (%1, 4, 'x')").arg(coletor));
+    banco().executar(
+        QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo) values (%1, 4, 'x')").arg(coletor));
     const int ciclos = ciclosNoLog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ciclosNoLog() > ciclos; }, 15000));
     servidor->encerra();

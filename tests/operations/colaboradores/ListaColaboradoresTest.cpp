@@ -203,23 +203,26 @@ TEST_F(ListaColaboradoresTest, ConsultaUnicaDaOMesmoQueAsTres)
         texto.sort();
         return texto;
     };
-    banco().executar(QStringLiteral("update tbcolabrep set reenviar = 'S' where pis = '%1'")
-                         .arg(banco().linhas(QStringLiteral("select pis from tbcolaborador where nome = 'BRUNO'"))
-                                  .value(0)));
+    banco().executar(
+        QStringLiteral("update tbcolabrep set reenviar = 'S' where pis = '%1'")
+            .arg(banco()
+                     .linhas(QStringLiteral("select pis from tbcolaborador where nome = 'BRUNO'"))
+                     .value(0)));
     for (const char* filtra : {"S", "N", ""}) {
         SCOPED_TRACE(filtra);
-        banco().executar(QStringLiteral("update tbcoletor set filtramesmaempresa = %1 where idcoletor = %2")
-                             .arg(*filtra ? QStringLiteral("'%1'").arg(QLatin1String(filtra)) : QStringLiteral("null"))
-                             .arg(idRelogio));
+        banco().executar(
+            QStringLiteral("update tbcoletor set filtramesmaempresa = %1 where idcoletor = %2")
+                .arg(*filtra ? QStringLiteral("'%1'").arg(QLatin1String(filtra)) : QStringLiteral("null"))
+                .arg(idRelogio));
         OpcoesLista tres = OpcoesLista::Servico();
         tres.consultaUnica = false;
-        ListaColaboradoresREP porTres(dm->ConexaoBD.banco().connectionName(), *MotorBanco::para(TiposBanco::MySQL),
-                                      {}, tres);
+        ListaColaboradoresREP porTres(dm->ConexaoBD.banco().connectionName(),
+                                      *MotorBanco::para(TiposBanco::MySQL), {}, tres);
         porTres.IdColetor = idRelogio;
         porTres.FiltraMesmaEmpresa = QLatin1String(filtra);
         porTres.GeraLista();
-        ListaColaboradoresREP porUma(dm->ConexaoBD.banco().connectionName(), *MotorBanco::para(TiposBanco::MySQL),
-                                     {}, OpcoesLista::Servico());
+        ListaColaboradoresREP porUma(dm->ConexaoBD.banco().connectionName(),
+                                     *MotorBanco::para(TiposBanco::MySQL), {}, OpcoesLista::Servico());
         porUma.IdColetor = idRelogio;
         porUma.GeraLista();
         EXPECT_FALSE(entradas(porTres).isEmpty());
