@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <utility>
+
 // A prepared statement on the worker's connection, prepared once per connection; a
 // failure closes a lost connection and throws ErroBanco with the step.
 class BancoServico::Consulta
@@ -66,6 +69,7 @@ BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString a
 
 BancoServico::~BancoServico()
 {
+    descarrega();
     preparadas_.clear();
     if (QSqlDatabase::contains(nome_)) {
         QSqlDatabase::database(nome_, false).close();
@@ -179,6 +183,7 @@ std::optional<int> BancoServico::intervaloEmpresa(int idEmpresa)
 
 void BancoServico::registraFalha(int idColetor, int codigo, const QString& mensagem)
 {
+    descarrega();
     if (agoraServidor_.isEmpty())
         return;
     Consulta(*this,
@@ -253,6 +258,7 @@ QStringList BancoServico::anotaRecusados(int idColetor, const QList<NsrRecusado>
 
 void BancoServico::gravaQuantidadeRelogio(int idColetor, int quantidade)
 {
+    descarrega();
     Consulta(*this, QStringLiteral("update tbconectividade set status = 'OK', nsrultimopontorep = :pqtde "
                                    "where idcoletor = :pidcoletor"))
         .valor(QStringLiteral(":pqtde"), quantidade)
@@ -262,6 +268,7 @@ void BancoServico::gravaQuantidadeRelogio(int idColetor, int quantidade)
 
 void BancoServico::gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr)
 {
+    descarrega();
     if (agoraServidor_.isEmpty())
         return;
     Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, nsrinicial, nsrfinal, "
@@ -283,37 +290,109 @@ void BancoServico::gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ul
         .executa(QStringLiteral("gravar o status do lote"));
 }
 
-void BancoServico::gravaSemBatidas(int idColetor, std::optional<int> quantidade)
+void BancoServico::gravaSemBatidas(int idColetor, std::optional<int> quantidade, AoFalhar aoFalhar)
 {
     if (agoraServidor_.isEmpty()) {
         if (quantidade)
             gravaQuantidadeRelogio(idColetor, *quantidade);
         return;
     }
-    Consulta(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, iderrorep, "
-                                   "logdescricao) values (%1, 'OK', :pidcoletor, 0, 'SEM BATIDAS')")
-                        .arg(agoraServidor_))
-        .valor(QStringLiteral(":pidcoletor"), idColetor)
-        .executa(QStringLiteral("gravar ciclo sem batidas"));
-    Consulta status(*this, QStringLiteral("update tbconectividade set status = 'OK', datahoraultimostatus = %1%2 "
-                                          "where idcoletor = :pidcoletor")
-                               .arg(agoraServidor_, quantidade ? QStringLiteral(", nsrultimopontorep = :pqtde")
-                                                               : QString()));
-    if (quantidade)
-        status.valor(QStringLiteral(":pqtde"), *quantidade);
-    status.valor(QStringLiteral(":pidcoletor"), idColetor).executa(QStringLiteral("gravar status sem batidas"));
+    if (agendaDescarga_) {
+        adiados_.push_back({idColetor, quantidade, std::move(aoFalhar)});
+        if (adiados_.size() == 1)
+            agendaDescarga_();
+        return;
+    }
+    gravaLoteSemBatidas({{idColetor, quantidade, {}}},
+                        [](const SemBatidasAdiado&, const ErroSistema& erro) { throw erro; });
 }
 
-QString BancoServico::filtraMesmaEmpresa(int idColetor)
+void BancoServico::adiaGravacoes(std::function<void()> agenda)
 {
-    QSqlQuery& q = Consulta(*this, QStringLiteral("select filtramesmaempresa from tbcoletor "
-                                                  "where idcoletor = :pidcoletor"))
-                       .valor(QStringLiteral(":pidcoletor"), idColetor)
-                       .executa(QStringLiteral("abrir tbcoletor"));
-    return q.next() ? q.value(0).toString() : QString();
+    agendaDescarga_ = std::move(agenda);
 }
 
-QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor, const QString& filtraMesmaEmpresa)
+void BancoServico::descarrega()
+{
+    const std::vector<SemBatidasAdiado> adiados = std::exchange(adiados_, {});
+    const auto avisa = [](const SemBatidasAdiado& adiado, const ErroSistema& erro) {
+        if (adiado.aoFalhar)
+            adiado.aoFalhar(erro);
+    };
+    for (std::size_t inicio = 0; inicio < adiados.size(); inicio += LoteAdiado) {
+        const std::size_t fim = std::min(adiados.size(), inicio + LoteAdiado);
+        gravaLoteSemBatidas({adiados.begin() + static_cast<std::ptrdiff_t>(inicio),
+                             adiados.begin() + static_cast<std::ptrdiff_t>(fim)},
+                            avisa);
+    }
+}
+
+void BancoServico::gravaLoteSemBatidas(const std::vector<SemBatidasAdiado>& lote, const Falhou& falhou)
+{
+    QStringList linhas;
+    for (std::size_t i = 0; i < lote.size(); ++i)
+        linhas << QStringLiteral("(%1, 'OK', :c%2, 0, 'SEM BATIDAS')").arg(agoraServidor_).arg(i);
+    try {
+        Consulta insere(*this, QStringLiteral("insert into tblogsincronizador (datahora, status, idcoletor, "
+                                              "iderrorep, logdescricao) values ") +
+                                   linhas.join(QStringLiteral(", ")));
+        for (std::size_t i = 0; i < lote.size(); ++i)
+            insere.valor(QStringLiteral(":c%1").arg(i), lote[i].idColetor);
+        insere.executa(QStringLiteral("gravar ciclo sem batidas"));
+    } catch (const ErroSistema& e) {
+        for (const SemBatidasAdiado& adiado : lote)
+            falhou(adiado, e);
+        return;
+    }
+    // Each clock's status once, with the last count it gave in the batch.
+    std::vector<std::pair<int, std::optional<int>>> relogios;
+    for (const SemBatidasAdiado& adiado : lote) {
+        const auto igual = [&](const auto& r) { return r.first == adiado.idColetor; };
+        const auto achado = std::find_if(relogios.begin(), relogios.end(), igual);
+        if (achado == relogios.end())
+            relogios.emplace_back(adiado.idColetor, adiado.quantidade);
+        else if (adiado.quantidade)
+            achado->second = adiado.quantidade;
+    }
+    for (const bool comQuantidade : {true, false}) {
+        QStringList ids;
+        QString casos;
+        std::vector<std::pair<int, std::optional<int>>> grupo;
+        for (const auto& relogio : relogios) {
+            if (relogio.second.has_value() != comQuantidade)
+                continue;
+            const QString n = QString::number(grupo.size());
+            ids << QStringLiteral(":c") + n;
+            casos += QStringLiteral(" when :c%1 then :q%1").arg(n);
+            grupo.push_back(relogio);
+        }
+        if (grupo.empty())
+            continue;
+        try {
+            Consulta status(*this,
+                            QStringLiteral("update tbconectividade set status = 'OK', "
+                                           "datahoraultimostatus = %1%2 where idcoletor in (%3)")
+                                .arg(agoraServidor_,
+                                     comQuantidade ? QStringLiteral(", nsrultimopontorep = case idcoletor") +
+                                                         casos + QStringLiteral(" end")
+                                                   : QString(),
+                                     ids.join(QStringLiteral(", "))));
+            for (std::size_t i = 0; i < grupo.size(); ++i) {
+                status.valor(QStringLiteral(":c%1").arg(i), grupo[i].first);
+                if (comQuantidade)
+                    status.valor(QStringLiteral(":q%1").arg(i), *grupo[i].second);
+            }
+            status.executa(QStringLiteral("gravar status sem batidas"));
+        } catch (const ErroSistema& e) {
+            for (const SemBatidasAdiado& adiado : lote)
+                if (std::any_of(grupo.begin(), grupo.end(),
+                                [&](const auto& r) { return r.first == adiado.idColetor; }))
+                    falhou(adiado, e);
+        }
+    }
+}
+
+QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor)
 {
     static const PalavrasOperacao palavras{QStringLiteral("INCLUIR"), QStringLiteral("ALTERAR"),
                                            QStringLiteral("EXCLUIR"), QStringLiteral("NADA")};
@@ -327,7 +406,6 @@ QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor, const
             return consulta.executa(QStringLiteral("montar a lista de colaboradores"));
         };
         lista.IdColetor = idColetor;
-        lista.FiltraMesmaEmpresa = filtraMesmaEmpresa;
         lista.GeraLista();
         return lista.ListaColaboradores();
     });

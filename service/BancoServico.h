@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/MotorBanco.h"
+#include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
@@ -12,9 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 // One worker's database connection, shared by the clock connections it serves. It
 // opens on first use and again after the server was lost. The service's statements
@@ -77,14 +80,24 @@ public:
     // tbconectividade 'OK' with nsrultimopontokyv (`ultimoNsr` 0: left as it is).
     void gravaLote(int idColetor, int nsrInicial, int nsrFinal, int ultimoNsr);
     // A cycle with nothing to collect: a tblogsincronizador row 'SEM BATIDAS' and
-    // tbconectividade 'OK', with nsrultimopontorep when the clock's count is given.
-    void gravaSemBatidas(int idColetor, std::optional<int> quantidade = std::nullopt);
+    // tbconectividade 'OK', with nsrultimopontorep when the clock's count is given. Once
+    // adiaGravacoes() was called the two writes wait for descarrega(), and a failure of
+    // theirs reaches `aoFalhar` then; before, they run now and a failure throws.
+    using AoFalhar = std::function<void(const ErroSistema&)>;
+    void gravaSemBatidas(int idColetor, std::optional<int> quantidade = std::nullopt, AoFalhar aoFalhar = {});
+    // From now on the writes of cycles with nothing to collect wait; `agenda` is called
+    // when the first one waits, so that the owner calls descarrega() soon.
+    void adiaGravacoes(std::function<void()> agenda);
+    // Writes what waits: one insert and one update for up to LoteAdiado cycles. Throws
+    // nothing. Every other write of the two tables and the end of the connection run it
+    // first, so the rows keep their order.
+    void descarrega();
+    static constexpr int LoteAdiado = 50;
 
     // Employees.
-    // tbcoletor.filtramesmaempresa of the clock.
-    QString filtraMesmaEmpresa(int idColetor);
-    // The employee list rule of the clock with the service's words and differences.
-    QList<TListaColaboradores> listaColaboradores(int idColetor, const QString& filtraMesmaEmpresa);
+    // The employee list rule of the clock with the service's words and differences, in
+    // one statement.
+    QList<TListaColaboradores> listaColaboradores(int idColetor);
     // The tbreferencia codes of the employee.
     QStringList codigosReferencia(int idColaborador);
     // The clock holds the PIS: its tbcolabrep row gets reenviar 'N', or is inserted so
@@ -133,8 +146,19 @@ private:
     template <typename F> auto naConexao(F&& trabalho);
     // Closes the connection and drops its prepared statements.
     void fecha();
+    struct SemBatidasAdiado
+    {
+        int idColetor = 0;
+        std::optional<int> quantidade;
+        AoFalhar aoFalhar;
+    };
+    // The rows of up to LoteAdiado cycles; `falhou` gets each cycle whose writes failed.
+    using Falhou = std::function<void(const SemBatidasAdiado&, const ErroSistema&)>;
+    void gravaLoteSemBatidas(const std::vector<SemBatidasAdiado>& lote, const Falhou& falhou);
 
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> preparadas_; // on the open connection
+    std::function<void()> agendaDescarga_;
+    std::vector<SemBatidasAdiado> adiados_;
     QString nome_;
     ParametrosConexao parametros_;
     QString agoraServidor_;

@@ -77,14 +77,7 @@ bool ColaboradoresServico::iniciaCiclo()
 void ColaboradoresServico::MontaListaColaboradores()
 {
     listaOperacoes_.clear();
-    BancoServico& banco = conexao_.Banco();
-    QString filtraMesmaEmpresa;
-    try {
-        filtraMesmaEmpresa = banco.filtraMesmaEmpresa(conexao_.IdColetor());
-    } catch (const ErroSistema& e) {
-        conexao_.GravaLog(QStringLiteral("Falha ao abrir tbcoletor. Mensagem - ") + e.mensagem());
-    }
-    for (const TListaColaboradores& e : banco.listaColaboradores(conexao_.IdColetor(), filtraMesmaEmpresa)) {
+    for (const TListaColaboradores& e : conexao_.Banco().listaColaboradores(conexao_.IdColetor())) {
         const bool pendente =
             e.operacao == Incluir || e.operacao == Excluir || (e.reenviar && !Letra(e.operacao).isEmpty());
         if (pendente)

@@ -7,6 +7,10 @@
 #include "service/BancoServico.h"
 #include "service/TSockThread.h"
 
+#include <QPointer>
+
+#include <utility>
+
 namespace {
 
 constexpr int RegistrosPorLote = 10;
@@ -78,7 +82,7 @@ void ColetaServico::respostaStatus(const QByteArray& payload)
         return;
     }
     try {
-        proximoNSR_ = conexao_.Banco().primeiroNsrFaltante(conexao_.IdColetor());
+        proximoNSR_ = primeiroNsrFaltante();
     } catch (const ErroSistema& e) {
         gravaQuantidade();
         falha(QStringLiteral("Erro ao ler o último NSR armazenado - ") + e.mensagem());
@@ -91,9 +95,21 @@ void ColetaServico::respostaStatus(const QByteArray& payload)
         return;
     }
     conexao_.GravaLog(QStringLiteral("Sem registros de NSR para coletar"));
+    nsrConhecido_ = proximoNSR_;
     // The count goes with the status of the cycle, in one statement.
     semBatidas(quantidade);
     terminaCiclo();
+}
+
+int ColetaServico::primeiroNsrFaltante()
+{
+    const std::optional<int> conhecido = std::exchange(nsrConhecido_, std::nullopt);
+    if (conhecido && qtdeRegistros_ == *conhecido - 1 && ciclosSemLeitura_ < LeiturasAdiadas) {
+        ++ciclosSemLeitura_;
+        return *conhecido;
+    }
+    ciclosSemLeitura_ = 0;
+    return conexao_.Banco().primeiroNsrFaltante(conexao_.IdColetor());
 }
 
 void ColetaServico::gravaQuantidade()
@@ -154,6 +170,7 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
         RecebeAFD();
         return;
     }
+    nsrConhecido_ = proximoNSR_;
     terminaCiclo();
 }
 
@@ -169,10 +186,14 @@ void ColetaServico::falha(const QString& mensagem)
 
 void ColetaServico::semBatidas(std::optional<int> quantidade)
 {
+    const auto registra = [conexao = QPointer<TSockThread>(&conexao_)](const ErroSistema& e) {
+        if (conexao)
+            conexao->GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
+    };
     try {
-        conexao_.Banco().gravaSemBatidas(conexao_.IdColetor(), quantidade);
+        conexao_.Banco().gravaSemBatidas(conexao_.IdColetor(), quantidade, registra);
     } catch (const ErroSistema& e) {
-        conexao_.GravaLog(QStringLiteral("Erro ao atualizar tbconectividade - ") + e.mensagem());
+        registra(e);
     }
 }
 

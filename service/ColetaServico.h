@@ -13,7 +13,11 @@ class TSockThread;
 // last line of the one before. It leaves no gap: a duplicate NSR is skipped, but a
 // batch that cannot be stored, that is empty or goes backwards, ends the cycle with a
 // 'FALHA' row, and so does an answer with a code other than 0 (28: the clock has no
-// records). A line that is no record (its NSR not a number, a length that does not fit
+// records). The first NSR not stored is read from the database when a cycle starts,
+// except after a cycle that ended with every record up to the clock's count stored
+// while the clock still gives that count: then nothing is to collect, for up to
+// LeiturasAdiadas cycles before a read (a way back from rows deleted outside). A line
+// that is no record (its NSR not a number, a length that does not fit
 // its type) and the NSRs an answer passes over are what the clock cannot give: logged
 // and recorded once (BancoServico::anotaRecusados), never asked for again.
 class ColetaServico
@@ -25,6 +29,7 @@ public:
     bool LeStatus();
     int QtdeRegistros() const { return qtdeRegistros_; }
     int ProximoNSR() const { return proximoNSR_; }
+    static constexpr int LeiturasAdiadas = 10;
 
 private:
     void RecebeAFD();
@@ -39,8 +44,12 @@ private:
     // A cycle with nothing to collect; with the count the clock gave, when it gave one.
     void semBatidas(std::optional<int> quantidade = std::nullopt);
     void terminaCiclo();
+    // The first NSR not stored: the one known from the last cycle or, when unknown, read.
+    int primeiroNsrFaltante();
 
     TSockThread& conexao_;
+    std::optional<int> nsrConhecido_; // the first not stored after the last cycle, when it ended clean
+    int ciclosSemLeitura_ = 0;
     int qtdeRegistros_ = 0;
     int proximoNSR_ = 0;
 };

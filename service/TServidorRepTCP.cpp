@@ -30,6 +30,13 @@ TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& co
                                             configuracao.parametros(), configuracao.agoraServidor())),
       log_(log), tempos_(tempos), portaria_(portaria)
 {
+    descarga_.setSingleShot(true);
+    descarga_.setInterval(AtrasoDescargaMs);
+    connect(&descarga_, &QTimer::timeout, this, [this] { banco_->descarrega(); });
+    banco_->adiaGravacoes([this] {
+        if (!descarga_.isActive())
+            descarga_.start();
+    });
 }
 
 TrabalhadorServico::~TrabalhadorServico() = default;
@@ -52,6 +59,8 @@ void TrabalhadorServico::encerra()
     const auto conexoes = findChildren<TSockThread*>(Qt::FindDirectChildrenOnly);
     for (TSockThread* conexao : conexoes)
         conexao->encerra();
+    descarga_.stop();
+    banco_->descarrega();
     banco_.reset();
 }
 

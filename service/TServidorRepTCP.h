@@ -15,7 +15,8 @@
 class QThread;
 
 // A worker thread of the service: one database connection, shared by the clock
-// connections it serves.
+// connections it serves. The writes of cycles with nothing to collect wait on it for
+// up to AtrasoDescargaMs and go together.
 class TrabalhadorServico : public QObject
 {
     Q_OBJECT
@@ -33,12 +34,15 @@ public:
     // In the worker's thread: close every connection and the database.
     void encerra();
 
+    static constexpr int AtrasoDescargaMs = 1000;
+
 private:
     std::unique_ptr<BancoServico> banco_;
     const LogServico& log_;
     TemposServico tempos_;
     PortariaServico& portaria_;
     std::atomic<int> conexoes_{0};
+    QTimer descarga_{this};
 };
 
 // The connection cap when none is set: enough for 10,000 clocks and some to spare, within

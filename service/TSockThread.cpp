@@ -167,6 +167,7 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
         GravaLog(LogServico::TextoEnviado(quadro));
     timerSilencio_.start();
     socket_->write(quadro);
+    socket_->flush(); // sent now, not on a later pass of the loop
 }
 
 void TSockThread::RecebeConfiguracoes()
@@ -178,7 +179,8 @@ void TSockThread::RecebeConfiguracoes()
 void TSockThread::leBytes()
 {
     while (!encerrada_ && socket_->bytesAvailable() > 0) {
-        recepcao_.acrescenta(socket_->read(recepcao_.espaco()));
+        // What is there, no more: a read of the whole room allocates a frame's size each time.
+        recepcao_.acrescenta(socket_->read(std::min<qint64>(socket_->bytesAvailable(), recepcao_.espaco())));
         if (comandoAtual_ != CMD_RECEBESINAL)
             timerSilencio_.start();
         if (log_.debugCom())
@@ -432,6 +434,7 @@ void TSockThread::encerra()
     timerPasso_.stop();
     timerIdentificacao_.stop();
     portaria_.libera(idColetor_, this);
+    banco_.descarrega();
     GravaLog(QStringLiteral("finalizando comunicação"));
     if (socket_->state() != QAbstractSocket::UnconnectedState)
         socket_->abort();

@@ -42,6 +42,11 @@ QString JuncoesDoRelogio()
         "tbcolabcoletorbloq.idcoletor = :pidcoletor) ");
 }
 
+bool NoBloco(const Dataset& d, int bloco)
+{
+    return bloco == 0 || d.inteiro(QStringLiteral("bloco")) == bloco;
+}
+
 bool Sim(const Dataset& d, const char* campo)
 {
     return d.texto(QLatin1String(campo)) == u"S";
@@ -90,25 +95,41 @@ std::optional<QString> ProximidadeExibida(const QString& armazenada)
 
 namespace SqlListaColaboradores {
 
-QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais, const OpcoesLista& opcoes)
+namespace {
+
+// The clock's companies: always, with the clock's own filtramesmaempresa, or only when
+// the caller says so.
+enum class MesmaEmpresa
+{
+    Nao,
+    Sim,
+    PeloColetor
+};
+
+// The authorised list without its order.
+QString CorpoAutorizados(const MotorBanco& motor, MesmaEmpresa mesmaEmpresa, bool soDigitais,
+                         const OpcoesLista& opcoes)
 {
     const QString ondeDigitais = soDigitais ? QStringLiteral("where ") + FiltroDigitais + u' ' : QString();
     QStringList blocos;
-    if (mesmaEmpresa)
+    if (mesmaEmpresa != MesmaEmpresa::Nao)
         blocos << QStringLiteral("/*Mesma Empresa*/ ") + ColunasAutorizados(opcoes) +
                       QStringLiteral(
                           "from tbcolaborador "
                           "inner join tbempresarep on (tbempresarep.idempresa = tbcolaborador.idempresa and "
                           "tbempresarep.idcoletor = :pidcoletor) "
                           "inner join tbcoletor on (tbcoletor.idcoletor = tbempresarep.idcoletor and "
-                          "tbcoletor.ativo = 'S') "
+                          "tbcoletor.ativo = 'S'%5) "
                           "left join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and %1 = %2) "
                           "left join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = "
                           "tbcolaborador.idcolaborador and %3 = %4) ")
                           .arg(motor.comoTexto20(QStringLiteral("tbcolabrep.codigocoletor")),
                                motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor")),
                                motor.comoTexto20(QStringLiteral("tbcolabcoletorbloq.idcoletor")),
-                               motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor"))) +
+                               motor.comoTexto20(QStringLiteral("tbcoletor.idcoletor")),
+                               mesmaEmpresa == MesmaEmpresa::PeloColetor
+                                   ? QStringLiteral(" and tbcoletor.filtramesmaempresa = 'S'")
+                                   : QString()) +
                       ondeDigitais;
     blocos << QStringLiteral("/*Outra Empresa, mas autorizados no relogio*/ ") + ColunasAutorizados(opcoes) +
                   QStringLiteral(
@@ -133,7 +154,14 @@ QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais,
     blocos << QStringLiteral("/*Mesmo depto do coletor do coletor*/ ") + ColunasAutorizados(opcoes) +
                   QStringLiteral("from tbcolaborador ") + JuncoesDoRelogio() + ondeDepto;
     return QStringLiteral("select distinct * from (") + blocos.join(QStringLiteral("union all ")) +
-           QStringLiteral(") autorizados ") + FiltroNome(motor, opcoes, QStringLiteral("where ")) +
+           QStringLiteral(") autorizados ") + FiltroNome(motor, opcoes, QStringLiteral("where "));
+}
+
+} // namespace
+
+QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais, const OpcoesLista& opcoes)
+{
+    return CorpoAutorizados(motor, mesmaEmpresa ? MesmaEmpresa::Sim : MesmaEmpresa::Nao, soDigitais, opcoes) +
            QStringLiteral(" order by nome");
 }
 
@@ -173,6 +201,21 @@ QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opco
                "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
                ":pidcoletor) ") +
            FiltroNome(motor, opcoes, QStringLiteral("where "));
+}
+
+QString Relogio(const MotorBanco& motor, bool soDigitais, const OpcoesLista& opcoes)
+{
+    const QString colunas =
+        QStringLiteral("idcolaborador, pis, cpf, matricula, nome, estanorelogio, demitido, "
+                       "proximidade, usadigital");
+    const QString reenviar = opcoes.leReenviar ? QStringLiteral(", reenviar") : QString();
+    const QString semReenviar = opcoes.leReenviar ? QStringLiteral(", 'N' as reenviar") : QString();
+    return QStringLiteral("select 1 as bloco, %1%2 from (%3) autorizados "
+                          "union all select 2 as bloco, %1%4 from (%5) bloqueados "
+                          "union all select 3 as bloco, %1%4 from (%6) inseridos "
+                          "order by bloco, nome")
+        .arg(colunas, reenviar, CorpoAutorizados(motor, MesmaEmpresa::PeloColetor, soDigitais, opcoes),
+             semReenviar, Bloqueados(motor, opcoes), InseridosNaoAutorizados(motor, opcoes));
 }
 
 QString Empresa(const MotorBanco& motor, bool soDigitais)
@@ -264,6 +307,16 @@ void ListaColaboradoresREP::GeraLista()
     Dataset qyLista(QStringLiteral("qyLista"));
     qyLista.setConexao(nomeConexao_);
 
+    if (opcoes_.consultaUnica) {
+        progresso(QStringLiteral("Gerando lista"));
+        abre(qyLista, SqlListaColaboradores::Relogio(motor_, filtro.soDigitais, opcoes_), false);
+        leAutorizados(qyLista, 1);
+        leBloqueados(qyLista, 2);
+        leInseridos(qyLista, 3);
+        progresso(QStringLiteral("Montando lista de colaboradores"));
+        defineOperacoes();
+        return;
+    }
     progresso(QStringLiteral("Gerando lista de autorizados"));
     const bool mesmaEmpresa =
         opcoes_.mesmaEmpresaSoComS ? FiltraMesmaEmpresa == u"S" : FiltraMesmaEmpresa != u"N";
@@ -292,10 +345,10 @@ bool ListaColaboradoresREP::comDocumentos(const Dataset& d) const
            (!opcoes_.exigeCpf || !d.texto(QStringLiteral("cpf")).isEmpty());
 }
 
-void ListaColaboradoresREP::leAutorizados(Dataset& consulta)
+void ListaColaboradoresREP::leAutorizados(Dataset& consulta, int bloco)
 {
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
-        if (!comDocumentos(consulta))
+        if (!NoBloco(consulta, bloco) || !comDocumentos(consulta))
             continue;
         TListaColaboradores e = Entrada(consulta);
         e.cpf = consulta.texto(QStringLiteral("cpf"));
@@ -307,11 +360,11 @@ void ListaColaboradoresREP::leAutorizados(Dataset& consulta)
     }
 }
 
-void ListaColaboradoresREP::leBloqueados(Dataset& consulta)
+void ListaColaboradoresREP::leBloqueados(Dataset& consulta, int bloco)
 {
     const QString bloqueado = QStringLiteral("Bloqueado no coletor");
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
-        if (!comDocumentos(consulta))
+        if (!NoBloco(consulta, bloco) || !comDocumentos(consulta))
             continue;
         const int i = indicePorId(consulta.inteiro(QStringLiteral("idcolaborador")));
         if (i >= 0) {
@@ -327,11 +380,11 @@ void ListaColaboradoresREP::leBloqueados(Dataset& consulta)
     }
 }
 
-void ListaColaboradoresREP::leInseridos(Dataset& consulta)
+void ListaColaboradoresREP::leInseridos(Dataset& consulta, int bloco)
 {
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
         const QString pis = consulta.texto(QStringLiteral("pis"));
-        if (pis == u"000000000000" || !comDocumentos(consulta) ||
+        if (!NoBloco(consulta, bloco) || pis == u"000000000000" || !comDocumentos(consulta) ||
             indicePorId(consulta.inteiro(QStringLiteral("idcolaborador"))) >= 0)
             continue;
         TListaColaboradores e = Entrada(consulta);

@@ -65,16 +65,19 @@ struct PalavrasOperacao
 };
 
 // How the clock service's build differs from the window's: no CPF needed,
-// tbcolabrep.reenviar read, no name filter, and the employees of the clock's companies
-// taken only when filtramesmaempresa is "S" (the window takes them unless it is "N").
+// tbcolabrep.reenviar read, no name filter, the employees of the clock's companies
+// taken only when filtramesmaempresa is "S" (the window takes them unless it is "N"),
+// and the build's three statements sent as one that reads the clock's
+// filtramesmaempresa itself (FiltraMesmaEmpresa is then not used).
 struct OpcoesLista
 {
     bool exigeCpf = true;
     bool leReenviar = false;
     bool filtraNome = true;
     bool mesmaEmpresaSoComS = false;
+    bool consultaUnica = false;
 
-    static OpcoesLista Servico() { return {false, true, false, true}; }
+    static OpcoesLista Servico() { return {false, true, false, true, true}; }
 };
 
 // What the operator filters by.
@@ -99,6 +102,9 @@ QString Autorizados(const MotorBanco& motor, bool mesmaEmpresa, bool soDigitais,
                     const OpcoesLista& opcoes = {});
 QString Bloqueados(const MotorBanco& motor, const OpcoesLista& opcoes = {});
 QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opcoes = {});
+// The three above as one statement, each row led by its block (1, 2, 3), with the
+// employees of the clock's companies when its filtramesmaempresa is "S".
+QString Relogio(const MotorBanco& motor, bool soDigitais, const OpcoesLista& opcoes);
 QString Empresa(const MotorBanco& motor, bool soDigitais);
 } // namespace SqlListaColaboradores
 
@@ -154,9 +160,10 @@ public:
 private:
     void progresso(const QString& texto) const;
     void abre(Dataset& consulta, const QString& sql, bool comEmpresa) const;
-    void leAutorizados(Dataset& consulta);
-    void leBloqueados(Dataset& consulta);
-    void leInseridos(Dataset& consulta);
+    // The rows of one block of the single statement; every row when `bloco` is 0.
+    void leAutorizados(Dataset& consulta, int bloco = 0);
+    void leBloqueados(Dataset& consulta, int bloco = 0);
+    void leInseridos(Dataset& consulta, int bloco = 0);
     bool comDocumentos(const Dataset& d) const;
     void defineOperacoes();
     void marcaPadrao();

@@ -5,6 +5,9 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +38,85 @@ TEST_F(BancoServicoTest, FalhaGravaLinhaEStatus)
     EXPECT_EQ(banco().linhas(QStringLiteral("select status from tbconectividade where idcoletor = 7 and "
                                             "datahoraultimostatus is not null")),
               QStringList{QStringLiteral("FALHA")});
+}
+
+// Cycles with nothing to collect, deferred, leave the rows that writing each at once
+// leaves: one 'SEM BATIDAS' row per cycle in order, each clock's status with the last
+// count it gave; across more than one batch of statements.
+TEST_F(BancoServicoTest, CiclosAdiadosGravamOMesmoQueUmAUm)
+{
+    const auto estado = [] {
+        return banco().linhas(
+                   QStringLiteral("select concat_ws('|', idcoletor, status, nsrultimopontorep) from "
+                                  "tbconectividade where datahoraultimostatus is not null "
+                                  "order by idcoletor")) +
+               banco().linhas(QStringLiteral("select concat_ws('|', idcoletor, status, logdescricao) from "
+                                             "tblogsincronizador where datahora is not null "
+                                             "order by idlogsincronizador"));
+    };
+    struct Ciclo
+    {
+        int idColetor;
+        std::optional<int> quantidade;
+    };
+    std::vector<Ciclo> ciclos{{7, 10}, {8, std::nullopt}, {7, 12}, {9, 5}, {9, std::nullopt}};
+    for (int i = 0; i < 2 * BancoServico::LoteAdiado; ++i)
+        ciclos.push_back({10 + i % 3, i});
+    const auto grava = [&](BancoServico& servico) {
+        for (int id : {7, 8, 9, 10, 11, 12})
+            servico.garanteConectividade(id);
+        for (const Ciclo& c : ciclos)
+            servico.gravaSemBatidas(c.idColetor, c.quantidade);
+    };
+    QStringList umAUm;
+    {
+        BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+        grava(servico);
+        umAUm = estado();
+    }
+    SetUp();
+    BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+    int agendadas = 0;
+    servico.adiaGravacoes([&] { ++agendadas; });
+    grava(servico);
+    EXPECT_EQ(agendadas, 1);
+    EXPECT_TRUE(banco().linhas(QStringLiteral("select idcoletor from tblogsincronizador")).isEmpty());
+    servico.descarrega();
+    EXPECT_EQ(estado(), umAUm);
+    EXPECT_EQ(umAUm.size(), 6 + static_cast<int>(ciclos.size()));
+    EXPECT_TRUE(umAUm.contains(QStringLiteral("7|OK|12")));
+    EXPECT_TRUE(umAUm.contains(QStringLiteral("9|OK|5")));
+    // The next deferred write asks for a flush again.
+    servico.gravaSemBatidas(7, 13);
+    EXPECT_EQ(agendadas, 2);
+}
+
+// A deferred write that fails reports to its cycle as the write did at once: nothing
+// of it is stored, and the failure carries the step.
+TEST_F(BancoServicoTest, FalhaDeCicloAdiadoChegaACadaCiclo)
+{
+    BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+    servico.garanteConectividade(7);
+    servico.registraFalha(7, 50, QStringLiteral("x"));
+    servico.adiaGravacoes([] {});
+    banco().executar(
+        QStringLiteral("create trigger recusa_sem_batidas before insert on tblogsincronizador for "
+                       "each row signal sqlstate '45000' set message_text = 'recusado'"));
+    QList<int> falharam;
+    for (int id : {7, 8})
+        servico.gravaSemBatidas(id, 3, [&falharam, id](const ErroSistema& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("gravar ciclo sem batidas: recusado")))
+                << e.mensagem().toStdString();
+            falharam << id;
+        });
+    servico.descarrega();
+    banco().executar(QStringLiteral("drop trigger recusa_sem_batidas"));
+    EXPECT_EQ(falharam, (QList<int>{7, 8}));
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select concat_ws('|', status, nsrultimopontorep) from tbconectividade "
+                                      "where idcoletor = 7")),
+        QStringList{QStringLiteral("FALHA")});
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tblogsincronizador")), QStringList{"1"});
 }
 
 TEST_F(BancoServicoTest, LogDoColaborador)
@@ -121,7 +203,7 @@ TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
             texto << e.nome + u' ' + e.operacao;
         return texto;
     };
-    const auto lista = [&](int idColetor) { return linhas(servico.listaColaboradores(idColetor, QString())); };
+    const auto lista = [&](int idColetor) { return linhas(servico.listaColaboradores(idColetor)); };
     // The same rule with each statement prepared for its one run.
     const auto umaVez = [&](int idColetor) {
         ListaColaboradoresREP regra(TesteComBanco::conexao().connectionName(), servico.motor(),

@@ -1,6 +1,7 @@
 #include "tests/service/ConexaoServicoTeste.h"
 
 #include "core/Globais.h"
+#include "service/ColetaServico.h"
 
 #include <QScopeGuard>
 
@@ -253,6 +254,39 @@ TEST_F(ColetaServicoTest, Codigo28ESemBatidas)
     EXPECT_EQ(sincronizador(QStringLiteral("status, logdescricao")).value(0),
               QStringLiteral("OK/SEM BATIDAS"));
     EXPECT_EQ(conectividade(QStringLiteral("status")), QStringLiteral("OK"));
+}
+
+} // namespace
+
+namespace {
+
+// After a cycle that stored everything, cycles whose count stays the same need no read
+// of tbafd; a row deleted outside is asked for again within LeiturasAdiadas cycles.
+TEST_F(ColetaServicoTest, RegistroApagadoForaVoltaEmPoucosCiclos)
+{
+    relogio.memoria.adicionaMarcacoes(25);
+    primeiroCiclo();
+    ASSERT_EQ(armazenados(), nsrs(1, 25));
+    executa(QStringLiteral("delete from tbafd where idcoletor = %1 and nsr between 5 and 7").arg(idColetor));
+    const int pedidosAntes = relogio.contaPedidos("RQ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000));
+    EXPECT_EQ(armazenados(), nsrs(1, 25));
+    EXPECT_LE(relogio.contaPedidos("RQ") - pedidosAntes, ColetaServico::LeiturasAdiadas + 1);
+    EXPECT_TRUE(pedidos("RR").contains(QByteArray("0+RR+00+N]10]5")));
+}
+
+// A count that moved reads the first NSR not stored at once: the cycle that collects the
+// new records also fills what went missing.
+TEST_F(ColetaServicoTest, ContagemQueMudaLeOPrimeiroQueFalta)
+{
+    relogio.memoria.adicionaMarcacoes(25);
+    primeiroCiclo();
+    ASSERT_TRUE(esperaPedidos("RQ", 3));
+    executa(QStringLiteral("delete from tbafd where idcoletor = %1 and nsr = 5").arg(idColetor));
+    const qsizetype rrAntes = pedidos("RR").size();
+    relogio.memoria.adicionaMarcacoes(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 30; }, 15000));
+    EXPECT_EQ(pedidos("RR").value(rrAntes), QByteArray("0+RR+00+N]10]5"));
 }
 
 } // namespace

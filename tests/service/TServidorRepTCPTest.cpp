@@ -116,3 +116,87 @@ TEST_F(TServidorRepTCPTest, TrabalhadorIncluiOColaboradorEColetaOsRegistros)
 }
 
 } // namespace
+
+namespace {
+
+// The rows of a cycle with nothing to collect wait on the worker for a moment and are
+// written together; the end of the service writes what still waits.
+TEST_F(TServidorRepTCPTest, CicloSemBatidasChegaAoBancoDepoisEAoEncerrar)
+{
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")));
+    const int empresa = q.lastInsertId().toInt();
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+    const int coletor = q.lastInsertId().toInt();
+    banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
+                                    "(%1, '00014003750000078', 'M')")
+                         .arg(coletor));
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                         .arg(empresa)
+                         .arg(coletor));
+    // Cycles every 300 ms.
+    banco().executar(
+        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                       "dtimeconectividade) values (%1, 1, 20, 20)")
+            .arg(empresa));
+    const auto semBatidas = [coletor] {
+        return banco()
+            .linhas(QStringLiteral("select count(*) from tblogsincronizador where idcoletor = %1 and "
+                                   "logdescricao = 'SEM BATIDAS'")
+                        .arg(coletor))
+            .value(0)
+            .toInt();
+    };
+    const auto status = [coletor] {
+        return banco()
+            .linhas(QStringLiteral("select concat_ws('|', status, nsrultimopontorep) from tbconectividade "
+                                   "where idcoletor = %1")
+                        .arg(coletor))
+            .value(0);
+    };
+
+    QTemporaryDir pasta;
+    ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pasta.path());
+    configuracao.debug = true;
+    TemposServico tempos;
+    tempos.msPorSegundo = 5;
+    tempos.espalhamento = 0;
+    auto servidor = std::make_unique<TServidorRepTCP>(configuracao, tempos, 2);
+    QSignalSpy escutando(servidor.get(), &TServidorRepTCP::escutando);
+    servidor->inicia(0, QHostAddress::LocalHost);
+    ASSERT_TRUE(escutando.wait(5000));
+    // Records 1 to 3 stored: the first cycle has nothing to collect.
+    RelogioClienteFake relogio;
+    relogio.nrRep = "00014003750000078";
+    relogio.memoria.adicionaMarcacoes(3);
+    for (int nsr = 1; nsr <= 3; ++nsr)
+        banco().executar(QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo) values (%1, %2, 'x')")
+                             .arg(coletor)
+                             .arg(nsr));
+    relogio.conecta(servidor->serverPort());
+    QFile log(pasta.filePath(QStringLiteral("log00014003750000078.txt")));
+    const auto ciclosNoLog = [&] {
+        log.open(QIODevice::ReadOnly);
+        const int n = static_cast<int>(log.readAll().count("Sem registros de NSR para coletar"));
+        log.close();
+        return n;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ciclosNoLog() >= 1; }, 15000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return semBatidas() >= 1; }, 2 * TrabalhadorServico::AtrasoDescargaMs + 3000));
+    EXPECT_EQ(status(), QStringLiteral("OK|3"));
+
+    // The clock's count grows while its records are already stored: the next cycle's rows
+    // wait, and the end writes them.
+    relogio.memoria.adicionaMarcacoes(1);
+    banco().executar(
+        QStringLiteral("insert into tbafd (idcoletor, nsr, conteudo) values (%1, 4, 'x')").arg(coletor));
+    const int ciclos = ciclosNoLog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ciclosNoLog() > ciclos; }, 15000));
+    servidor->encerra();
+    EXPECT_EQ(semBatidas(), ciclosNoLog());
+    EXPECT_EQ(status(), QStringLiteral("OK|4"));
+}
+
+} // namespace

@@ -188,6 +188,49 @@ TEST_F(ListaColaboradoresTest, ListaDaEmpresaSemOperacao)
     EXPECT_TRUE(lista.Status().isEmpty());
 }
 
+// The service's single statement, which reads the clock's filtramesmaempresa itself,
+// gives the list the three statements give with that value.
+TEST_F(ListaColaboradoresTest, ConsultaUnicaDaOMesmoQueAsTres)
+{
+    const auto entradas = [](const ListaColaboradoresREP& lista) {
+        QStringList texto;
+        for (const TListaColaboradores& e : lista.ListaColaboradores())
+            texto << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                         .arg(e.nome, e.operacao, e.situacao)
+                         .arg(e.reenviar)
+                         .arg(e.estanorelogio)
+                         .arg(e.autorizado);
+        texto.sort();
+        return texto;
+    };
+    banco().executar(
+        QStringLiteral("update tbcolabrep set reenviar = 'S' where pis = '%1'")
+            .arg(banco()
+                     .linhas(QStringLiteral("select pis from tbcolaborador where nome = 'BRUNO'"))
+                     .value(0)));
+    for (const char* filtra : {"S", "N", ""}) {
+        SCOPED_TRACE(filtra);
+        banco().executar(
+            QStringLiteral("update tbcoletor set filtramesmaempresa = %1 where idcoletor = %2")
+                .arg(*filtra ? QStringLiteral("'%1'").arg(QLatin1String(filtra)) : QStringLiteral("null"))
+                .arg(idRelogio));
+        OpcoesLista tres = OpcoesLista::Servico();
+        tres.consultaUnica = false;
+        ListaColaboradoresREP porTres(dm->ConexaoBD.banco().connectionName(),
+                                      *MotorBanco::para(TiposBanco::MySQL), {}, tres);
+        porTres.IdColetor = idRelogio;
+        porTres.FiltraMesmaEmpresa = QLatin1String(filtra);
+        porTres.GeraLista();
+        ListaColaboradoresREP porUma(dm->ConexaoBD.banco().connectionName(),
+                                     *MotorBanco::para(TiposBanco::MySQL), {}, OpcoesLista::Servico());
+        porUma.IdColetor = idRelogio;
+        porUma.GeraLista();
+        EXPECT_FALSE(entradas(porTres).isEmpty());
+        EXPECT_EQ(entradas(porUma), entradas(porTres));
+        EXPECT_EQ(entradas(porUma).join(u' ').contains(QStringLiteral("ANA|")), QByteArray(filtra) == "S");
+    }
+}
+
 TEST(SqlListaColaboradores, SqlServerComparaORelogioComoTextoEEscapaOLike)
 {
     const QString sql =
