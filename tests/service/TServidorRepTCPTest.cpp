@@ -183,9 +183,10 @@ TEST_F(TServidorRepTCPTest, CicloSemBatidasChegaAoBancoDepoisEAoEncerrar)
         return n;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return ciclosNoLog() >= 1; }, 15000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return semBatidas() >= 1; }, 2 * TrabalhadorServico::AtrasoDescargaMs + 3000));
-    EXPECT_EQ(status(), QStringLiteral("OK|3"));
+    // The row and the status go in two statements: both are waited for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return semBatidas() >= 1 && status() == QStringLiteral("OK|3"); },
+                                2 * TrabalhadorServico::AtrasoDescargaMs + 3000))
+        << semBatidas() << " " << status().toStdString();
 
     // The clock's count grows while its records are already stored: the next cycle's rows
     // wait, and the end writes them.
