@@ -18,12 +18,18 @@ void aoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs)
         if (modal && modal != anterior && modal->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> janela = modal;
+            bool falhou = false;
             try {
                 acao(modal);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "acting on the modal window: " << e.what();
-                modal->close();
+                falhou = true;
             }
+            // An action that threw or stopped at a fatal assertion leaves the window open:
+            // closed here, the test ends instead of waiting for ctest's time limit.
+            if (janela && janela->isVisible() && (falhou || ::testing::Test::HasFatalFailure()))
+                janela->close();
             return;
         }
         if (relogio->elapsed() > limiteMs) {
