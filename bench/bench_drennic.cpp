@@ -4,6 +4,7 @@
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -36,20 +37,21 @@
 // core), and the time SIGTERM takes with every connection open (goal: under 5 s), with
 // the stored records checked for gaps afterwards. Beside the CPU figure: the idle cycles
 // that ran in those 30 s against the rate of cycles spread evenly over the interval (so
-// a window that catches cycles bunched up, or misses them, shows), and the database
-// statements each cycle cost. The machine's load average is printed beside them.
+// a window that catches cycles bunched up, or misses them, shows), the context switches
+// and the database requests each cycle cost (statements executed, prepared statements
+// reset, selects). The machine's load average is printed beside them. The benchmark's
+// arguments: the clocks and the company's interval in minutes.
 
 namespace {
 
 constexpr int RegistrosPorRelogio = 100;
 constexpr int RelogiosPorProcesso = 1250;
-constexpr int IntervaloMinutos = 5;
 constexpr int PrimeiroColetor = 100000;
 QString NomeBanco;
 
 // A fresh database with one company and `relogios` clocks linked to it, each with its
 // REP number, address and one employee authorised on it that it does not hold yet.
-bool CriaBanco(int relogios)
+bool CriaBanco(int relogios, int intervaloMinutos)
 {
     if (!CriaBancoComEsquema(NomeBanco))
         return false;
@@ -60,7 +62,7 @@ bool CriaBanco(int relogios)
     if (!Executa(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
                                 "dtimeconectividade) values (%1, %2, 20, 20)")
                      .arg(idEmpresa)
-                     .arg(IntervaloMinutos)))
+                     .arg(intervaloMinutos)))
         return false;
     for (int inicio = 1; inicio <= relogios; inicio += 1000) {
         QStringList coletores, configs, vinculos, colaboradores, autorizacoes;
@@ -110,9 +112,38 @@ double Memoria(qint64 pid, const QByteArray& campo)
     return -1;
 }
 
-// User and system CPU time in seconds.
+// Context switches of all the process's threads, voluntary or not.
+qint64 TrocasContexto(qint64 pid)
+{
+    qint64 trocas = 0;
+    const QDir tarefas(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tarefa : tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tarefas.filePath(tarefa + QStringLiteral("/status")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& linha : f.readAll().split('\n'))
+            if (linha.contains("ctxt_switches:"))
+                trocas += linha.mid(linha.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return trocas;
+}
+
+// CPU time in seconds: the scheduler's own count of every thread's time on a CPU,
+// exact where the user and system times of /proc/<pid>/stat are sampled at each tick.
 double TempoCpu(qint64 pid)
 {
+    const QDir tarefas(QStringLiteral("/proc/%1/task").arg(pid));
+    qint64 ns = 0;
+    bool lido = false;
+    for (const QString& tarefa : tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tarefas.filePath(tarefa + QStringLiteral("/schedstat")));
+        if (f.open(QIODevice::ReadOnly)) {
+            ns += f.readAll().split(' ').first().toLongLong();
+            lido = true;
+        }
+    }
+    if (lido)
+        return static_cast<double>(ns) / 1e9;
     const QByteArray stat = LeProc(pid, "stat");
     const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (campos.size() < 13)
@@ -177,10 +208,11 @@ int RodaRelogios(quint16 porta, int primeiro, int quantidade)
 void BM_Drennic(benchmark::State& state)
 {
     const int relogios = static_cast<int>(state.range(0));
+    const int intervaloMinutos = static_cast<int>(state.range(1));
     QTemporaryDir pasta;
     const QString programa = pasta.filePath(QStringLiteral("drennic"));
     QTcpServer livre;
-    if (!CriaBanco(relogios) || !pasta.isValid() ||
+    if (!CriaBanco(relogios, intervaloMinutos) || !pasta.isValid() ||
         !QFile::copy(QStringLiteral(DRENNIC_PROGRAMA), programa) || !livre.listen(QHostAddress::LocalHost)) {
         state.SkipWithError("no database, folder, program or port");
         return;
@@ -216,7 +248,7 @@ void BM_Drennic(benchmark::State& state)
             processos.push_back(std::move(p));
         }
         const qint64 registros = static_cast<qint64>(relogios) * RegistrosPorRelogio;
-        const qint64 intervaloMs = IntervaloMinutos * 60 * 1000LL;
+        const qint64 intervaloMs = intervaloMinutos * 60 * 1000LL;
         Espera(
             [&] {
                 return Conta(QStringLiteral("select count(*) from tbafd")) >= registros &&
@@ -244,18 +276,28 @@ void BM_Drennic(benchmark::State& state)
         const qint64 ciclosAntes = Conta(semBatidas);
         const qint64 execucoesAntes = estado("COM_STMT_EXECUTE");
         const qint64 preparosAntes = estado("COM_STMT_PREPARE");
+        const qint64 reinicios = estado("COM_STMT_RESET");
+        const qint64 selecoesAntes = estado("COM_SELECT");
         const auto maquinaAntes = CpuMaquina();
         const double cpuAntes = TempoCpu(pid);
+        const qint64 trocasAntes = TrocasContexto(pid);
         Espera([] { return false; }, 30000);
         const double cpu = (TempoCpu(pid) - cpuAntes) / 30.0 * 100.0;
+        const qint64 trocas = TrocasContexto(pid) - trocasAntes;
         const auto maquinaDepois = CpuMaquina();
         const double ocupacao = 100.0 * (maquinaDepois.first - maquinaAntes.first) /
                                 std::max(1.0, maquinaDepois.second - maquinaAntes.second);
         const qint64 ciclos = Conta(semBatidas) - ciclosAntes;
+        const double trocasPorCiclo =
+            static_cast<double>(trocas) / static_cast<double>(std::max<qint64>(ciclos, 1));
         const double execucoesPorCiclo =
             static_cast<double>(estado("COM_STMT_EXECUTE") - execucoesAntes) / std::max<qint64>(ciclos, 1);
         const double preparosPorCiclo =
             static_cast<double>(estado("COM_STMT_PREPARE") - preparosAntes) / std::max<qint64>(ciclos, 1);
+        const double reiniciosPorCiclo =
+            static_cast<double>(estado("COM_STMT_RESET") - reinicios) / std::max<qint64>(ciclos, 1);
+        const double selecoesPorCiclo =
+            static_cast<double>(estado("COM_SELECT") - selecoesAntes) / std::max<qint64>(ciclos, 1);
         const qint64 abertas = Conta(QStringLiteral("select count(*) from tbconectividade"));
         const double memoria = Memoria(pid, "VmHWM:");
         QElapsedTimer termino;
@@ -287,24 +329,32 @@ void BM_Drennic(benchmark::State& state)
             "drennic, %d clocks at once (%zu clock processes, load %.0f to %.0f on %d cores): %lld served; "
             "%lld of %lld records and %lld of %d employees stored %.1f s after connecting (goal < %d); "
             "%lld database connections (goal <= %d); peak %.1f MB resident (goal < 500); %.2f %% of one "
-            "core over 30 s of cycles with nothing to collect (goal < 2; the machine %.0f %% busy then), %.1f "
-            "such cycles a second (evenly spread: %.1f), each %.2f ms of CPU with %.1f statements executed and "
-            "%.1f prepared; SIGTERM with %lld clocks "
+            "core over 30 s of cycles with nothing to collect (goal < 2; the machine %.0f %% busy then), "
+            "%.1f "
+            "such cycles a second (evenly spread: %.1f), each %.2f ms of CPU and %.1f context switches, with "
+            "%.1f "
+            "prepared statements executed, %.1f reset, %.1f prepared and %.1f selects; SIGTERM with %lld "
+            "clocks "
             "connected ended in %.2f s (goal < 5)%s; clocks with a gap in tbafd: %lld\n",
             relogios, processos.size(), cargaInicio, cargaFim, QThread::idealThreadCount(),
             static_cast<long long>(atendidos), static_cast<long long>(armazenados),
             static_cast<long long>(registros), static_cast<long long>(incluidos), relogios,
-            segundosAteArmazenar, IntervaloMinutos * 60, static_cast<long long>(conexoes),
+            segundosAteArmazenar, intervaloMinutos * 60, static_cast<long long>(conexoes),
             2 * QThread::idealThreadCount(), memoria, cpu, ocupacao, static_cast<double>(ciclos) / 30.0,
-            static_cast<double>(relogios) / (IntervaloMinutos * 60.0),
-            cpu * 300.0 / static_cast<double>(std::max<qint64>(ciclos, 1)), execucoesPorCiclo, preparosPorCiclo,
-            static_cast<long long>(abertas), segundosTermino,
-            terminou && drennic.exitCode() == 0 ? "" : " (did not end cleanly)",
+            static_cast<double>(relogios) / (intervaloMinutos * 60.0),
+            cpu * 300.0 / static_cast<double>(std::max<qint64>(ciclos, 1)), trocasPorCiclo, execucoesPorCiclo,
+            reiniciosPorCiclo, preparosPorCiclo, selecoesPorCiclo, static_cast<long long>(abertas),
+            segundosTermino, terminou && drennic.exitCode() == 0 ? "" : " (did not end cleanly)",
             static_cast<long long>(comLacuna));
         std::fflush(stdout);
     }
 }
-BENCHMARK(BM_Drennic)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Drennic)
+    ->Args({1000, 5})
+    ->Args({10000, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

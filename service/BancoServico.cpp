@@ -51,15 +51,48 @@ private:
     {
         falha(QStringLiteral("preparar"), consulta.lastError());
     }
-    [[noreturn]] void falha(const QString& passo, const QSqlError& erro)
-    {
-        if (ConexaoPerdida(erro))
-            dono_.fecha();
-        throw ErroBanco(passo, erro);
-    }
+    [[noreturn]] void falha(const QString& passo, const QSqlError& erro) { dono_.falha(passo, erro); }
 
     BancoServico& dono_;
     QSqlQuery* consulta_ = nullptr;
+};
+
+// A statement with no values but ids of this database's own rows (never what a clock,
+// a file or an operator gave) runs as text with each id written in as a quoted number:
+// one round trip, where Qt resets a prepared statement on the server before each run.
+class BancoServico::ConsultaComIds
+{
+public:
+    ConsultaComIds(BancoServico& dono, QString sql) : dono_(dono), sql_(std::move(sql)) {}
+    ConsultaComIds& id(QStringView nome, int valor)
+    {
+        const QString literal = u'\'' + QString::number(valor) + u'\'';
+        for (qsizetype i = sql_.indexOf(nome); i >= 0; i = sql_.indexOf(nome, i)) {
+            const qsizetype fim = i + nome.size();
+            const bool inteiro = fim == sql_.size() || !(sql_[fim].isLetterOrNumber() || sql_[fim] == u'_');
+            if (!inteiro) {
+                i = fim;
+                continue;
+            }
+            sql_.replace(i, nome.size(), literal);
+            i += literal.size();
+        }
+        return *this;
+    }
+    // The statement with its rows: they are read before a statement runs again.
+    QSqlQuery& executa(const QString& passo)
+    {
+        std::unique_ptr<QSqlQuery>& consulta = dono_.texto_;
+        if (!consulta)
+            consulta = std::make_unique<QSqlQuery>(dono_.banco());
+        if (!consulta->exec(sql_))
+            dono_.falha(passo, consulta->lastError());
+        return *consulta;
+    }
+
+private:
+    BancoServico& dono_;
+    QString sql_;
 };
 
 BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor)
@@ -71,6 +104,7 @@ BancoServico::~BancoServico()
 {
     descarrega();
     preparadas_.clear();
+    texto_.reset();
     if (QSqlDatabase::contains(nome_)) {
         QSqlDatabase::database(nome_, false).close();
         QSqlDatabase::removeDatabase(nome_);
@@ -97,8 +131,16 @@ QSqlDatabase BancoServico::banco()
 void BancoServico::fecha()
 {
     preparadas_.clear();
+    texto_.reset();
     if (QSqlDatabase::contains(nome_))
         QSqlDatabase::database(nome_, false).close();
+}
+
+void BancoServico::falha(const QString& passo, const QSqlError& erro)
+{
+    if (ConexaoPerdida(erro))
+        fecha();
+    throw ErroBanco(passo, erro);
 }
 
 template <typename F> auto BancoServico::naConexao(F&& trabalho)
@@ -222,13 +264,14 @@ int BancoServico::primeiroNsrFaltante(int idColetor)
 {
     // The usual case in one statement: nothing refused and the NSRs 1 to the highest
     // all stored. Any other case goes through the whole rule.
-    QSqlQuery& q = Consulta(*this, QStringLiteral("select count(*), min(nsr), max(nsr), (select count(*) from "
-                                                  "tbafdrecusado where idcoletor = :pidcoletor) from tbafd "
-                                                  "where idcoletor = :pidcoletor"))
-                       .valor(QStringLiteral(":pidcoletor"), idColetor)
-                       .executa(QStringLiteral("Lendo o primeiro NSR não armazenado"));
-    if (q.next() && q.value(3).toLongLong() == 0 && q.value(0).toLongLong() > 0 && q.value(1).toLongLong() == 1 &&
-        q.value(0).toLongLong() == q.value(2).toLongLong())
+    QSqlQuery& q =
+        Consulta(*this, QStringLiteral("select count(*), min(nsr), max(nsr), (select count(*) from "
+                                       "tbafdrecusado where idcoletor = :pidcoletor) from tbafd "
+                                       "where idcoletor = :pidcoletor"))
+            .valor(QStringLiteral(":pidcoletor"), idColetor)
+            .executa(QStringLiteral("Lendo o primeiro NSR não armazenado"));
+    if (q.next() && q.value(3).toLongLong() == 0 && q.value(0).toLongLong() > 0 &&
+        q.value(1).toLongLong() == 1 && q.value(0).toLongLong() == q.value(2).toLongLong())
         return q.value(2).toInt() + 1;
     return naConexao([&](const QSqlDatabase& db) { return PrimeiroNsrFaltante(db, idColetor); });
 }
@@ -398,11 +441,18 @@ QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor)
                                            QStringLiteral("EXCLUIR"), QStringLiteral("NADA")};
     return naConexao([&](const QSqlDatabase&) {
         ListaColaboradoresREP lista(nome_, motor(), palavras, OpcoesLista::Servico());
+        // Its one value is the clock's id.
         lista.executa = [this](const QString& sql,
                                const ListaColaboradoresREP::Parametros& parametros) -> QSqlQuery& {
-            Consulta consulta(*this, sql);
-            for (const auto& [nome, valor] : parametros)
-                consulta.valor(u':' + nome, valor);
+            ConsultaComIds consulta(*this, sql);
+            for (const auto& [nome, valor] : parametros) {
+                bool inteiro = false;
+                const int id = valor.toInt(&inteiro);
+                if (!inteiro || nome != QLatin1String("pidcoletor"))
+                    throw ErroSistema(QStringLiteral("Parâmetro inesperado na lista de colaboradores: ") +
+                                      nome);
+                consulta.id(u':' + nome, id);
+            }
             return consulta.executa(QStringLiteral("montar a lista de colaboradores"));
         };
         lista.IdColetor = idColetor;
@@ -459,16 +509,28 @@ void BancoServico::removeColaborador(const QString& pis, int idColetor)
 
 BancoServico::FilasBiometria BancoServico::filasBiometria(int idColetor)
 {
-    QSqlQuery& q = Consulta(*this, QStringLiteral("select coalesce(sum(case when acaobiometria = 'RECOLHER' then 1 "
-                                                  "else 0 end), 0), coalesce(sum(case when acaobiometria = "
-                                                  "'ENVIAR' then 1 else 0 end), 0) from tbcolabrep where "
-                                                  "codigocoletor = :pcodigocoletor and acaobiometria in "
-                                                  "('RECOLHER', 'ENVIAR')"))
-                       .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
-                       .executa(QStringLiteral("contar as filas de digitais"));
-    if (!q.next())
-        return {};
-    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    if (!filasLidas_.isValid() || filasLidas_.hasExpired(IdadeFilasMs)) {
+        QSqlQuery& q =
+            ConsultaComIds(*this,
+                           QStringLiteral("select codigocoletor, acaobiometria, count(*) from tbcolabrep "
+                                          "where acaobiometria in ('RECOLHER', 'ENVIAR') "
+                                          "group by codigocoletor, acaobiometria"))
+                .executa(QStringLiteral("contar as filas de digitais"));
+        std::unordered_map<int, FilasBiometria> filas;
+        while (q.next()) {
+            bool numero = false;
+            const int coletor = q.value(0).toString().toInt(&numero);
+            if (!numero)
+                continue;
+            FilasBiometria& f = filas[coletor];
+            (q.value(1).toString() == QLatin1String("RECOLHER") ? f.recolher : f.enviar) =
+                q.value(2).toLongLong();
+        }
+        filas_ = std::move(filas);
+        filasLidas_.start();
+    }
+    const auto achada = filas_.find(idColetor);
+    return achada == filas_.end() ? FilasBiometria{} : achada->second;
 }
 
 QList<BancoServico::ColaboradorRecolher> BancoServico::digitaisRecolher(int idColetor)
@@ -502,8 +564,8 @@ void BancoServico::gravaDigitaisRecebidas(int idColetor, int idColaborador,
                                           const Prisma::DigitaisColaborador& recebidas)
 {
     naConexao([&](const QSqlDatabase& db) {
-        Prisma::GravaDigitaisRecebidas(db, idColetor, idColaborador, recebidas, Prisma::SubstituicaoDigitais::Familia,
-                                       Prisma::MarcasDigitais::Fila);
+        Prisma::GravaDigitaisRecebidas(db, idColetor, idColaborador, recebidas,
+                                       Prisma::SubstituicaoDigitais::Familia, Prisma::MarcasDigitais::Fila);
     });
 }
 

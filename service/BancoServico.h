@@ -7,8 +7,10 @@
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -115,20 +117,25 @@ public:
         QString pis;
     };
     // The rows of the clock's two queues, before the joins of the queries below: a
-    // queue counted 0 is empty. One statement for both.
+    // queue counted 0 is empty. Both queues of every clock are counted in one statement,
+    // run again once the counts are IdadeFilasMs old: however many clocks fall due, a
+    // worker reads them at most once a second, and a row queued now is seen that much
+    // later.
     struct FilasBiometria
     {
         qint64 recolher = 0;
         qint64 enviar = 0;
     };
     FilasBiometria filasBiometria(int idColetor);
+    static constexpr qint64 IdadeFilasMs = 1000;
     // The employees whose templates the clock is to hand over ('RECOLHER'), by name.
     QList<ColaboradorRecolher> digitaisRecolher(int idColetor);
     // tbcolabrep.acaobiometria of the PIS on the clock.
     void marcaBiometria(const QString& pis, int idColetor, const QString& acao);
     // Received templates stored as the employee's "PRISMA" ones, with the queue marks
     // (the clock 'RECEBIDA', his other clocks 'ENVIAR'), in one transaction.
-    void gravaDigitaisRecebidas(int idColetor, int idColaborador, const Prisma::DigitaisColaborador& recebidas);
+    void gravaDigitaisRecebidas(int idColetor, int idColaborador,
+                                const Prisma::DigitaisColaborador& recebidas);
     struct DigitalEnviar
     {
         ColaboradorRecolher colaborador;
@@ -141,11 +148,14 @@ public:
 
 private:
     class Consulta;
+    class ConsultaComIds;
     // Runs `trabalho` on the connection; a lost connection is closed so that the next
     // use opens it again.
     template <typename F> auto naConexao(F&& trabalho);
     // Closes the connection and drops its prepared statements.
     void fecha();
+    // A statement failed at `passo`: a lost connection is closed; throws ErroBanco.
+    [[noreturn]] void falha(const QString& passo, const QSqlError& erro);
     struct SemBatidasAdiado
     {
         int idColetor = 0;
@@ -157,6 +167,9 @@ private:
     void gravaLoteSemBatidas(const std::vector<SemBatidasAdiado>& lote, const Falhou& falhou);
 
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> preparadas_; // on the open connection
+    std::unique_ptr<QSqlQuery> texto_;                                   // its statements run as text
+    std::unordered_map<int, FilasBiometria> filas_;                      // by clock, the non-empty ones
+    QElapsedTimer filasLidas_;
     std::function<void()> agendaDescarga_;
     std::vector<SemBatidasAdiado> adiados_;
     QString nome_;

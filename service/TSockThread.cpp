@@ -21,6 +21,11 @@ constexpr qint64 JanelaCotaMs = 3600 * 1000;
 constexpr qint64 CotaAnonima = 16 * 1024;
 constexpr qint64 CotaRelogio = 16 * 1024 * 1024;
 
+// How early a task may run with the others of its cycle: a twentieth of the interval,
+// at most five seconds.
+constexpr qint64 FracaoFolga = 20;
+constexpr qint64 FolgaMaximaS = 5;
+
 // The data of an answer text ("+RC+000+..."): what follows its command and its code.
 QByteArray DadosDaResposta(QByteArray texto)
 {
@@ -108,6 +113,11 @@ void TSockThread::inicia()
 qint64 TSockThread::intervaloMs() const
 {
     return sincronismoMs_ * tempos_.msPorSegundo / 1000;
+}
+
+qint64 TSockThread::folgaMs() const
+{
+    return std::min<qint64>(intervaloMs() / FracaoFolga, FolgaMaximaS * tempos_.msPorSegundo);
 }
 
 void TSockThread::GravaLog(const QString& mensagem) const
@@ -378,11 +388,14 @@ void TSockThread::proximoPasso()
 void TSockThread::agenda()
 {
     // The due tasks in the order A to E, up to the first that sends a request; the
-    // others end within this pass.
+    // others end within this pass. A task due within the slack counts as due: the
+    // deadlines of one cycle are set as its requests end, a few answers apart, and would
+    // otherwise drift apart and each wake the worker on its own.
     ++passagem_;
     const qint64 agoraMs = agora();
+    const qint64 vencidoAte = agoraMs + folgaMs();
     for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
-        if (agoraMs <= prazos_[tarefa])
+        if (vencidoAte <= prazos_[tarefa])
             continue;
         if (tarefa == AFD)
             AbreTempoSincronismo();
@@ -410,18 +423,36 @@ void TSockThread::AbreTempoSincronismo()
         }
         if (const auto intervalo = intervaloEmpresa_) {
             minutos = *intervalo;
-            GravaLog(QStringLiteral("Tempo do parâmetro: %1 minuto(s)").arg(minutos));
+            if (Registrando())
+                GravaLog(QStringLiteral("Tempo do parâmetro: %1 minuto(s)").arg(minutos));
         } else {
             GravaLog(QStringLiteral("Sem registro de tempo de sincronismo"));
         }
-        tempoSincronismo_ = ::TempoSincronismo(minutos);
-        sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
-        GravaLog(QStringLiteral("Tempo de download: ") + tempoSincronismo_);
+        if (minutos != minutosSincronismo_) {
+            defineTempoSincronismo(::TempoSincronismo(minutos));
+            minutosSincronismo_ = minutos;
+        }
+        if (Registrando())
+            GravaLog(QStringLiteral("Tempo de download: ") + tempoSincronismo_);
     } catch (const ErroSistema& e) {
-        tempoSincronismo_ = QStringLiteral("00:20:00");
-        sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
+        defineTempoSincronismo(QStringLiteral("00:20:00"));
+        minutosSincronismo_.reset();
         GravaLog(QStringLiteral("Tempo de download (E): 00:20:00 - ") + e.mensagem());
     }
+}
+
+void TSockThread::defineTempoSincronismo(const QString& tempo)
+{
+    const qint64 antes = intervaloMs();
+    tempoSincronismo_ = tempo;
+    sincronismoMs_ = MilissegundosDe(tempoSincronismo_);
+    // The deadlines the tasks already set with the interval before (the default one, at
+    // the first AFD cycle) follow this one, so that the cycles of all tasks keep together.
+    const qint64 diferenca = intervaloMs() - antes;
+    const qint64 agoraMs = agora();
+    for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa)
+        if (iniciada_[tarefa] && prazos_[tarefa] > agoraMs)
+            prazos_[tarefa] += diferenca;
 }
 
 void TSockThread::encerra()

@@ -139,6 +139,8 @@ private:
     void voltaOcioso();
     qint64 agora() const { return relogio_.elapsed(); }
     qint64 intervaloMs() const;
+    qint64 folgaMs() const;
+    void defineTempoSincronismo(const QString& tempo);
 
     QTcpSocket* socket_;
     BancoServico& banco_;
@@ -162,6 +164,7 @@ private:
     qint64 sincronismoMs_ = 0; // tempoSincronismo_ read, so that the text is parsed once
     bool intervaloLido_ = false;
     std::optional<int> intervaloEmpresa_;
+    std::optional<int> minutosSincronismo_; // whence tempoSincronismo_, once read
     QElapsedTimer relogio_;
     std::array<qint64, TotalTarefas> prazos_{};
     // The delay each deadline move of a task adds: the rest of the spreading during the

@@ -55,13 +55,9 @@ Acao criaProcedimento(const QString& nome)
     return {Acao::CriaProcedimento, nome};
 }
 
-// The lookup indexes the schema declares.
-QList<Acao> indices()
+Acao indice(const char* nome)
 {
-    QList<Acao> acoes;
-    for (const Esquema::Indice& i : Esquema::Indices())
-        acoes.append({Acao::CriaIndice, i.nome});
-    return acoes;
+    return {Acao::CriaIndice, QString::fromLatin1(nome)};
 }
 
 const QList<Passo>& passos()
@@ -89,9 +85,14 @@ const QList<Passo>& passos()
         {18, {altera("tbconfighexa", "vel_serial")}},        // room for "115200"
         {19,
          {altera("tbregistro", "flag"), altera("tbregistro", "fonteentrada"),
-          altera("tbregistro", "tiponegado")}}, // 7X numbers of two or more digits
+          altera("tbregistro", "tiponegado")}},                      // 7X numbers of two or more digits
         {20, {coluna("tbafd", "entrega"), tabela("tbafdrecusado")}}, // collections that never stall
-        {21, indices()},
+        {21,
+         {indice("ix_tbcolabrep_coletor"), indice("ix_tbcolaborador_pis"), indice("ix_tbcolaborador_empresa"),
+          indice("ix_tbcolaborador_depto"), indice("ix_tbcolabcoletor_coletor"),
+          indice("ix_tbcolabcoletorbloq_coletor"), indice("ix_tbempresarep_coletor"),
+          indice("ix_tbdeptocoletor_coletor"), indice("ix_tbregistro_colaborador")}}, // lookups
+        {22, {indice("ix_tbcolabrep_acao")}}, // the fingerprint queues of every clock at once
     };
     return lista;
 }

@@ -866,6 +866,7 @@ const QList<Indice>& Indices()
     // The clock service's lists and queues, the collectors and the inactivity check.
     static const QList<Indice> indices = {
         ix("ix_tbcolabrep_coletor", "tbcolabrep", {"codigocoletor", "acaobiometria"}),
+        ix("ix_tbcolabrep_acao", "tbcolabrep", {"acaobiometria", "codigocoletor"}),
         ix("ix_tbcolaborador_pis", "tbcolaborador", {"pis"}),
         ix("ix_tbcolaborador_empresa", "tbcolaborador", {"idempresa"}),
         ix("ix_tbcolaborador_depto", "tbcolaborador", {"iddepto"}),

@@ -4,8 +4,11 @@
 #include "tests/support/EsquemaTeste.h"
 
 #include <QSqlQuery>
+#include <QThread>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,12 +147,44 @@ TEST_F(BancoServicoTest, SemHoraDoServidorNadaEGravado)
 
 TEST_F(BancoServicoTest, ReabreAposPerderOServidor)
 {
+    // A prepared statement and one run as text.
+    const std::function<void(BancoServico&)> leituras[] = {
+        [](BancoServico& s) { s.intervaloEmpresa(1); },
+        [](BancoServico& s) { s.listaColaboradores(1); },
+    };
+    for (const auto& leitura : leituras) {
+        BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+        leitura(servico);
+        QSqlQuery q(servico.banco());
+        ASSERT_TRUE(q.exec(QStringLiteral("select connection_id()")) && q.next());
+        banco().executar(QStringLiteral("kill %1").arg(q.value(0).toInt()));
+        EXPECT_THROW(leitura(servico), ErroSistema);
+        EXPECT_NO_THROW(leitura(servico));
+    }
+}
+
+TEST_F(BancoServicoTest, FilasDeTodosOsRelogiosNumaLeituraQueValeUmSegundo)
+{
+    banco().executar(QStringLiteral("delete from tbcolabrep"));
+    banco().executar(QStringLiteral(
+        "insert into tbcolabrep (pis, codigocoletor, acaobiometria) values ('1', '7', 'RECOLHER'), "
+        "('2', '7', 'RECOLHER'), ('3', '7', 'ENVIADA'), ('1', '8', 'ENVIAR'), ('4', 'X', 'ENVIAR')"));
     BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
-    QSqlQuery q(servico.banco());
-    ASSERT_TRUE(q.exec(QStringLiteral("select connection_id()")) && q.next());
-    banco().executar(QStringLiteral("kill %1").arg(q.value(0).toInt()));
-    EXPECT_THROW(servico.intervaloEmpresa(1), ErroSistema);
-    EXPECT_NO_THROW(servico.intervaloEmpresa(1));
+    using Filas = std::pair<qint64, qint64>; // to collect, to send
+    const auto filas = [&](int coletor) {
+        const BancoServico::FilasBiometria f = servico.filasBiometria(coletor);
+        return Filas{f.recolher, f.enviar};
+    };
+    EXPECT_EQ(filas(7), Filas(2, 0));
+    EXPECT_EQ(filas(8), Filas(0, 1));
+    EXPECT_EQ(filas(9), Filas(0, 0));
+    // Queued after the reading: seen once it is a second old.
+    banco().executar(QStringLiteral("insert into tbcolabrep (pis, codigocoletor, acaobiometria) values "
+                                    "('5', '9', 'ENVIAR')"));
+    EXPECT_EQ(filas(9), Filas(0, 0));
+    QThread::msleep(BancoServico::IdadeFilasMs + 10);
+    EXPECT_EQ(filas(9), Filas(0, 1));
+    EXPECT_EQ(filas(7), Filas(2, 0));
 }
 
 TEST_F(BancoServicoTest, PrimeiroNsrFaltanteSegueARegraInteira)
@@ -160,12 +195,8 @@ TEST_F(BancoServicoTest, PrimeiroNsrFaltanteSegueARegraInteira)
         QList<std::pair<int, int>> recusados;
         int esperado;
     } casos[] = {
-        {{}, {}, 1},
-        {{1, 2, 3}, {}, 4},
-        {{2, 3}, {}, 1},
-        {{1, 2, 4}, {}, 3},
-        {{1, 2, 3}, {{4, 5}}, 6},
-        {{}, {{1, 3}}, 4},
+        {{}, {}, 1},           {{1, 2, 3}, {}, 4},       {{2, 3}, {}, 1},
+        {{1, 2, 4}, {}, 3},    {{1, 2, 3}, {{4, 5}}, 6}, {{}, {{1, 3}}, 4},
         {{1, 3}, {{2, 2}}, 4},
     };
     BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
@@ -191,9 +222,10 @@ TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
 {
     for (const char* tabela : {"tbcolabrep", "tbcolabcoletor", "tbcolabcoletorbloq", "tbcolaborador"})
         banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
-    banco().executar(QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, demitido, "
-                                    "usadigital) values (1, 'ANA', '1', '11111111111', 'N', 'N'), "
-                                    "(2, 'BIA', '2', '22222222222', 'N', 'N')"));
+    banco().executar(
+        QStringLiteral("insert into tbcolaborador (idcolaborador, nome, matricula, pis, demitido, "
+                       "usadigital) values (1, 'ANA', '1', '11111111111', 'N', 'N'), "
+                       "(2, 'BIA', '2', '22222222222', 'N', 'N')"));
     banco().executar(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (1, 501), "
                                     "(2, 502)"));
     BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
@@ -217,11 +249,13 @@ TEST_F(BancoServicoTest, ListasDeRelogiosNaMesmaConexaoVeemAsMudancas)
     EXPECT_EQ(lista(501), QStringList{QStringLiteral("ANA INCLUIR")});
     EXPECT_EQ(lista(502), QStringList{QStringLiteral("BIA INCLUIR")});
     banco().executar(QStringLiteral("insert into tbcolabcoletor (idcolaborador, idcoletor) values (2, 501)"));
-    banco().executar(
-        QStringLiteral("insert into tbcolabrep (pis, codigocoletor, reenviar) values ('11111111111', '501', 'N')"));
+    banco().executar(QStringLiteral(
+        "insert into tbcolabrep (pis, codigocoletor, reenviar) values ('11111111111', '501', 'N')"));
     EXPECT_EQ(lista(501), (QStringList{QStringLiteral("ANA ALTERAR"), QStringLiteral("BIA INCLUIR")}));
-    banco().executar(QStringLiteral("delete from tbcolabcoletor where idcolaborador = 2 and idcoletor = 502"));
-    banco().executar(QStringLiteral("insert into tbcolabcoletorbloq (idcolaborador, idcoletor) values (1, 501)"));
+    banco().executar(
+        QStringLiteral("delete from tbcolabcoletor where idcolaborador = 2 and idcoletor = 502"));
+    banco().executar(
+        QStringLiteral("insert into tbcolabcoletorbloq (idcolaborador, idcoletor) values (1, 501)"));
     EXPECT_EQ(lista(501), (QStringList{QStringLiteral("ANA EXCLUIR"), QStringLiteral("BIA INCLUIR")}));
     EXPECT_TRUE(lista(502).isEmpty());
     for (int idColetor : {501, 502})

@@ -6,6 +6,7 @@
 #include "tests/support/EsquemaTeste.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -22,6 +24,7 @@ namespace {
 const QByteArray NrRepConhecido = "00014003750000001";
 const QByteArray NrRepSemEmpresa = "00014003750000002";
 const QByteArray NrRepSemIntervalo = "00014003750000003";
+const QByteArray NrRepIntervaloCurto = "00014003750000004";
 const QByteArray MacConhecido = "AA:BB:CC:00:00:01";
 const QByteArray MacOutro = "AA:BB:CC:00:00:09";
 
@@ -43,6 +46,13 @@ public:
         relogio(NrRepSemEmpresa, "AA:BB:CC:00:00:02", 0);
         idSemIntervalo = relogio(NrRepSemIntervalo, "AA:BB:CC:00:00:03", empresa2);
         idOutro = relogio("00014003750000009", MacOutro, 0);
+        const int empresaCurta =
+            insere(QStringLiteral("insert into tbempresa (razaosocial) values ('CURTA')"));
+        banco().executar(
+            QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                           "dtimeconectividade) values (%1, 1, 20, 20)")
+                .arg(empresaCurta));
+        relogio(NrRepIntervaloCurto, "AA:BB:CC:00:00:04", empresaCurta);
     }
 
 protected:
@@ -307,6 +317,55 @@ TEST_F(TSockThreadTest, CiclosEspalhadosPeloIntervaloInteiroAPartirDoSegundo)
     EXPECT_NEAR(static_cast<double>(ciclos[0]), 20 + parte / 2, Folga);
     EXPECT_NEAR(static_cast<double>(ciclos[1]), 20 + Intervalo + parte, Folga);
     EXPECT_NEAR(static_cast<double>(ciclos[2] - ciclos[1]), Intervalo, Folga);
+}
+
+TEST_F(TSockThreadTest, TarefasDeUmCicloNasPassagensSeguidasMesmoComRespostasLentas)
+{
+    // A second lasts 30 ms, so the company's minute is 1.8 s. The clock takes 5 ms to
+    // answer: B ends after its pass, and its deadline, set then, lies behind A's.
+    tempos.msPorSegundo = 30;
+    QList<std::pair<int, quint64>> execucoes; // task and pass
+    QEventLoop espera;
+    for (int t = 0; t < TSockThread::TotalTarefas; ++t)
+        tarefas[t] = [&execucoes, &espera, t](TSockThread& c) {
+            execucoes.append({t, c.Passagem()});
+            if (t == TSockThread::AFD) {
+                c.defineResposta(CMD_STATUS, [&c](const QByteArray&) {
+                    c.AdiaPrazo(TSockThread::AFD);
+                    c.FimDaTarefa();
+                });
+                c.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
+                return true;
+            }
+            if (t == TSockThread::DataHora) {
+                c.defineResposta(CMD_LEDH, [&c](const QByteArray&) { c.FimDaTarefa(); });
+                c.EnviaRequisicao(CMD_LEDH, QByteArrayLiteral("0+RH+00"));
+                return true;
+            }
+            if (execucoes.size() >= 15)
+                espera.quit();
+            return false;
+        };
+    RelogioClienteFake fake;
+    fake.nrRep = NrRepIntervaloCurto;
+    fake.msAteResponder = 5;
+    fake.conecta(servidor.serverPort());
+    // A loop of its own: waiting by polling would delay the answers more than the clock.
+    QTimer::singleShot(15000, &espera, &QEventLoop::quit);
+    espera.exec();
+    // Three cycles, each: A and B in one pass, C in the pass after B's answer, D and E in
+    // the one after C's.
+    ASSERT_GE(execucoes.size(), 15);
+    for (qsizetype i = 0; i < 15; i += 5) {
+        SCOPED_TRACE(i / 5);
+        for (int t = 0; t < TSockThread::TotalTarefas; ++t)
+            ASSERT_EQ(execucoes[i + t].first, t);
+        const quint64 a = execucoes[i].second;
+        EXPECT_EQ(execucoes[i + 1].second, a);
+        EXPECT_EQ(execucoes[i + 2].second, a + 1);
+        EXPECT_EQ(execucoes[i + 3].second, a + 2);
+        EXPECT_EQ(execucoes[i + 4].second, a + 2);
+    }
 }
 
 } // namespace

@@ -127,7 +127,7 @@ TEST(ScriptSqlServer, PassosDeAtualizacaoNaFormaDoMotor)
     EXPECT_TRUE(InstrucoesDoPasso(UltimaVersaoBanco + 1, TiposBanco::MySQL).isEmpty());
 }
 
-TEST(ScriptSqlServer, IndicesDoPasso21IguaisEmTodosOsMotores)
+TEST(ScriptSqlServer, IndicesDosPassos21E22IguaisEmTodosOsMotores)
 {
     const QStringList esperados{
         QStringLiteral("create index ix_tbcolabrep_coletor on tbcolabrep (codigocoletor, acaobiometria)"),
@@ -141,8 +141,12 @@ TEST(ScriptSqlServer, IndicesDoPasso21IguaisEmTodosOsMotores)
         QStringLiteral(
             "create index ix_tbregistro_colaborador on tbregistro (idcolaborador, idcoletor, datahora)"),
     };
-    for (const int tipo : {TiposBanco::MySQL, TiposBanco::SqlServer, TiposBanco::Oracle})
+    const QStringList doPasso22{
+        QStringLiteral("create index ix_tbcolabrep_acao on tbcolabrep (acaobiometria, codigocoletor)")};
+    for (const int tipo : {TiposBanco::MySQL, TiposBanco::SqlServer, TiposBanco::Oracle}) {
         EXPECT_EQ(InstrucoesDoPasso(21, tipo), esperados) << tipo;
+        EXPECT_EQ(InstrucoesDoPasso(22, tipo), doPasso22) << tipo;
+    }
     // Names Oracle before 12.2 also takes.
     for (const Esquema::Indice& i : Esquema::Indices())
         EXPECT_LE(i.nome.size(), 30) << i.nome.toStdString();

@@ -112,6 +112,10 @@ void RelogioClienteFake::responde(const QByteArray& payload)
         --checksumsErrados;
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);
     }
+    if (msAteResponder > 0 && !bytePorByte) {
+        QTimer::singleShot(msAteResponder, this, [this, quadro] { socket_.write(quadro); });
+        return;
+    }
     if (!bytePorByte) {
         socket_.write(quadro);
         return;

@@ -43,6 +43,7 @@ public:
     int checksumsErrados = 0; // the next n answers carry a wrong check byte
     bool bytePorByte = false; // one byte every msEntreBytes
     int msEntreBytes = 2;
+    int msAteResponder = 0; // each whole answer waits this long
     bool calado = false;
 
     struct Pedido
