@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 constexpr qint64 Tolerancia = 5 * 60 * 1000;
@@ -44,13 +46,26 @@ std::optional<QDateTime> DataHoraServico::LeHoraRelogio(const QByteArray& dados)
     const QTime hora(Numero(dados, 9, ok), Numero(dados, 12, ok), Numero(dados, 15, ok));
     if (!ok || !data.isValid() || !hora.isValid())
         return std::nullopt;
-    return QDateTime(data, hora);
+    return QDateTime(data, hora, Qt::UTC);
 }
 
 bool DataHoraServico::PrecisaAcertar(const QDateTime& relogio, const QDateTime& agora)
 {
-    const qint64 diferenca = agora.msecsTo(relogio);
+    const qint64 diferenca = QDateTime(agora.date(), agora.time(), Qt::UTC).msecsTo(relogio);
     return diferenca <= -Tolerancia || diferenca >= Tolerancia;
+}
+
+QDateTime DataHoraServico::AgoraLocal()
+{
+    constexpr qint64 MsPorMinuto = 60 * 1000;
+    thread_local qint64 minuto = std::numeric_limits<qint64>::min();
+    thread_local int desvio = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms / MsPorMinuto != minuto) {
+        minuto = ms / MsPorMinuto;
+        desvio = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, desvio);
 }
 
 bool DataHoraServico::RecebeDataHora()
@@ -76,7 +91,8 @@ void DataHoraServico::respostaHora(const QByteArray& payload)
     };
     if (!PrecisaAcertar(*relogio, agora)) {
         if (conexao_.Registrando())
-            conexao_.GravaLog(QStringLiteral("Não é necessário atualizar datahora do relógio. ") + comparacao());
+            conexao_.GravaLog(QStringLiteral("Não é necessário atualizar datahora do relógio. ") +
+                              comparacao());
         conexao_.FimDaTarefa();
         return;
     }

@@ -18,10 +18,15 @@ public:
 
     bool RecebeDataHora();
 
-    // The clock's time in an RH answer's data: "dd/mm/yy hh:nn:ss", year 2000 + yy.
+    // The clock's time in an RH answer's data: "dd/mm/yy hh:nn:ss", year 2000 + yy. It
+    // is the time on the clock's face, kept as UTC so that reading it asks no zone.
     static std::optional<QDateTime> LeHoraRelogio(const QByteArray& dados);
-    // More than 5 minutes apart means a time within (agora - 5 min, agora + 5 min).
+    // The clock's face against the computer's: set when 5 minutes or more apart.
     static bool PrecisaAcertar(const QDateTime& relogio, const QDateTime& agora);
+    // The computer's time, at the offset from UTC it has this minute: the zone is asked
+    // once a minute per thread (each question reads the zone file's status), and offsets
+    // change only at whole minutes.
+    static QDateTime AgoraLocal();
 
 private:
     void respostaHora(const QByteArray& payload);

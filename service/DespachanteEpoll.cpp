@@ -52,14 +52,34 @@ DespachanteEpoll::~DespachanteEpoll()
     ::close(epoll_);
 }
 
+unsigned DespachanteEpoll::Descritor::desejados() const
+{
+    return (leitura ? Leitura : 0) | (escrita ? Escrita : 0) | (excecao ? Excecao : 0);
+}
+
 void DespachanteEpoll::atualiza(int fd)
 {
     const auto it = descritores_.find(fd);
     if (it == descritores_.end())
         return;
     Descritor& d = it.value();
-    const unsigned desejados =
-        (d.leitura ? Leitura : 0) | (d.escrita ? Escrita : 0) | (d.excecao ? Excecao : 0);
+    const unsigned desejados = d.desejados();
+    if (d.eventos != 0 && desejados != 0) {
+        if (!d.pendente) {
+            d.pendente = true;
+            pendentes_.push_back(fd);
+        }
+        return;
+    }
+    aplica(fd, d);
+    if (desejados == 0)
+        descritores_.erase(it);
+}
+
+void DespachanteEpoll::aplica(int fd, Descritor& d)
+{
+    d.pendente = false;
+    const unsigned desejados = d.desejados();
     if (desejados == d.eventos)
         return;
     epoll_event e{};
@@ -70,8 +90,19 @@ void DespachanteEpoll::atualiza(int fd)
     else
         epoll_ctl(epoll_, d.eventos == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &e);
     d.eventos = desejados;
-    if (desejados == 0)
-        descritores_.erase(it);
+}
+
+void DespachanteEpoll::aplicaPendentes()
+{
+    for (const int fd : pendentes_) {
+        // A descriptor that stopped being watched since has left; one reused since is
+        // watched already, and its entry is compared as any other.
+        const auto it = descritores_.find(fd);
+        if (it == descritores_.end() || !it->pendente)
+            continue;
+        aplica(fd, it.value());
+    }
+    pendentes_.clear();
 }
 
 void DespachanteEpoll::registerSocketNotifier(QSocketNotifier* notifier)
@@ -175,6 +206,7 @@ void DespachanteEpoll::interrupt()
 
 bool DespachanteEpoll::ativaSockets(int espera)
 {
+    aplicaPendentes();
     std::array<epoll_event, 256> prontos{};
     const int n = epoll_wait(epoll_, prontos.data(), static_cast<int>(prontos.size()), espera);
     bool algum = false;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -14,7 +15,11 @@ class QSocketNotifier;
 // polls every socket on every pass, so its cost grows with the connections open; here
 // epoll reports only the sockets that are ready, and timers wait in one ordered agenda.
 // Sockets are watched level-triggered, as poll does, so interrupt() can leave ready
-// sockets for the next pass. Timers fire no earlier than due, whatever their type.
+// sockets for the next pass. A change to the events of a socket already watched reaches
+// epoll just before the next wait, so a write notifier turned on and off within one pass
+// (a request written whole) costs no call; a socket that starts or stops being watched
+// reaches it at once, as its descriptor may be closed and reused by the next socket.
+// Timers fire no earlier than due, whatever their type.
 class DespachanteEpoll : public QAbstractEventDispatcher
 {
     Q_OBJECT
@@ -39,7 +44,9 @@ private:
         QSocketNotifier* leitura = nullptr;
         QSocketNotifier* escrita = nullptr;
         QSocketNotifier* excecao = nullptr;
-        unsigned eventos = 0; // as registered with epoll; 0: not registered
+        unsigned eventos = 0;  // as registered with epoll; 0: not registered
+        bool pendente = false; // in pendentes_
+        unsigned desejados() const;
     };
     struct Temporizador
     {
@@ -50,6 +57,9 @@ private:
     };
 
     void atualiza(int fd);
+    // Hands epoll the changes that wait in pendentes_.
+    void aplicaPendentes();
+    void aplica(int fd, Descritor& d);
     // Activates the notifiers of the ready sockets; true when one was.
     bool ativaSockets(int espera);
     bool disparaTemporizadores();
@@ -62,6 +72,7 @@ private:
     std::atomic<bool> interrompido_{false};
     QElapsedTimer relogio_;
     QHash<int, Descritor> descritores_;
+    std::vector<int> pendentes_; // descriptors whose events changed since the last wait
     std::unordered_map<int, Temporizador> temporizadores_;
     std::multimap<qint64, int> agenda_; // due time (ns) -> timer id
 };

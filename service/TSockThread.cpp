@@ -8,6 +8,7 @@
 #include "service/DataHoraServico.h"
 #include "service/DigitaisServico.h"
 
+#include <QScopedValueRollback>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -352,7 +353,12 @@ void TSockThread::voltaOcioso()
 {
     comandoAtual_ = CMD_RECEBESINAL;
     if (idEmpresa_ != 0) {
-        timerPasso_.start(0);
+        // The next pass runs now, unless this ends a task of the pass that runs: a zero
+        // timer then, after it.
+        if (emAgenda_)
+            timerPasso_.start(0);
+        else
+            proximoPasso();
         return;
     }
     // Unidentified: the next RC waits, from the first wait doubling up to the interval.
@@ -392,6 +398,7 @@ void TSockThread::agenda()
     // deadlines of one cycle are set as its requests end, a few answers apart, and would
     // otherwise drift apart and each wake the worker on its own.
     ++passagem_;
+    const QScopedValueRollback<bool> emAgenda(emAgenda_, true);
     const qint64 agoraMs = agora();
     const qint64 vencidoAte = agoraMs + folgaMs();
     for (int tarefa = 0; tarefa < TotalTarefas; ++tarefa) {
@@ -408,7 +415,18 @@ void TSockThread::agenda()
             return;
     }
     const qint64 proximo = *std::min_element(prazos_.begin(), prazos_.end());
-    timerPasso_.start(static_cast<int>(std::clamp<qint64>(proximo - agora() + 1, 0, 24LL * 3600 * 1000)));
+    timerPasso_.start(static_cast<int>(esperaAlinhada(proximo - agora() + 1)));
+}
+
+qint64 TSockThread::esperaAlinhada(qint64 espera) const
+{
+    // The wait ends on the next whole second of the machine's monotonic clock, which every
+    // connection shares: the connections of a worker due within one second wake it once,
+    // and their requests and answers go together.
+    const qint64 agoraAbsoluto = relogio_.msecsSinceReference() + agora();
+    const qint64 segundo = tempos_.msPorSegundo;
+    const qint64 fim = agoraAbsoluto + std::clamp<qint64>(espera, 0, 24LL * 3600 * 1000);
+    return (fim + segundo - 1) / segundo * segundo - agoraAbsoluto;
 }
 
 void TSockThread::AbreTempoSincronismo()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/BancoServico.h"
+#include "service/DataHoraServico.h"
 #include "service/LogServico.h"
 #include "service/PortariaServico.h"
 #include "service/QuadrosRecebidos.h"
@@ -20,7 +21,6 @@
 
 class ColaboradoresServico;
 class ColetaServico;
-class DataHoraServico;
 class DigitaisServico;
 class QTcpSocket;
 
@@ -33,9 +33,9 @@ struct TemposServico
     int silencioMs = 30000; // no byte while a request is outstanding: back to idle
     QString tempoSincronismo = QStringLiteral("00:00:20"); // interval until the first AFD cycle
     int primeiraEsperaRC = 1000;                           // unidentified: wait before the next RC, doubling
-    std::function<QDateTime()> agora = &QDateTime::currentDateTime; // the computer's time
-    int msPorSegundo = 1000;                                        // length of a second of the interval
-    int prazoIdentificacaoMs = 60000;                               // a peer not identified by then is closed
+    std::function<QDateTime()> agora = &DataHoraServico::AgoraLocal; // the computer's time
+    int msPorSegundo = 1000;                                         // length of a second of the interval
+    int prazoIdentificacaoMs = 60000; // a peer not identified by then is closed
     // Clocks that connect together (a restart of the service) are spread by their
     // idcoletor: the first cycle of each task starts up to this fraction of the company's
     // interval later (so every clock is collected within one interval), and the second
@@ -140,6 +140,7 @@ private:
     qint64 agora() const { return relogio_.elapsed(); }
     qint64 intervaloMs() const;
     qint64 folgaMs() const;
+    qint64 esperaAlinhada(qint64 espera) const;
     void defineTempoSincronismo(const QString& tempo);
 
     QTcpSocket* socket_;
@@ -179,6 +180,7 @@ private:
     QTimer timerIdentificacao_;
     qint64 esperaRC_ = 0;
     quint64 passagem_ = 0;
+    bool emAgenda_ = false;
     std::unique_ptr<ColaboradoresServico> colaboradores_;
     std::unique_ptr<ColetaServico> coleta_;
     std::unique_ptr<DataHoraServico> dataHora_;

@@ -1,6 +1,9 @@
 #include "service/DataHoraServico.h"
 #include "tests/service/ConexaoServicoTeste.h"
 
+#include <ctime>
+#include <thread>
+
 namespace {
 
 const QDateTime Agora(QDate(2026, 12, 16), QTime(12, 0, 0));
@@ -56,10 +59,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DataHoraServico, LeAHoraDoRelogio)
 {
     EXPECT_EQ(DataHoraServico::LeHoraRelogio("16/12/26 12:00:05]00/00/00]00/00/00"),
-              QDateTime(QDate(2026, 12, 16), QTime(12, 0, 5)));
+              QDateTime(QDate(2026, 12, 16), QTime(12, 0, 5), Qt::UTC));
     for (const QByteArray& dados : {QByteArray("16/12/26 12:00"), QByteArray("32/12/26 12:00:05"),
                                     QByteArray("16-12-26 12:00:05"), QByteArray("1a/12/26 12:00:05")})
         EXPECT_FALSE(DataHoraServico::LeHoraRelogio(dados)) << dados.toStdString();
+}
+
+// The computer's time at the offset of its zone, as the C library gives it.
+TEST(DataHoraServico, AgoraLocalNoDesvioDoFusoDoComputador)
+{
+    const QByteArray fusoAntes = qgetenv("TZ");
+    qputenv("TZ", "<-03>3");
+    tzset();
+    QDateTime agora;
+    std::time_t segundos = 0;
+    std::tm local{};
+    // A thread of its own: the offset another thread read this minute is its own.
+    std::thread([&] {
+        agora = DataHoraServico::AgoraLocal();
+        segundos = std::time(nullptr);
+        localtime_r(&segundos, &local);
+    }).join();
+    if (fusoAntes.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", fusoAntes);
+    tzset();
+    EXPECT_EQ(agora.offsetFromUtc(), -3 * 3600);
+    EXPECT_EQ(agora.offsetFromUtc(), local.tm_gmtoff);
+    EXPECT_LE(std::abs(agora.toSecsSinceEpoch() - segundos), 1);
 }
 
 } // namespace

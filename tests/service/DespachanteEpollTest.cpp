@@ -9,8 +9,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +122,51 @@ TEST(DespachanteEpoll, SocketsLidosEEscritosComoNoLacoDoQt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return recebido.size() == 2 + grande.size(); }, 10000));
     aceito->disconnectFromHost();
     EXPECT_TRUE(QTest::qWaitFor([&] { return registro.lidos().contains(QStringLiteral("fim")); }, 5000));
+}
+
+// A socket closed within a pass in which its events changed leaves epoll at once, so a
+// socket opened in the same pass on the same descriptor is watched as any other.
+TEST(DespachanteEpoll, DescritorReusadoNaMesmaPassagemContinuaVigiado)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> aceitos;
+    QObject::connect(&servidor, &QTcpServer::newConnection,
+                     [&] { aceitos << servidor.nextPendingConnection(); });
+    LacoEpoll laco;
+    Registro registro;
+    QTcpSocket* primeiro = nullptr;
+    laco.noLaco([&] {
+        primeiro = new QTcpSocket(&laco.contexto());
+        primeiro->connectToHost(QHostAddress::LocalHost, servidor.serverPort());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aceitos.size() == 1; }, 5000));
+    qintptr descritorPrimeiro = -1;
+    qintptr descritorSegundo = -2;
+    laco.noLaco([&] {
+        descritorPrimeiro = primeiro->socketDescriptor();
+        primeiro->write("x"); // its write notifier on and, once written, off: a change that waits
+        primeiro->flush();
+        primeiro->abort();
+        // Connected outside Qt, so that it takes the lowest free descriptor in this pass.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_port = htons(servidor.serverPort());
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0)
+            return;
+        auto* segundo = new QTcpSocket(&laco.contexto());
+        QObject::connect(segundo, &QTcpSocket::readyRead,
+                         [&registro, segundo] { registro.anota(QString::fromLatin1(segundo->readAll())); });
+        segundo->setSocketDescriptor(fd);
+        descritorSegundo = fd;
+    });
+    EXPECT_EQ(descritorSegundo, descritorPrimeiro);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aceitos.size() == 2; }, 5000));
+    aceitos[1]->write("ola");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return registro.lidos() == QStringList{QStringLiteral("ola")}; }, 5000));
 }
 
 } // namespace
