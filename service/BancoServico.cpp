@@ -1,5 +1,7 @@
 #include "service/BancoServico.h"
 
+#include "core/schema/Gatilhos.h"
+
 #include "core/db/ConexaoPerdida.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
@@ -459,6 +461,22 @@ QList<TListaColaboradores> BancoServico::listaColaboradores(int idColetor)
         lista.GeraLista();
         return lista.ListaColaboradores();
     });
+}
+
+std::optional<qint64> BancoServico::versaoListas()
+{
+    if (!versaoLida_.isValid() || versaoLida_.hasExpired(IdadeFilasMs)) {
+        versaoListas_.reset();
+        versaoLida_.start(); // a failed reading too holds that long
+        try {
+            QSqlQuery& q = ConsultaComIds(*this, Gatilhos::SqlVersaoListas())
+                               .executa(QStringLiteral("ler a versão das listas de colaboradores"));
+            if (q.next())
+                versaoListas_ = q.value(0).toLongLong();
+        } catch (const ErroSistema&) {
+        }
+    }
+    return versaoListas_;
 }
 
 QStringList BancoServico::codigosReferencia(int idColaborador)

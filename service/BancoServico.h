@@ -100,6 +100,10 @@ public:
     // The employee list rule of the clock with the service's words and differences, in
     // one statement.
     QList<TListaColaboradores> listaColaboradores(int idColetor);
+    // The count of the changes to the tables the list rule reads, read again once
+    // IdadeFilasMs old; none when it cannot be read (a database without its table), and
+    // then the lists are built every cycle.
+    std::optional<qint64> versaoListas();
     // The tbreferencia codes of the employee.
     QStringList codigosReferencia(int idColaborador);
     // The clock holds the PIS: its tbcolabrep row gets reenviar 'N', or is inserted so
@@ -170,6 +174,8 @@ private:
     std::unique_ptr<QSqlQuery> texto_;                                   // its statements run as text
     std::unordered_map<int, FilasBiometria> filas_;                      // by clock, the non-empty ones
     QElapsedTimer filasLidas_;
+    std::optional<qint64> versaoListas_;
+    QElapsedTimer versaoLida_;
     std::function<void()> agendaDescarga_;
     std::vector<SemBatidasAdiado> adiados_;
     QString nome_;

@@ -56,12 +56,19 @@ QString ColaboradoresServico::DescricaoOperacao(const QString& operacao)
 
 bool ColaboradoresServico::iniciaCiclo()
 {
-    try {
-        MontaListaColaboradores();
-    } catch (const ErroSistema& e) {
-        conexao_.GravaLog(QStringLiteral("Falha ao montar lista de colaboradores. Mensagem - ") +
-                          e.mensagem());
-        return false;
+    // Read before the build, so that a change committed during it counts as a later one.
+    const std::optional<qint64> versao = conexao_.Banco().versaoListas();
+    if (!versao || versao != versaoSemOperacoes_) {
+        versaoSemOperacoes_.reset();
+        try {
+            MontaListaColaboradores();
+        } catch (const ErroSistema& e) {
+            conexao_.GravaLog(QStringLiteral("Falha ao montar lista de colaboradores. Mensagem - ") +
+                              e.mensagem());
+            return false;
+        }
+        if (listaOperacoes_.isEmpty())
+            versaoSemOperacoes_ = versao;
     }
     if (listaOperacoes_.isEmpty()) {
         conexao_.GravaLog(QStringLiteral("Sem lista de colaboradores para enviar"));

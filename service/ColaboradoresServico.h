@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class TSockThread;
 
 // One pending employee operation of the connected clock.
@@ -26,7 +28,8 @@ struct TOperacao
 // the operation comes back at the next cycle. A deletion refused five times is not sent
 // again for the rest of the connection. Names lose accents, separators and control
 // characters; a PIS, matricula or code holding one is not sent ('FALHA' log row).
-// Every send leaves a tblogenviafunc row.
+// Every send leaves a tblogenviafunc row. A list that came out with nothing to send is
+// built again only once the tables it reads changed (BancoServico::versaoListas).
 class ColaboradoresServico
 {
 public:
@@ -49,5 +52,6 @@ private:
 
     TSockThread& conexao_;
     QList<TOperacao> listaOperacoes_;
-    QHash<int, int> tentativasExclusao_; // sends of a refused deletion, by employee
+    QHash<int, int> tentativasExclusao_;       // sends of a refused deletion, by employee
+    std::optional<qint64> versaoSemOperacoes_; // of the tables, when the last list had nothing to send
 };

@@ -31,11 +31,10 @@ TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& co
       log_(log), tempos_(tempos), portaria_(portaria)
 {
     descarga_.setSingleShot(true);
-    descarga_.setInterval(AtrasoDescargaMs);
     connect(&descarga_, &QTimer::timeout, this, [this] { banco_->descarrega(); });
     banco_->adiaGravacoes([this] {
         if (!descarga_.isActive())
-            descarga_.start();
+            descarga_.start(static_cast<int>(tempos_.esperaAlinhada(0)));
     });
 }
 

@@ -15,8 +15,9 @@
 class QThread;
 
 // A worker thread of the service: one database connection, shared by the clock
-// connections it serves. The writes of cycles with nothing to collect wait on it for
-// up to AtrasoDescargaMs and go together.
+// connections it serves. The writes of cycles with nothing to collect wait on it until
+// the next whole second (at most AtrasoDescargaMs), when its connections due then wake it
+// too, and go together.
 class TrabalhadorServico : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -415,18 +416,16 @@ void TSockThread::agenda()
             return;
     }
     const qint64 proximo = *std::min_element(prazos_.begin(), prazos_.end());
-    timerPasso_.start(static_cast<int>(esperaAlinhada(proximo - agora() + 1)));
+    timerPasso_.start(static_cast<int>(tempos_.esperaAlinhada(proximo - agora() + 1)));
 }
 
-qint64 TSockThread::esperaAlinhada(qint64 espera) const
+qint64 TemposServico::esperaAlinhada(qint64 espera) const
 {
-    // The wait ends on the next whole second of the machine's monotonic clock, which every
-    // connection shares: the connections of a worker due within one second wake it once,
-    // and their requests and answers go together.
-    const qint64 agoraAbsoluto = relogio_.msecsSinceReference() + agora();
-    const qint64 segundo = tempos_.msPorSegundo;
-    const qint64 fim = agoraAbsoluto + std::clamp<qint64>(espera, 0, 24LL * 3600 * 1000);
-    return (fim + segundo - 1) / segundo * segundo - agoraAbsoluto;
+    const qint64 agora = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    const qint64 fim = agora + std::clamp<qint64>(espera, 0, 24LL * 3600 * 1000);
+    return (fim + msPorSegundo - 1) / msPorSegundo * msPorSegundo - agora;
 }
 
 void TSockThread::AbreTempoSincronismo()

@@ -42,6 +42,11 @@ struct TemposServico
     // the rest of the clock's share of the whole interval later, so that from then on the
     // cycles of all clocks fall evenly over the interval.
     double espalhamento = 0.5;
+
+    // `espera` made to end on the next whole second of the machine's monotonic clock, which
+    // every thread shares: the connections and the writes of a worker due within one
+    // second wake it once, and their requests and answers go together.
+    qint64 esperaAlinhada(qint64 espera) const;
 };
 
 // One clock connection of the service, served on its worker's thread: it identifies
@@ -140,7 +145,6 @@ private:
     qint64 agora() const { return relogio_.elapsed(); }
     qint64 intervaloMs() const;
     qint64 folgaMs() const;
-    qint64 esperaAlinhada(qint64 espera) const;
     void defineTempoSincronismo(const QString& tempo);
 
     QTcpSocket* socket_;

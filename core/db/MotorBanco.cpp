@@ -262,11 +262,12 @@ public:
     }
 
 protected:
-    // Table exists, duplicate column, procedure exists, procedure does not exist.
+    // Table exists, duplicate column, duplicate index, procedure exists, procedure does
+    // not exist, trigger exists.
     QStringList codigosJaFeito() const override
     {
         return {QStringLiteral("1050"), QStringLiteral("1060"), QStringLiteral("1061"), QStringLiteral("1304"),
-                QStringLiteral("1305")};
+                QStringLiteral("1305"), QStringLiteral("1359")};
     }
     QStringList codigosTabelaInexistente() const override { return {QStringLiteral("1146")}; }
 };

@@ -4,6 +4,7 @@
 #include "core/db/ErroBanco.h"
 #include "core/db/MotorBanco.h"
 #include "core/schema/Esquema.h"
+#include "core/schema/Gatilhos.h"
 #include "core/schema/Procedimentos.h"
 #include "core/util/Erros.h"
 
@@ -22,7 +23,8 @@ struct Acao
         CriaTabela,
         RemoveProcedimento,
         CriaProcedimento,
-        CriaIndice
+        CriaIndice,
+        CriaVersaoListas
     } tipo;
     QString tabela; // or the procedure, or the index
     QString coluna = {};
@@ -59,6 +61,10 @@ Acao indice(const char* nome)
 {
     return {Acao::CriaIndice, QString::fromLatin1(nome)};
 }
+Acao versaoListas()
+{
+    return {Acao::CriaVersaoListas, QStringLiteral("tbversaolistas")};
+}
 
 const QList<Passo>& passos()
 {
@@ -93,29 +99,32 @@ const QList<Passo>& passos()
           indice("ix_tbcolabcoletorbloq_coletor"), indice("ix_tbempresarep_coletor"),
           indice("ix_tbdeptocoletor_coletor"), indice("ix_tbregistro_colaborador")}}, // lookups
         {22, {indice("ix_tbcolabrep_acao")}}, // the fingerprint queues of every clock at once
+        {23, {versaoListas()}},               // the clock service builds a list again only after a change
     };
     return lista;
 }
 
-// The statement of an action on the engine; empty when it has none there.
-QString sqlDaAcao(const Acao& acao, const MotorBanco& motor)
+// The statements of an action on the engine; none when it has none there.
+QStringList sqlDaAcao(const Acao& acao, const MotorBanco& motor)
 {
     const int tipo = motor.tipo();
     switch (acao.tipo) {
     case Acao::AdicionaColuna:
-        return motor.sqlAdicionaColuna(acao.tabela,
-                                       Esquema::tabela(acao.tabela).coluna(acao.coluna).definicao(tipo));
+        return {motor.sqlAdicionaColuna(acao.tabela,
+                                        Esquema::tabela(acao.tabela).coluna(acao.coluna).definicao(tipo))};
     case Acao::AlteraColuna:
-        return motor.sqlAlteraColuna(acao.tabela,
-                                     Esquema::tabela(acao.tabela).coluna(acao.coluna).definicao(tipo));
+        return {motor.sqlAlteraColuna(acao.tabela,
+                                      Esquema::tabela(acao.tabela).coluna(acao.coluna).definicao(tipo))};
     case Acao::CriaTabela:
-        return Esquema::tabela(acao.tabela).sqlCriacao(tipo);
+        return {Esquema::tabela(acao.tabela).sqlCriacao(tipo)};
     case Acao::RemoveProcedimento:
-        return motor.sqlRemoveProcedimento(acao.tabela);
+        return {motor.sqlRemoveProcedimento(acao.tabela)};
     case Acao::CriaProcedimento:
-        return Procedimentos::TextoCriacao(acao.tabela, tipo);
+        return {Procedimentos::TextoCriacao(acao.tabela, tipo)};
     case Acao::CriaIndice:
-        return Esquema::indice(acao.tabela).sqlCriacao();
+        return {Esquema::indice(acao.tabela).sqlCriacao()};
+    case Acao::CriaVersaoListas:
+        return Gatilhos::CriacaoVersaoListas(tipo);
     }
     return {};
 }
@@ -177,9 +186,9 @@ QStringList InstrucoesDoPasso(int numero, int tipoBanco)
         if (passo.numero != numero || !motor)
             continue;
         for (const Acao& acao : passo.acoes) {
-            const QString sql = sqlDaAcao(acao, *motor);
-            if (!sql.isEmpty())
-                instrucoes << sql;
+            for (const QString& sql : sqlDaAcao(acao, *motor))
+                if (!sql.isEmpty())
+                    instrucoes << sql;
         }
     }
     return instrucoes;

@@ -544,6 +544,15 @@ QList<Tabela> declaracao()
                    Coluna("datahora", "datetime"),
                })
             .criadaNoPasso(20),
+        // Changes to the tables the clock service's employee list rule reads, counted by
+        // the triggers of upgrade step 23 in the row of the writing connection's share: the
+        // sum grows with every change committed.
+        Tabela("tbversaolistas", {"fatia"},
+               {
+                   Coluna("fatia", "int").naoNulo(),
+                   Coluna("versao", "bigint").naoNulo(),
+               })
+            .criadaNoPasso(23),
         Tabela("tbregistro", {"idregistro"},
                {
                    Coluna("idregistro", "int").naoNulo().autoNumero(),

@@ -1,5 +1,7 @@
 #include "tests/service/ConexaoServicoTeste.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // Task A over the fake clock: the list rule of the clock, EU requests and tbcolabrep.
@@ -105,6 +107,40 @@ TEST_F(ColaboradoresServicoTest, IncluiAlteraEExcluiComoORelogioConfirma)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return logEnvios().contains(QStringLiteral("%1/Inclusão/OK/000").arg(edu)); }, 15000));
     EXPECT_EQ(pedidos("EU").value(3), QByteArray("0+EU+00+1+I[55555555555[Edu[0[1[00000000000000000005"));
+}
+
+// A list that came out with nothing to send is not built again until a table it reads
+// changes: with one of them renamed (which no trigger counts) the cycles go on without a
+// failed build; a new authorisation then reaches the clock.
+TEST_F(ColaboradoresServicoTest, ListaSemOperacoesSoEMontadaDeNovoAposUmaMudanca)
+{
+    const int ana = colaborador(QStringLiteral("Ana"), 1, QStringLiteral("11111111111"));
+    autoriza(ana);
+    noRelogio(QStringLiteral("11111111111"), "N");
+    naMemoria(QStringLiteral("11111111111"), QStringLiteral("Ana"), 1);
+    conecta();
+    ASSERT_TRUE(esperaPedidos("RQ", 1));
+    QTest::qWait(2 * BancoServico::IdadeFilasMs); // the count read after the table's last write
+    const int rq = relogio.contaPedidos("RQ");
+    ASSERT_TRUE(esperaPedidos("RQ", rq + 1));
+    banco().executar(QStringLiteral("rename table tbdeptocoletor to tbdeptocoletor_fora"));
+    const auto devolve = [] {
+        QSqlQuery(TesteComBanco::conexao())
+            .exec(QStringLiteral("rename table tbdeptocoletor_fora to tbdeptocoletor"));
+    };
+    const auto aoSair = qScopeGuard(devolve);
+    ASSERT_TRUE(esperaPedidos("RQ", rq + 4));
+    EXPECT_FALSE(textoLog().contains(QStringLiteral("Falha ao montar lista de colaboradores")));
+    EXPECT_TRUE(pedidos("EU").isEmpty());
+
+    const int bruno = colaborador(QStringLiteral("Bruno"), 2, QStringLiteral("22222222222"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return textoLog().contains(QStringLiteral("Falha ao montar lista de colaboradores")); },
+        15000));
+    devolve();
+    autoriza(bruno);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pedidos("EU").isEmpty(); }, 15000));
+    EXPECT_EQ(pedidos("EU"), QList<QByteArray>{"0+EU+00+1+I[22222222222[Bruno[0[1[00000000000000000002"});
 }
 
 struct CasoExclusao

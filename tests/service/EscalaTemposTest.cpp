@@ -1,5 +1,6 @@
 #include "service/EscalaTempos.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 TEST(EscalaTempos, SoUmFatorEntreZeroEUmEncurtaOsTempos)
@@ -10,9 +11,9 @@ TEST(EscalaTempos, SoUmFatorEntreZeroEUmEncurtaOsTempos)
         double fator;
         bool aviso;
     } casos[] = {
-        {"", 1, false},     {"1", 1, false},   {"0.02", 0.02, false}, {"1e-3", 0.001, false},
-        {"0", 1, true},     {"-0.5", 1, true}, {"1.5", 1, true},      {"abc", 1, true},
-        {"0,5", 1, true},   {"nan", 1, true},  {"inf", 1, true},      {" ", 1, true},
+        {"", 1, false},   {"1", 1, false},   {"0.02", 0.02, false}, {"1e-3", 0.001, false},
+        {"0", 1, true},   {"-0.5", 1, true}, {"1.5", 1, true},      {"abc", 1, true},
+        {"0,5", 1, true}, {"nan", 1, true},  {"inf", 1, true},      {" ", 1, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -35,4 +36,30 @@ TEST(EscalaTempos, UmSegundoDuraAoMenosUmMilissegundo)
     EXPECT_EQ(escalado.silencioMs, padrao.silencioMs);
     EXPECT_EQ(escalado.prazoIdentificacaoMs, padrao.prazoIdentificacaoMs);
     EXPECT_EQ(escalado.tempoSincronismo, padrao.tempoSincronismo);
+}
+
+// A wait ends on a whole second of the monotonic clock, never before it was asked to.
+TEST(EscalaTempos, EsperaAlinhadaTerminaNumSegundoInteiro)
+{
+    const auto agora = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    for (const int msPorSegundo : {1000, 30, 1}) {
+        TemposServico tempos;
+        tempos.msPorSegundo = msPorSegundo;
+        for (const qint64 espera : {0, 1, 29, 999, 1000, 1500, 90000}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 ms por segundo, espera %2").arg(msPorSegundo).arg(espera).toStdString());
+            const qint64 antes = agora();
+            const qint64 alinhada = tempos.esperaAlinhada(espera);
+            const qint64 depois = agora();
+            EXPECT_GE(alinhada, espera);
+            EXPECT_LT(alinhada, espera + msPorSegundo);
+            // The end, seen from either side of the call, is a whole second.
+            EXPECT_TRUE((antes + alinhada) % msPorSegundo == 0 || (depois + alinhada) % msPorSegundo == 0 ||
+                        depois - antes > 1);
+        }
+    }
 }

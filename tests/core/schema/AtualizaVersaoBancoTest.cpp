@@ -2,6 +2,7 @@
 #include "core/Globais.h"
 #include "core/db/ErroBanco.h"
 #include "core/schema/Esquema.h"
+#include "core/schema/Gatilhos.h"
 #include "core/schema/TdmCriaBanco.h"
 #include "tests/core/schema/EsquemaEsperado.h"
 #include "tests/support/BancoTeste.h"
@@ -229,4 +230,52 @@ TEST(AtualizaVersaoBanco, NumerosDoRegistro7xDeUmBancoAntigoSaoAlargados)
     EXPECT_EQ(
         banco.linhas(QStringLiteral("select concat_ws('|', flag, fonteentrada, tiponegado) from tbregistro")),
         QStringList{QStringLiteral("12|-2147483648|2147483647")});
+}
+
+// Every insert, update and delete of a table the clock service's list rule reads moves
+// the count of tbversaolistas, whichever connection writes it.
+TEST(AtualizaVersaoBanco, GatilhosContamCadaEscritaDasTabelasDaLista)
+{
+    BancoTeste banco(QStringLiteral("versaolistas"));
+    criaSemAtualizar(banco.conexao());
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    const auto versao = [&] { return banco.linhas(Gatilhos::SqlVersaoListas()).value(0).toLongLong(); };
+    const struct
+    {
+        const char* tabela;
+        const char* insere;
+        const char* altera;
+    } casos[] = {
+        {"tbcolaborador", "(nome) values ('X')", "nome = 'Y'"},
+        {"tbcoletor", "(descricao) values ('X')", "descricao = 'Y'"},
+        {"tbcolabcoletor", "(idcolaborador, idcoletor) values (1, 1)", "idcoletor = 2"},
+        {"tbcolabcoletorbloq", "(idcolaborador, idcoletor) values (1, 1)", "idcoletor = 2"},
+        {"tbdeptocoletor", "(iddepto, idcoletor) values (1, 1)", "idcoletor = 2"},
+        {"tbempresarep", "(idempresa, idcoletor) values (1, 1)", "idcoletor = 2"},
+        {"tbcolabrep", "(pis, codigocoletor) values ('1', '1')", "codigocoletor = '2'"},
+    };
+    ASSERT_EQ(std::size(casos), Gatilhos::TabelasDaListaDeColaboradores().size());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString tabela = QString::fromLatin1(c.tabela);
+        for (const QString& sql : {QStringLiteral("insert into %1 %2").arg(tabela, QLatin1String(c.insere)),
+                                   QStringLiteral("update %1 set %2").arg(tabela, QLatin1String(c.altera)),
+                                   QStringLiteral("delete from %1").arg(tabela)}) {
+            const qint64 antes = versao();
+            banco.executar(sql);
+            EXPECT_GT(versao(), antes) << sql.toStdString();
+        }
+    }
+    // Another connection's writes count in its own share.
+    const qint64 antes = versao();
+    {
+        QSqlDatabase outra = banco.novaConexao(QStringLiteral("versaolistas_outra"));
+        QSqlQuery q(outra);
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao) values ('Z')")))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("versaolistas_outra"));
+    EXPECT_GT(versao(), antes);
+    EXPECT_LE(banco.linhas(QStringLiteral("select fatia from tbversaolistas")).size(),
+              Gatilhos::FatiasVersaoListas);
 }

@@ -19,8 +19,13 @@ class BancoNovo : public TesteComEsquema
 TEST_F(BancoNovo, TabelasColunasTiposEChavesComoNoEsquema)
 {
     const auto obtido = EsquemaDoBanco(conexao());
-    EXPECT_EQ(obtido.size(), 55);
+    EXPECT_EQ(obtido.size(), 56);
     ComparaEsquemas(EsquemaEsperado(), obtido);
+    // The triggers that count the changes the clock service's lists depend on.
+    EXPECT_EQ(LinhasDaConsulta(conexao(), QStringLiteral("select count(*) from information_schema.triggers "
+                                                         "where trigger_schema = database() and "
+                                                         "action_statement like '%tbversaolistas%'")),
+              QStringList{QStringLiteral("21")});
 }
 
 TEST_F(BancoNovo, UnicaChaveEstrangeiraNenhumIndiceAlemDasChavesENenhumValorPadrao)

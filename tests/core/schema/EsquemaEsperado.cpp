@@ -583,6 +583,9 @@ tbunidade: pk(idunidade)
 tbversao: pk(numeroversao)
   numeroversao int(11) not null
   dataatualizacao datetime
+tbversaolistas: pk(fatia)
+  fatia int(11) not null
+  versao bigint(20) not null
 tmprel01: pk(id)
   id int(11) not null auto_increment
   coluna1 varchar(200)

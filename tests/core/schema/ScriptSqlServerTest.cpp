@@ -1,6 +1,7 @@
 #include "core/Globais.h"
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/Esquema.h"
+#include "core/schema/Gatilhos.h"
 #include "core/schema/Procedimentos.h"
 #include "core/util/Erros.h"
 
@@ -150,6 +151,30 @@ TEST(ScriptSqlServer, IndicesDosPassos21E22IguaisEmTodosOsMotores)
     // Names Oracle before 12.2 also takes.
     for (const Esquema::Indice& i : Esquema::Indices())
         EXPECT_LE(i.nome.size(), 30) << i.nome.toStdString();
+}
+
+// The count of changes comes with its triggers, or not at all: a count nothing moves would
+// keep the clock service from ever building a list again.
+TEST(ScriptSqlServer, VersaoDasListasSoComSeusGatilhos)
+{
+    const QStringList mysql = InstrucoesDoPasso(23, TiposBanco::MySQL);
+    ASSERT_EQ(mysql.size(), 1 + 3 * Gatilhos::TabelasDaListaDeColaboradores().size());
+    EXPECT_TRUE(mysql[0].startsWith(QStringLiteral("create table tbversaolistas (")));
+    EXPECT_EQ(mysql[1],
+              QStringLiteral("create trigger tg_tbcolaborador_i after insert on tbcolaborador for each "
+                             "row insert into tbversaolistas (fatia, versao) values (connection_id() % "
+                             "16, 1) on duplicate key update versao = versao + 1"));
+    const QStringList sqlServer = InstrucoesDoPasso(23, TiposBanco::SqlServer);
+    ASSERT_EQ(sqlServer.size(), 1 + Gatilhos::TabelasDaListaDeColaboradores().size());
+    EXPECT_TRUE(sqlServer[0].startsWith(QStringLiteral("create table tbversaolistas (fatia int NOT NULL, ")));
+    for (const QString& gatilho : sqlServer.mid(1)) {
+        EXPECT_TRUE(
+            gatilho.contains(QStringLiteral(" after insert, update, delete as\nbegin\n  set nocount on;")))
+            << gatilho.toStdString();
+        EXPECT_TRUE(gatilho.contains(QStringLiteral("merge tbversaolistas with (holdlock)")));
+        EXPECT_TRUE(gatilho.contains(QStringLiteral("@@spid % 16")));
+    }
+    EXPECT_TRUE(InstrucoesDoPasso(23, TiposBanco::Oracle).isEmpty());
 }
 
 TEST(ScriptSqlServer, ProcedimentosNaFormaDoMotor)
