@@ -263,9 +263,12 @@ void BM_Drennic(benchmark::State& state)
             Conta(QStringLiteral("select count(*) from information_schema.processlist where db = '%1'")
                       .arg(NomeBanco)) -
             1;
-        // Idle: every task's second cycle, with nothing to collect, has begun one interval
-        // after its first (the first ones start 20 s to half an interval after connecting).
-        Espera([] { return false; }, std::max<qint64>(2000, intervaloMs + 60000 - desdeConexao.elapsed()));
+        // The steady state: every task's third cycle has begun, two intervals after its first
+        // (the first ones start 20 s to half an interval after connecting). The first cycle
+        // collects and sends the employee; the second builds the lists again after the
+        // changes of the first ones; from the third on nothing changes.
+        Espera([] { return false; },
+               std::max<qint64>(2000, 2 * intervaloMs + 60000 - desdeConexao.elapsed()));
         const auto estado = [](const char* variavel) {
             return Conta(QStringLiteral("select variable_value from information_schema.global_status "
                                         "where variable_name = '%1'")
