@@ -16,8 +16,8 @@ class QThread;
 
 // A worker thread of the service: one database connection, shared by the clock
 // connections it serves. The writes of cycles with nothing to collect wait on it until
-// the next whole second (at most AtrasoDescargaMs), when its connections due then wake it
-// too, and go together.
+// the connections' next wake-up (TemposServico::esperaAlinhada, at most AtrasoDescargaMs),
+// and go together.
 class TrabalhadorServico : public QObject
 {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
     // In the worker's thread: close every connection and the database.
     void encerra();
 
-    static constexpr int AtrasoDescargaMs = 1000;
+    static constexpr int AtrasoDescargaMs = TemposServico::SegundosPorPasso * 1000;
 
 private:
     std::unique_ptr<BancoServico> banco_;

@@ -424,8 +424,9 @@ qint64 TemposServico::esperaAlinhada(qint64 espera) const
     const qint64 agora = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
+    const qint64 passo = static_cast<qint64>(SegundosPorPasso) * msPorSegundo;
     const qint64 fim = agora + std::clamp<qint64>(espera, 0, 24LL * 3600 * 1000);
-    return (fim + msPorSegundo - 1) / msPorSegundo * msPorSegundo - agora;
+    return (fim + passo - 1) / passo * passo - agora;
 }
 
 void TSockThread::AbreTempoSincronismo()

@@ -43,10 +43,11 @@ struct TemposServico
     // cycles of all clocks fall evenly over the interval.
     double espalhamento = 0.5;
 
-    // `espera` made to end on the next whole second of the machine's monotonic clock, which
-    // every thread shares: the connections and the writes of a worker due within one
-    // second wake it once, and their requests and answers go together.
+    // `espera` made to end on the next multiple of SegundosPorPasso seconds of the machine's
+    // monotonic clock, which every thread shares: the connections and the writes of a
+    // worker due within that span wake it once, and their requests and answers go together.
     qint64 esperaAlinhada(qint64 espera) const;
+    static constexpr int SegundosPorPasso = 2;
 };
 
 // One clock connection of the service, served on its worker's thread: it identifies

@@ -38,8 +38,8 @@ TEST(EscalaTempos, UmSegundoDuraAoMenosUmMilissegundo)
     EXPECT_EQ(escalado.tempoSincronismo, padrao.tempoSincronismo);
 }
 
-// A wait ends on a whole second of the monotonic clock, never before it was asked to.
-TEST(EscalaTempos, EsperaAlinhadaTerminaNumSegundoInteiro)
+// A wait ends on a whole step of the monotonic clock, never before it was asked to.
+TEST(EscalaTempos, EsperaAlinhadaTerminaNumPassoInteiro)
 {
     const auto agora = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -49,16 +49,17 @@ TEST(EscalaTempos, EsperaAlinhadaTerminaNumSegundoInteiro)
     for (const int msPorSegundo : {1000, 30, 1}) {
         TemposServico tempos;
         tempos.msPorSegundo = msPorSegundo;
-        for (const qint64 espera : {0, 1, 29, 999, 1000, 1500, 90000}) {
+        const qint64 passo = TemposServico::SegundosPorPasso * msPorSegundo;
+        for (const qint64 espera : {0, 1, 29, 999, 1000, 1500, 2000, 90000}) {
             SCOPED_TRACE(
                 QStringLiteral("%1 ms por segundo, espera %2").arg(msPorSegundo).arg(espera).toStdString());
             const qint64 antes = agora();
             const qint64 alinhada = tempos.esperaAlinhada(espera);
             const qint64 depois = agora();
             EXPECT_GE(alinhada, espera);
-            EXPECT_LT(alinhada, espera + msPorSegundo);
-            // The end, seen from either side of the call, is a whole second.
-            EXPECT_TRUE((antes + alinhada) % msPorSegundo == 0 || (depois + alinhada) % msPorSegundo == 0 ||
+            EXPECT_LT(alinhada, espera + passo);
+            // The end, seen from either side of the call, is a whole step.
+            EXPECT_TRUE((antes + alinhada) % passo == 0 || (depois + alinhada) % passo == 0 ||
                         depois - antes > 1);
         }
     }
