@@ -471,8 +471,8 @@ std::optional<qint64> BancoServico::versaoListas()
         try {
             QSqlQuery& q = ConsultaComIds(*this, Gatilhos::SqlVersaoListas())
                                .executa(QStringLiteral("ler a versão das listas de colaboradores"));
-            if (q.next())
-                versaoListas_ = q.value(0).toLongLong();
+            if (q.next() && q.value(0).toInt() >= Gatilhos::PassoVersaoListas)
+                versaoListas_ = q.value(1).toLongLong();
         } catch (const ErroSistema&) {
         }
     }

@@ -101,8 +101,8 @@ public:
     // one statement.
     QList<TListaColaboradores> listaColaboradores(int idColetor);
     // The count of the changes to the tables the list rule reads, read again once
-    // IdadeFilasMs old; none when it cannot be read (a database without its table), and
-    // then the lists are built every cycle.
+    // IdadeFilasMs old; none when it cannot be read or cannot be trusted (a database
+    // without its table or its triggers), and then the lists are built every cycle.
     std::optional<qint64> versaoListas();
     // The tbreferencia codes of the employee.
     QStringList codigosReferencia(int idColaborador);

@@ -99,7 +99,7 @@ const QList<Passo>& passos()
           indice("ix_tbcolabcoletorbloq_coletor"), indice("ix_tbempresarep_coletor"),
           indice("ix_tbdeptocoletor_coletor"), indice("ix_tbregistro_colaborador")}}, // lookups
         {22, {indice("ix_tbcolabrep_acao")}}, // the fingerprint queues of every clock at once
-        {23, {versaoListas()}},               // the clock service builds a list again only after a change
+        {Gatilhos::PassoVersaoListas, {versaoListas()}},               // the clock service builds a list again only after a change
     };
     return lista;
 }

@@ -1,5 +1,6 @@
 #include "core/schema/Esquema.h"
 
+#include "core/schema/Gatilhos.h"
 #include "core/util/Erros.h"
 #include "core/util/SenhaHash.h"
 
@@ -552,7 +553,7 @@ QList<Tabela> declaracao()
                    Coluna("fatia", "int").naoNulo(),
                    Coluna("versao", "bigint").naoNulo(),
                })
-            .criadaNoPasso(23),
+            .criadaNoPasso(Gatilhos::PassoVersaoListas),
         Tabela("tbregistro", {"idregistro"},
                {
                    Coluna("idregistro", "int").naoNulo().autoNumero(),

@@ -58,7 +58,8 @@ QStringList CriacaoVersaoListas(int tipoBanco)
 
 QString SqlVersaoListas()
 {
-    return QStringLiteral("select coalesce(sum(versao), 0) from tbversaolistas");
+    return QStringLiteral("select (select max(numeroversao) from tbversao), coalesce(sum(versao), 0) "
+                          "from tbversaolistas");
 }
 
 } // namespace Gatilhos

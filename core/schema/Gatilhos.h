@@ -11,6 +11,8 @@
 namespace Gatilhos {
 
 inline constexpr int FatiasVersaoListas = 16;
+// The upgrade step that creates tbversaolistas and its triggers.
+inline constexpr int PassoVersaoListas = 23;
 
 // The tables the employee list rule reads.
 const QStringList& TabelasDaListaDeColaboradores();
@@ -24,7 +26,9 @@ QStringList TextoCriacao(const QString& tabela, int tipoBanco);
 // without the triggers, where a count that never moved would hide every change.
 QStringList CriacaoVersaoListas(int tipoBanco);
 
-// The total of the changes counted so far.
+// The database's version and the total of the changes counted so far, in one row. The
+// total counts only from version PassoVersaoListas on: before, the step may have stopped
+// after the table and before some of its triggers.
 QString SqlVersaoListas();
 
 } // namespace Gatilhos

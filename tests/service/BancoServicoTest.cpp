@@ -1,8 +1,11 @@
 #include "service/BancoServico.h"
 
+#include "core/schema/AtualizaVersaoBanco.h"
+#include "core/schema/Gatilhos.h"
 #include "core/util/Erros.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -185,6 +188,27 @@ TEST_F(BancoServicoTest, FilasDeTodosOsRelogiosNumaLeituraQueValeUmSegundo)
     QThread::msleep(BancoServico::IdadeFilasMs + 10);
     EXPECT_EQ(filas(9), Filas(0, 1));
     EXPECT_EQ(filas(7), Filas(2, 0));
+}
+
+// The count is trusted only in a database whose upgrade made the table and every
+// trigger: one stopped within that step has the table and not all its triggers.
+TEST_F(BancoServicoTest, VersaoDasListasSoDeUmBancoComOPassoCompleto)
+{
+    BancoServico servico(QStringLiteral("servico"), banco().parametros(), QStringLiteral("now()"));
+    const std::optional<qint64> completo = servico.versaoListas();
+    ASSERT_TRUE(completo);
+    banco().executar(QStringLiteral("insert into tbcoletor (descricao) values ('MUDOU')"));
+    EXPECT_EQ(servico.versaoListas(), completo); // read again only once a second old
+    QThread::msleep(BancoServico::IdadeFilasMs + 10);
+    EXPECT_GT(servico.versaoListas().value_or(0), *completo);
+
+    banco().executar(
+        QStringLiteral("update tbversao set numeroversao = %1").arg(Gatilhos::PassoVersaoListas - 1));
+    const auto volta = qScopeGuard([] {
+        banco().executar(QStringLiteral("update tbversao set numeroversao = %1").arg(UltimaVersaoBanco));
+    });
+    QThread::msleep(BancoServico::IdadeFilasMs + 10);
+    EXPECT_FALSE(servico.versaoListas());
 }
 
 TEST_F(BancoServicoTest, PrimeiroNsrFaltanteSegueARegraInteira)

@@ -239,7 +239,11 @@ TEST(AtualizaVersaoBanco, GatilhosContamCadaEscritaDasTabelasDaLista)
     BancoTeste banco(QStringLiteral("versaolistas"));
     criaSemAtualizar(banco.conexao());
     EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
-    const auto versao = [&] { return banco.linhas(Gatilhos::SqlVersaoListas()).value(0).toLongLong(); };
+    const auto versao = [&] {
+        return banco.linhas(QStringLiteral("select coalesce(sum(versao), 0) from tbversaolistas"))
+            .value(0)
+            .toLongLong();
+    };
     const struct
     {
         const char* tabela;
