@@ -129,7 +129,13 @@ signals:
     void finalizada();
 
 private:
+    // Runs the handler of an event of the connection; an error escaping it ends the
+    // connection.
+    void evento(void (TSockThread::*trata)());
     void leBytes();
+    // Logs what the buffer dropped; a peer not yet admitted that sent more than an
+    // identification answer is closed.
+    void descartados();
     void trataQuadro(const QByteArray& payload, const QByteArray& quadro);
     void TrataResposta(const QByteArray& payload);
     void respostaIdentificacao(const QByteArray& dados);
