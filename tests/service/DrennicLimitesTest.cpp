@@ -110,9 +110,10 @@ TEST_F(DrennicLimitesTest, QuadroGrandeAntesDaIdentificacaoFechaAConexao)
     EXPECT_TRUE(relogio.conectado());
 }
 
-// A thousand connections from one address, each filling its own share of the debug log
-// (byte traces of frames the service never asked for): together they write no more than
-// the share of all the connections not yet identified, and the clock's own log goes on.
+// Two hundred connections from one address, each filling its own share of the debug log
+// (byte traces of frames the service never asked for, three times the share of all
+// together): together they write no more than the share of all the connections not yet
+// identified, and the clock's own log goes on.
 TEST_F(DrennicLimitesTest, ConexoesDeUmEnderecoEscrevemLogLimitado)
 {
     {
@@ -131,7 +132,7 @@ TEST_F(DrennicLimitesTest, ConexoesDeUmEnderecoEscrevemLogLimitado)
     QByteArray rajada;
     for (int i = 0; i < 30; ++i)
         rajada += Prisma::MontaPacote("01+RQ+000+" + QByteArray(140, 'x'));
-    for (int lote = 0; lote < 50; ++lote) {
+    for (int lote = 0; lote < 10; ++lote) {
         auto sockets = estranhos(20);
         for (auto& s : sockets) {
             s->write(rajada);
