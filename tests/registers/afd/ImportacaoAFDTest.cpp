@@ -55,13 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCabecalho{"layout1510", cabecalho(QStringLiteral("12345678000190"), {}).toLatin1(), Rep1510},
         CasoCabecalho{"layout671", cabecalho671(QStringLiteral("12345678000190")).toLatin1(), Rep671},
-        CasoCabecalho{"curto", cabecalho(QStringLiteral("12345678000190"), {}).left(200).toLatin1(), std::nullopt},
+        CasoCabecalho{"curto", cabecalho(QStringLiteral("12345678000190"), {}).left(200).toLatin1(),
+                      std::nullopt},
         CasoCabecalho{"semCabecalho", ponto(1).toLatin1(), std::nullopt},
-        CasoCabecalho{"repEmBranco", cabecalho(QStringLiteral("1"), {}, QString(17, u' ')).toLatin1(), std::nullopt},
-        CasoCabecalho{"repZerado", cabecalho671(QStringLiteral("1"), QString(17, u'0')).toLatin1(), std::nullopt},
+        CasoCabecalho{"repEmBranco", cabecalho(QStringLiteral("1"), {}, QString(17, u' ')).toLatin1(),
+                      std::nullopt},
+        CasoCabecalho{"repZerado", cabecalho671(QStringLiteral("1"), QString(17, u'0')).toLatin1(),
+                      std::nullopt},
         CasoCabecalho{"vazio", QByteArray(), std::nullopt},
         CasoCabecalho{"nsrZeradoDeOutroTipo",
-                      (QStringLiteral("0000000003") + cabecalho(QStringLiteral("12345678000190"), {}).mid(10)).toLatin1(),
+                      (QStringLiteral("0000000003") + cabecalho(QStringLiteral("12345678000190"), {}).mid(10))
+                          .toLatin1(),
                       std::nullopt}));
 
 TEST_P(CabecalhoTest, NumeroREPDoCabecalho)
@@ -373,14 +377,18 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
          0,
          {ponto(1), ponto(700000000), ponto(2), ponto(800000000)},
          {{3, salto(700000000, 1, 6)}, {5, salto(800000000, 2, 6)}}},
-        {"nsrZeradoForaDoCabecalho", 0, {ponto(1), ponto(0), ponto(2)}, {{3, QStringLiteral("sem NSR válido")}}},
+        {"nsrZeradoForaDoCabecalho",
+         0,
+         {ponto(1), ponto(0), ponto(2)},
+         {{3, QStringLiteral("sem NSR válido")}}},
     };
     for (const CasoSequencia& caso : casos) {
         SCOPED_TRACE(caso.nome);
         banco().executar(QStringLiteral("delete from tbafd"));
         QStringList esperadas;
         if (caso.armazenado > 0) {
-            GravaRegistrosAFD(conexao(), relogio).grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
+            GravaRegistrosAFD(conexao(), relogio)
+                .grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
             esperadas << ponto(caso.armazenado);
         }
         QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {})};
@@ -397,10 +405,12 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
         ASSERT_EQ(mensagens.caixas().size(), 2);
         EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
         const QString aviso = mensagens.caixas().at(0).texto;
-        EXPECT_TRUE(aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(caso.recusadas.size())))
+        EXPECT_TRUE(
+            aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(caso.recusadas.size())))
             << aviso.toStdString();
         for (auto recusada = caso.recusadas.cbegin(); recusada != caso.recusadas.cend(); ++recusada)
-            EXPECT_TRUE(aviso.split(u'\n').contains(QStringLiteral("Linha %1: %2").arg(recusada.key()).arg(recusada.value())))
+            EXPECT_TRUE(aviso.split(u'\n').contains(
+                QStringLiteral("Linha %1: %2").arg(recusada.key()).arg(recusada.value())))
                 << aviso.toStdString();
         EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
     }
@@ -424,7 +434,8 @@ TEST_F(ImportacaoAFDTest, LacunasDoRelogioEArquivoQueComecaAdiantadoEntramInteir
         banco().executar(QStringLiteral("delete from tbafd"));
         QStringList esperadas = caso.registros;
         if (caso.armazenado > 0) {
-            GravaRegistrosAFD(conexao(), relogio).grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
+            GravaRegistrosAFD(conexao(), relogio)
+                .grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
             esperadas << ponto(caso.armazenado);
         }
         MensagensRoteirizadas mensagens;

@@ -159,6 +159,7 @@ TEST_F(InatividadeColaboradoresTest, CorteNoDiaEmQueComecaOHorarioDeVerao)
     QStringList linhas;
     for (const InatividadeColaboradores::Linha& l :
          InatividadeColaboradores(conexao()).Lista(45, corte.addDays(45)))
-        linhas << QStringLiteral("%1 %2 %3/%4").arg(l.descricao, l.nome).arg(l.idcoletor).arg(l.idcolaborador);
+        linhas
+            << QStringLiteral("%1 %2 %3/%4").arg(l.descricao, l.nome).arg(l.idcoletor).arg(l.idcolaborador);
     EXPECT_EQ(linhas, QStringList({"C SETE PONTO NA VESPERA 3/32", "C SETE SEM PONTO 3/30"}));
 }

@@ -65,11 +65,11 @@ TEST(FeriadosAcesso7x, BloqueioNoDiaEmQueComecaOHorarioDeVerao)
 {
     const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
     const QDate dia(2018, 11, 4);
-    for (const QVariant& valor :
-         {QVariant(dia), QVariant(QDateTime(dia, QTime(0, 0))), QVariant(QStringLiteral("2018-11-04 00:00:00"))}) {
+    for (const QVariant& valor : {QVariant(dia), QVariant(QDateTime(dia, QTime(0, 0))),
+                                  QVariant(QStringLiteral("2018-11-04 00:00:00"))}) {
         SCOPED_TRACE(valor.typeName());
-        const SItemAcesso item = ItemAcesso({{QStringLiteral("bloqueioini"), valor},
-                                             {QStringLiteral("bloqueiofim"), valor}});
+        const SItemAcesso item =
+            ItemAcesso({{QStringLiteral("bloqueioini"), valor}, {QStringLiteral("bloqueiofim"), valor}});
         EXPECT_TRUE(item.bloqueioIni.isValid());
         EXPECT_EQ(item.bloqueioIni.date(), dia);
         EXPECT_EQ(item.bloqueioFim.date(), dia);
