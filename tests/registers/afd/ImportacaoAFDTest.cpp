@@ -402,7 +402,9 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
         importa(grava(linhas));
         std::sort(esperadas.begin(), esperadas.end());
         EXPECT_EQ(armazenadas(relogio), esperadas);
-        ASSERT_EQ(mensagens.caixas().size(), 2);
+        EXPECT_EQ(mensagens.caixas().size(), 2);
+        if (mensagens.caixas().size() != 2)
+            continue;
         EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
         const QString aviso = mensagens.caixas().at(0).texto;
         EXPECT_TRUE(
