@@ -109,22 +109,23 @@ void Entrega(const Descritor& arquivo, const QString& caminho, gid_t grupo, mode
             QStringLiteral("Não foi possível ajustar o dono e as permissões de %1: %2").arg(caminho, Erro()));
 }
 
-// The program and its folder become root's, writable by root only; sistema.ini, when
-// there, root's and readable by the group `grupo`. Each is opened without following a
-// link and changed through its descriptor; nothing is changed unless all three pass.
+// The program becomes root's (0755), its folder root's and open to the group `grupo`
+// alone (0750), and sistema.ini, when there, root's and readable by that group (0640).
+// Each is opened without following a link and changed through its descriptor; nothing
+// is changed unless all three pass.
 void ProtegePasta(const QString& programa, gid_t grupo)
 {
     const QFileInfo info(programa);
     const QString pasta = info.absolutePath();
     const Descritor dir(
         ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const struct stat stPasta = Exige(dir, pasta, S_IFDIR);
+    Exige(dir, pasta, S_IFDIR);
     const auto abre = [&](const QString& nome) {
         return Descritor(::openat(dir.fd(), QFile::encodeName(nome).constData(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     };
     const Descritor executavel = abre(info.fileName());
-    const struct stat stPrograma = Exige(executavel, info.absoluteFilePath(), S_IFREG);
+    Exige(executavel, info.absoluteFilePath(), S_IFREG);
 
     const QString ini = QDir(pasta).filePath(QStringLiteral("sistema.ini"));
     const Descritor configuracao = abre(QStringLiteral("sistema.ini"));
@@ -139,8 +140,8 @@ void ProtegePasta(const QString& programa, gid_t grupo)
                 "%1 tem outros nomes (link físico): coloque na pasta do serviço um arquivo só dela.")
                 .arg(ini));
 
-    Entrega(dir, pasta, 0, stPasta.st_mode & 0755);
-    Entrega(executavel, info.absoluteFilePath(), 0, stPrograma.st_mode & 0755);
+    Entrega(dir, pasta, grupo, 0750);
+    Entrega(executavel, info.absoluteFilePath(), 0, 0755);
     if (temIni)
         Entrega(configuracao, ini, grupo, 0640);
 }

@@ -6,8 +6,8 @@
 // The systemd unit of the service: "/INSTALL" writes it and enables it, "/UNINSTALL"
 // disables and removes it. The service runs as a system user of its own
 // (UsuarioServico, created by "/INSTALL" when missing) that may read its program and
-// sistema.ini and write only in the unit's logs folder (PastaLogs); the program and its
-// folder stay root's. systemctl and useradd are started by absolute path with their
+// sistema.ini and write only in the unit's logs folder (PastaLogs); the program, its
+// folder and sistema.ini are root's. systemctl and useradd are started by absolute path with their
 // arguments.
 namespace InstalacaoServico {
 
@@ -44,9 +44,9 @@ struct Ferramentas
     QString useradd = QStringLiteral("/usr/sbin/useradd");
 };
 
-// Makes the program and its folder root's and not writable by others, and sistema.ini
-// root's, readable by the group `usuario` only (0640); links are never followed, and a
-// sistema.ini that is a link (symbolic or hard) is refused. Then writes the unit and
+// Makes the program root's (0755), its folder root's and open to the group `usuario`
+// alone (0750), and sistema.ini root's, readable by that group only (0640); links are
+// never followed, and a sistema.ini that is a link (symbolic or hard) is refused. Then writes the unit and
 // enables it. Throw ErroSistema naming the file or the call that failed.
 void Instala(const QString& pastaUnidades, const QString& programa, const Ferramentas& ferramentas,
              const QString& usuario = UsuarioServico);

@@ -186,8 +186,8 @@ protected:
 
 } // namespace
 
-// The program and its folder are root's and writable by root only; sistema.ini is root's
-// and readable by the service's group, by no one else.
+// The program and its folder are root's and writable by root only, the folder open to the
+// service's group alone; sistema.ini is root's and readable by that group, by no one else.
 TEST_F(InstalacaoComDonos, ProgramaEPastaDoRootConfiguracaoLegivelPeloGrupo)
 {
     QFile configuracao(ini);
@@ -206,7 +206,7 @@ TEST_F(InstalacaoComDonos, ProgramaEPastaDoRootConfiguracaoLegivelPeloGrupo)
         uid_t dono;
         gid_t grupo;
         mode_t modo;
-    } esperados[] = {{pasta, 0, 0, 0755}, {programa, 0, 0, 0755}, {ini, 0, grupoDaemon, 0640}};
+    } esperados[] = {{pasta, 0, grupoDaemon, 0750}, {programa, 0, 0, 0755}, {ini, 0, grupoDaemon, 0640}};
     for (const auto& e : esperados) {
         const struct stat st = Estado(e.caminho);
         EXPECT_EQ(st.st_uid, e.dono) << e.caminho.toStdString();
