@@ -57,7 +57,8 @@ QString SemEspecificadores(QString caminho)
     return caminho.replace(u'%', QStringLiteral("%%"));
 }
 
-// A program inside a home folder can only be read there.
+// Whether `pasta` lies in the home folders ProtectHome=yes hides (the unit makes them
+// read-only instead).
 bool EmPastaPessoal(const QString& pasta)
 {
     for (const QLatin1String raiz :
