@@ -1,55 +1,27 @@
-#include "tests/agents/ProgramasAgentesTeste.h"
+#include "tests/agents/QuillomProgramaTeste.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
-#include "tests/support/Arquivos.h"
-#include "tests/support/EsquemaTeste.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-// quillom run from a folder of its own against a Prisma clock one of whose records
-// carries a wrong NSR.
-class QuillomNsrErradoTest : public TesteComEsquema
+// quillom against a Prisma clock one of whose records carries a wrong NSR.
+class QuillomNsrErradoTest : public QuillomProgramaTeste
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(pasta.isValid());
-        programa = pasta.filePath(QStringLiteral("quillom"));
-        ASSERT_TRUE(QFile::copy(ProgramaConstruido(QStringLiteral("quillom")), programa));
-        GravaIniAgente(pasta.path(), banco());
-    }
-
     // Runs it for a new schedule of the clock; its exit code.
-    int executa(int idColetor)
+    int executaAgendamento(int idColetor)
     {
         QSqlQuery q(conexao());
         EXPECT_TRUE(
             q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
                                   "values (%1, now(), curdate(), 'EXECUTADO')")
                        .arg(idColetor)));
-        QProcess processo;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        processo.setProcessEnvironment(ambiente);
-        processo.start(programa, {q.lastInsertId().toString()});
-        EXPECT_TRUE(processo.waitForStarted());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processo.state() == QProcess::NotRunning; }, 60000));
-        return processo.exitCode();
+        return executa({q.lastInsertId().toString()});
     }
 
     QString valor(const QString& sql) { return banco().linhas(sql).value(0); }
-
-    QTemporaryDir pasta;
-    QString programa;
 };
 
 // The first NSR of each RR request received from `desde` on.
@@ -125,7 +97,7 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
                 .arg(id);
         const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
 
-        EXPECT_EQ(executa(id), 0);
+        EXPECT_EQ(executaAgendamento(id), 0);
         EXPECT_EQ(
             valor(
                 QStringLiteral("select group_concat(sucesso) from tblogcoleta where idcoletor = %1").arg(id)),
@@ -139,7 +111,7 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
 
         const qsizetype pedidosAntes = relogio.requisicoes().size();
         relogio.memoria.adicionaMarcacoes(Novas);
-        EXPECT_EQ(executa(id), 0);
+        EXPECT_EQ(executaAgendamento(id), 0);
         EXPECT_EQ(
             valor(QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where "
                                  "idcoletor = %1")
