@@ -1,5 +1,6 @@
 #include "tests/agents/QuillomProgramaTeste.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/NsrErradoTeste.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -46,13 +47,7 @@ QList<int> InicioDosPedidos(const RelogioPrismaFake& relogio, qsizetype desde)
 // later come in the next run, which asks nothing again.
 TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
 {
-    struct Caso
-    {
-        const char* nome;
-        int nsr;          // the record whose NSR field is wrong
-        QByteArray campo; // what that field reads
-    };
-    const Caso casos[] = {
+    const CasoNsrErrado casos[] = {
         {"no meio do lote", 75, "000099999"},
         {"no fim do lote", 100, "000099999"},
         {"999999999", 150, "999999999"},
@@ -60,12 +55,12 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
     };
     constexpr int Quantidade = 200;
     constexpr int Novas = 20;
-    for (const Caso& c : casos) {
+    for (const CasoNsrErrado& c : casos) {
         SCOPED_TRACE(c.nome);
         RelogioPrismaFake relogio;
         relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
         relogio.memoria.adicionaMarcacoes(Quantidade);
-        const QByteArray errado = relogio.memoria.registros[c.nsr].replace(0, 9, c.campo);
+        const QByteArray errado = NumeraErrado(relogio.memoria.registros, c);
         QSqlQuery q(conexao());
         ASSERT_TRUE(
             q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
@@ -79,17 +74,7 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
                                "idcoletor = %1")
                     .arg(id));
         };
-        const auto conferidos = [&] {
-            QSqlQuery linhas(conexao());
-            EXPECT_TRUE(linhas.exec(
-                QStringLiteral("select nsr, conteudo from tbafd where idcoletor = %1 order by nsr").arg(id)));
-            int iguais = 0;
-            while (linhas.next())
-                iguais += linhas.value(0).toInt() != c.nsr &&
-                          linhas.value(1).toString().toLatin1() ==
-                              relogio.memoria.registros.value(linhas.value(0).toInt());
-            return iguais;
-        };
+        const auto conferidos = [&] { return ComoNoRelogio(conexao(), id, relogio.memoria.registros, c); };
         const QString recusados =
             QStringLiteral(
                 "select group_concat(concat_ws('-', nsrinicial, nsrfinal, conteudo)) from tbafdrecusado "

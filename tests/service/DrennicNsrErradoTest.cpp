@@ -1,58 +1,12 @@
-#include "core/settings/ChavesIni.h"
-#include "core/settings/IniFile.h"
-#include "service/EscalaTempos.h"
-#include "tests/fakes/superfacil/RelogioClienteFake.h"
-#include "tests/support/Arquivos.h"
-#include "tests/support/EsquemaTeste.h"
+#include "tests/service/DrennicTeste.h"
+#include "tests/support/NsrErradoTeste.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-// drennic run from a folder of its own (its delays scaled down) serving a Superfacil
-// clock in client mode one of whose records carries a wrong NSR.
-class DrennicNsrErradoTest : public TesteComEsquema
+class DrennicNsrErradoTest : public DrennicTeste
 {
-protected:
-    void SetUp() override
-    {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(EscalaTempos::Variavel), QStringLiteral("0.02"));
-        processo.setProcessEnvironment(ambiente);
-        ASSERT_TRUE(pasta.isValid());
-        const QString programa = pasta.filePath(QStringLiteral("drennic"));
-        ASSERT_TRUE(QFile::copy(ProgramaConstruido(QStringLiteral("drennic")), programa));
-        processo.setProgram(programa);
-        QTcpServer livre;
-        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
-        porta = livre.serverPort();
-        livre.close();
-        IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
-        const ParametrosConexao p = banco().parametros();
-        gravar(ini, Chaves::HostName, p.host);
-        ini.gravarTexto(QStringLiteral("DADOS"), QStringLiteral("porta"), QString::number(p.porta));
-        gravar(ini, Chaves::Database, p.banco);
-        gravarCredenciais(ini, {p.usuario, p.senha});
-        gravar(ini, Chaves::PortaTcp, porta);
-    }
-    void TearDown() override
-    {
-        if (processo.state() != QProcess::NotRunning) {
-            processo.kill();
-            processo.waitForFinished();
-        }
-    }
-
-    QTemporaryDir pasta;
-    quint16 porta = 0;
-    QProcess processo;
 };
 
 } // namespace
@@ -64,13 +18,7 @@ protected:
 // in the next cycles, the refused one never asked for again.
 TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSeguem)
 {
-    struct Caso
-    {
-        const char* nome;
-        int nsr;
-        QByteArray campo;
-    };
-    const Caso casos[] = {
+    const CasoNsrErrado casos[] = {
         {"no meio do lote", 15, "000099999"},
         {"no fim do lote", 20, "000099999"},
         {"999999999", 30, "999999999"},
@@ -83,11 +31,11 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
         QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
                        "dtimeconectividade) values (%1, 1, 20, 20)")
             .arg(idEmpresa));
-    processo.start();
+    processo.start(programa, {});
     ASSERT_TRUE(processo.waitForStarted());
     constexpr int Quantidade = 30;
     int numero = 0;
-    for (const Caso& c : casos) {
+    for (const CasoNsrErrado& c : casos) {
         SCOPED_TRACE(c.nome);
         const QByteArray nrRep = QByteArray::number(14003750000100 + ++numero).rightJustified(17, '0');
         ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', "
@@ -103,37 +51,22 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
         RelogioClienteFake relogio;
         relogio.nrRep = nrRep;
         relogio.memoria.adicionaMarcacoes(Quantidade);
-        const QByteArray errado = relogio.memoria.registros[c.nsr].replace(0, 9, c.campo);
+        const QByteArray errado = NumeraErrado(relogio.memoria.registros, c);
         const auto valor = [&](const QString& sql) { return banco().linhas(sql.arg(id)).value(0); };
         const auto armazenados = [&] {
             return valor(
                 QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where "
                                "idcoletor = %1"));
         };
-        const auto conferidos = [&] {
-            QSqlQuery linhas(conexao());
-            EXPECT_TRUE(
-                linhas.exec(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = %1").arg(id)));
-            int iguais = 0;
-            while (linhas.next())
-                iguais += linhas.value(0).toInt() != c.nsr &&
-                          linhas.value(1).toString().toLatin1() ==
-                              relogio.memoria.registros.value(linhas.value(0).toInt());
-            return iguais;
-        };
+        const auto conferidos = [&] { return ComoNoRelogio(conexao(), id, relogio.memoria.registros, c); };
         const QString recusados = QStringLiteral(
             "select group_concat(concat_ws('-', nsrinicial, nsrfinal, conteudo)) from tbafdrecusado where "
             "idcoletor = %1");
         const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
         const QString erros = pasta.filePath(QStringLiteral("recusados%1.err").arg(id));
         const auto atende = [&](const QString& esperado) {
-            return QTest::qWaitFor(
-                [&] {
-                    if (!relogio.conectado())
-                        relogio.conecta(porta);
-                    return armazenados() == esperado;
-                },
-                30000);
+            return atendeAte(
+                relogio, [&] { return armazenados() == esperado; }, 30000);
         };
 
         // The clock's last record refused, the highest stored is the one before it.

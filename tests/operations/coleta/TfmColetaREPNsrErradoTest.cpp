@@ -5,10 +5,10 @@
 #include "tests/operations/coleta/ColetaREPTeste.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/NsrErradoTeste.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -81,22 +81,16 @@ protected:
 // the punches added meanwhile and asks nothing again.
 TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
 {
-    struct Caso
-    {
-        const char* nome;
-        int nsr;
-        QByteArray campo;
-    };
-    const Caso casos[] = {
+    const CasoNsrErrado casos[] = {
         {"no meio do lote", 15, "000099999"},
         {"no fim do lote", 100, "000099999"},
         {"999999999", 60, "999999999"},
     };
     for (const char* modelo : {"PRISMA", "HEXA"}) {
-        for (const Caso& c : casos) {
+        for (const CasoNsrErrado& c : casos) {
             SCOPED_TRACE(std::string(modelo) + ", " + c.nome);
             const Relogio r = novo(modelo);
-            const QByteArray errado = r.memoria.registros[c.nsr].replace(0, 9, c.campo);
+            const QByteArray errado = NumeraErrado(r.memoria.registros, c);
             const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(r.id);
             const QString armazenados = QStringLiteral(
                 "select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
@@ -121,12 +115,7 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             EXPECT_EQ(valor(armazenados, r.id),
                       QStringLiteral("%1/1/%2").arg(Quantidade + 3).arg(Quantidade + 4));
             EXPECT_EQ(valor(recusados, r.id), QStringLiteral("%1-%1").arg(c.nsr));
-            QSqlQuery linhas(conexao());
-            ASSERT_TRUE(linhas.exec(
-                QStringLiteral("select nsr, conteudo from tbafd where idcoletor = %1").arg(r.id)));
-            while (linhas.next())
-                EXPECT_EQ(linhas.value(1).toString().toLatin1(),
-                          r.memoria.registros.value(linhas.value(0).toInt()));
+            EXPECT_EQ(ComoNoRelogio(conexao(), r.id, r.memoria.registros, c), Quantidade + 3);
         }
     }
 }
