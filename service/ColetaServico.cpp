@@ -130,7 +130,7 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
     LoteRecebido lote;
     try {
         lote = LeLoteRecebido(Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados), pedido,
-                              qtdeRegistros_);
+                              qtdeRegistros_, UltimaLinha::ConfirmadaNoProximo);
     } catch (const ErroSistema& e) {
         falha(e.mensagem());
         terminaCiclo();

@@ -51,7 +51,7 @@ QList<qsizetype> MaiorSequenciaCrescente(const QList<std::optional<int>>& valore
 
 } // namespace
 
-LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr)
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima)
 {
     struct Linha
     {
@@ -87,6 +87,9 @@ LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int 
         const Linha& l = lidas[i];
         if (seguinte < emOrdem.size() && emOrdem[seguinte] == i) {
             ++seguinte;
+            if (*l.nsr > anterior + 1 && i > 0 && i == lidas.size() - 1 &&
+                ultima == UltimaLinha::ConfirmadaNoProximo)
+                break;
             if (*l.nsr > anterior + 1)
                 lote.recusados.append(
                     {{anterior + 1, *l.nsr - 1}, {}, QStringLiteral("não existe no equipamento")});

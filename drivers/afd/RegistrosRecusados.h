@@ -29,14 +29,23 @@ struct NsrRecusado
 // (no NSR, beyond `ultimoNsr`, out of order) is refused in the place it took, the NSR
 // after the line before it, while the clock's numbering has one before the next line;
 // else it is an extra line without NSR. Nothing beyond `ultimoNsr` is refused or taken
-// as a gap.
+// as a gap. With `ultima` ConfirmadaNoProximo (the clock is asked again from `proximo`),
+// a last line that passes NSRs over after a line of the answer is left for the next
+// answer, which it starts: the lines after it there tell a gap of the clock from a
+// wrong NSR.
 struct LoteRecebido
 {
     QList<RegistroAFD> registros;
     QList<NsrRecusado> recusados;
     int proximo = 0; // the NSR after the answer's last place; `nsrPedido` when it has none
 };
-LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr);
+enum class UltimaLinha
+{
+    Aceita,
+    ConfirmadaNoProximo,
+};
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr,
+                            UltimaLinha ultima = UltimaLinha::Aceita);
 
 // Records what a clock could not give, each NSR once: a row of tbafdrecusado and, for a
 // refused record, its bytes appended to `arquivoErro` (the two lines "0<time> - <why>"

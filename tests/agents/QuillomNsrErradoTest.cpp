@@ -40,8 +40,8 @@ QList<int> InicioDosPedidos(const RelogioPrismaFake& relogio, qsizetype desde)
 
 } // namespace
 
-// One record of a clock of 200 carries a wrong NSR, in the middle of a batch of 50, as
-// the last of a batch, or 999999999. Each run ends "S": the record is refused as the NSR
+// One record of a clock of 200 carries a wrong NSR, past the count or within it, in the
+// middle of a batch of 50 or as its last, or 999999999. Each run ends "S": the record is refused as the NSR
 // whose place it took (kept in prisma<id>.err, one row of tbafdrecusado), every other
 // record is stored under its own NSR, nothing past 200 is recorded; punches added
 // later come in the next run, which asks nothing again.
@@ -52,6 +52,7 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
         {"no fim do lote", 100, "000099999"},
         {"999999999", 150, "999999999"},
         {"fora de ordem, dentro do anunciado", 30, "000000150"},
+        {"no fim do lote, dentro do anunciado", 100, "000000150"},
     };
     constexpr int Quantidade = 200;
     constexpr int Novas = 20;

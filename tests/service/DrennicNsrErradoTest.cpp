@@ -11,8 +11,8 @@ class DrennicNsrErradoTest : public DrennicTeste
 
 } // namespace
 
-// One record of 30 carries a wrong NSR, in the middle of a batch of ten, as the last of
-// a batch, or 999999999 as the clock's last record. The cycle stores every other record
+// One record of 30 carries a wrong NSR, past the count or within it, in the middle of a
+// batch of ten or as its last, or 999999999 as the clock's last record. The cycle stores every other record
 // under its own NSR and refuses that one as the NSR whose place it took, once (its row,
 // its bytes in recusados<id>.err, mode 0600); no cycle fails; punches added later come
 // in the next cycles, the refused one never asked for again.
@@ -23,6 +23,7 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
         {"no fim do lote", 20, "000099999"},
         {"999999999", 30, "999999999"},
         {"lote que volta", 12, "000000003"},
+        {"no fim do lote, dentro da contagem", 20, "000000025"},
     };
     QSqlQuery q(conexao());
     ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA NSR')")));

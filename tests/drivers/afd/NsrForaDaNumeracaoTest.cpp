@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -120,6 +122,81 @@ TEST(LeLoteRecebido, NsrQueNaoCabeNaNumeracaoERecusadoNoLugarQueOcupa)
         }
         EXPECT_EQ(recusados, c.recusados);
         EXPECT_EQ(lote.proximo, c.proximo);
+    }
+}
+
+namespace {
+
+// What a collection in batches of 50 from NSR 1 gets from a clock whose records are
+// `registros` (in the clock's order), its last NSR `ultimo`.
+LoteRecebido ColetaEmLotes(const QMap<int, QByteArray>& registros, int ultimo)
+{
+    LoteRecebido total;
+    for (int nsr = 1; nsr <= ultimo;) {
+        QList<QByteArray> linhas;
+        for (auto it = registros.lowerBound(nsr); it != registros.cend() && linhas.size() < 50; ++it)
+            linhas << it.value();
+        const LoteRecebido lote = LeLoteRecebido(linhas, nsr, ultimo, UltimaLinha::ConfirmadaNoProximo);
+        EXPECT_GT(lote.proximo, nsr) << "no batch without progress";
+        if (lote.proximo <= nsr)
+            break;
+        total.registros << lote.registros;
+        total.recusados << lote.recusados;
+        nsr = lote.proximo;
+    }
+    return total;
+}
+
+} // namespace
+
+// A last line of a batch that passes NSRs over is left for the next batch, which it
+// starts: the lines after it there tell a wrong NSR within the count (refused in its
+// place) from the clock's own gap (recorded once).
+TEST(LeLoteRecebido, UltimaLinhaQuePulaConfirmadaNoLoteSeguinte)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(QMap<int, QByteArray>&)> defeito;
+        QList<FaixaNsr> faltam; // the NSRs not stored
+        QList<NsrRecusado> recusados;
+    };
+    const Caso casos[] = {
+        {"NSR errado dentro da contagem no fim do lote",
+         [](QMap<int, QByteArray>& r) { r[100] = Numerada(100, "000000150"); },
+         {{100, 100}},
+         {{{100, 100},
+           Numerada(100, "000000150"),
+           QStringLiteral("O equipamento o numerou 150, fora da ordem do lote a partir do NSR 100.")}}},
+        {"lacuna do relógio no fim do lote",
+         [](QMap<int, QByteArray>& r) {
+             for (int nsr = 100; nsr <= 104; ++nsr)
+                 r.remove(nsr);
+         },
+         {{100, 104}},
+         {{{100, 104}, {}, QStringLiteral("não existe no equipamento")}}},
+        {"lacuna do relógio antes do último registro",
+         [](QMap<int, QByteArray>& r) { r.remove(199); },
+         {{199, 199}},
+         {{{199, 199}, {}, QStringLiteral("não existe no equipamento")}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QMap<int, QByteArray> registros;
+        for (int nsr = 1; nsr <= 200; ++nsr)
+            registros.insert(nsr, Marcacao(nsr));
+        c.defeito(registros);
+        const LoteRecebido coletado = ColetaEmLotes(registros, 200);
+        QList<FaixaNsr> faltam;
+        int esperado = 1;
+        for (const RegistroAFD& r : coletado.registros) {
+            EXPECT_EQ(r.linha, Marcacao(r.nsr));
+            if (r.nsr > esperado)
+                faltam.append({esperado, r.nsr - 1});
+            esperado = r.nsr + 1;
+        }
+        EXPECT_EQ(faltam, c.faltam);
+        EXPECT_EQ(coletado.recusados, c.recusados);
     }
 }
 

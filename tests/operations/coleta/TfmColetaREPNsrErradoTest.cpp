@@ -74,17 +74,18 @@ protected:
 
 } // namespace
 
-// One record carries a wrong NSR (in the middle of a batch, the last of a batch, or
-// 999999999): the collection ends "Arquivo coletado!", the operator is told once of the
-// record refused as the NSR whose place it took, every other record is stored under
-// its own NSR and nothing past the clock's count is recorded; the next collection gets
-// the punches added meanwhile and asks nothing again.
+// One record carries a wrong NSR (in the middle of a batch, the last of a batch, past
+// the count or within it, or 999999999): the collection ends "Arquivo coletado!", the operator is told once
+// of the record refused as the NSR whose place it took, every other record is stored under its own NSR and
+// nothing past the clock's count is recorded; the next collection gets the punches added meanwhile and asks
+// nothing again.
 TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
 {
     const CasoNsrErrado casos[] = {
         {"no meio do lote", 15, "000099999"},
         {"no fim do lote", 100, "000099999"},
         {"999999999", 60, "999999999"},
+        {"no fim do lote, dentro da contagem", 100, "000000110"},
     };
     for (const char* modelo : {"PRISMA", "HEXA"}) {
         for (const CasoNsrErrado& c : casos) {
