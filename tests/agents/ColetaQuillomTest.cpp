@@ -300,6 +300,36 @@ TEST_F(ColetaQuillomTest, DuasColetasDoMesmoRelogioNaoSeSobrepoem)
     QSqlDatabase::removeDatabase(nome);
 }
 
+// A 7X run holds the clock before it calls the component: while another run holds it,
+// nothing reaches the clock (no registration, no beep), and the run ends 'N'.
+TEST_F(ColetaQuillomTest, SeteXNadaEnviaAntesDeTerORelogio)
+{
+    const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
+    Relogio7xSimulado& relogio7x = relogio7xTcp();
+    relogio7x.marca(QStringLiteral("11"), QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
+    const QString nome = QStringLiteral("outra_coleta_7x");
+    {
+        QSqlDatabase outra = banco().novaConexao(nome);
+        const QString trava = QStringLiteral("kyv_coleta_%1_%2").arg(id).arg(banco().nome()).left(64);
+        QSqlQuery q(outra);
+        ASSERT_TRUE(q.exec(QStringLiteral("select get_lock('%1', 0)").arg(trava)));
+        ASSERT_TRUE(q.next());
+        ASSERT_EQ(q.value(0).toInt(), 1);
+
+        const ResultadoQuillom ocupado = executa(agendamento(id), 1);
+        EXPECT_EQ(ocupado.fim, Fim::Ocupado);
+        EXPECT_EQ(kernel.chamadas(), QStringList());
+        EXPECT_TRUE(relogio7x.bips.isEmpty());
+        EXPECT_EQ(registroDaColeta(), QStringList({QStringLiteral("%1|%2|N|-").arg(ocupado.idLogColeta).arg(id)}));
+
+        ASSERT_TRUE(q.exec(QStringLiteral("select release_lock('%1')").arg(trava)));
+        const ResultadoQuillom r = executa(agendamento(id), 1);
+        EXPECT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+        EXPECT_EQ(relogio7x.bips, QList<int>({0, 1}));
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 TEST_F(ColetaQuillomTest, SemAgendamentoOuModeloNaoColetadoNaoRegistraColeta)
 {
     EXPECT_EQ(executa(987654).fim, Fim::SemAgendamento);
