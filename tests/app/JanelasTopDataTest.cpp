@@ -1,3 +1,4 @@
+#include "app/ListaEquipamentos.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
 #include "operations/digitais/TfmDigitalPrisma.h"
