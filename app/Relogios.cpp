@@ -195,9 +195,7 @@ void GravaEndereco(const QSqlDatabase& banco, int idcoletor, const QString& ip)
 Detalhes DetalhesDoColetor(const DadosColetor& c)
 {
     Detalhes d;
-    d.descricao = c.descricao;
-    if (const std::optional<ComponenteFabricante> componente = ComponenteDoModelo(c.tipoequipamento))
-        d.descricao = TextoDoComponente(*componente, c.descricao);
+    d.descricao = TextoDoModelo(c.tipoequipamento, c.descricao);
     const QString& ligacao = c.tipocomunicacao;
     if (ligacao == QLatin1String("T")) {
         d.ligacao = QStringLiteral("IP: ") + enderecoEPorta(c);

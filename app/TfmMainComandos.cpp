@@ -285,8 +285,8 @@ void TfmMain::ListaColaboradores(int posicao)
     if (destino == Destino::TfEnviaRecebeColaborador) {
         campos.CodigoColetor = t.texto(QStringLiteral("codigocoletor")).trimmed();
     } else {
-        campos.Caption =
-            QStringLiteral("Lista de colaboradores no REP - ") + lvEquipamentos->caption(posicao);
+        campos.Caption = TextoDoModelo(modelo, QStringLiteral("Lista de colaboradores no REP - ") +
+                                                   lvEquipamentos->caption(posicao));
         campos.IndiceKernel = Relogios_.at(posicao).IndiceKernel;
         campos.IdColetor = Relogios_.at(posicao).IdColetor;
     }
@@ -302,10 +302,10 @@ void TfmMain::Digitais(int posicao)
     const Dataset& empresas = *lista.qyPesquisa();
     if (empresas.registros() > 1 && lista.exec() != QDialog::Accepted)
         return;
-    const Destino destino =
-        Rota(Comando::Digitais, dmDados->tbColetor->texto(QStringLiteral("tipoequipamento")));
+    const QString modelo = dmDados->tbColetor->texto(QStringLiteral("tipoequipamento"));
+    const Destino destino = Rota(Comando::Digitais, modelo);
     CamposJanela campos;
-    campos.Caption = QStringLiteral("Digitais - ") + lvEquipamentos->caption(posicao);
+    campos.Caption = TextoDoModelo(modelo, QStringLiteral("Digitais - ") + lvEquipamentos->caption(posicao));
     campos.IdEmpresa = empresas.vazio() ? 0 : empresas.inteiro(QStringLiteral("idempresa"));
     if (destino == Destino::TfmDigital) {
         campos.IndiceKernel = relogio.IndiceKernel;

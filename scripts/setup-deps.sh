@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev
   libqt6sql6-mysql libqt6sql6-odbc qt6-qpa-plugins qt6-translations-l10n
   libssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  mariadb-server mariadb-client xvfb xauth socat openssl
+  mariadb-server mariadb-client xvfb xauth socat openssl openbox xdotool
   clang libclang-rt-14-dev poppler-utils ccache lld
 )
 

@@ -171,7 +171,7 @@ ResultadoQuillom ColetaQuillom::executa(int idAgendamento)
     return r;
 }
 
-bool ColetaQuillom::iniciaRegistro(ResultadoQuillom& r, int idColetor, std::optional<Trava>& trava)
+void ColetaQuillom::registraColeta(ResultadoQuillom& r, int idColetor)
 {
     QSqlQuery q = Executa(db_,
                           QStringLiteral("insert into tblogcoleta (datahorainicio, idcoletor, sucesso) values "
@@ -179,6 +179,10 @@ bool ColetaQuillom::iniciaRegistro(ResultadoQuillom& r, int idColetor, std::opti
                           {{QStringLiteral(":pinicio"), opcoes_.agora()}, {QStringLiteral(":pidcoletor"), idColetor}},
                           QStringLiteral("Registrando a coleta"));
     r.idLogColeta = q.lastInsertId().toInt();
+}
+
+bool ColetaQuillom::obtemTrava(ResultadoQuillom& r, int idColetor, std::optional<Trava>& trava)
+{
     trava.emplace(db_, motor_, QStringLiteral("kyv_coleta_%1_%2").arg(idColetor).arg(db_.databaseName()).left(64));
     if (trava->obtem(opcoes_.esperaTravaSegundos))
         return true;
@@ -197,8 +201,9 @@ void ColetaQuillom::concluiRegistro(int idLogColeta)
 
 void ColetaQuillom::coletaPrisma(ResultadoQuillom& r, int idColetor, const QString& ip, int porta)
 {
+    registraColeta(r, idColetor);
     std::optional<Trava> trava;
-    if (!iniciaRegistro(r, idColetor, trava))
+    if (!obtemTrava(r, idColetor, trava))
         return;
     ColetaAFD coleta;
     coleta.arquivo = r.caminhoAFD;
@@ -264,6 +269,12 @@ QDateTime ColetaQuillom::horaServidor() const
 void ColetaQuillom::coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecord& coletor, const QDate& inicio)
 {
     r.fim = ResultadoQuillom::Fim::Falha;
+    // Nothing goes to the clock before the run holds it.
+    std::optional<Trava> trava;
+    if (!obtemTrava(r, idColetor, trava)) {
+        registraColeta(r, idColetor);
+        return;
+    }
     int indice = 0;
     if (!kernel_.RegistraEquipamento(Ligacao7x(coletor), indice)) {
         r.texto = QStringLiteral("não foi possível registrar o equipamento");
@@ -274,9 +285,7 @@ void ColetaQuillom::coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecor
         r.texto = QStringLiteral("o equipamento não respondeu");
         return;
     }
-    std::optional<Trava> trava;
-    if (!iniciaRegistro(r, idColetor, trava))
-        return;
+    registraColeta(r, idColetor);
 
     enum class Fim
     {

@@ -40,7 +40,8 @@ struct ResultadoQuillom
 // every stored line not yet in a file of the collector (ArquivosColetor), so that the
 // lines of a run that failed or was killed come in the next. What the clock cannot give
 // goes to PastaSistema + "prisma<idcoletor>.err" and the log, once. 7X clocks download the
-// AFD from the schedule's first day through the Kernel component, within a deadline.
+// AFD from the schedule's first day through the Kernel component, within a deadline; the
+// run holds the clock before the component is called.
 // After a successful run the hand-over, when set, gets the lines awaiting it, also those
 // of a hand-over that failed before. The file name of the run is never another's (a
 // suffix "_2" ... when taken). A run that ends without collecting, or a failed
@@ -70,7 +71,10 @@ public:
 private:
     class Trava;
 
-    bool iniciaRegistro(ResultadoQuillom& r, int idColetor, std::optional<Trava>& trava);
+    // Appends the run's tblogcoleta row ('N').
+    void registraColeta(ResultadoQuillom& r, int idColetor);
+    // Holds the clock for the run; false (Ocupado) when another run held it for the whole wait.
+    bool obtemTrava(ResultadoQuillom& r, int idColetor, std::optional<Trava>& trava);
     void coletaPrisma(ResultadoQuillom& r, int idColetor, const QString& ip, int porta);
     void coleta7x(ResultadoQuillom& r, int idColetor, const QSqlRecord& coletor, const QDate& inicio);
     void concluiRegistro(int idLogColeta);

@@ -96,21 +96,6 @@ void removeAgendasExportacao(TdmDados& dados, int idcoletor)
                 {{"pidcoletor", idcoletor}});
 }
 
-// Posts the edit of the positioned clock; a failed post is cancelled and thrown.
-void editaColetor(TdmDados& dados, int idcoletor, const std::function<void(Dataset&)>& edicao)
-{
-    PosicionaColetor(dados, idcoletor);
-    Dataset& t = *dados.tbColetor;
-    t.editar();
-    try {
-        edicao(t);
-        t.gravar();
-    } catch (...) {
-        t.cancelar();
-        throw;
-    }
-}
-
 } // namespace
 
 QString TipoEquipamento(const DadosNovoRelogio& dados)
@@ -134,6 +119,20 @@ void PosicionaColetor(TdmDados& dados, int idcoletor)
     t.fechar();
     t.setParametro(ParametroColetor, idcoletor);
     t.abrir();
+}
+
+void EditaColetor(TdmDados& dados, int idcoletor, const std::function<void(Dataset&)>& edicao)
+{
+    PosicionaColetor(dados, idcoletor);
+    Dataset& t = *dados.tbColetor;
+    t.editar();
+    try {
+        edicao(t);
+        t.gravar();
+    } catch (...) {
+        t.cancelar();
+        throw;
+    }
 }
 
 int NovoRelogio(TdmDados& dados, const DadosNovoRelogio& novo)
@@ -214,7 +213,7 @@ void ExcluiRelogio(TdmDados& dados, int idcoletor)
 
 void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
 {
-    editaColetor(dados, idcoletor, [&hoje](Dataset& t) {
+    EditaColetor(dados, idcoletor, [&hoje](Dataset& t) {
         t.setCampo(QStringLiteral("ativo"), QStringLiteral("S"));
         t.setCampo(QStringLiteral("dataativacao"), data(hoje));
     });
@@ -230,7 +229,7 @@ void AtivaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
 
 void DesativaRelogio(TdmDados& dados, int idcoletor, const QDate& hoje)
 {
-    editaColetor(dados, idcoletor, [&hoje](Dataset& t) {
+    EditaColetor(dados, idcoletor, [&hoje](Dataset& t) {
         t.setCampo(QStringLiteral("ativo"), QStringLiteral("N"));
         t.setCampo(QStringLiteral("datadesativacao"), data(hoje));
     });

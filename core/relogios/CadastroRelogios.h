@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <set>
 
+class Dataset;
 class TdmDados;
 
 // The clock register's data operations behind the main window's commands: a new
@@ -81,6 +83,9 @@ QString NumeroPorta(const DadosNovoRelogio& dados);
 
 // Closes dmDados.tbColetor and opens it on the clock.
 void PosicionaColetor(TdmDados& dados, int idcoletor);
+// Positions tbColetor on the clock and posts `edicao` of its row; a failed post is
+// cancelled and thrown (ErroBanco).
+void EditaColetor(TdmDados& dados, int idcoletor, const std::function<void(Dataset&)>& edicao);
 
 // Appends the clock row (its key from the database), reopens tbColetor on it, links
 // it to the current company and puts it into every export schedule; errors of the

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 
 #include <algorithm>
@@ -51,13 +52,54 @@ bool AlgumaJanelaNoTopo()
     });
 }
 
+// True when `janela` is the window of `dono` or one it belongs to.
+bool DaCadeiaDoDono(const QWidget* janela, const QWidget* dono)
+{
+    for (const QWidget* w = dono ? dono->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == janela)
+            return true;
+    }
+    return false;
+}
+
+// The windows kept on top (a driver's status panel, whatever window manager stacks them)
+// step aside while a box waits, so that none covers it and none takes a click meanwhile;
+// they come back with the answer. The box's own window chain stays.
+class PaineisAfastados
+{
+public:
+    explicit PaineisAfastados(const QWidget* dono)
+    {
+        for (QWidget* janela : QApplication::topLevelWidgets()) {
+            if (janela->isVisible() && janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                !DaCadeiaDoDono(janela, dono)) {
+                janela->hide();
+                paineis_.append(janela);
+            }
+        }
+    }
+    ~PaineisAfastados()
+    {
+        for (const QPointer<QWidget>& painel : paineis_) {
+            if (painel)
+                painel->show();
+        }
+    }
+    PaineisAfastados(const PaineisAfastados&) = delete;
+    PaineisAfastados& operator=(const PaineisAfastados&) = delete;
+
+private:
+    QList<QPointer<QWidget>> paineis_;
+};
+
 class CaixaReal : public Apresentador
 {
 public:
     Resposta mostrar(const Caixa& caixa) override
     {
         QMessageBox box(DonoDaCaixa());
-        // A window kept on top (a driver's status panel) would cover the box.
+        // Raised over a window kept on top, the box is kept on top too.
         if (AlgumaJanelaNoTopo())
             box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowTitle(caixa.titulo.isEmpty() ? QApplication::applicationName() : caixa.titulo);
@@ -86,6 +128,7 @@ public:
         }
         box.setDefaultButton(botao(caixa.padrao));
         cabeTitulo(box);
+        const PaineisAfastados afastados(box.parentWidget());
         box.exec();
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Yes:

@@ -56,3 +56,14 @@ QString TextoDoComponente(ComponenteFabricante componente, const QString& texto)
 {
     return ComponenteDisponivel(componente) ? MarcaSimulado(texto) : texto;
 }
+
+bool ModeloSimulado(const QString& modelo)
+{
+    const std::optional<ComponenteFabricante> componente = ComponenteDoModelo(modelo);
+    return componente && ComponenteDisponivel(*componente);
+}
+
+QString TextoDoModelo(const QString& modelo, const QString& texto)
+{
+    return ModeloSimulado(modelo) ? MarcaSimulado(texto) : texto;
+}

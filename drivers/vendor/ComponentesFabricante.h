@@ -38,3 +38,8 @@ std::optional<QString> FaltaComponente(const QString& modelo);
 QString MarcaSimulado(const QString& texto);
 // `texto` marked when `componente` runs (as a simulation), as it stands otherwise.
 QString TextoDoComponente(ComponenteFabricante componente, const QString& texto);
+// True when the clock model is reached through a component that runs (as a simulation).
+bool ModeloSimulado(const QString& modelo);
+// `texto` marked when the component a clock model is reached through runs (as a
+// simulation), as it stands otherwise.
+QString TextoDoModelo(const QString& modelo, const QString& texto);

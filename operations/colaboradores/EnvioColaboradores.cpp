@@ -276,6 +276,7 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
     }
     if (aoIniciar)
         aoIniciar();
+    bool simulado = false; // a clock reached through a simulated component
     for (const int idColetor : relogiosMarcados) {
         Dataset& tbColetor = *dados_.tbColetor;
         tbColetor.setParametro(QStringLiteral("pidcoletor"), idColetor);
@@ -289,12 +290,14 @@ bool EnvioColaboradores::Envia(const QList<int>& relogiosMarcados)
             historico(QStringLiteral("Coletor ") + relogio.descricao);
             historico(QStringLiteral("Tipo: ") + relogio.tipoequipamento);
         }
+        simulado = simulado || ModeloSimulado(relogio.tipoequipamento);
         enviaRelogio(relogio);
         historico(QStringLiteral("  "));
     }
     progressoEnvio(0, 0, false);
     status({});
-    Mensagens::informacao(QStringLiteral("Operação de envio de funcionários foi concluída!"));
+    const QString concluido = QStringLiteral("Operação de envio de funcionários foi concluída!");
+    Mensagens::informacao(simulado ? MarcaSimulado(concluido) : concluido);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "drivers/henry/prisma/TfmPrisma.h"
 #include "drivers/henry/superfacil/TfmSuperFacilREP.h"
 #include "drivers/vendor/TfREPDimep.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfTopData.h"
 #include "drivers/vendor/controlid671/TfID671.h"
 #include "platform/kernel7x/Kernel7x.h"
@@ -143,7 +144,7 @@ bool RecebimentoColaboradores::Recebe()
         Mensagens::erro(e.mensagem());
         return false;
     }
-    QString texto = QStringLiteral("Recebimento concluído!");
+    QString texto = TextoDoModelo(modelo, QStringLiteral("Recebimento concluído!"));
     if (naoCriados > 0)
         texto +=
             QStringLiteral("\n%1 colaborador(es) do relógio sem cadastro neste sistema não foram incluídos "

@@ -1,5 +1,6 @@
 #include "operations/coleta/TfQuillom.h"
 
+#include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 
 #include <QCheckBox>
@@ -24,15 +25,10 @@ TfQuillom::TfQuillom(QString pastaInicial, QWidget* parent)
 
     CheckBox1 = new QCheckBox(QStringLiteral("Filtrar por período"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    edInicio = new QDateEdit(this);
-    edInicio->setObjectName(QStringLiteral("edInicio"));
-    edFim = new QDateEdit(this);
-    edFim->setObjectName(QStringLiteral("edFim"));
-    for (QDateEdit* data : {edInicio, edFim}) {
-        data->setCalendarPopup(true);
-        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edInicio = CampoData("edInicio", this);
+    edFim = CampoData("edFim", this);
+    for (QDateEdit* data : {edInicio, edFim})
         data->setEnabled(false);
-    }
     auto* periodo = new QHBoxLayout;
     periodo->addWidget(new QLabel(QStringLiteral("De"), this));
     periodo->addWidget(edInicio);

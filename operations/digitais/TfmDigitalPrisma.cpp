@@ -61,7 +61,11 @@ void TfmDigitalPrisma::montaTela()
     const QStringList titulos{QStringLiteral("Nome"), porPis ? QStringLiteral("PIS") : QStringLiteral("Matrícula"),
                               QStringLiteral("Dedo")};
     visaoBanco_ = std::make_unique<ListaDigitaisVisao>(this, "lvDigitaisBanco", titulos);
-    visaoEquipamento_ = std::make_unique<ListaDigitaisVisao>(this, "lvDigitaisEquipamento", titulos);
+    // The Top Data clock gives no finger: its device list leaves that column untitled.
+    QStringList titulosEquipamento = titulos;
+    if (relogio_.tipoequipamento == Modelo::TOPD)
+        titulosEquipamento[2].clear();
+    visaoEquipamento_ = std::make_unique<ListaDigitaisVisao>(this, "lvDigitaisEquipamento", titulosEquipamento);
     lvDigitaisBanco = visaoBanco_->lista();
     lvDigitaisEquipamento = visaoEquipamento_->lista();
     PageControl1 = new QTabWidget(this);

@@ -2,6 +2,7 @@
 
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
+#include "core/relogios/CadastroRelogios.h"
 #include "core/ui/ColunasGrade.h"
 #include "core/ui/GradeSelecao.h"
 #include "core/ui/Mensagens.h"
@@ -13,19 +14,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
-void TrocaBobina(const QSqlDatabase& db, int idColetor, int metros)
+void TrocaBobina(TdmDados& dados, int idColetor, int metros)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "update tbcoletor set qtdrecibo = :pqtdrecibo, qtdreciboatual = 0 where idcoletor = :pidcoletor"));
-    q.bindValue(QStringLiteral(":pqtdrecibo"), metros * RecibosPorMetro);
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Registrar a troca de bobina"), q.lastError());
+    CadastroRelogios::EditaColetor(dados, idColetor, [metros](Dataset& t) {
+        t.setCampo(QStringLiteral("qtdrecibo"), metros * RecibosPorMetro);
+        t.setCampo(QStringLiteral("qtdreciboatual"), 0);
+    });
 }
 
 int MetrosDaBobina(const QString& texto)
@@ -83,7 +80,7 @@ void TfTrocaBobina::Button1Click()
     const int linha = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
     qyColetores->irPara(linha);
     try {
-        TrocaBobina(dmDados->banco(), qyColetores->inteiro(QStringLiteral("idcoletor")),
+        TrocaBobina(*dmDados, qyColetores->inteiro(QStringLiteral("idcoletor")),
                     MetrosDaBobina(Edit1->text()));
     } catch (const ErroSistema& e) {
         Mensagens::erro(e.mensagem());

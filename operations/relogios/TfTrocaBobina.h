@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QSqlDatabase>
 
 class Dataset;
+class TdmDados;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -16,8 +16,9 @@ inline constexpr int RecibosPorMetro = 28;
 int MetrosDaBobina(const QString& texto);
 
 // A new paper roll in a clock: its receipt limit becomes `metros` times 28 and the
-// receipts printed since the change 0. Throws ErroBanco.
-void TrocaBobina(const QSqlDatabase& db, int idColetor, int metros);
+// receipts printed since the change 0, through dmDados.tbColetor, which stays on the
+// clock. Throws ErroBanco.
+void TrocaBobina(TdmDados& dados, int idColetor, int metros);
 
 // "Troca de bobina": the active clocks, the roll's length in metres, "Confirmar troca".
 class TfTrocaBobina : public QDialog

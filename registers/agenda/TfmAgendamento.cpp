@@ -2,6 +2,7 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/ui/Botao.h"
+#include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -41,15 +42,6 @@ QTableView* Grade(const char* nome, QWidget* pai)
     return grade;
 }
 
-template <class Edicao> Edicao* Campo(const char* nome, const QString& formato, QWidget* pai)
-{
-    auto* campo = new Edicao(pai);
-    campo->setObjectName(QLatin1String(nome));
-    campo->setDisplayFormat(formato);
-    campo->setCalendarPopup(true);
-    return campo;
-}
-
 // Shows the dates of a grid column in the form the operator types them.
 class FormatoData : public QStyledItemDelegate
 {
@@ -72,23 +64,18 @@ private:
 
 TfmAgendamento::TfmAgendamento(QSqlDatabase db, QWidget* parent)
     : QDialog(parent), dbgColetores(Grade("dbgColetores", this)), dbgAgendamentos(Grade("dbgAgendamentos", this)),
-      edDataHora(new QDateTimeEdit(this)), edInicio(Campo<QDateEdit>("edInicio", QStringLiteral("dd/MM/yyyy"), this)),
+      edDataHora(CampoDataHora("edDataHora", QStringLiteral("dd/MM/yyyy HH:mm"), this)),
+      edInicio(CampoData("edInicio", this)),
       btAdicionar(Botao("btAdicionar", QStringLiteral("Adicionar"), this)),
       btRemover(Botao("btRemover", QStringLiteral("Remover"), this)), cbFrequencia(new QComboBox(this)),
-      edProjInicio(Campo<QDateEdit>("edProjInicio", QStringLiteral("dd/MM/yyyy"), this)),
-      edProjFim(Campo<QDateEdit>("edProjFim", QStringLiteral("dd/MM/yyyy"), this)),
-      edHora(new QTimeEdit(this)), btProjetar(Botao("btProjetar", QStringLiteral("Projetar"), this)),
+      edProjInicio(CampoData("edProjInicio", this)), edProjFim(CampoData("edProjFim", this)),
+      edHora(CampoHora("edHora", this)), btProjetar(Botao("btProjetar", QStringLiteral("Projetar"), this)),
       db_(std::move(db)), coletores_(new QSqlQueryModel(this)), agendamentos_(new QSqlQueryModel(this))
 {
     setObjectName(QStringLiteral("fmAgendamento"));
     setWindowTitle(QApplication::applicationName());
     resize(760, 520);
 
-    edDataHora->setObjectName(QStringLiteral("edDataHora"));
-    edDataHora->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    edDataHora->setCalendarPopup(true);
-    edHora->setObjectName(QStringLiteral("edHora"));
-    edHora->setDisplayFormat(QStringLiteral("HH:mm"));
     cbFrequencia->setObjectName(QStringLiteral("cbFrequencia"));
     cbFrequencia->addItem(QStringLiteral("Diária"), static_cast<int>(AgendaColeta::Frequencia::Diaria));
     cbFrequencia->addItem(QStringLiteral("Semanal"), static_cast<int>(AgendaColeta::Frequencia::Semanal));

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using Fim = ResultadoQuillom::Fim;
 
 namespace {
@@ -87,6 +89,23 @@ protected:
             conexao(), MotorBanco::exige(0), kernel, opcoes, [this](const QString& l) { log.append(l); },
             entrega);
         return coleta.executa(idAgendamento);
+    }
+    // Runs `enquanto` while another run holds the clock (the collector's lock, taken on a
+    // connection of its own), then lets it go.
+    void comRelogioOcupado(int idColetor, const std::function<void()>& enquanto)
+    {
+        const QString nome = QStringLiteral("outra_coleta");
+        {
+            QSqlDatabase outra = banco().novaConexao(nome);
+            const QString trava = QStringLiteral("kyv_coleta_%1_%2").arg(idColetor).arg(banco().nome()).left(64);
+            QSqlQuery q(outra);
+            ASSERT_TRUE(q.exec(QStringLiteral("select get_lock('%1', 0)").arg(trava)));
+            ASSERT_TRUE(q.next());
+            ASSERT_EQ(q.value(0).toInt(), 1);
+            enquanto();
+            ASSERT_TRUE(q.exec(QStringLiteral("select release_lock('%1')").arg(trava)));
+        }
+        QSqlDatabase::removeDatabase(nome);
     }
     QStringList registroDaColeta()
     {
@@ -279,25 +298,33 @@ TEST_F(ColetaQuillomTest, NadaNovoTerminaComSucessoSemArquivo)
 TEST_F(ColetaQuillomTest, DuasColetasDoMesmoRelogioNaoSeSobrepoem)
 {
     const int id = coletor(QStringLiteral("PRISMA"));
-    const QString nome = QStringLiteral("outra_coleta");
-    {
-        QSqlDatabase outra = banco().novaConexao(nome);
-        const QString trava = QStringLiteral("kyv_coleta_%1_%2").arg(id).arg(banco().nome()).left(64);
-        QSqlQuery q(outra);
-        ASSERT_TRUE(q.exec(QStringLiteral("select get_lock('%1', 0)").arg(trava)));
-        ASSERT_TRUE(q.next());
-        ASSERT_EQ(q.value(0).toInt(), 1);
-
+    comRelogioOcupado(id, [&] {
         const ResultadoQuillom ocupado = executa(agendamento(id), 1);
         EXPECT_EQ(ocupado.fim, Fim::Ocupado);
         EXPECT_EQ(relogio.conexoes(), 0);
         EXPECT_EQ(registroDaColeta(), QStringList({QStringLiteral("%1|%2|N|-").arg(ocupado.idLogColeta).arg(id)}));
         EXPECT_EQ(log.size(), 1);
+    });
+    EXPECT_EQ(executa(agendamento(id), 1).fim, Fim::Sucesso);
+}
 
-        ASSERT_TRUE(q.exec(QStringLiteral("select release_lock('%1')").arg(trava)));
-        EXPECT_EQ(executa(agendamento(id), 1).fim, Fim::Sucesso);
-    }
-    QSqlDatabase::removeDatabase(nome);
+// A 7X run holds the clock before it calls the component: while another run holds it,
+// nothing reaches the clock (no registration, no beep), and the run ends 'N'.
+TEST_F(ColetaQuillomTest, SeteXNadaEnviaAntesDeTerORelogio)
+{
+    const int id = coletor(QStringLiteral("7X"), QStringLiteral("T"));
+    Relogio7xSimulado& relogio7x = relogio7xTcp();
+    relogio7x.marca(QStringLiteral("11"), QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
+    comRelogioOcupado(id, [&] {
+        const ResultadoQuillom ocupado = executa(agendamento(id), 1);
+        EXPECT_EQ(ocupado.fim, Fim::Ocupado);
+        EXPECT_EQ(kernel.chamadas(), QStringList());
+        EXPECT_TRUE(relogio7x.bips.isEmpty());
+        EXPECT_EQ(registroDaColeta(), QStringList({QStringLiteral("%1|%2|N|-").arg(ocupado.idLogColeta).arg(id)}));
+    });
+    const ResultadoQuillom r = executa(agendamento(id), 1);
+    EXPECT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+    EXPECT_EQ(relogio7x.bips, QList<int>({0, 1}));
 }
 
 TEST_F(ColetaQuillomTest, SemAgendamentoOuModeloNaoColetadoNaoRegistraColeta)

@@ -1,20 +1,10 @@
 #include "core/ui/CampoData.h"
+#include "tests/support/DigitacaoData.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-
-// The point of the field's text just before character `posicao`.
-QPoint AntesDe(QLineEdit* texto, int posicao)
-{
-    const int x = texto->fontMetrics().horizontalAdvance(texto->text().left(posicao));
-    return {texto->contentsRect().left() + x + 4, texto->height() / 2};
-}
-
-} // namespace
 
 // Digits typed over a date replace the section clicked and go on into the next ones.
 TEST(CampoData, DigitosDigitadosSobreADataSubstituemASecao)
@@ -38,10 +28,7 @@ TEST(CampoData, DigitosDigitadosSobreADataSubstituemASecao)
         campo->setDate(QDate(2026, 12, 17));
         pai.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pai));
-        auto* texto = campo->findChild<QLineEdit*>();
-        ASSERT_NE(texto, nullptr);
-        QTest::mouseClick(texto, Qt::LeftButton, {}, AntesDe(texto, c.posicao));
-        QTest::keyClicks(campo, QString::fromLatin1(c.digitos));
+        DigitaSobre(campo, c.posicao, QString::fromLatin1(c.digitos));
         EXPECT_EQ(campo->date(), c.esperada) << campo->text().toStdString();
     }
 }

@@ -32,6 +32,8 @@ std::optional<TRespostaControlid671> SemResposta(const RespostaPost& resposta)
     case RespostaPost::Estado::SemResposta:
         break;
     }
+    if (resposta.erro == EnviaPost::CanceladaPeloOperador())
+        return Falha(CodigoFalha, resposta.erro);
     return Falha(CodigoFalha, QStringLiteral("Sem resposta do relógio: ") + resposta.erro);
 }
 
@@ -68,11 +70,10 @@ QString TextoHttp(const RespostaPost& resposta)
 
 TRespostaControlid671 RegraLogin(const RespostaPost& resposta)
 {
-    if (resposta.estado != RespostaPost::Estado::Resposta &&
-        resposta.estado != RespostaPost::Estado::SemResposta)
-        return *SemResposta(resposta);
+    if (const auto falha = SemResposta(resposta))
+        return *falha;
     const std::optional<QJsonObject> objeto = Objeto(resposta.corpo);
-    if (resposta.estado == RespostaPost::Estado::SemResposta || !objeto)
+    if (!objeto)
         return Falha(CodigoFalha, FalhaLogin);
     if (const auto erro = ErroDoRelogio(*objeto))
         return *erro;

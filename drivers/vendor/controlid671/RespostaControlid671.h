@@ -23,9 +23,10 @@ inline const QString SaidaInvalida = QStringLiteral("saida inválida");
 inline const QString FalhaLogin = QStringLiteral("Falha ao realizar login");
 
 // The answer rules, by kind of call. A refused certificate gives its own code in each, and
-// no answer gives -1 with the reason (at the login, "Falha ao realizar login"). An answer object with "code"
-// above 0 and a non-empty "error" is a failure with that code and text (decoded from UTF-8). Login: success
-// with the non-empty "session"; any other object "saida inválida"; no answer or no JSON object "Falha ao
+// no answer gives -1 with what happened ("Sem resposta do relógio: " and the reason, or the
+// operator's cancel alone). An answer object with "code" above 0 and a non-empty "error" is a
+// failure with that code and text (decoded from UTF-8). Login: success with the non-empty
+// "session"; any other object "saida inválida"; an answer that is no JSON object "Falha ao
 // realizar login".
 TRespostaControlid671 RegraLogin(const RespostaPost& resposta);
 // Reads: success with the whole answer; an answer that is no JSON object, or an HTTP error

@@ -86,7 +86,7 @@ TEST_F(OperacoesID671Test, RespostasDoRelogioPelaRegraDeCadaChamada)
     const Caso casos[] = {
         {"login.fcgi", {R"({"code":1,"error":""})"}, login, -1, SaidaInvalida},
         {"login.fcgi", {"<html>login</html>"}, login, -1, FalhaLogin},
-        {"login.fcgi", {{}, 200, true}, login, -1, FalhaLogin},
+        {"login.fcgi", {{}, 200, true}, login, -1, {}},
         {"add_users.fcgi", {"{ }"}, escrita, -1, SaidaInvalida},
         {"add_users.fcgi",
          {R"({"code":1,"error":"Sessão inválida"})", 401},

@@ -13,6 +13,8 @@ RespostaPost Resposta(const QByteArray& corpo, int status = 200)
 
 const RespostaPost Nenhuma{
     RespostaPost::Estado::SemResposta, 0, {}, QStringLiteral("Connection refused"), {}};
+const RespostaPost Cancelada{
+    RespostaPost::Estado::SemResposta, 0, {}, EnviaPost::CanceladaPeloOperador(), {}};
 const RespostaPost NaoFixado{
     RespostaPost::Estado::CertificadoNaoFixado, 0, {}, {}, QStringLiteral("ab") + QString(62, u'0')};
 const RespostaPost Diferente{
@@ -42,7 +44,12 @@ TEST(RespostaControlid671, RegrasDeResposta)
         {"login session vazia", RegraLogin, Resposta(R"({"session":""})"), false, -1, SaidaInvalida},
         {"login não JSON", RegraLogin, Resposta("<html>"), false, -1, FalhaLogin},
         {"login vetor", RegraLogin, Resposta("[1]"), false, -1, FalhaLogin},
-        {"login sem resposta", RegraLogin, Nenhuma, false, -1, FalhaLogin},
+        {"login sem resposta", RegraLogin, Nenhuma, false, -1,
+         QStringLiteral("Sem resposta do relógio: Connection refused")},
+        {"login cancelado", RegraLogin, Cancelada, false, -1,
+         QStringLiteral("Operação cancelada pelo operador.")},
+        {"leitura cancelada", RegraLeitura, Cancelada, false, -1,
+         QStringLiteral("Operação cancelada pelo operador.")},
         {"escrita ok", RegraEscrita, Resposta("{}"), true, 0, QString()},
         {"escrita { }", RegraEscrita, Resposta("{ }"), false, -1, SaidaInvalida},
         {"escrita outro objeto", RegraEscrita, Resposta(R"({"ok":true})"), false, -1, SaidaInvalida},

@@ -614,7 +614,7 @@ TEST_F(EnvioOutrosModelosTest, DimepCodigoDaMatriculaEVinculoSoQuandoAceito)
                "update tbcolaborador set matricula = '00000000000000000987' where idcolaborador = :pi"),
            {{QStringLiteral("pi"), ids.value(QStringLiteral("ANA"))}});
     MensagensRoteirizadas caixas;
-    caixas.espera(Tipo::Informacao, Concluida);
+    caixas.espera(Tipo::Informacao, MarcaSimulado(Concluida));
     QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA")});
     envioCom(rows).Envia({idRelogio});
     EXPECT_EQ(linha(rows, QStringLiteral("ANA")).resultado, QStringLiteral("OK"));
@@ -630,7 +630,7 @@ TEST_F(EnvioOutrosModelosTest, DimepCodigoDaMatriculaEVinculoSoQuandoAceito)
     for (LinhaColaborador& l : exclusao)
         if (l.nome == u"ANA")
             l.operacao = QStringLiteral("Exclusão");
-    caixas.espera(Tipo::Informacao, Concluida);
+    caixas.espera(Tipo::Informacao, MarcaSimulado(Concluida));
     envioCom(exclusao).Envia({idRelogio});
     EXPECT_EQ(linha(exclusao, QStringLiteral("ANA")).resultado, QStringLiteral("FALHA"));
     EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000016")));
@@ -794,8 +794,8 @@ TEST_F(EnvioOutrosModelosTest, TopDataRecebeDepoisEPrismaSeguinteAindaRecebeAsLi
     MensagensRoteirizadas caixas;
     caixas.espera(Tipo::Pergunta, QStringLiteral("Enviar os colaboradores para 2 equipamentos?"),
                   Mensagens::Resposta::Sim);
-    caixas.espera(Tipo::Informacao, QStringLiteral("Recebimento concluído!"));
-    caixas.espera(Tipo::Informacao, Concluida);
+    caixas.espera(Tipo::Informacao, MarcaSimulado(QStringLiteral("Recebimento concluído!")));
+    caixas.espera(Tipo::Informacao, MarcaSimulado(Concluida));
     QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("BRUNO")});
     // A row without an operation does not reach the Top Data clock.
     for (LinhaColaborador& l : rows)

@@ -3,6 +3,7 @@
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/TfREPDimep.h"
 #include "drivers/vendor/controlid671/TfID671.h"
@@ -407,7 +408,7 @@ TEST_F(RecebimentoColaboradoresTest, TopDataTrocaONomeDoConhecido)
                               {},
                               true}};
     MensagensRoteirizadas caixas;
-    caixas.espera(Tipo::Informacao, Concluido);
+    caixas.espera(Tipo::Informacao, MarcaSimulado(Concluido));
     EXPECT_TRUE(recebe());
     EXPECT_EQ(campo(QStringLiteral("nome"), QStringLiteral("pis = '10000000016'")),
               QStringLiteral("ANA TOP"));
@@ -430,7 +431,7 @@ TEST_F(RecebimentoColaboradoresTest, DimepNaoCriaDesconhecidoEContaNaMensagem)
     caixas.aceitaQualquer();
     EXPECT_TRUE(recebe());
     ASSERT_EQ(caixas.textos().size(), 1);
-    EXPECT_TRUE(caixas.textos()[0].startsWith(Concluido + u'\n'));
+    EXPECT_TRUE(caixas.textos()[0].startsWith(MarcaSimulado(Concluido) + u'\n'));
     EXPECT_TRUE(caixas.textos()[0].contains(QStringLiteral("\n2 colaborador")));
     EXPECT_EQ(banco().linhas(QStringLiteral("select idcolaborador from tbcolaborador")).size(), antes);
     EXPECT_EQ(campo(QStringLiteral("nome"), QStringLiteral("pis = '10000000016'")),
