@@ -92,7 +92,7 @@ QString formatoDataLido(const QString& formatoQt)
     return forma.match(formatoQt).hasMatch() ? formatoQt : QString();
 }
 
-// The body of a stored routine as the server gives it, without its DEFINER clause: on
+// The body of a stored routine or trigger as the server gives it, without its DEFINER clause: on
 // another server that account may not exist; the restoring account defines it there.
 QString semDefinidor(const QString& criacao)
 {
@@ -245,8 +245,11 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
         escreve(saida, QString());
         ++progresso.tabela;
     }
-    if (tipo != TipoBackup::Dados)
+    if (tipo != TipoBackup::Dados) {
         rotinas(saida);
+        // After every row: the rows restored fire none of them.
+        gatilhos(saida);
+    }
     avanca(progresso);
     if (!saida.commit())
         throw ErroArquivo(
@@ -275,24 +278,42 @@ void GeraBackup::rotinas(QSaveFile& saida) const
          q.next();)
         nomes.append({q.value(0).toString().toLower(), q.value(1).toString()});
     static const QRegularExpression tipoRotina(QStringLiteral("^(procedure|function)$"));
-    static const QRegularExpression modo(QStringLiteral("^[A-Z_,]*$"));
     for (const auto& [tipo, nome] : std::as_const(nomes)) {
         exige(tipo, tipoRotina, QStringLiteral("tipo de rotina"));
-        QSqlQuery q = consulta(QStringLiteral("show create %1 %2").arg(tipo, citado(nome)));
-        if (!q.next() || q.value(2).isNull())
-            throw ErroBanco(QStringLiteral("Backup: sem permissão para ler a rotina %1").arg(nome));
-        escreve(saida, QStringLiteral("drop %1 if exists %2;").arg(tipo, citado(nome)));
-        // The body is read as it was created.
-        escreve(saida, QStringLiteral("set session sql_mode = '%1';")
-                           .arg(exige(q.value(1).toString(), modo, QStringLiteral("sql_mode"))));
-        escreve(saida, QStringLiteral("delimiter ;;"));
-        for (const QString& linha : semDefinidor(q.value(2).toString()).split(QLatin1Char('\n')))
-            escreve(saida, linha);
-        escreve(saida, QStringLiteral(";;"));
-        escreve(saida, QStringLiteral("delimiter ;"));
-        escreve(saida, QStringLiteral("set session sql_mode = '%1';").arg(ModoScript));
-        escreve(saida, QString());
+        recria(saida, tipo, nome, QStringLiteral("a rotina"));
     }
+}
+
+void GeraBackup::gatilhos(QSaveFile& saida) const
+{
+    QStringList nomes;
+    // Each in the order it runs among those of its table and event, so created again in it.
+    for (QSqlQuery q = consulta(QStringLiteral(
+             "select trigger_name from information_schema.triggers where trigger_schema = database() "
+             "order by event_object_table, action_timing, event_manipulation, action_order"));
+         q.next();)
+        nomes << q.value(0).toString();
+    for (const QString& nome : std::as_const(nomes))
+        recria(saida, QStringLiteral("trigger"), nome, QStringLiteral("o gatilho"));
+}
+
+void GeraBackup::recria(QSaveFile& saida, const QString& tipo, const QString& nome, const QString& oQue) const
+{
+    static const QRegularExpression modo(QStringLiteral("^[A-Z_,]*$"));
+    QSqlQuery q = consulta(QStringLiteral("show create %1 %2").arg(tipo, citado(nome)));
+    if (!q.next() || q.value(2).isNull())
+        throw ErroBanco(QStringLiteral("Backup: sem permissão para ler %1 %2").arg(oQue, nome));
+    escreve(saida, QStringLiteral("drop %1 if exists %2;").arg(tipo, citado(nome)));
+    // The body is read as it was created.
+    escreve(saida, QStringLiteral("set session sql_mode = '%1';")
+                       .arg(exige(q.value(1).toString(), modo, QStringLiteral("sql_mode"))));
+    escreve(saida, QStringLiteral("delimiter ;;"));
+    for (const QString& linha : semDefinidor(q.value(2).toString()).split(QLatin1Char('\n')))
+        escreve(saida, linha);
+    escreve(saida, QStringLiteral(";;"));
+    escreve(saida, QStringLiteral("delimiter ;"));
+    escreve(saida, QStringLiteral("set session sql_mode = '%1';").arg(ModoScript));
+    escreve(saida, QString());
 }
 
 void GeraBackup::dados(QSaveFile& saida, const QString& tabela, ProgressoBackup& progresso) const
