@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 // drennic run from a folder of its own holding its sistema.ini, its delays scaled down:
 // it listens 100 ms after start, a minute of a collection interval lasts 1.2 s. Killed
@@ -66,6 +67,17 @@ protected:
             QTest::qWait(20);
         }
         return pronto();
+    }
+
+    // The debug log of the clock of REP number `nrRep`.
+    QString arquivoLog(const QByteArray& nrRep) const
+    {
+        return pasta.filePath(QStringLiteral("log%1.txt").arg(QString::fromLatin1(nrRep)));
+    }
+    // Its end, for a failure's message.
+    std::string registro(const QByteArray& nrRep) const
+    {
+        return LeArquivo(arquivoLog(nrRep)).right(3000).toStdString();
     }
 
     QTemporaryDir pasta;
