@@ -92,8 +92,9 @@ QString formatoDataLido(const QString& formatoQt)
     return forma.match(formatoQt).hasMatch() ? formatoQt : QString();
 }
 
-// The body of a stored routine or trigger as the server gives it, without its DEFINER clause: on
-// another server that account may not exist; the restoring account defines it there.
+// The body of a stored routine or trigger as the server gives it, without its DEFINER
+// clause: on another server that account may not exist; the restoring account defines it
+// there.
 QString semDefinidor(const QString& criacao)
 {
     static const QRegularExpression definidor(

@@ -34,9 +34,9 @@ struct ProgressoBackup
 // character set; "use"; then per table, in the server's order, "drop table if exists"
 // and its creation statement and one insert per row; then each stored procedure and
 // function, and each trigger (after every row, so that restoring the rows fires none),
-// without its definer, in the sql_mode it was created in. Values by the
-// column's type, each from the stored value, never through the local time: text and
-// binary as hexadecimal literals of the stored bytes; dates, times and timestamps as
+// without its definer, in the sql_mode it was created in. Values by the column's type,
+// each from the stored value, never through the local time: text and binary as
+// hexadecimal literals of the stored bytes; dates, times and timestamps as
 // the server writes them, the date part in the settings' date format when the server
 // reads that format back (year, month, day with one separator), else "yyyy-mm-dd";
 // whole and decimal numbers in decimal; floating-point numbers with two decimals; NULL

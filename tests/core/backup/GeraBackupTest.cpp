@@ -19,8 +19,8 @@ namespace {
 const QDateTime MomentoBackup(QDate(2024, 3, 5), QTime(8, 7, 6));
 
 // The connected database: its creation, each stored routine, its triggers, and every
-// table with its creation statement and its rows, each value as the hexadecimal of the server's text of
-// it (no conversion through local time), NULL apart.
+// table with its creation statement and its rows, each value as the hexadecimal of the
+// server's text of it (no conversion through local time), NULL apart.
 QMap<QString, QStringList> Retrato(const QSqlDatabase& db)
 {
     QMap<QString, QStringList> retrato;
