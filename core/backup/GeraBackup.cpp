@@ -230,6 +230,14 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
                        .arg(banco, caracteres, colacao));
     escreve(saida, QStringLiteral("use ") + banco + QLatin1Char(';'));
 
+    // Rows restored fire no trigger: the triggers are created after the rows, and a script
+    // of rows alone drops them before the rows and creates them again after.
+    const QStringList nomesGatilhos = gatilhos();
+    if (tipo == TipoBackup::Dados) {
+        for (const QString& nome : nomesGatilhos)
+            escreve(saida, QStringLiteral("drop trigger if exists %1;").arg(citado(nome)));
+    }
+
     QStringList tabelas;
     for (QSqlQuery q = consulta(QStringLiteral("show tables")); q.next();)
         tabelas << q.value(0).toString();
@@ -246,11 +254,10 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
         escreve(saida, QString());
         ++progresso.tabela;
     }
-    if (tipo != TipoBackup::Dados) {
+    if (tipo != TipoBackup::Dados)
         rotinas(saida);
-        // After every row: the rows restored fire none of them.
-        gatilhos(saida);
-    }
+    for (const QString& nome : nomesGatilhos)
+        recria(saida, QStringLiteral("trigger"), nome, QStringLiteral("o gatilho"));
     avanca(progresso);
     if (!saida.commit())
         throw ErroArquivo(
@@ -285,7 +292,7 @@ void GeraBackup::rotinas(QSaveFile& saida) const
     }
 }
 
-void GeraBackup::gatilhos(QSaveFile& saida) const
+QStringList GeraBackup::gatilhos() const
 {
     QStringList nomes;
     // Each in the order it runs among those of its table and event, so created again in it.
@@ -294,8 +301,7 @@ void GeraBackup::gatilhos(QSaveFile& saida) const
              "order by event_object_table, action_timing, event_manipulation, action_order"));
          q.next();)
         nomes << q.value(0).toString();
-    for (const QString& nome : std::as_const(nomes))
-        recria(saida, QStringLiteral("trigger"), nome, QStringLiteral("o gatilho"));
+    return nomes;
 }
 
 void GeraBackup::recria(QSaveFile& saida, const QString& tipo, const QString& nome, const QString& oQue) const

@@ -154,6 +154,18 @@ TEST_F(GeraBackupTest, BackupRestauradoPeloClienteEmQualquerModoDevolveTabelasLi
     // Again over the restored database, in the server's own mode.
     RestauraPeloCliente(banco().servidor(), arquivo);
     EXPECT_EQ(Retrato(db), original);
+
+    // The structure, then the rows, each a script of its own: the rows fire no trigger.
+    const QString estrutura = pasta.filePath(QStringLiteral("estrutura.txt"));
+    const QString dados = pasta.filePath(QStringLiteral("dados.txt"));
+    Gera(db, estrutura, TipoBackup::Estrutura);
+    Gera(db, dados, TipoBackup::Dados);
+    banco().executar(QStringLiteral("drop database `%1`").arg(banco().nome()));
+    RestauraPeloCliente(banco().servidor(), estrutura);
+    RestauraPeloCliente(banco().servidor(), dados);
+    db.close();
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(Retrato(db), original);
     banco().executar(QStringLiteral("drop table tbtestebackup"));
 }
 
