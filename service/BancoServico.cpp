@@ -97,8 +97,10 @@ private:
     QString sql_;
 };
 
-BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor)
-    : nome_(std::move(nome)), parametros_(std::move(parametros)), agoraServidor_(std::move(agoraServidor))
+BancoServico::BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor,
+                           qint64 idadeGatilhosMs)
+    : idadeGatilhosMs_(idadeGatilhosMs), nome_(std::move(nome)), parametros_(std::move(parametros)),
+      agoraServidor_(std::move(agoraServidor))
 {
 }
 
@@ -469,14 +471,32 @@ std::optional<qint64> BancoServico::versaoListas()
         versaoListas_.reset();
         versaoLida_.start(); // a failed reading too holds that long
         try {
-            QSqlQuery& q = ConsultaComIds(*this, Gatilhos::SqlVersaoListas())
-                               .executa(QStringLiteral("ler a versão das listas de colaboradores"));
-            if (q.next() && q.value(0).toInt() >= Gatilhos::PassoVersaoListas)
-                versaoListas_ = q.value(1).toLongLong();
+            if (gatilhosCompletos()) {
+                QSqlQuery& q = ConsultaComIds(*this, Gatilhos::SqlVersaoListas())
+                                   .executa(QStringLiteral("ler a versão das listas de colaboradores"));
+                if (q.next() && q.value(0).toInt() >= Gatilhos::PassoVersaoListas)
+                    versaoListas_ = q.value(1).toLongLong();
+            }
         } catch (const ErroSistema&) {
         }
     }
     return versaoListas_;
+}
+
+bool BancoServico::gatilhosCompletos()
+{
+    if (gatilhosVistos_.isValid() && !gatilhosVistos_.hasExpired(idadeGatilhosMs_))
+        return gatilhosCompletos_;
+    // A reading that fails holds nothing: the next one asks again.
+    gatilhosVistos_.invalidate();
+    gatilhosCompletos_ = false;
+    const QString sql = Gatilhos::SqlGatilhosFaltantes(motor().tipo());
+    if (sql.isEmpty())
+        return false;
+    QSqlQuery& q = ConsultaComIds(*this, sql).executa(QStringLiteral("verificar os gatilhos das listas"));
+    gatilhosCompletos_ = q.next() && q.value(0).toInt() == 0;
+    gatilhosVistos_.start();
+    return gatilhosCompletos_;
 }
 
 QStringList BancoServico::codigosReferencia(int idColaborador)

@@ -27,8 +27,10 @@
 class BancoServico
 {
 public:
-    // `nome`: the Qt connection name, one per worker thread.
-    BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor);
+    // `nome`: the Qt connection name, one per worker thread. `idadeGatilhosMs`: how long
+    // the check of the list count's triggers holds (versaoListas).
+    BancoServico(QString nome, ParametrosConexao parametros, QString agoraServidor,
+                 qint64 idadeGatilhosMs = IdadeGatilhosMs);
     ~BancoServico();
     BancoServico(const BancoServico&) = delete;
     BancoServico& operator=(const BancoServico&) = delete;
@@ -102,8 +104,11 @@ public:
     QList<TListaColaboradores> listaColaboradores(int idColetor);
     // The count of the changes to the tables the list rule reads, read again once
     // IdadeFilasMs old; none when it cannot be read or cannot be trusted (a database
-    // without its table or its triggers), and then the lists are built every cycle.
+    // without its table or any of its triggers, as a restore of a backup without them
+    // leaves it), and then the lists are built every cycle. The triggers are looked for
+    // again once the last look is `idadeGatilhosMs` old: a count read meanwhile trusts it.
     std::optional<qint64> versaoListas();
+    static constexpr qint64 IdadeGatilhosMs = 60000;
     // The tbreferencia codes of the employee.
     QStringList codigosReferencia(int idColaborador);
     // The clock holds the PIS: its tbcolabrep row gets reenviar 'N', or is inserted so
@@ -156,6 +161,8 @@ private:
     // Runs `trabalho` on the connection; a lost connection is closed so that the next
     // use opens it again.
     template <typename F> auto naConexao(F&& trabalho);
+    // Every trigger of the list count is there, as last seen (versaoListas).
+    bool gatilhosCompletos();
     // Closes the connection and drops its prepared statements.
     void fecha();
     // A statement failed at `passo`: a lost connection is closed; throws ErroBanco.
@@ -176,6 +183,9 @@ private:
     QElapsedTimer filasLidas_;
     std::optional<qint64> versaoListas_;
     QElapsedTimer versaoLida_;
+    qint64 idadeGatilhosMs_;
+    bool gatilhosCompletos_ = false;
+    QElapsedTimer gatilhosVistos_;
     std::function<void()> agendaDescarga_;
     std::vector<SemBatidasAdiado> adiados_;
     QString nome_;

@@ -92,8 +92,9 @@ QString formatoDataLido(const QString& formatoQt)
     return forma.match(formatoQt).hasMatch() ? formatoQt : QString();
 }
 
-// The body of a stored routine as the server gives it, without its DEFINER clause: on
-// another server that account may not exist; the restoring account defines it there.
+// The body of a stored routine or trigger as the server gives it, without its DEFINER
+// clause: on another server that account may not exist; the restoring account defines it
+// there.
 QString semDefinidor(const QString& criacao)
 {
     static const QRegularExpression definidor(
@@ -229,6 +230,14 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
                        .arg(banco, caracteres, colacao));
     escreve(saida, QStringLiteral("use ") + banco + QLatin1Char(';'));
 
+    // Rows restored fire no trigger: the triggers are created after the rows, and a script
+    // of rows alone drops them before the rows and creates them again after.
+    const QStringList nomesGatilhos = gatilhos();
+    if (tipo == TipoBackup::Dados) {
+        for (const QString& nome : nomesGatilhos)
+            escreve(saida, QStringLiteral("drop trigger if exists %1;").arg(citado(nome)));
+    }
+
     QStringList tabelas;
     for (QSqlQuery q = consulta(QStringLiteral("show tables")); q.next();)
         tabelas << q.value(0).toString();
@@ -247,6 +256,8 @@ void GeraBackup::Gera(const QString& arquivo, TipoBackup tipo)
     }
     if (tipo != TipoBackup::Dados)
         rotinas(saida);
+    for (const QString& nome : nomesGatilhos)
+        recria(saida, QStringLiteral("trigger"), nome, QStringLiteral("o gatilho"));
     avanca(progresso);
     if (!saida.commit())
         throw ErroArquivo(
@@ -275,24 +286,41 @@ void GeraBackup::rotinas(QSaveFile& saida) const
          q.next();)
         nomes.append({q.value(0).toString().toLower(), q.value(1).toString()});
     static const QRegularExpression tipoRotina(QStringLiteral("^(procedure|function)$"));
-    static const QRegularExpression modo(QStringLiteral("^[A-Z_,]*$"));
     for (const auto& [tipo, nome] : std::as_const(nomes)) {
         exige(tipo, tipoRotina, QStringLiteral("tipo de rotina"));
-        QSqlQuery q = consulta(QStringLiteral("show create %1 %2").arg(tipo, citado(nome)));
-        if (!q.next() || q.value(2).isNull())
-            throw ErroBanco(QStringLiteral("Backup: sem permissão para ler a rotina %1").arg(nome));
-        escreve(saida, QStringLiteral("drop %1 if exists %2;").arg(tipo, citado(nome)));
-        // The body is read as it was created.
-        escreve(saida, QStringLiteral("set session sql_mode = '%1';")
-                           .arg(exige(q.value(1).toString(), modo, QStringLiteral("sql_mode"))));
-        escreve(saida, QStringLiteral("delimiter ;;"));
-        for (const QString& linha : semDefinidor(q.value(2).toString()).split(QLatin1Char('\n')))
-            escreve(saida, linha);
-        escreve(saida, QStringLiteral(";;"));
-        escreve(saida, QStringLiteral("delimiter ;"));
-        escreve(saida, QStringLiteral("set session sql_mode = '%1';").arg(ModoScript));
-        escreve(saida, QString());
+        recria(saida, tipo, nome, QStringLiteral("a rotina"));
     }
+}
+
+QStringList GeraBackup::gatilhos() const
+{
+    QStringList nomes;
+    // Each in the order it runs among those of its table and event, so created again in it.
+    for (QSqlQuery q = consulta(QStringLiteral(
+             "select trigger_name from information_schema.triggers where trigger_schema = database() "
+             "order by event_object_table, action_timing, event_manipulation, action_order"));
+         q.next();)
+        nomes << q.value(0).toString();
+    return nomes;
+}
+
+void GeraBackup::recria(QSaveFile& saida, const QString& tipo, const QString& nome, const QString& oQue) const
+{
+    static const QRegularExpression modo(QStringLiteral("^[A-Z_,]*$"));
+    QSqlQuery q = consulta(QStringLiteral("show create %1 %2").arg(tipo, citado(nome)));
+    if (!q.next() || q.value(2).isNull())
+        throw ErroBanco(QStringLiteral("Backup: sem permissão para ler %1 %2").arg(oQue, nome));
+    escreve(saida, QStringLiteral("drop %1 if exists %2;").arg(tipo, citado(nome)));
+    // The body is read as it was created.
+    escreve(saida, QStringLiteral("set session sql_mode = '%1';")
+                       .arg(exige(q.value(1).toString(), modo, QStringLiteral("sql_mode"))));
+    escreve(saida, QStringLiteral("delimiter ;;"));
+    for (const QString& linha : semDefinidor(q.value(2).toString()).split(QLatin1Char('\n')))
+        escreve(saida, linha);
+    escreve(saida, QStringLiteral(";;"));
+    escreve(saida, QStringLiteral("delimiter ;"));
+    escreve(saida, QStringLiteral("set session sql_mode = '%1';").arg(ModoScript));
+    escreve(saida, QString());
 }
 
 void GeraBackup::dados(QSaveFile& saida, const QString& tabela, ProgressoBackup& progresso) const

@@ -33,13 +33,14 @@ struct ProgressoBackup
 // and foreign key checks off; "create database if not exists" with the database's
 // character set; "use"; then per table, in the server's order, "drop table if exists"
 // and its creation statement and one insert per row; then each stored procedure and
-// function, without its definer, in the sql_mode it was created in. Values by the
-// column's type, each from the stored value, never through the local time: text and
-// binary as hexadecimal literals of the stored bytes; dates, times and timestamps as
-// the server writes them, the date part in the settings' date format when the server
-// reads that format back (year, month, day with one separator), else "yyyy-mm-dd";
-// whole and decimal numbers in decimal; floating-point numbers with two decimals; NULL
-// as NULL. Every value but NULL and the hexadecimal literals between single quotes.
+// function, without its definer, in the sql_mode it was created in; then each trigger so
+// too, in every type, so that restoring the rows fires none (a script of rows alone drops
+// them before its rows). Values by the column's type, each from the stored value, never
+// through the local time: text and binary as hexadecimal literals of the stored bytes;
+// dates, times and timestamps as the server writes them, the date part in the settings' date format when the
+// server reads that format back (year, month, day with one separator), else "yyyy-mm-dd"; whole and decimal
+// numbers in decimal; floating-point numbers with two decimals; NULL as NULL. Every value but NULL and the
+// hexadecimal literals between single quotes.
 //
 // Gera writes a temporary file (mode 0600) beside the target and renames it over the target once
 // every line was written: a database error (ErroBanco) or a file error (ErroArquivo)
@@ -70,6 +71,11 @@ private:
     QSqlQuery consulta(const QString& sql) const;
     void estrutura(QSaveFile& saida, const QString& tabela) const;
     void rotinas(QSaveFile& saida) const;
+    // The database's triggers, by table and event in the order they run.
+    QStringList gatilhos() const;
+    // Drops and creates the routine or trigger `nome` (`tipo` as "show create" takes it;
+    // `oQue` names it in an error) in the sql_mode it was created in.
+    void recria(QSaveFile& saida, const QString& tipo, const QString& nome, const QString& oQue) const;
     void dados(QSaveFile& saida, const QString& tabela, ProgressoBackup& progresso) const;
     QString valor(const QVariant& valor, const QString& tipo) const;
     void avanca(const ProgressoBackup& progresso) const;

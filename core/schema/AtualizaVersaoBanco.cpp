@@ -176,6 +176,18 @@ private:
     int numero_ = 0;
 };
 
+// Some trigger of the list count is missing: a restore or a copy left it behind.
+bool faltamGatilhos(const QSqlDatabase& db, int tipoBanco)
+{
+    const QString sql = Gatilhos::SqlGatilhosFaltantes(tipoBanco);
+    if (sql.isEmpty())
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        throw ErroBanco(QStringLiteral("Verificação dos gatilhos do banco de dados"), q.lastError());
+    return q.value(0).toInt() > 0;
+}
+
 } // namespace
 
 QStringList InstrucoesDoPasso(int numero, int tipoBanco)
@@ -199,15 +211,20 @@ int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
     const MotorBanco* motor = MotorBanco::para(tipoBanco);
     if (!motor || !motor->esquemaPeloSistema())
         throw ErroSistema(QStringLiteral("Este tipo de banco de dados não é atualizado pelo sistema"));
-    Versao versao(db, *motor);
-    for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
+    const auto executaPasso = [&](int numero) {
         for (const QString& sql : InstrucoesDoPasso(numero, tipoBanco)) {
             QSqlQuery q(db);
             if (!q.exec(sql) && !motor->jaFeito(q.lastError()))
                 throw ErroBanco(QStringLiteral("Atualização do banco de dados para a versão %1").arg(numero),
                                 q.lastError());
         }
+    };
+    Versao versao(db, *motor);
+    for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
+        executaPasso(numero);
         versao.grava(numero);
     }
+    if (versao.numero() >= Gatilhos::PassoVersaoListas && faltamGatilhos(db, tipoBanco))
+        executaPasso(Gatilhos::PassoVersaoListas);
     return versao.numero();
 }

@@ -12,7 +12,8 @@ inline constexpr int VersaoSenhaLarga = 15;
 // counts as 0). A statement that fails because its work is already done is passed
 // over; a number without a step only moves the version on. Any other failure throws
 // ErroBanco with the step, and the version stays at the last step completed. Returns
-// the version reached.
+// the version reached. A database at or past the step of the list count's triggers that
+// lacks some of them (a restore or a copy that left them behind) gets that step again.
 int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao = UltimaVersaoBanco);
 
 // The statements of one upgrade step on an engine (none for a number without a step).

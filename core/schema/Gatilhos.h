@@ -26,6 +26,11 @@ QStringList TextoCriacao(const QString& tabela, int tipoBanco);
 // without the triggers, where a count that never moved would hide every change.
 QStringList CriacaoVersaoListas(int tipoBanco);
 
+// A select of one value: how many of the triggers CriacaoVersaoListas creates the
+// connected database lacks (a restore or a copy that left them behind, a step stopped
+// halfway). Empty on an engine without them.
+QString SqlGatilhosFaltantes(int tipoBanco);
+
 // The database's version and the total of the changes counted so far, in one row. The
 // total counts only from version PassoVersaoListas on: before, the step may have stopped
 // after the table and before some of its triggers.

@@ -134,17 +134,8 @@ TEST_F(QuillomProgramaTest, ServidorReiniciadoNoMeioDaColetaAProximaExecucaoComp
     const ParametrosConexao p = servidor.parametros(QStringLiteral("kyv_reinicio"));
     const QString nome = QStringLiteral("reinicio");
     const auto remove = qScopeGuard([&] { QSqlDatabase::removeDatabase(nome); });
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
-    db.setHostName(p.host);
-    db.setPort(p.porta);
-    db.setUserName(p.usuario);
-    db.setPassword(p.senha);
-    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create database kyv_reinicio character set utf8mb4")));
-    db.close();
-    db.setDatabaseName(p.banco);
-    ASSERT_TRUE(db.open());
-    CriaEsquemaCompleto(db);
+    QSqlDatabase db = servidor.criaBanco(nome, p.banco);
+    ASSERT_TRUE(db.isOpen());
     {
         IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
         gravar(ini, Chaves::HostName, p.host);
@@ -170,14 +161,7 @@ TEST_F(QuillomProgramaTest, ServidorReiniciadoNoMeioDaColetaAProximaExecucaoComp
                                .arg(idColetor)));
         return a.lastInsertId().toInt();
     };
-    const auto valor = [&](const QString& sql) {
-        if (!db.isOpen() || !QSqlQuery(db).exec(QStringLiteral("select 1"))) {
-            db.close();
-            db.open();
-        }
-        QSqlQuery c(db);
-        return c.exec(sql) && c.next() ? c.value(0).toString() : QString();
-    };
+    const auto valor = [&](const QString& sql) { return ServidorReiniciavel::valor(db, sql); };
 
     QProcess processo;
     inicia(processo, {QString::number(agenda())});

@@ -1,10 +1,13 @@
 #include "tests/support/ServidorReiniciavel.h"
 
 #include "tests/support/Arquivos.h"
+#include "tests/support/EsquemaTeste.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,41 @@ ParametrosConexao ServidorReiniciavel::parametros(const QString& banco) const
 bool ServidorReiniciavel::reinicia()
 {
     return script(QStringLiteral("stop")) && script(QStringLiteral("start"));
+}
+
+QSqlDatabase ServidorReiniciavel::criaBanco(const QString& nomeConexao, const QString& banco) const
+{
+    ExigeIdentificadorSeguro(banco);
+    const ParametrosConexao p = parametros(banco);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nomeConexao);
+    db.setHostName(p.host);
+    db.setPort(p.porta);
+    db.setUserName(p.usuario);
+    db.setPassword(p.senha);
+    if (!db.open()) {
+        ADD_FAILURE() << db.lastError().text().toStdString();
+        return db;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("create database %1 character set utf8mb4").arg(banco)))
+        ADD_FAILURE() << q.lastError().text().toStdString();
+    db.close();
+    db.setDatabaseName(banco);
+    if (!db.open())
+        ADD_FAILURE() << db.lastError().text().toStdString();
+    else
+        CriaEsquemaCompleto(db);
+    return db;
+}
+
+QString ServidorReiniciavel::valor(QSqlDatabase& db, const QString& sql)
+{
+    if (!db.isOpen() || !QSqlQuery(db).exec(QStringLiteral("select 1"))) {
+        db.close();
+        db.open();
+    }
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
 }
 
 bool ServidorReiniciavel::script(const QString& acao)

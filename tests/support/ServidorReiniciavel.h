@@ -2,6 +2,7 @@
 
 #include "core/db/MotorBanco.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,6 +23,13 @@ public:
     ParametrosConexao parametros(const QString& banco) const;
     // Stops the server and starts it again on the same data; false on a failure.
     bool reinicia();
+    // Creates database `banco` with the whole schema (CriaEsquemaCompleto) and returns a
+    // connection to it named `nomeConexao`, open; fails the test on an error. The caller
+    // removes the connection with QSqlDatabase::removeDatabase.
+    QSqlDatabase criaBanco(const QString& nomeConexao, const QString& banco) const;
+    // The first value of `sql` on `db` (of this server), opened again first when a restart
+    // closed it; empty when the statement fails.
+    static QString valor(QSqlDatabase& db, const QString& sql);
 
 private:
     bool script(const QString& acao);

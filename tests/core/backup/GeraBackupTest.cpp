@@ -1,26 +1,26 @@
 #include "core/backup/GeraBackup.h"
 #include "core/db/ErroBanco.h"
+#include "core/schema/Gatilhos.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/FusoHorario.h"
+#include "tests/support/RestauraBackup.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QMap>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
 
 const QDateTime MomentoBackup(QDate(2024, 3, 5), QTime(8, 7, 6));
 
-// The connected database: its creation, each stored routine, and every table with its
-// creation statement and its rows, each value as the hexadecimal of the server's text of
-// it (no conversion through local time), NULL apart.
+// The connected database: its creation, each stored routine, its triggers, and every
+// table with its creation statement and its rows, each value as the hexadecimal of the
+// server's text of it (no conversion through local time), NULL apart.
 QMap<QString, QStringList> Retrato(const QSqlDatabase& db)
 {
     QMap<QString, QStringList> retrato;
@@ -36,6 +36,7 @@ QMap<QString, QStringList> Retrato(const QSqlDatabase& db)
         EXPECT_TRUE(q.exec(QStringLiteral("show create %1").arg(rotina)) && q.next());
         retrato[rotina] << q.value(1).toString() << q.value(2).toString();
     }
+    retrato[QStringLiteral("<gatilhos>")] = GatilhosDoBanco(db);
     QSqlQuery tabelas(db);
     EXPECT_TRUE(tabelas.exec(QStringLiteral("show tables")));
     while (tabelas.next()) {
@@ -62,34 +63,6 @@ QMap<QString, QStringList> Retrato(const QSqlDatabase& db)
     return retrato;
 }
 
-// Runs the script through the mariadb client, by its absolute path.
-// `modo`: the sql_mode of the client's session before the script runs.
-void Restaura(const ServidorTeste& servidor, const QString& arquivo, const QString& modo = {})
-{
-    const QString cliente = QStandardPaths::findExecutable(QStringLiteral("mariadb"));
-    ASSERT_FALSE(cliente.isEmpty()) << "the mariadb client is not installed";
-    QProcess processo;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("MYSQL_PWD"), servidor.senha);
-    processo.setProcessEnvironment(ambiente);
-    processo.setStandardInputFile(arquivo);
-    QStringList argumentos{QStringLiteral("--no-defaults"),
-                           QStringLiteral("--protocol=tcp"),
-                           QStringLiteral("-h"),
-                           servidor.host,
-                           QStringLiteral("-P"),
-                           QString::number(servidor.porta),
-                           QStringLiteral("-u"),
-                           servidor.usuario,
-                           QStringLiteral("--default-character-set=utf8mb4")};
-    if (!modo.isEmpty())
-        argumentos << QStringLiteral("--init-command=set session sql_mode = '%1'").arg(modo);
-    processo.start(cliente, argumentos);
-    ASSERT_TRUE(processo.waitForFinished(120000));
-    EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
-}
-
 QString Gera(const QSqlDatabase& db, const QString& arquivo, TipoBackup tipo,
              const QString& formato = QStringLiteral("yyyy-mm-dd"))
 {
@@ -103,7 +76,7 @@ QString Gera(const QSqlDatabase& db, const QString& arquivo, TipoBackup tipo,
 
 using GeraBackupTest = TesteComEsquema;
 
-TEST_F(GeraBackupTest, BackupRestauradoPeloClienteEmQualquerModoDevolveTabelasLinhasEProcedimentos)
+TEST_F(GeraBackupTest, BackupRestauradoPeloClienteEmQualquerModoDevolveTabelasLinhasProcedimentosEGatilhos)
 {
     const QString injecao = QStringLiteral("\\');create table injetada (x int);#");
     QSqlQuery q(conexao());
@@ -151,6 +124,10 @@ TEST_F(GeraBackupTest, BackupRestauradoPeloClienteEmQualquerModoDevolveTabelasLi
     for (const char* rotina :
          {"PROCEDURE spRecebeColab", "PROCEDURE spRecebeColabREP", "PROCEDURE spSincronizaKyv"})
         EXPECT_TRUE(original.contains(QString::fromLatin1(rotina))) << rotina;
+    // The count of the changes to the clocks' employee lists, with a trigger per table and event.
+    EXPECT_EQ(original.value(QStringLiteral("<gatilhos>")).size(),
+              3 * Gatilhos::TabelasDaListaDeColaboradores().size());
+    EXPECT_FALSE(original.value(QStringLiteral("tbversaolistas")).mid(1).isEmpty());
 
     // Made in a zone where that midnight does not exist, with a date format that holds the time.
     QTemporaryDir pasta;
@@ -167,14 +144,27 @@ TEST_F(GeraBackupTest, BackupRestauradoPeloClienteEmQualquerModoDevolveTabelasLi
     // Restored on a fresh database by the command-line client whose session reads
     // backslashes as plain characters and refuses any altered value.
     banco().executar(QStringLiteral("drop database `%1`").arg(banco().nome()));
-    Restaura(banco().servidor(), arquivo, QStringLiteral("NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES"));
+    RestauraPeloCliente(banco().servidor(), arquivo,
+                        QStringLiteral("NO_BACKSLASH_ESCAPES,STRICT_ALL_TABLES"));
     QSqlDatabase db = conexao();
     db.close();
     ASSERT_TRUE(db.open());
     EXPECT_EQ(Retrato(db), original);
 
     // Again over the restored database, in the server's own mode.
-    Restaura(banco().servidor(), arquivo);
+    RestauraPeloCliente(banco().servidor(), arquivo);
+    EXPECT_EQ(Retrato(db), original);
+
+    // The structure, then the rows, each a script of its own: the rows fire no trigger.
+    const QString estrutura = pasta.filePath(QStringLiteral("estrutura.txt"));
+    const QString dados = pasta.filePath(QStringLiteral("dados.txt"));
+    Gera(db, estrutura, TipoBackup::Estrutura);
+    Gera(db, dados, TipoBackup::Dados);
+    banco().executar(QStringLiteral("drop database `%1`").arg(banco().nome()));
+    RestauraPeloCliente(banco().servidor(), estrutura);
+    RestauraPeloCliente(banco().servidor(), dados);
+    db.close();
+    ASSERT_TRUE(db.open());
     EXPECT_EQ(Retrato(db), original);
     banco().executar(QStringLiteral("drop table tbtestebackup"));
 }
