@@ -305,7 +305,8 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
         const auto confirma = [](const QString& impressao) {
             return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
         };
-        const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma, this);
+        const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma,
+                                          TempoAFDID671Ms(dmDados->ArquivoIni), this);
         if (falha.isEmpty())
             mostraColetado();
         else
