@@ -232,6 +232,15 @@ void TfmColetaREP::actColetarExecute()
             QStringLiteral("Favor informar um arquivo para ser gerado o Arquivo Fonte de Dados!"));
         return;
     }
+    // Read again: a REP number the previous collection read from the clock is known now.
+    if (qyLocalizaEmpresa->ativo()) {
+        try {
+            qyLocalizaEmpresa->abrir();
+        } catch (const ErroSistema& e) {
+            Mensagens::erro(e.mensagem());
+            return;
+        }
+    }
     const ColetaAFD coleta = Coleta();
     if (!FiltroDaColeta(coleta)) {
         Mensagens::aviso(
