@@ -133,7 +133,8 @@ TEST_F(DigitaisPrismaTest, EnvioPelaListaMandaCadaColaboradorUmaVezEExclusao)
     insereDigital(idColaborador, 1, QStringLiteral("PRISMA"), Modelo('a').toHex().toUpper());
     insereDigital(idColaborador, 2, QStringLiteral("PRISMA"), Modelo('b').toHex().toUpper());
     TfmPrisma janela;
-    janela.ListaOrigem = {{Matricula, {}, {}}, {Matricula, {}, {}}, {QStringLiteral("7"), {}, {}}};
+    janela.ListaOrigem = {
+        {Matricula, {}, {}, idColaborador}, {Matricula, {}, {}, idColaborador}, {QStringLiteral("7"), {}, {}}};
     janela.IndiceLista = 0;
     ASSERT_EQ(executa(janela, QStringLiteral("ED")), QDialog::Accepted)
         << janela.TextoRetorno().toStdString();
