@@ -122,7 +122,7 @@ QList<DefinicaoDataset> definicoes()
         {&D::qyAchaDigitalPrisma, s("qyAchaDigitalPrisma"),
          s("select d.*, c.matricula from tbdigitais d with (nolock) inner join tbcolaborador c with (nolock) "
            "on "
-           "c.idcolaborador = d.idcolaborador where c.matricula = :pmat")},
+           "c.idcolaborador = d.idcolaborador where d.idcolaborador = :pidcolaborador")},
         {&D::tbReferencia,
          s("tbReferencia"),
          s("select * from tbreferencia with (nolock) where idcolaborador = :pidcolaborador and codigoref = "

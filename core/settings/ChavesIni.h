@@ -94,6 +94,9 @@ inline constexpr ChaveTexto ChavePadraoTopData{"CONFIG", "ChavePadraoTopData", "
 // The CPF (11 digits) of the person responsible, sent with the employer to Control iD 671
 // clocks; none by default.
 inline constexpr ChaveTexto CPFResponsavel{"CONFIG", "CPFResponsavel", ""};
+// Seconds the AFD answer of a Control iD 671 clock may take while its bytes keep coming
+// (a silence as long as a request's time-out ends it sooner).
+inline constexpr ChaveInteiro TempoAFDCI671{"CONFIG", "TempoAFDCI671", 600};
 // Login of the settings row the Hexa-family settings dialogs make for a clock.
 inline constexpr ChaveTexto LoginConfigHexa{"CONFIG", "LoginConfigHexa", "rep"};
 // Login and menu password of the settings row the Superfacil settings dialog makes

@@ -416,12 +416,10 @@ bool EnvioColaboradores::enviaUsuarioID671(TfID671& driver, int indice)
     QString digitais[2];
     if (EnviarDigitais) {
         try {
-            const Dataset& achado = Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", linha.matricula}});
-            for (int dedo = 1; dedo <= 2 && !achado.vazio(); ++dedo) {
-                const Dataset& d = Prisma::Abre(
-                    *dados_.tbDigital, {{"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))},
-                                        {"pdedo", dedo},
-                                        {"ptipoequipamento", Modelo::CLASS}});
+            for (int dedo = 1; dedo <= 2; ++dedo) {
+                const Dataset& d = Prisma::Abre(*dados_.tbDigital, {{"pidcolaborador", linha.idcolaborador},
+                                                                    {"pdedo", dedo},
+                                                                    {"ptipoequipamento", Modelo::CLASS}});
                 if (!d.vazio())
                     digitais[dedo - 1] =
                         QString::fromLatin1(d.campo(QStringLiteral("digital")).toByteArray());
@@ -491,7 +489,8 @@ void EnvioColaboradores::enviaDigitais7X(int indiceKernel, int indice)
     const QString& matricula = linhas_[indice].matricula;
     QStringList deFora;
     try {
-        Dataset& digitais = Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pmat", matricula}});
+        Dataset& digitais =
+            Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pidcolaborador", linhas_[indice].idcolaborador}});
         for (digitais.primeiro(); !digitais.eof(); digitais.proximo()) {
             const QString modelo = digitais.texto(QStringLiteral("tipoequipamento"));
             const int dedo = digitais.inteiro(QStringLiteral("dedo"));
@@ -636,7 +635,8 @@ void EnvioColaboradores::EnviaDigitais(const RelogioEnvio& relogio, int porta, i
     TfmPrisma driver(pai);
     driver.ModoExclusao = false;
     for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
-        driver.AbreComunicacaoDigitais(relogio.ip, porta, linhas_[indice].matricula, Inclusao);
+        driver.AbreComunicacaoDigitais(relogio.ip, porta, linhas_[indice].idcolaborador,
+                                       linhas_[indice].matricula, Inclusao);
         if (driver.exec() == QDialog::Accepted) {
             defineDigital(indice, QStringLiteral("Digital OK"));
             historico(QStringLiteral("OK"));
@@ -728,7 +728,8 @@ void EnvioColaboradores::enviaDigitaisHexa(TfHexa& driver, int indice, bool porD
     const QString& matricula = linhas_[indice].matricula;
     for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
         pausa();
-        Dataset& digitais = Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pmat", matricula}});
+        Dataset& digitais =
+            Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pidcolaborador", linhas_[indice].idcolaborador}});
         if (digitais.vazio())
             return;
         if (porDedo && digitais.texto(QStringLiteral("tipoequipamento")) == u"B1000") {

@@ -90,7 +90,16 @@ void EnvioPrismaGeral::MontaListaGeral()
             if (l.demitido == u"S")
                 operacao = operacao == Inclusao ? QString() : Exclusao;
             if (operacao == Inclusao || operacao == Exclusao)
-                Linhas.append({l.descricao, l.idcoletor, l.nome, l.matricula, l.pis, operacao, {}, {}, 0});
+                Linhas.append({l.descricao,
+                               l.idcoletor,
+                               l.nome,
+                               l.matricula,
+                               l.pis,
+                               operacao,
+                               {},
+                               {},
+                               0,
+                               l.idcolaborador});
         }
         if (aoMontar)
             aoMontar(r + 1, static_cast<int>(relogios.size()));
@@ -145,7 +154,8 @@ void EnvioPrismaGeral::MontaSemPonto(const QDate& hoje)
                            Exclusao,
                            {},
                            {},
-                           0});
+                           0,
+                           q.value(3).toInt()});
         if (aoMontar)
             aoMontar(static_cast<int>(Linhas.size()), 0);
         QCoreApplication::processEvents();
@@ -209,7 +219,8 @@ void EnvioPrismaGeral::enviaDigitais(int linha, const QString& modelo, const QSt
     const std::unique_ptr<TfmPrisma> driver = DriverPrismaDo(modelo, pai);
     driver->ModoExclusao = false;
     for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
-        driver->AbreComunicacaoDigitais(ip, porta, Linhas[linha].matricula, Linhas[linha].operacao);
+        driver->AbreComunicacaoDigitais(ip, porta, Linhas[linha].idcolaborador, Linhas[linha].matricula,
+                                        Linhas[linha].operacao);
         if (driver->exec() == QDialog::Accepted) {
             Linhas[linha].statusDigital = QStringLiteral("OK");
             muda(linha, Linhas[linha].imagem, Linhas[linha].statusOperacao);

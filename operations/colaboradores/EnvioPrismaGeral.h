@@ -23,6 +23,7 @@ struct LinhaGeral
     QString statusOperacao;
     QString statusDigital;
     int imagem = 0; // 0 waiting, 1 sending, 2 sent, 3 failed
+    int idcolaborador = 0;
 };
 
 // A punch read from a stored AFD line: its day and who punched, by PIS (1510 layout) or

@@ -8,7 +8,7 @@ namespace {
 // to the one clock; the first three keep the pairs not suspended, the fourth the
 // suspended ones the clock holds.
 const char* const Sql = R"(select distinct pis, matricula, nome, idcoletor, descricao, iddepto, proximidade,
-  usadigital, demitido, estanorelogio, suspensopararelogio
+  usadigital, demitido, estanorelogio, suspensopararelogio, idcolaborador
 from (
   select tbcolaborador.idcolaborador, tbcolaborador.idempresa, tbcolaborador.pis, tbcolaborador.matricula,
     tbcolaborador.nome, tbcoletor.idcoletor, tbcoletor.descricao, tbcolaborador.iddepto,
@@ -56,7 +56,8 @@ QList<LinhaTabelao> MontaTabelao(const QSqlDatabase& banco, int idColetor)
         linhas.append({texto("pis"), texto("matricula"), texto("nome"),
                        q.value(QStringLiteral("idcoletor")).toInt(), texto("descricao"),
                        q.value(QStringLiteral("iddepto")).toInt(), texto("proximidade"), texto("usadigital"),
-                       Operacao(texto("estanorelogio"), texto("suspensopararelogio")), texto("demitido")});
+                       Operacao(texto("estanorelogio"), texto("suspensopararelogio")), texto("demitido"),
+                       q.value(QStringLiteral("idcolaborador")).toInt()});
     }
     return linhas;
 }

@@ -18,6 +18,7 @@ struct LinhaTabelao
     QString usadigital;
     QString operacao; // "Inclusão", "Edição" or "Exclusão"
     QString demitido;
+    int idcolaborador = 0;
 };
 
 // The employees an active clock must hold or lose, by name: those of a company linked to

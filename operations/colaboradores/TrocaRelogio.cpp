@@ -129,8 +129,9 @@ void TrocaRelogio::listaDigitais(int idColetor)
     const QString noLock = MotorBanco::exige(Globais::TipoBanco).sufixoNoLock();
     QSqlQuery q = ExecutaSQL(
         dados_.banco(), QStringLiteral("Digitais do relógio"),
-        QStringLiteral(
-            "select tbdigitais.dedo, tbcolaborador.matricula, tbcolaborador.nome from tbdigitais") +
+        QStringLiteral("select tbdigitais.dedo, tbcolaborador.matricula, tbcolaborador.nome, "
+                       "tbcolaborador.idcolaborador "
+                       "from tbdigitais") +
             noLock + QStringLiteral(" inner join tbcolaborador") + noLock +
             QStringLiteral(
                 " on (tbcolaborador.idcolaborador = tbdigitais.idcolaborador) where tbcolaborador.pis "
@@ -141,7 +142,8 @@ void TrocaRelogio::listaDigitais(int idColetor)
         {{"pcodigocoletor", QString::number(idColetor)}});
     Digitais.clear();
     while (q.next())
-        Digitais.append({q.value(2).toString(), q.value(1).toString(), q.value(0).toInt(), {}, 0});
+        Digitais.append(
+            {q.value(2).toString(), q.value(1).toString(), q.value(0).toInt(), {}, 0, q.value(3).toInt()});
     if (aoListarDigitais)
         aoListarDigitais();
 }
@@ -152,7 +154,7 @@ void TrocaRelogio::enviaDigitais(const QString& modelo, const QString& ip, int p
         return;
     QList<LinhaListaPrisma> lista;
     for (const LinhaDigitalTroca& d : std::as_const(Digitais))
-        lista.append({d.matricula, {}, {}});
+        lista.append({d.matricula, {}, {}, d.idcolaborador});
     const std::unique_ptr<TfmPrisma> driver = DriverPrismaDo(modelo, pai);
     driver->ModoExclusao = false;
     for (int i = 0; i < Digitais.size();) {

@@ -30,6 +30,7 @@ struct LinhaDigitalTroca
     int dedo = 0;
     QString resultado;
     int imagem = 0; // 0 waiting, 3 sending, 1 sent, 2 failed
+    int idcolaborador = 0;
 };
 
 // Replaces the old clock's associations on the new one: its authorised employees, clock

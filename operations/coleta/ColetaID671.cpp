@@ -1,5 +1,6 @@
 #include "operations/coleta/ColetaID671.h"
 
+#include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/RegistroRecebido.h"
 #include "drivers/vendor/controlid671/CertificadoID671.h"
@@ -70,10 +71,19 @@ QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlData
                       [&](const QString& impressao) { FixaCertificado(db, idColetor, impressao); });
 }
 
+int TempoAFDID671Ms(const IniFile& ini)
+{
+    // At most a day, so that the milliseconds fit.
+    const int segundos = ler(ini, Chaves::TempoAFDCI671);
+    return (segundos > 0 ? qMin(segundos, 86400) : Chaves::TempoAFDCI671.padrao) * 1000;
+}
+
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
-                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, QWidget* pai)
+                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, int tempoAFDMs,
+                    QWidget* pai)
 {
     TfID671 driver(pai);
+    driver.DefineTempoAFD(tempoAFDMs);
     driver.show();
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
         return FalhaLoginID671 + falha;

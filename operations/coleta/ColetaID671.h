@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class IniFile;
 struct RelogioColeta;
 class QWidget;
 
@@ -37,12 +38,18 @@ QString EntraID671(TfID671& driver, const QString& endereco, const QString& logi
 QString EntraID671(TfID671& driver, const RelogioColeta& relogio, const QSqlDatabase& db, int idColetor,
                    const ConfirmaCertificado& confirma);
 
+// The time the AFD answer may take ([CONFIG] TempoAFDCI671, seconds; a value below 1 keeps
+// the default), in milliseconds.
+int TempoAFDID671Ms(const IniFile& ini);
+
 // The collection of a Control iD 671 clock, with its status window shown over `pai`: the
 // login (a certificate not confirmed yet is offered to `confirma`, pinned on yes and the
-// login done again), the AFD from the highest stored NSR, the new records stored in
+// login done again), the AFD from the highest stored NSR (an answer that keeps coming may
+// take `tempoAFDMs`), the new records stored in
 // batches, and the 671 file of `coleta` from every stored record. Empty on success; else
 // the message for the operator ("Falha ao realizar login. " or "Falha ao coletar." with
 // the reason on the next line). Nothing is written to the file unless every record was
 // stored. Throws ErroSistema when the file cannot be written.
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
-                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, QWidget* pai);
+                    const ColetaAFD& coleta, const ConfirmaCertificado& confirma, int tempoAFDMs,
+                    QWidget* pai);

@@ -232,6 +232,15 @@ void TfmColetaREP::actColetarExecute()
             QStringLiteral("Favor informar um arquivo para ser gerado o Arquivo Fonte de Dados!"));
         return;
     }
+    // Read again: a REP number the previous collection read from the clock is known now.
+    if (qyLocalizaEmpresa->ativo()) {
+        try {
+            qyLocalizaEmpresa->abrir();
+        } catch (const ErroSistema& e) {
+            Mensagens::erro(e.mensagem());
+            return;
+        }
+    }
     const ColetaAFD coleta = Coleta();
     if (!FiltroDaColeta(coleta)) {
         Mensagens::aviso(
@@ -305,7 +314,8 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
         const auto confirma = [](const QString& impressao) {
             return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
         };
-        const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma, this);
+        const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma,
+                                          TempoAFDID671Ms(dmDados->ArquivoIni), this);
         if (falha.isEmpty())
             mostraColetado();
         else

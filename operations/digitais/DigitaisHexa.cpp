@@ -43,7 +43,7 @@ QList<LinhaDigital> DigitaisHexa::ListaEquipamento()
     }
     QList<LinhaDigital> linhas;
     for (const QString& linha : d->mmRetorno())
-        linhas << LinhaEquipamento(ColaboradorPorMatricula(dados_, linha), linha);
+        linhas << LinhaEquipamento(ColaboradorDoRelogio(dados_, relogio_.idcoletor, linha), linha);
     return linhas;
 }
 
@@ -56,7 +56,8 @@ void DigitaisHexa::envia(QList<LinhaDigital>& banco)
             continue;
         for (int tentativa = 1; tentativa <= Tentativas; ++tentativa) {
             pausa();
-            const Dataset& digitais = Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pmat", banco[i].chave}});
+            const Dataset& digitais =
+                Prisma::Abre(*dados_.qyAchaDigitalPrisma, {{"pidcolaborador", banco[i].idColaborador}});
             if (digitais.vazio()) {
                 for (const int j : Grupo(banco, i))
                     defineImagem(banco, j, ImagemDigital::Falhou);
@@ -176,7 +177,8 @@ void DigitaisHexa::recebePorDedo(TfHexa& driver, QList<LinhaDigital>& equipament
         return;
     }
     const int dedos = driver.mmRetorno().value(0).toInt();
-    const std::optional<ColaboradorDigital> colaborador = ColaboradorPorMatricula(dados_, chave);
+    const std::optional<ColaboradorDigital> colaborador =
+        ColaboradorDoRelogio(dados_, relogio_.idcoletor, chave);
     for (int k = 0; k < dedos; ++k) {
         if (!troca(driver, QStringLiteral("01+RD+00+T]") + chave + QStringLiteral("}B}B}") + QString::number(k),
                    QStringLiteral("T"))) {
@@ -199,7 +201,8 @@ void DigitaisHexa::recebeTodas(TfHexa& driver, QList<LinhaDigital>& equipamento,
         return;
     }
     const QStringList linhas = driver.mmRetorno();
-    const std::optional<ColaboradorDigital> colaborador = ColaboradorPorMatricula(dados_, linhas.value(0));
+    const std::optional<ColaboradorDigital> colaborador =
+        ColaboradorDoRelogio(dados_, relogio_.idcoletor, linhas.value(0));
     if (!colaborador) {
         define(equipamento, i, ImagemDigital::Falhou, NaoCadastradoNoBanco(linhas.value(0)));
         return;

@@ -56,7 +56,7 @@ void DigitaisPrismaREP::envia(QList<LinhaDigital>& banco)
 {
     QList<LinhaListaPrisma> origem;
     for (const LinhaDigital& l : std::as_const(banco))
-        origem.append({l.chave, QStringLiteral("Sim"), {}});
+        origem.append({l.chave, QStringLiteral("Sim"), {}, l.idColaborador});
     const std::unique_ptr<TfmPrisma> d = driver();
     d->ModoExclusao = false;
     QStringList tratados;

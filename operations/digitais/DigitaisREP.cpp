@@ -6,6 +6,7 @@
 #include "core/relogios/ModelosRelogio.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
+#include "drivers/henry/prisma/DigitaisPrisma.h"
 #include "operations/digitais/DigitaisHexa.h"
 #include "operations/digitais/DigitaisPrismaREP.h"
 #include "operations/digitais/DigitaisVendor.h"
@@ -55,6 +56,14 @@ std::optional<ColaboradorDigital> ColaboradorPorPis(TdmDados& dados, const QStri
     return Colaborador(dados, QStringLiteral("pis"), pis);
 }
 
+std::optional<ColaboradorDigital> ColaboradorDoRelogio(TdmDados& dados, int idColetor,
+                                                       const QString& matricula)
+{
+    const std::optional<int> id =
+        Prisma::ColaboradorNoRelogio(dados.banco(), idColetor, matricula.rightJustified(20, u'0'));
+    return id ? Colaborador(dados, QStringLiteral("idcolaborador"), QString::number(*id)) : std::nullopt;
+}
+
 LinhaDigital LinhaEquipamento(const std::optional<ColaboradorDigital>& colaborador, const QString& chave,
                               const QString& dedo)
 {
@@ -77,13 +86,16 @@ QList<LinhaDigital> DigitaisBanco(TdmDados& dados, const RelogioDigitais& relogi
                        ":pchave)");
     QString sql;
     if (topData)
-        sql = QStringLiteral("select c.idcolaborador as id, c.pis, c.matricula, c.nome, 0 as dedo, 'TOPD' as "
-                             "tipoequipamento from tbcolaborador c with (nolock) where ") +
+        sql = QStringLiteral(
+                  "select c.idcolaborador as id, c.idcolaborador, c.pis, c.matricula, c.nome, 0 as dedo, "
+                  "'TOPD' as "
+                  "tipoequipamento from tbcolaborador c with (nolock) where ") +
               presente +
               QStringLiteral(" and exists (select 1 from tbdigitais d with (nolock) where d.idcolaborador = "
                              "c.idcolaborador and d.tipoequipamento = 'TOPD') order by c.matricula, c.nome");
     else
-        sql = QStringLiteral("select d.iddigital as id, c.pis, c.matricula, c.nome, d.dedo, d.tipoequipamento "
+        sql = QStringLiteral("select d.iddigital as id, c.idcolaborador, c.pis, c.matricula, c.nome, d.dedo, "
+                             "d.tipoequipamento "
                              "from tbdigitais d with (nolock) inner join tbcolaborador c with (nolock) on "
                              "c.idcolaborador = d.idcolaborador where ") +
               presente +
@@ -96,6 +108,7 @@ QList<LinhaDigital> DigitaisBanco(TdmDados& dados, const RelogioDigitais& relogi
     while (q.next()) {
         LinhaDigital l;
         l.id = q.value(QStringLiteral("id")).toInt();
+        l.idColaborador = q.value(QStringLiteral("idcolaborador")).toInt();
         l.nome = q.value(QStringLiteral("nome")).toString();
         l.chave = q.value(topData || idClass ? QStringLiteral("pis") : QStringLiteral("matricula")).toString();
         l.dedo = topData ? QString() : q.value(QStringLiteral("dedo")).toString();

@@ -32,6 +32,7 @@ struct LinhaDigital
     QString status;
     QString familia; // tbdigitais.tipoequipamento of a database row
     int id = 0;      // iddigital of a database row ("TOPD": idcolaborador)
+    int idColaborador = 0; // the employee of a database row
     int imagem = ImagemDigital::Ocioso;
     bool marcado = false;
 };
@@ -63,6 +64,10 @@ struct ColaboradorDigital
 // characters, or whose PIS is `pis`; nothing when there is none. Throw ErroBanco.
 std::optional<ColaboradorDigital> ColaboradorPorMatricula(TdmDados& dados, const QString& matricula);
 std::optional<ColaboradorDigital> ColaboradorPorPis(TdmDados& dados, const QString& pis);
+// The employee the clock `idColetor` names by `matricula` (padded as above), where
+// companies share matriculas (Prisma::ColaboradorNoRelogio). Throws ErroBanco.
+std::optional<ColaboradorDigital> ColaboradorDoRelogio(TdmDados& dados, int idColetor,
+                                                       const QString& matricula);
 
 // A device row for the employee a clock names by `chave`: his name or "NÃO CADASTRADO",
 // icon 5 unless he uses biometrics.

@@ -73,7 +73,7 @@ void EnviaPost::cancela()
     }
 }
 
-RespostaPost EnviaPost::envia(const QString& url, const QByteArray& corpo)
+RespostaPost EnviaPost::envia(const QString& url, const QByteArray& corpo, Duracao duracao)
 {
     RespostaPost resposta;
     if (cancelada_) {
@@ -131,12 +131,26 @@ RespostaPost EnviaPost::envia(const QString& url, const QByteArray& corpo)
             interrompe(Interrupcao::Tamanho);
     });
     connect(reply, &QNetworkReply::finished, this, [this] { espera_.termina(Fim::Terminou); });
+    const bool longa = duracao == Duracao::Longa;
+    const int prazoMs = longa ? tempoLongoMs_ : tempoMs_;
     QTimer prazo;
     prazo.setSingleShot(true);
     connect(&prazo, &QTimer::timeout, this, [&] { interrompe(Interrupcao::Tempo); });
-    prazo.start(tempoMs_);
+    prazo.start(prazoMs);
+    // A long request lives while bytes come: each one restarts the count of silence.
+    QTimer silencio;
+    silencio.setSingleShot(true);
+    if (longa) {
+        connect(&silencio, &QTimer::timeout, this, [&] { interrompe(Interrupcao::Silencio); });
+        const auto chegou = [&silencio, this] { silencio.start(tempoMs_); };
+        connect(reply, &QNetworkReply::readyRead, this, chegou);
+        connect(reply, &QNetworkReply::metaDataChanged, this, chegou);
+        connect(reply, &QNetworkReply::uploadProgress, this, chegou);
+        silencio.start(tempoMs_);
+    }
     espera_.aguarda(controleCancelamento_);
     prazo.stop();
+    silencio.stop();
     pendente_ = nullptr;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -150,7 +164,7 @@ RespostaPost EnviaPost::envia(const QString& url, const QByteArray& corpo)
                             ? QStringLiteral("O certificado do relógio não é o confirmado para ele.")
                             : reply->errorString();
     } else if (interrupcao_ != Interrupcao::Nenhuma) {
-        resposta.erro = TextoInterrupcao(interrupcao_);
+        resposta.erro = TextoInterrupcao(interrupcao_, prazoMs);
     } else if (status.isValid() && (reply->error() == QNetworkReply::NoError ||
                                     reply->error() >= QNetworkReply::ContentAccessDenied)) {
         // An HTTP error is an answer too: its body may say why.
@@ -170,11 +184,14 @@ RespostaPost EnviaPost::envia(const QString& url, const QByteArray& corpo)
     return resposta;
 }
 
-QString EnviaPost::TextoInterrupcao(Interrupcao interrupcao) const
+QString EnviaPost::TextoInterrupcao(Interrupcao interrupcao, int prazoMs) const
 {
     switch (interrupcao) {
     case Interrupcao::Tempo:
-        return QStringLiteral("O relógio não respondeu dentro de %1 segundo(s).").arg((tempoMs_ + 999) / 1000);
+        return QStringLiteral("O relógio não respondeu dentro de %1 segundo(s).").arg((prazoMs + 999) / 1000);
+    case Interrupcao::Silencio:
+        return QStringLiteral("O relógio parou de enviar a resposta por %1 segundo(s).")
+            .arg((tempoMs_ + 999) / 1000);
     case Interrupcao::Tamanho:
         return QStringLiteral("A resposta do relógio excedeu o tamanho permitido.");
     case Interrupcao::Cancelamento:

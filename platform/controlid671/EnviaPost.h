@@ -30,8 +30,10 @@ struct RespostaPost
 };
 
 // HTTPS POST of UTF-8 JSON to one clock, synchronous: each call runs a local event loop
-// until the answer, a failure, the operator's cancel or the time-out, which bounds the
-// whole request however the bytes come. User input is excluded meanwhile, but for the
+// until the answer, a failure, the operator's cancel or the time-out. A short request is
+// bounded whole by the request time however the bytes come; a long one (a whole AFD) may
+// run to the long time as long as its bytes keep coming, and fails once the peer stays
+// silent for the request time. User input is excluded meanwhile, but for the
 // cancel control when one is given. One instance per clock session: its network manager
 // keeps the connection, and with it the trust decision, between requests. The pin is the
 // clock's identity: a certificate passes only when its SHA-256 equals the pin, also when
@@ -42,6 +44,7 @@ class EnviaPost : public QObject
     Q_OBJECT
 public:
     static constexpr int TempoPadraoMs = 30000;
+    static constexpr int TempoLongoPadraoMs = 600000;
     static constexpr qint64 TamanhoMaximo = qint64(256) << 20; // bytes of one answer
 
     explicit EnviaPost(QObject* parent = nullptr);
@@ -51,13 +54,21 @@ public:
     // empty for none. Connections made under another pin are dropped.
     void definePino(const QString& impressao);
     const QString& pino() const { return pino_; }
-    // The deadline of each request, from its start to its last byte.
+    // How long a request may take.
+    enum class Duracao
+    {
+        Curta, // from its start to its last byte: the request time
+        Longa, // the long time, with silences no longer than the request time
+    };
+    // The request time: the deadline of a short request, the longest silence of a long one.
     void defineTempo(int milissegundos) { tempoMs_ = milissegundos; }
+    // The deadline of a long request, from its start to its last byte.
+    void defineTempoLongo(int milissegundos) { tempoLongoMs_ = milissegundos; }
     // The control that takes the operator's input during a request (the window's
     // "Cancelar"); none: no input at all.
     void defineControleCancelamento(QWidget* controle);
 
-    RespostaPost envia(const QString& url, const QByteArray& corpo);
+    RespostaPost envia(const QString& url, const QByteArray& corpo, Duracao duracao = Duracao::Curta);
     // Ends the request in progress and refuses every later one of this session, each
     // with no answer and the text CanceladaPeloOperador.
     void cancela();
@@ -84,16 +95,18 @@ private:
     {
         Nenhuma,
         Tempo,
+        Silencio,
         Tamanho,
         Cancelamento,
         Certificado,
     };
 
-    QString TextoInterrupcao(Interrupcao interrupcao) const;
+    QString TextoInterrupcao(Interrupcao interrupcao, int prazoMs) const;
 
     QNetworkAccessManager* rede_;
     QString pino_;
     int tempoMs_ = TempoPadraoMs;
+    int tempoLongoMs_ = TempoLongoPadraoMs;
     QPointer<QWidget> controleCancelamento_;
     EsperaLocal<Fim> espera_;
     QNetworkReply* pendente_ = nullptr;

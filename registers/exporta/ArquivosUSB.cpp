@@ -90,10 +90,10 @@ QList<QByteArray> LinhasDigitais(const QSqlDatabase& banco, const ColaboradorUSB
 {
     QSqlQuery consulta = ExecutaSQL(
         banco, QStringLiteral("Lendo as digitais do colaborador"),
-        QStringLiteral("select d.tipoequipamento, d.digital, d.dedo from tbdigitais d inner join tbcolaborador c "
-                       "on c.idcolaborador = d.idcolaborador where c.matricula = :pmatricula and "
-                       "d.tipoequipamento in (:p7x, :pprisma) order by d.dedo, d.iddigital"),
-        {{"pmatricula", c.matricula}, {"p7x", Modelo::M7X}, {"pprisma", Modelo::PRISMA}});
+        QStringLiteral(
+            "select d.tipoequipamento, d.digital, d.dedo from tbdigitais d where d.idcolaborador = "
+            ":pidcolaborador and d.tipoequipamento in (:p7x, :pprisma) order by d.dedo, d.iddigital"),
+        {{"pidcolaborador", c.idcolaborador}, {"p7x", Modelo::M7X}, {"pprisma", Modelo::PRISMA}});
     QList<QByteArray> linhas;
     while (consulta.next()) {
         const std::optional<QByteArray> bytes =
@@ -113,12 +113,11 @@ QList<QByteArray> LinhasDigitais(const QSqlDatabase& banco, const ColaboradorUSB
 // separator or a control character is left out and named in `deixadas`.
 QByteArray DigitalClass(const QSqlDatabase& banco, const ColaboradorUSB& c, QStringList& deixadas)
 {
-    QSqlQuery consulta =
-        ExecutaSQL(banco, QStringLiteral("Lendo a digital do colaborador"),
-                   QStringLiteral("select d.digital, d.dedo from tbdigitais d inner join tbcolaborador c on "
-                                  "c.idcolaborador = d.idcolaborador where c.matricula = :pmatricula and "
-                                  "d.tipoequipamento = :ptipo order by d.dedo, d.iddigital"),
-                   {{"pmatricula", c.matricula}, {"ptipo", Modelo::CLASS}});
+    QSqlQuery consulta = ExecutaSQL(
+        banco, QStringLiteral("Lendo a digital do colaborador"),
+        QStringLiteral("select d.digital, d.dedo from tbdigitais d where d.idcolaborador = "
+                       ":pidcolaborador and d.tipoequipamento = :ptipo order by d.dedo, d.iddigital"),
+        {{"pidcolaborador", c.idcolaborador}, {"ptipo", Modelo::CLASS}});
     while (consulta.next()) {
         const QByteArray digital = consulta.value(0).toByteArray();
         if (std::none_of(digital.cbegin(), digital.cend(), [](char b) { return b == ';' || (b >= 0 && b < ' '); }))

@@ -8,6 +8,7 @@
 #include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/hexa/ComandosHexa.h"
 #include "drivers/henry/hexa/RedacaoHexa.h"
+#include "drivers/henry/prisma/NumeroREPPrisma.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -84,6 +85,7 @@ void DriverHexa::Executa()
 {
     mmRetorno_.clear();
     avisos_.clear();
+    pediuNumeroREP_ = false;
     pendentes_.emplace(banco_, idColetor_, [this] { return agora_(); });
     const QString dados = Globais::DadosComando;
     if (dados.isEmpty()) {
@@ -176,6 +178,8 @@ DriverHexa::Proximo DriverHexa::trataListaRetorno(const RespostaHexa& r, const Q
 DriverHexa::Proximo DriverHexa::trataConfiguracoes(const RespostaHexa& r)
 {
     log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    if (std::exchange(pediuNumeroREP_, false))
+        return trataNumeroREP(r);
     mmRetorno_ = LeConfiguracoes(r.dados);
     return termina(r.codigo);
 }
@@ -263,6 +267,36 @@ DriverHexa::Proximo DriverHexa::concluiColeta()
         sessao_.Falha(-1, QStringLiteral("A janela de coleta não informou o arquivo AFD."));
         return std::nullopt;
     }
+    if (!NumeroREPInformado(coleta_->empregador.codigoColetor)) {
+        pediuNumeroREP_ = true;
+        return RequisicaoLeConfiguracoes({Prisma::ChaveNumeroREP});
+    }
+    return gravaArquivo();
+}
+
+DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
+{
+    const QString numero = r.codigo == 0 ? Prisma::NumeroREPDaResposta(r.dados) : QString();
+    if (!NumeroREPInformado(numero)) {
+        QString motivo;
+        if (r.codigo != 0) {
+            sessao_.MensagemRetorno(r.codigo);
+            motivo = QStringLiteral(" (%1)").arg(sessao_.TextoRetorno());
+        }
+        sessao_.Falha(
+            r.codigo != 0 ? r.codigo : -1,
+            QStringLiteral("O equipamento não informou o número do REP%1: receba-o em \"%2\" e colete "
+                           "de novo. O arquivo AFD não foi gerado.")
+                .arg(motivo, perfil_.janelaConfiguracao));
+        return std::nullopt;
+    }
+    Prisma::GuardaNumeroREP(banco_, QStringLiteral("tbconfighexa"), idColetor_, numero);
+    coleta_->empregador.codigoColetor = numero;
+    return gravaArquivo();
+}
+
+DriverHexa::Proximo DriverHexa::gravaArquivo()
+{
     const LayoutAFD layout = perfil_.layoutPorVersao && versaoProduto().startsWith(u'3')
                                  ? LayoutAFD::Portaria671
                                  : LayoutAFD::Portaria1510;

@@ -28,6 +28,7 @@ struct PerfilHexa
     int pausaAposFalhaMs = 1000;       // and then waits this long
     bool leDigitaisPorDedo = true;     // RD with the letters T and Q
     bool layoutPorVersao = true; // AFD in the 671 layout when tbconfighexa.versao_produto starts with "3"
+    QString janelaConfiguracao = QStringLiteral("Configurações Hexa"); // shows the clock's REP number
 };
 
 // The operations of a Hexa-family clock over its secure session. A step runs the
@@ -38,7 +39,9 @@ struct PerfilHexa
 // reply lines are in mmRetorno. A collection asks for the NSRs not stored in tbafd, in
 // batches of RegistrosPorLote that stop short of a stored record, the next batch starting
 // after the last record of the reply; stores them and writes the AFD file the collection
-// window asked for. What the clock cannot give is recorded once and passed. The connection and the login outlive the step.
+// window asked for, reading the REP number from the clock (RC "NR_REP", kept in
+// tbconfighexa) when the window knows none. What the clock cannot give is recorded once
+// and passed. The connection and the login outlive the step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -108,6 +111,8 @@ private:
     Proximo trataDigitais(const Hexa::RespostaHexa& r);
     Proximo proximoLote();
     Proximo concluiColeta();
+    Proximo trataNumeroREP(const Hexa::RespostaHexa& r);
+    Proximo gravaArquivo();
     void gravaPendentes();
     void exigeColetor() const;
     QString versaoProduto() const;
@@ -137,6 +142,7 @@ private:
     int ultimoNsr_ = 0;
     int inicioColeta_ = 0;   // first NSR the collection asked for
     int loteNsr_ = 0;        // first NSR asked by the RR request in flight
+    bool pediuNumeroREP_ = false; // the RC in flight asks the REP number of a collection
     // Of the step running; a chain that stops early stores what it gathered.
     std::optional<RegistrosPendentes> pendentes_;
 };

@@ -19,6 +19,7 @@ PerfilHexa TfMorvenza::Perfil()
     perfil.pausaAposFalhaMs = TemposPadrao().pausaAposFalhaMs;
     perfil.leDigitaisPorDedo = false;
     perfil.layoutPorVersao = false;
+    perfil.janelaConfiguracao = QStringLiteral("Configurações Morvenza");
     return perfil;
 }
 

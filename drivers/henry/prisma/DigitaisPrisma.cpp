@@ -34,7 +34,7 @@ bool Hexadecimal(const QByteArray& texto)
 
 } // namespace
 
-void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquipamentoPrisma>& lista)
+void ListaDigitais(ContextoPrisma& contexto, QList<DigitalEquipamentoPrisma>& lista)
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
@@ -68,12 +68,16 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
             for (const QString& matricula : *matriculas) {
                 ordinal = matricula == anterior ? ordinal + 1 : 1;
                 anterior = matricula;
-                const Dataset& achado =
-                    Abre(*dados.qyAchaColaborador, {{"pmat", matricula.rightJustified(20, u'0')}});
-                lista.append(
-                    {achado.vazio() ? QStringLiteral("NÃO CADASTRADO") : achado.texto(QStringLiteral("nome")),
-                     matricula, ordinal,
-                     achado.vazio() || achado.texto(QStringLiteral("usadigital")) != u"S"});
+                const std::optional<int> id =
+                    ColaboradorNoRelogio(contexto.db, contexto.idColetor, matricula.rightJustified(20, u'0'));
+                QSqlQuery achado(contexto.db);
+                achado.prepare(QStringLiteral(
+                    "select nome, usadigital from tbcolaborador where idcolaborador = :pidcolaborador"));
+                achado.bindValue(QStringLiteral(":pidcolaborador"), id.value_or(0));
+                Executa(achado, QStringLiteral("Localizando o colaborador"));
+                const bool cadastrado = id && achado.next();
+                lista.append({cadastrado ? achado.value(0).toString() : QStringLiteral("NÃO CADASTRADO"),
+                              matricula, ordinal, !cadastrado || achado.value(1).toString() != u"S"});
             }
             listadas += static_cast<int>(matriculas->size());
             contexto.progresso(qMin(listadas, quantidade), quantidade);
@@ -82,30 +86,66 @@ void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquip
     });
 }
 
-int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula)
+namespace {
+
+// The employees of a matricula, as a clock may name them.
+struct Candidatos
+{
+    QList<int> todos;
+    QList<int> noRelogio; // the clock holds them (tbcolabrep)
+    QList<int> daEmpresa; // of a company linked to the clock (tbempresarep)
+};
+
+Candidatos CandidatosDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-        "select c.idcolaborador, (select count(*) from tbcolabrep r where r.pis = c.pis and r.codigocoletor = "
-        ":pcodigocoletor) from tbcolaborador c where c.matricula = :pmat"));
+        "select c.idcolaborador, (select count(*) from tbcolabrep r where r.pis = c.pis and "
+        "r.codigocoletor = :pcodigocoletor), (select count(*) from tbempresarep e where e.idempresa = "
+        "c.idempresa and e.idcoletor = :pidcoletor) from tbcolaborador c where c.matricula = :pmat"));
     q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
     q.bindValue(QStringLiteral(":pmat"), matricula);
     Executa(q, QStringLiteral("Localizando o colaborador"));
-    QList<int> todos;
-    QList<int> noRelogio;
+    Candidatos c;
     while (q.next()) {
-        todos << q.value(0).toInt();
+        const int id = q.value(0).toInt();
+        c.todos << id;
         if (q.value(1).toInt() > 0)
-            noRelogio << q.value(0).toInt();
+            c.noRelogio << id;
+        if (q.value(2).toInt() > 0)
+            c.daEmpresa << id;
     }
-    if (todos.isEmpty())
+    return c;
+}
+
+// The first of the lists, in order, that holds a single employee.
+std::optional<int> Unico(std::initializer_list<const QList<int>*> listas)
+{
+    for (const QList<int>* ids : listas) {
+        if (ids->size() == 1)
+            return ids->first();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula)
+{
+    const Candidatos c = CandidatosDaMatricula(db, idColetor, matricula);
+    if (c.todos.isEmpty())
         throw ErroSistema(QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(matricula));
-    if (todos.size() == 1)
-        return todos.first();
-    if (noRelogio.size() == 1)
-        return noRelogio.first();
+    if (const std::optional<int> id = Unico({&c.todos, &c.noRelogio}))
+        return *id;
     throw ErroSistema(
         QStringLiteral("A matrícula %1 pertence a mais de um colaborador; digitais não gravadas.").arg(matricula));
+}
+
+std::optional<int> ColaboradorNoRelogio(QSqlDatabase db, int idColetor, const QString& matricula)
+{
+    const Candidatos c = CandidatosDaMatricula(db, idColetor, matricula);
+    return Unico({&c.todos, &c.noRelogio, &c.daEmpresa});
 }
 
 void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColaborador& recebidas,
@@ -203,9 +243,9 @@ void RecebeDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& ma
     });
 }
 
-std::optional<QString> MontaDigitais(TdmDados& dados, const QString& matricula)
+std::optional<QString> MontaDigitais(TdmDados& dados, int idColaborador, const QString& matricula)
 {
-    Dataset& armazenadas = Abre(*dados.qyAchaDigitalPrisma, {{"pmat", matricula}});
+    Dataset& armazenadas = Abre(*dados.qyAchaDigitalPrisma, {{"pidcolaborador", idColaborador}});
     QList<QByteArray> modelos;
     for (int i = 0; i < armazenadas.registros(); ++i) {
         armazenadas.irPara(i);
@@ -224,11 +264,11 @@ std::optional<QString> MontaDigitais(TdmDados& dados, const QString& matricula)
     return DadosDigitais(matricula, modelos);
 }
 
-void EnviaDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula)
+void EnviaDigitais(ContextoPrisma& contexto, TdmDados& dados, int idColaborador, const QString& matricula)
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
-        const std::optional<QString> digitais = MontaDigitais(dados, matricula);
+        const std::optional<QString> digitais = MontaDigitais(dados, idColaborador, matricula);
         if (!digitais) {
             troca.MensagemRetorno(SemDigital);
             return;

@@ -24,8 +24,9 @@ struct DigitalEquipamentoPrisma
 // "RQD": asks the clock for its template count, keeps it in tbcoletor.qtddigitais
 // (where the clock's family says so),
 // then pages through the list of template owners (RD list), appending one row per
-// template to `lista`. A reply with a code other than 0 ends the exchange with it.
-void ListaDigitais(ContextoPrisma& contexto, TdmDados& dados, QList<DigitalEquipamentoPrisma>& lista);
+// template to `lista`, named after the employee the clock holds (ColaboradorNoRelogio).
+// A reply with a code other than 0 ends the exchange with it.
+void ListaDigitais(ContextoPrisma& contexto, QList<DigitalEquipamentoPrisma>& lista);
 
 // "RD": reads the templates of the employee with this matricula and keeps them as his
 // "PRISMA" templates (RD one; FamiliaPrisma::GravaDigitais).
@@ -49,6 +50,10 @@ enum class MarcasDigitais
 // several companies use it, the one the clock holds (tbcolabrep). Throws ErroSistema
 // when there is none or no single one.
 int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula);
+// The employee a clock names by this matricula, for showing: the one registered with it,
+// else the one the clock holds, else the one of a company linked to the clock; nothing
+// when none or no single one fits. Throws ErroBanco.
+std::optional<int> ColaboradorNoRelogio(QSqlDatabase db, int idColetor, const QString& matricula);
 
 // Stores, in one transaction, the templates of the employee of a received record as
 // his "PRISMA" templates, over the rows of their fingers: finger = index + 1, the 384
@@ -66,14 +71,15 @@ void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColabo
 void GravaDigitaisRecebidas(TdmDados& dados, int idColetor, const DigitaisColaborador& recebidas,
                             SubstituicaoDigitais substituicao = SubstituicaoDigitais::Familia);
 
-// The ED data of the employee's "PRISMA" templates; nothing when he has none. Throws
-// ErroSistema when a stored template is not 768 hexadecimal characters or there are
-// more than the frame's one index digit can number.
-std::optional<QString> MontaDigitais(TdmDados& dados, const QString& matricula);
+// The ED data of the "PRISMA" templates of the employee `idColaborador`, under the
+// matricula the clock knows him by; nothing when he has none. Throws ErroSistema when a
+// stored template is not 768 hexadecimal characters or there are more than the frame's
+// one index digit can number.
+std::optional<QString> MontaDigitais(TdmDados& dados, int idColaborador, const QString& matricula);
 
 // "ED": sends the employee's templates and ends the exchange with the reply's code;
 // code 122 with nothing sent when he has none.
-void EnviaDigitais(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula);
+void EnviaDigitais(ContextoPrisma& contexto, TdmDados& dados, int idColaborador, const QString& matricula);
 // "ED" delete: the clock deletes the employee's templates.
 void ExcluiDigitais(ContextoPrisma& contexto, const QString& matricula);
 

@@ -8,26 +8,30 @@
 
 namespace Prisma {
 
-namespace {
-
-const QString ChaveNumeroREP = QStringLiteral("NR_REP");
-
-// Writes the number into the clock's settings row, adding the row when there is none.
-void GuardaNumeroREP(ContextoPrisma& contexto, const QString& numero)
+QString NumeroREPDaResposta(const QByteArray& dados)
 {
-    // A fixed table name of the family, never outside input.
-    const QString tabela = contexto.familia.TabelaConfiguracao();
+    // Hexa-family clocks may end the data with zeros and put "+" before the first key.
+    const qsizetype zero = dados.indexOf('\0');
+    QString numero;
+    for (const auto& [chave, valor] : LeConfiguracoes(zero < 0 ? dados : dados.left(zero))) {
+        const QString nome = chave.trimmed();
+        if (nome == ChaveNumeroREP || nome == u'+' + ChaveNumeroREP)
+            numero = valor.trimmed();
+    }
+    return numero;
+}
+
+void GuardaNumeroREP(const QSqlDatabase& db, const QString& tabela, int idColetor, const QString& numero)
+{
     const QString passo = QStringLiteral("Gravando o número do REP");
-    QSqlQuery existe = ExecutaSQL(contexto.db, passo,
-                                  QStringLiteral("select count(*) from %1 where idcoletor = :pidcoletor").arg(tabela),
-                                  {{"pidcoletor", contexto.idColetor}});
+    QSqlQuery existe = ExecutaSQL(
+        db, passo, QStringLiteral("select count(*) from %1 where idcoletor = :pidcoletor").arg(tabela),
+        {{"pidcoletor", idColetor}});
     const bool temLinha = existe.next() && existe.value(0).toInt() > 0;
     const QString sql = temLinha ? QStringLiteral("update %1 set nr_rep = :pnr where idcoletor = :pidcoletor")
                                  : QStringLiteral("insert into %1 (idcoletor, nr_rep) values (:pidcoletor, :pnr)");
-    ExecutaSQL(contexto.db, passo, sql.arg(tabela), {{"pidcoletor", contexto.idColetor}, {"pnr", numero}});
+    ExecutaSQL(db, passo, sql.arg(tabela), {{"pidcoletor", idColetor}, {"pnr", numero}});
 }
-
-} // namespace
 
 std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString& conhecido)
 {
@@ -40,15 +44,11 @@ std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString
         contexto.troca.MensagemRetorno(*resposta->codigo);
         return std::nullopt;
     }
-    QString numero;
-    for (const auto& [chave, valor] : LeConfiguracoes(resposta->dados)) {
-        if (chave.trimmed() == ChaveNumeroREP)
-            numero = valor.trimmed();
-    }
+    const QString numero = NumeroREPDaResposta(resposta->dados);
     if (!NumeroREPInformado(numero))
         throw ErroSistema(QStringLiteral("O equipamento não informou o número do REP: o arquivo AFD não foi "
                                          "gerado."));
-    GuardaNumeroREP(contexto, numero);
+    GuardaNumeroREP(contexto.db, contexto.familia.TabelaConfiguracao(), contexto.idColetor, numero);
     return numero;
 }
 

@@ -2,6 +2,8 @@
 
 #include "drivers/henry/prisma/PassoPrisma.h"
 
+#include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -14,5 +16,14 @@ namespace Prisma {
 // reply, or a reply with a code other than 0, which ends it with that code. Throws
 // ErroSistema when the clock reports no REP number, ErroBanco when it cannot be kept.
 std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString& conhecido);
+
+// The settings key of the REP number.
+inline const QString ChaveNumeroREP = QStringLiteral("NR_REP");
+// The REP number in the data of an RC reply of the Prisma or Hexa family; empty when it
+// holds none.
+QString NumeroREPDaResposta(const QByteArray& dados);
+// Keeps the number in the clock's row of the settings table `tabela` (a fixed name, never
+// outside input), adding the row when there is none. Throws ErroBanco.
+void GuardaNumeroREP(const QSqlDatabase& db, const QString& tabela, int idColetor, const QString& numero);
 
 } // namespace Prisma

@@ -38,14 +38,14 @@ void LeStatusPrisma(TrocaPrisma& troca, const FamiliaPrisma& familia, const QStr
 // ED from the list: the employee of row IndiceLista, which then moves to the first
 // row of the next employee, so that a list of one row per template sends each
 // employee once.
-QString MatriculaDoGrupo(CamposPrisma& campos)
+LinhaListaPrisma LinhaDoGrupo(CamposPrisma& campos)
 {
-    const QString matricula = LinhaDaLista(&campos.ListaOrigem, campos.IndiceLista).matricula;
+    const LinhaListaPrisma linha = LinhaDaLista(&campos.ListaOrigem, campos.IndiceLista);
     do
         ++campos.IndiceLista;
     while (campos.IndiceLista < campos.ListaOrigem.size() &&
-           campos.ListaOrigem[campos.IndiceLista].matricula == matricula);
-    return matricula;
+           campos.ListaOrigem[campos.IndiceLista].matricula == linha.matricula);
+    return linha;
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando
             else if (!campos.lvDigitaisEquipamento)
                 throw ErroSistema(QStringLiteral("A lista de digitais do equipamento não foi informada."));
             else
-                ListaDigitais(contexto, *dados, *campos.lvDigitaisEquipamento);
+                ListaDigitais(contexto, *campos.lvDigitaisEquipamento);
         } else if (comando == u"EU") {
             if (campos.ModoColaborador) {
                 EnviaColaboradores(contexto, *dados, campos.MatriculaColaborador,
@@ -97,8 +97,11 @@ void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando
                                ? campos.MatriculaColaborador
                                : LinhaDaLista(campos.lvDigitaisEquipamento, campos.IndiceLista).matricula);
         } else if (comando == u"ED") {
-            EnviaDigitais(contexto, *dados,
-                          campos.ModoColaborador ? campos.MatriculaColaborador : MatriculaDoGrupo(campos));
+            const LinhaListaPrisma linha =
+                campos.ModoColaborador
+                    ? LinhaListaPrisma{campos.MatriculaColaborador, {}, {}, campos.IdColaborador}
+                    : LinhaDoGrupo(campos);
+            EnviaDigitais(contexto, *dados, linha.idColaborador, linha.matricula);
         } else {
             RecebeDigitais(contexto, *dados,
                            LinhaDaLista(campos.lvDigitaisEquipamento, campos.IndiceLista).matricula);

@@ -21,6 +21,7 @@ struct LinhaListaPrisma
     QString matricula;
     QString verificaDigital; // "Sim" when the employee uses fingerprints
     QString operacao;        // "Exclusão" deletes; anything else includes
+    int idColaborador = 0;   // whose templates an ED sends
 };
 
 // The fields of the Prisma driver window that its operations read, set by the
@@ -33,6 +34,7 @@ struct CamposPrisma
     bool ModoExclusao = false;           // ED deletes the employee's templates
     QString MatriculaColaborador;
     QString OperacaoColaborador;
+    int IdColaborador = 0; // whose templates an ED of one employee sends
     int TamanhoLote = 10; // records per RR request
     int IdEmpresa = 0;    // company of the employees an RQU creates
     ColetaAFD Coleta;     // file, date filter and employer of an RQR

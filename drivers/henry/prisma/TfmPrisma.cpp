@@ -96,10 +96,11 @@ void TfmPrisma::AbreComunicacaoColaborador(const QString& host, int porta, const
     abreParaColaborador(host, porta, QStringLiteral("EU"), matricula, operacao);
 }
 
-void TfmPrisma::AbreComunicacaoDigitais(const QString& host, int porta, const QString& matricula,
-                                        const QString& operacao)
+void TfmPrisma::AbreComunicacaoDigitais(const QString& host, int porta, int idColaborador,
+                                        const QString& matricula, const QString& operacao)
 {
     abreParaColaborador(host, porta, QStringLiteral("ED"), matricula, operacao);
+    IdColaborador = idColaborador;
 }
 
 void TfmPrisma::abreParaColaborador(const QString& host, int porta, const QString& comando,

@@ -29,7 +29,8 @@ public:
     // "EU" and "ED" for one employee (ModoColaborador).
     void AbreComunicacaoColaborador(const QString& host, int porta, const QString& matricula,
                                     const QString& operacao);
-    void AbreComunicacaoDigitais(const QString& host, int porta, const QString& matricula,
+    // "ED" with the templates of the employee `idColaborador`, known to the clock by `matricula`.
+    void AbreComunicacaoDigitais(const QString& host, int porta, int idColaborador, const QString& matricula,
                                  const QString& operacao);
 
     const Retorno& retorno() const { return troca_.retorno(); }

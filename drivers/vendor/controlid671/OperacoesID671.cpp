@@ -40,6 +40,11 @@ void OperacoesID671::DefineTempo(int milissegundos)
     post_->defineTempo(milissegundos);
 }
 
+void OperacoesID671::DefineTempoAFD(int milissegundos)
+{
+    post_->defineTempoLongo(milissegundos);
+}
+
 void OperacoesID671::DefineControleCancelamento(QWidget* controle)
 {
     post_->defineControleCancelamento(controle);
@@ -54,13 +59,14 @@ void OperacoesID671::MostraStatus(const QString&) {}
 
 void OperacoesID671::LoginFeito() {}
 
-RespostaPost OperacoesID671::posta(const QString& endpoint, const QString& sessao, const QByteArray& corpo)
+RespostaPost OperacoesID671::posta(const QString& endpoint, const QString& sessao, const QByteArray& corpo,
+                                   EnviaPost::Duracao duracao)
 {
     // The session comes from the clock: encoded, it stays one query value.
     QString url = URLBase + endpoint;
     if (endpoint.endsWith(u'='))
         url += QString::fromLatin1(QUrl::toPercentEncoding(sessao));
-    return post_->envia(url, corpo);
+    return post_->envia(url, corpo, duracao);
 }
 
 TRespostaControlid671 OperacoesID671::AbreConexao(const QString& ip, const QString& login,
@@ -167,7 +173,8 @@ TRespostaControlid671 OperacoesID671::RecebeAFD(const QString& nsrInicial, const
             return {false, QStringLiteral("NSR inicial inválido: \"%1\".").arg(nsrInicial), CodigoFalha};
         corpo = JsonOrdenado().numero("initial_nsr", nsr).objeto();
     }
-    return RegraAFD(posta(QStringLiteral("get_afd.fcgi?mode=671&session="), sessao, corpo));
+    return RegraAFD(
+        posta(QStringLiteral("get_afd.fcgi?mode=671&session="), sessao, corpo, EnviaPost::Duracao::Longa));
 }
 
 QByteArray OperacoesID671::MontaColaboradorJSON(bool usaCpf, const QString& nome, qint64 documento,

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class EnviaPost;
 class QWidget;
 
 // The requests to a Control iD 671 clock: each builds its URL and body, posts it through
@@ -34,7 +33,10 @@ public:
 
     // The SHA-256 of the clock's certificate confirmed by the operator (empty: none).
     void DefineCertificado(const QString& impressao);
+    // The time of a request, and the longest silence inside the AFD answer.
     void DefineTempo(int milissegundos);
+    // The time the AFD answer may take while its bytes keep coming.
+    void DefineTempoAFD(int milissegundos);
     // The control that takes the operator's input while a request waits.
     void DefineControleCancelamento(QWidget* controle);
     // Ends the request in progress; this session sends nothing more.
@@ -71,7 +73,8 @@ protected:
     virtual void LoginFeito();
 
 private:
-    RespostaPost posta(const QString& endpoint, const QString& sessao, const QByteArray& corpo);
+    RespostaPost posta(const QString& endpoint, const QString& sessao, const QByteArray& corpo,
+                       EnviaPost::Duracao duracao = EnviaPost::Duracao::Curta);
 
     std::unique_ptr<EnviaPost> post_;
 };

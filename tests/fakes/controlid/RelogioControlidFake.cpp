@@ -155,26 +155,35 @@ void RelogioControlidFake::le(QSslSocket* socket)
         }
         const QByteArray tipo =
             r.endpoint == u"get_afd.fcgi" && status == 200 ? "text/plain" : "application/json";
-        const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Erro") +
-                                    "\r\nContent-Type: " + tipo +
-                                    "\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
-        if (roteirado && roteirado->gotejaMs > 0)
-            goteja(socket, resposta, roteirado->gotejaMs);
-        else
-            socket->write(resposta);
+        const QByteArray cabecalhoResposta = "HTTP/1.1 " + QByteArray::number(status) +
+                                             (status == 200 ? " OK" : " Erro") + "\r\nContent-Type: " + tipo +
+                                             "\r\nContent-Length: " + QByteArray::number(corpo.size()) +
+                                             "\r\n\r\n";
+        const auto partes = transmissao.constFind(r.endpoint);
+        if (roteirado && roteirado->gotejaMs > 0) {
+            goteja(socket, cabecalhoResposta + corpo, roteirado->gotejaMs);
+        } else if (partes != transmissao.constEnd() && partes->intervaloMs > 0) {
+            socket->write(cabecalhoResposta);
+            goteja(socket, partes->paraApos >= 0 ? corpo.left(partes->paraApos) : corpo, partes->intervaloMs,
+                   partes->pedaco);
+        } else {
+            socket->write(cabecalhoResposta + corpo);
+        }
     }
 }
 
-void RelogioControlidFake::goteja(QSslSocket* socket, const QByteArray& bytes, int intervaloMs)
+void RelogioControlidFake::goteja(QSslSocket* socket, const QByteArray& bytes, int intervaloMs,
+                                  qsizetype pedaco)
 {
     auto* timer = new QTimer(socket);
     auto enviados = std::make_shared<qsizetype>(0);
-    connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, enviados] {
+    connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, enviados, pedaco] {
         if (*enviados >= bytes.size()) {
             timer->deleteLater();
             return;
         }
-        socket->write(bytes.mid((*enviados)++, 1));
+        socket->write(bytes.mid(*enviados, pedaco));
+        *enviados += pedaco;
     });
     timer->start(intervaloMs);
 }

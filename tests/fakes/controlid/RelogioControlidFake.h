@@ -59,6 +59,16 @@ public:
     QString numeroSerie = QStringLiteral("00014003750000123");
     QMap<int, QByteArray> registros; // 671 AFD lines by NSR, as stored (Latin-1); sent as UTF-8
     QHash<QString, Roteiro> roteiro; // by endpoint
+    // How an endpoint's answer goes when no script drips it: its head at once, then its
+    // body `pedaco` bytes at a time, `intervaloMs` apart; with `paraApos` at 0 or more the
+    // body stops after that many bytes and the connection stays open.
+    struct Transmissao
+    {
+        int intervaloMs = 0;
+        qsizetype pedaco = 1;
+        qsizetype paraApos = -1;
+    };
+    QHash<QString, Transmissao> transmissao; // by endpoint
     // By endpoint, from its second request on (the first is answered as usual).
     QHash<QString, Roteiro> roteiroAposPrimeira;
 
@@ -74,7 +84,7 @@ private:
     void le(QSslSocket* socket);
     QByteArray responde(const Requisicao& requisicao, int& status);
     QByteArray afd(const QJsonObject& pedido) const;
-    void goteja(QSslSocket* socket, const QByteArray& bytes, int intervaloMs);
+    void goteja(QSslSocket* socket, const QByteArray& bytes, int intervaloMs, qsizetype pedaco = 1);
 
     QSslServer servidor_;
     CertificadoFake certificado_;

@@ -67,7 +67,7 @@ TEST_F(DigitaisPrismaTest, DigitaisComSeparadoresVaoEVoltamComoHexadecimal)
 
     // Only the PRISMA family is sent, indexed from 0.
     TfmPrisma janela;
-    janela.AbreComunicacaoDigitais(Local, relogio.porta(), Matricula, QString());
+    janela.AbreComunicacaoDigitais(Local, relogio.porta(), idColaborador, Matricula, QString());
     ASSERT_EQ(janela.exec(), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos(), QList<QByteArray>({"0+ED+00+D]" + Matricula.toLatin1() + "}2}0{" + Modelo('a') +
                                             "1{" + Modelo('b')}));
@@ -120,7 +120,7 @@ TEST_F(DigitaisPrismaTest, EnvioRecusadoSemNadaMandar)
         SCOPED_TRACE(caso.nome);
         banco().executar(QStringLiteral("delete from tbdigitais"));
         caso.prepara();
-        janela.AbreComunicacaoDigitais(Local, relogio.porta(), Matricula, QString());
+        janela.AbreComunicacaoDigitais(Local, relogio.porta(), idColaborador, Matricula, QString());
         EXPECT_EQ(janela.exec(), QDialog::Rejected);
         EXPECT_EQ(janela.CodigoRetorno(), caso.codigo);
         EXPECT_EQ(janela.TextoRetorno(), caso.texto);
@@ -133,7 +133,8 @@ TEST_F(DigitaisPrismaTest, EnvioPelaListaMandaCadaColaboradorUmaVezEExclusao)
     insereDigital(idColaborador, 1, QStringLiteral("PRISMA"), Modelo('a').toHex().toUpper());
     insereDigital(idColaborador, 2, QStringLiteral("PRISMA"), Modelo('b').toHex().toUpper());
     TfmPrisma janela;
-    janela.ListaOrigem = {{Matricula, {}, {}}, {Matricula, {}, {}}, {QStringLiteral("7"), {}, {}}};
+    janela.ListaOrigem = {
+        {Matricula, {}, {}, idColaborador}, {Matricula, {}, {}, idColaborador}, {QStringLiteral("7"), {}, {}}};
     janela.IndiceLista = 0;
     ASSERT_EQ(executa(janela, QStringLiteral("ED")), QDialog::Accepted)
         << janela.TextoRetorno().toStdString();

@@ -123,7 +123,7 @@ TEST_F(ColaboradoresSuperfacilTest, CodigoLetrasNoEnvioDeColaboradorOuDigitais)
     insereDigital(ana, 1, QStringLiteral("PRISMA"), QByteArray(384, 'a').toHex().toUpper());
     relogio.falhaSempre(Falha::CodigoLetras);
     TfmSuperFacilREP janela;
-    janela.ListaOrigem = {{MatriculaAnaSuperfacil, QStringLiteral("Sim"), QStringLiteral("Inclusão")}};
+    janela.ListaOrigem = {{MatriculaAnaSuperfacil, QStringLiteral("Sim"), QStringLiteral("Inclusão"), ana}};
     for (const auto& [comando, erro] : {std::pair{"EU", "erro 6"}, std::pair{"ED", "erro 4"}}) {
         SCOPED_TRACE(comando);
         MensagensRoteirizadas mensagens;
