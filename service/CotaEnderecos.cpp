@@ -23,16 +23,16 @@ void CotaEnderecos::Vaga::libera()
         cota->sai(endereco_);
 }
 
-QString CotaEnderecos::Chave(const QHostAddress& par)
+QString TextoEndereco(const QHostAddress& endereco)
 {
     bool ipv4 = false;
-    const quint32 v4 = par.toIPv4Address(&ipv4);
-    return ipv4 ? QHostAddress(v4).toString() : par.toString();
+    const quint32 v4 = endereco.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(v4).toString() : endereco.toString();
 }
 
 CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par)
 {
-    const QString chave = Chave(par);
+    const QString chave = TextoEndereco(par);
     QMutexLocker tranca(&tranca_);
     int& ocupadas = ocupadas_[chave];
     if (ocupadas >= porEndereco_) {
@@ -47,7 +47,7 @@ CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par)
 int CotaEnderecos::ocupadas(const QHostAddress& par) const
 {
     QMutexLocker tranca(&tranca_);
-    return ocupadas_.value(Chave(par));
+    return ocupadas_.value(TextoEndereco(par));
 }
 
 void CotaEnderecos::sai(const QString& endereco)

@@ -7,6 +7,10 @@
 
 #include <utility>
 
+// An address as text, IPv4 whether it came so or mapped into IPv6 (a listener on any
+// address sees IPv4 peers as "::ffff:a.b.c.d").
+QString TextoEndereco(const QHostAddress& endereco);
+
 // How many peers of one source address may wait to identify at once. A peer holds its
 // place (a Vaga) from its acceptance until it identifies or goes; clocks that identified
 // no longer count, so the clocks behind one NAT need room only for reconnecting together.
@@ -41,9 +45,6 @@ public:
     Vaga entra(const QHostAddress& par);
     int ocupadas(const QHostAddress& par) const;
     int porEndereco() const { return porEndereco_; }
-
-    // The same address whether it came as IPv4 or as IPv4 mapped into IPv6.
-    static QString Chave(const QHostAddress& par);
 
 private:
     void sai(const QString& endereco);

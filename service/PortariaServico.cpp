@@ -1,5 +1,6 @@
 #include "service/PortariaServico.h"
 
+#include "service/CotaEnderecos.h"
 #include "service/TSockThread.h"
 
 #include <QMetaObject>
@@ -18,7 +19,7 @@ QString Enderecos(const QList<QHostAddress>& enderecos)
 {
     QStringList textos;
     for (const QHostAddress& endereco : enderecos)
-        textos << endereco.toString();
+        textos << TextoEndereco(endereco);
     return textos.join(QStringLiteral(", "));
 }
 } // namespace
@@ -98,9 +99,9 @@ void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* 
     // Posted while the lock is held: the older session cannot be deleted before it
     // has called libera, which waits for the lock.
     if (anterior && anterior != sessao) {
-        avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(sessao->Par().toString()),
+        avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(TextoEndereco(sessao->Par())),
               QStringLiteral("Relógio %1: nova conexão de %2 identificada; a anterior, de %3, é encerrada")
-                  .arg(relogio.numeroREP, sessao->Par().toString(), anterior->Par().toString()));
+                  .arg(relogio.numeroREP, TextoEndereco(sessao->Par()), TextoEndereco(anterior->Par())));
         QMetaObject::invokeMethod(
             anterior, [anterior] { anterior->encerraPorOutraSessao(); }, Qt::QueuedConnection);
     }

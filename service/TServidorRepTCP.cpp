@@ -4,13 +4,18 @@
 #include "service/DespachanteEpoll.h"
 
 #include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -143,21 +148,52 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
     tmIniciaServico_.setSingleShot(true);
     connect(&tmIniciaServico_, &QTimer::timeout, this, [this] {
         setListenBacklogSize(4096);
-        if (listen(endereco_, static_cast<quint16>(configuracao_.portaTcp)))
-            emit escutando();
-        else
+        if (!listen(endereco_, static_cast<quint16>(configuracao_.portaTcp))) {
             emit falhaEscuta(errorString());
-    });
-    // Accepting failed (no descriptor left, most often): a pause, so that the peers
-    // waiting do not keep the listener busy, then again.
-    retomaAceitacao_.setSingleShot(true);
-    connect(&retomaAceitacao_, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
-    connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+            return;
+        }
+        // Accepted here, not by QTcpServer, which tries again at once when no
+        // descriptor is left.
         pauseAccepting();
-        portaria_.avisa(QStringLiteral("aceitacao"),
-                        QStringLiteral("Conexões não aceitas por um momento: %1").arg(errorString()));
-        retomaAceitacao_.start(PausaAceitacaoMs);
+        reserva_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+        connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
+        emit escutando();
     });
+    retomaAceitacao_.setSingleShot(true);
+    connect(&retomaAceitacao_, &QTimer::timeout, this, [this] {
+        if (aceitacao_)
+            aceitacao_->setEnabled(true);
+    });
+}
+
+void TServidorRepTCP::aceita()
+{
+    // A bounded batch, so that the other events of the thread have their turn.
+    for (int i = 0; i < LoteAceitacao; ++i) {
+        const int descritor =
+            ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descritor >= 0) {
+            incomingConnection(descritor);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // No descriptor (or memory) left: the peers wait in the queue a moment, so that
+        // the listener does not spin meanwhile.
+        const int erro = errno;
+        aceitacao_->setEnabled(false);
+        retomaAceitacao_.start(PausaAceitacaoMs);
+        // The spare descriptor lends the log its file.
+        if (reserva_ >= 0)
+            ::close(reserva_);
+        portaria_.avisa(QStringLiteral("aceitacao"), QStringLiteral("Conexões não aceitas por um momento: %1")
+                                                         .arg(QString::fromLocal8Bit(std::strerror(erro))));
+        reserva_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        return;
+    }
 }
 
 TServidorRepTCP::~TServidorRepTCP()
@@ -174,6 +210,10 @@ void TServidorRepTCP::inicia(int atrasoMs, const QHostAddress& endereco)
 void TServidorRepTCP::encerra()
 {
     tmIniciaServico_.stop();
+    retomaAceitacao_.stop();
+    aceitacao_.reset();
+    if (reserva_ >= 0)
+        ::close(std::exchange(reserva_, -1));
     close();
     // Every worker ends at once, each after the event it is serving (a batch is stored
     // whole or not at all): its loop leaves the sockets that are ready for later and
@@ -213,17 +253,17 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
         ::close(static_cast<int>(descritor));
         portaria_.avisa(QStringLiteral("limite"),
                         QStringLiteral("Conexão de %1 recusada: limite de %2 conexões (MAXCONEXOES)")
-                            .arg(par.toString())
+                            .arg(TextoEndereco(par))
                             .arg(maximoConexoes_));
         return;
     }
     CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par);
     if (!vaga.valida()) {
         ::close(static_cast<int>(descritor));
-        portaria_.avisa(QStringLiteral("parcela|") + CotaEnderecos::Chave(par),
+        portaria_.avisa(QStringLiteral("parcela|") + TextoEndereco(par),
                         QStringLiteral("Conexão de %1 recusada: %2 conexões deste endereço ainda sem "
                                        "identificação (MAXNAOIDENTIFICADOSPORIP)")
-                            .arg(par.toString())
+                            .arg(TextoEndereco(par))
                             .arg(naoIdentificados_.porEndereco()));
         return;
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
 class QThread;
 
 // A worker thread of the service: one database connection, shared by the clock
@@ -78,6 +79,7 @@ public:
 
     static constexpr int AtrasoEscutaMs = 5000;
     static constexpr int PausaAceitacaoMs = 1000;
+    static constexpr int LoteAceitacao = 256;
 
     // Listening starts `atrasoMs` later, on `endereco` and the PORTATCP port.
     void inicia(int atrasoMs = AtrasoEscutaMs, const QHostAddress& endereco = QHostAddress::Any);
@@ -97,6 +99,8 @@ protected:
     void incomingConnection(qintptr descritor) override;
 
 private:
+    void aceita();
+
     ConfiguracaoServico configuracao_;
     LogServico log_;
     TemposServico tempos_;
@@ -105,6 +109,8 @@ private:
     CotaEnderecos naoIdentificados_;
     QElapsedTimer apressadoHa_; // the last time the workers were told the cap is near
     QTimer tmIniciaServico_;
+    std::unique_ptr<QSocketNotifier> aceitacao_;
+    int reserva_ = -1; // a descriptor kept for the note that none is left
     QTimer retomaAceitacao_;
     QHostAddress endereco_;
     std::vector<std::pair<QThread*, TrabalhadorServico*>> trabalhadores_;

@@ -303,10 +303,10 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
     }
     if (verificacao.resultado == PortariaServico::Verificacao::Recusado) {
         portaria_.avisa(
-            QStringLiteral("endereco|%1|%2").arg(relogio.idColetor).arg(par_.toString()),
+            QStringLiteral("endereco|%1|%2").arg(relogio.idColetor).arg(TextoEndereco(par_)),
             QStringLiteral("Relógio %1 recusado: conexão de %2, cadastrado em %3 (a verificação do "
                            "endereço se desliga com VERIFICAIPRELOGIO=0 em [CONFIG])")
-                .arg(relogio.numeroREP, par_.toString(), verificacao.cadastrado));
+                .arg(relogio.numeroREP, TextoEndereco(par_), verificacao.cadastrado));
         encerra();
         return false;
     }
