@@ -322,6 +322,8 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
 
 void TSockThread::resolve(const QString& nome, const QByteArray& resposta)
 {
+    if (consulta_ >= 0) // one lookup at a time; an answer repeated meanwhile is dropped
+        return;
     GravaLog(QStringLiteral("Resolvendo o endereço do relógio: ") + nome);
     const int consulta = QHostInfo::lookupHost(nome, this, [this, nome, resposta](const QHostInfo& info) {
         resolvido(nome, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>(),
