@@ -15,7 +15,6 @@
 #include <memory>
 #include <utility>
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -155,7 +154,6 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
         // Accepted here, not by QTcpServer, which tries again at once when no
         // descriptor is left.
         pauseAccepting();
-        reserva_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
         connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
         emit escutando();
@@ -174,6 +172,10 @@ void TServidorRepTCP::aceita()
         const int descritor =
             ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descritor >= 0) {
+            if (!naoAceitas_.isEmpty())
+                portaria_.avisa(QStringLiteral("aceitacao"),
+                                QStringLiteral("Conexões não aceitas por um momento: %1")
+                                    .arg(std::exchange(naoAceitas_, QString())));
             incomingConnection(descritor);
             continue;
         }
@@ -182,16 +184,12 @@ void TServidorRepTCP::aceita()
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return;
         // No descriptor (or memory) left: the peers wait in the queue a moment, so that
-        // the listener does not spin meanwhile.
-        const int erro = errno;
+        // the listener does not spin meanwhile. Logged once a connection is accepted
+        // again: the log needs a descriptor too.
+        if (naoAceitas_.isEmpty())
+            naoAceitas_ = QString::fromLocal8Bit(std::strerror(errno));
         aceitacao_->setEnabled(false);
         retomaAceitacao_.start(PausaAceitacaoMs);
-        // The spare descriptor lends the log its file.
-        if (reserva_ >= 0)
-            ::close(reserva_);
-        portaria_.avisa(QStringLiteral("aceitacao"), QStringLiteral("Conexões não aceitas por um momento: %1")
-                                                         .arg(QString::fromLocal8Bit(std::strerror(erro))));
-        reserva_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         return;
     }
 }
@@ -212,8 +210,6 @@ void TServidorRepTCP::encerra()
     tmIniciaServico_.stop();
     retomaAceitacao_.stop();
     aceitacao_.reset();
-    if (reserva_ >= 0)
-        ::close(std::exchange(reserva_, -1));
     close();
     // Every worker ends at once, each after the event it is serving (a batch is stored
     // whole or not at all): its loop leaves the sockets that are ready for later and

@@ -110,7 +110,7 @@ private:
     QElapsedTimer apressadoHa_; // the last time the workers were told the cap is near
     QTimer tmIniciaServico_;
     std::unique_ptr<QSocketNotifier> aceitacao_;
-    int reserva_ = -1; // a descriptor kept for the note that none is left
+    QString naoAceitas_; // why accepting failed, until it is logged
     QTimer retomaAceitacao_;
     QHostAddress endereco_;
     std::vector<std::pair<QThread*, TrabalhadorServico*>> trabalhadores_;

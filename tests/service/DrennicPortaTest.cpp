@@ -224,8 +224,8 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
         << log.toStdString();
 }
 
-// Near the cap, peers that do not identify are closed within a few seconds, not a
-// minute; a connection beyond the cap is refused and logged.
+// Each address has the share set; near the cap, peers that do not identify are closed
+// within a few seconds, not a minute; a connection beyond the cap is refused and logged.
 TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
 {
     const int id = cadastra("00014003750000103", QStringLiteral("127.0.0.1"));
@@ -233,7 +233,14 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     grava(Chaves::NaoIdentificadosPorIp, 5);
     inicia();
     std::vector<std::unique_ptr<Enxurrada>> enxurradas;
-    for (const char* origem : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+    enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.2", porta, 6));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            enxurradas[0]->mantem(false);
+            return enxurradas[0]->fechadas() == 1;
+        },
+        2000));
+    for (const char* origem : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
         enxurradas.push_back(std::make_unique<Enxurrada>(origem, porta, 5));
     QTest::qWait(500);
     Enxurrada alem("127.0.0.6", porta, 1);
@@ -251,13 +258,18 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
         }
         return total;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 20; }, 15000)) << fechadas();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 21; }, 15000)) << fechadas();
     RelogioClienteFake relogioReal;
     relogioReal.nrRep = "00014003750000103";
     EXPECT_TRUE(chama(relogioReal, "127.0.0.1", id));
-    EXPECT_TRUE(textoLog().contains(
-        QStringLiteral("Conexão de 127.0.0.6 recusada: limite de 20 conexões (MAXCONEXOES)")))
-        << textoLog().toStdString();
+    const QString log = textoLog();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Conexão de 127.0.0.2 recusada: 5 conexões deste endereço ainda sem "
+                                    "identificação (MAXNAOIDENTIFICADOSPORIP)")))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Conexão de 127.0.0.6 recusada: limite de 20 conexões (MAXCONEXOES)")))
+        << log.toStdString();
 }
 
 // A host name where the clock is (or where its url points, with ipdinamico "S") is
