@@ -329,10 +329,10 @@ TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
         QTest::qWaitFor([&] { return textoLog().contains(QStringLiteral("MAXCONEXOES=5000 passa")); }, 5000))
         << textoLog().toStdString();
 
-    // Descriptors run out: the limit drops to what is open and a few more.
+    // Descriptors run out: the limit drops below what is open.
     const qint64 pid = processo.processId();
     const auto abertos = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
-    const rlimit apertado{static_cast<rlim_t>(abertos + 4), Arquivos};
+    const rlimit apertado{static_cast<rlim_t>(abertos - 2), Arquivos};
     ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &apertado, nullptr), 0);
     {
         Enxurrada enxurrada("127.0.0.2", porta, 30);
