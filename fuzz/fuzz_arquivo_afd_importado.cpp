@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Verifica(lida.registro->nsr > 0 && lida.registro->nsr < 999999999);
             Verifica(CamposRegistroAFD::TamanhosDoTipo(linha.at(9)).has_value());
         } else {
-            const bool passada = linha.isEmpty() || linha.startsWith("000000000") || linha.startsWith("999999999");
+            const bool passada =
+                linha.isEmpty() || linha.startsWith("0000000001") || linha.startsWith("999999999");
             Verifica(passada == lida.defeito.isEmpty());
         }
     }

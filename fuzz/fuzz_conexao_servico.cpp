@@ -3,8 +3,9 @@
 // gives them): the input answers each request the service sends, with a frame of that
 // command and any data, any frame, raw bytes or the clock's identification, or closes
 // the connection. Whatever comes, the connection ends when the peer goes, its buffer
-// stays within one frame, and every frame the service sends is whole. The debug log with
-// frame dumps is on, so the redaction runs on every frame.
+// stays within one identification answer until the peer is admitted and within one frame
+// after, and every frame the service sends is whole. The debug log with frame dumps is
+// on, so the redaction runs on every frame.
 #include "core/Globais.h"
 #include "core/schema/AtualizaVersaoBanco.h"
 #include "core/schema/TdmCriaBanco.h"
@@ -243,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             },
             30);
         if (servida)
-            Verifica(servida->tamanhoRecepcao() <= QuadrosRecebidos::MaiorQuadro);
+            Verifica(
+                servida->tamanhoRecepcao() <=
+                (servida->Admitido() ? QuadrosRecebidos::MaiorQuadro : QuadrosRecebidos::MaiorIdentificacao));
         const QByteArray comando = pedido.mid(2, 2);
         const std::string texto = dados.ConsumeRandomLengthString(1024);
         const QByteArray bytes(texto.data(), static_cast<qsizetype>(texto.size()));

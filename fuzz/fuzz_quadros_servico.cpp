@@ -1,7 +1,9 @@
-// The clock service's byte stream: whatever arrives, in chunks of any size, every frame
-// taken is exactly the frame of its payload, the buffer never passes the largest frame and
-// always has room once its frames are taken; frames that follow the noise once the buffer
-// is empty come out whole and in order.
+// The clock service's byte stream: whatever arrives, in chunks of any size, before or after
+// the peer's admission, every frame taken is exactly the frame of its payload and within
+// the bound, the buffer never passes the bound (one identification answer before the
+// admission, the largest frame after) and always has room once its frames are taken;
+// frames that follow the noise once the peer is admitted and the buffer empty come out
+// whole and in order.
 #include "service/QuadrosRecebidos.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -24,12 +26,15 @@ qsizetype TomaQuadros(QuadrosRecebidos& quadros, QList<QByteArray>* payloads)
     qsizetype tomados = 0;
     while (const std::optional<QuadrosRecebidos::Quadro> quadro = quadros.proximo()) {
         Verifica(Prisma::MontaPacote(quadro->payload) == quadro->bytes);
+        Verifica(quadro->bytes.size() <= quadros.limite());
+        Verifica(!quadros.acimaDoLimite() || quadros.limite() == QuadrosRecebidos::MaiorIdentificacao);
         if (payloads)
             payloads->append(quadro->payload);
         ++tomados;
     }
+    Verifica(!quadros.acimaDoLimite() || quadros.limite() == QuadrosRecebidos::MaiorIdentificacao);
     Verifica(quadros.espaco() > 0);
-    Verifica(quadros.tamanho() <= QuadrosRecebidos::MaiorQuadro);
+    Verifica(quadros.tamanho() <= quadros.limite());
     return tomados;
 }
 
@@ -53,11 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider dados(data, size);
     QuadrosRecebidos quadros;
+    if (dados.ConsumeBool())
+        quadros.admite();
 
     const std::string ruido = dados.ConsumeRandomLengthString(70000);
     Alimenta(quadros, dados, QByteArray(ruido.data(), static_cast<qsizetype>(ruido.size())), nullptr);
 
     quadros.limpa();
+    quadros.admite();
     QList<QByteArray> enviados;
     QByteArray fluxo;
     while (dados.remaining_bytes() > 0 && enviados.size() < 8) {

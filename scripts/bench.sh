@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKYV_TESTS=OFF >/dev/null
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKYV_TESTS=OFF -DKYV_WERROR=ON >/dev/null
 cmake --build build/bench -j "$(nproc)"
 export KYV_DB_INSTANCE=test QT_QPA_PLATFORM=offscreen
 bash scripts/db.sh start >/dev/null

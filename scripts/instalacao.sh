@@ -18,20 +18,32 @@ ini_get() {
     END { exit found ? 0 : 1 }' "$1"
 }
 
+# Writes the output of the command after the file name in place of the file, created
+# 0600 from the start (a file beside it, renamed over it), whatever the caller's umask.
+grava_privado() {
+  local destino="$1" tmp="$1.tmp.$$"
+  shift
+  (umask 077; "$@" >"$tmp") || { rm -f "$tmp"; return 1; }
+  mv -f "$tmp" "$destino"
+}
+
 # Adds key=value to [section] unless the key is there (CRLF lines, as the program writes).
 ini_add() {
   ini_get "$1" "$2" "$3" >/dev/null && return 0
-  local tmp="$1.tmp.$$"
   (umask 077; touch "$1")
-  awk -v s="$2" -v k="$3" -v v="$4" '
+  grava_privado "$1" awk -v s="$2" -v k="$3" -v v="$4" '
     { print }
     /^[ \t]*\[/ && !done {
       sec = tolower($0); sub(/\r$/, "", sec); gsub(/^[ \t]*\[|\][ \t]*$/, "", sec)
       if (sec == tolower(s)) { printf "%s=%s\r\n", k, v; done = 1 }
     }
-    END { if (!done) printf "[%s]\r\n%s=%s\r\n", s, k, v }' "$1" >"$tmp"
-  chmod 600 "$tmp"
-  mv -f "$tmp" "$1"
+    END { if (!done) printf "[%s]\r\n%s=%s\r\n", s, k, v }' "$1"
+}
+
+# The installation settings of a run ($1): the MySQL administrator password ($2) and
+# the initial password of ADMINISTRADOR ($3).
+grava_instalacao() {
+  grava_privado "$1" printf 'SENHA_ADMIN_MYSQL=%s\nSENHA_INICIAL_ADMIN=%s\n' "$2" "$3"
 }
 
 # How to log in, from the program folder's sistema.ini ($1); $2 is where the

@@ -38,8 +38,7 @@ fi
 [ -n "$SENHA_INICIAL_ADMIN" ] || SENHA_INICIAL_ADMIN="$(newpass)"
 
 KYV_DB_ROOT_PASSWORD="$SENHA_ADMIN_MYSQL" bash scripts/db.sh start
-(umask 077; printf 'SENHA_ADMIN_MYSQL=%s\nSENHA_INICIAL_ADMIN=%s\n' \
-  "$SENHA_ADMIN_MYSQL" "$SENHA_INICIAL_ADMIN" >"$INSTALL")
+grava_instalacao "$INSTALL" "$SENHA_ADMIN_MYSQL" "$SENHA_INICIAL_ADMIN"
 
 mkdir -p "$STAGE"
 for program in kyv tarvelon quillom drennic; do

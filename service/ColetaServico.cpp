@@ -129,7 +129,8 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
     const int pedido = proximoNSR_;
     LoteRecebido lote;
     try {
-        lote = LeLoteRecebido(Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados), pedido);
+        lote = LeLoteRecebido(Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados), pedido,
+                              qtdeRegistros_, UltimaLinha::ConfirmadaNoProximo);
     } catch (const ErroSistema& e) {
         falha(e.mensagem());
         terminaCiclo();

@@ -11,15 +11,16 @@ class TSockThread;
 // time, keeping tbconectividade and tblogsincronizador. A cycle starts at the first
 // NSR not stored and asks while that NSR is at most the count, each batch after the
 // last line of the one before. It leaves no gap: a duplicate NSR is skipped, but a
-// batch that cannot be stored, that is empty or goes backwards, ends the cycle with a
-// 'FALHA' row, and so does an answer with a code other than 0 (28: the clock has no
-// records). The first NSR not stored is read from the database when a cycle starts,
-// except after a cycle that ended with every record up to the clock's count stored
-// while the clock still gives that count: then nothing is to collect, for up to
-// LeiturasAdiadas cycles before a read (a way back from rows deleted outside). A line
-// that is no record (its NSR not a number, a length that does not fit
-// its type) and the NSRs an answer passes over are what the clock cannot give: logged
-// and recorded once (BancoServico::anotaRecusados), never asked for again.
+// batch that cannot be stored or is empty ends the cycle with a 'FALHA' row, and so
+// does an answer with a code other than 0 (28: the clock has no records). The first
+// NSR not stored is read from the database when a cycle starts, except after a cycle
+// that ended with every record up to the clock's count stored while the clock still
+// gives that count: then nothing is to collect, for up to LeiturasAdiadas cycles
+// before a read (a way back from rows deleted outside). A line that is no record (its
+// NSR not a number, a length that does not fit its type), one whose NSR lies past the
+// count or out of order (refused in its place, LeLoteRecebido), and the NSRs an answer
+// passes over up to the count are what the clock cannot give: logged and recorded once
+// (BancoServico::anotaRecusados), never asked for again.
 class ColetaServico
 {
 public:

@@ -10,7 +10,7 @@ class IniFile;
 // only read afterwards (by every worker).
 struct ConfiguracaoServico
 {
-    QString pastaSistema; // ends in "/": sistema.ini and the connection logs
+    QString pastaSistema; // ends in "/": where the connection logs go
     QString host = QStringLiteral("localhost");
     QString porta = QStringLiteral("3306");
     QString database = QStringLiteral("kyv");

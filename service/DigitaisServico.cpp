@@ -31,6 +31,7 @@ DigitaisServico::DigitaisServico(TSockThread& conexao) : conexao_(conexao)
 
 bool DigitaisServico::iniciaRecolhimento()
 {
+    conexao_.GravaLog(QStringLiteral("Verificando digitais a receber"));
     try {
         // Both queues counted at once: the send task of this same pass needs no read
         // when its queue is empty.
@@ -44,7 +45,10 @@ bool DigitaisServico::iniciaRecolhimento()
         filaRecolher_.clear();
         return false;
     }
-    return RecebeDigitais();
+    if (RecebeDigitais())
+        return true;
+    conexao_.GravaLog(QStringLiteral("Nenhuma digital a receber"));
+    return false;
 }
 
 bool DigitaisServico::RecebeDigitais()
@@ -132,6 +136,7 @@ bool DigitaisServico::iniciaEnvio()
     }
     if (EnviaDigitais())
         return true;
+    conexao_.GravaLog(QStringLiteral("Nenhuma digital a enviar"));
     conexao_.AdiaPrazo(TSockThread::EnviarDigitais);
     return false;
 }

@@ -3,11 +3,15 @@
 #include "core/util/ArquivoPrivado.h"
 #include "drivers/henry/prisma/RedacaoPrisma.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTime>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 QMutex trancaArquivos;
@@ -18,8 +22,9 @@ bool Controle(char16_t c)
 }
 } // namespace
 
-LogServico::LogServico(QString pastaSistema, bool debug, bool debugCom)
-    : pasta_(std::move(pastaSistema)), debug_(debug), debugCom_(debug && debugCom)
+LogServico::LogServico(QString pastaSistema, bool debug, bool debugCom, qint64 limiteArquivo)
+    : pasta_(std::move(pastaSistema)), debug_(debug), debugCom_(debug && debugCom),
+      limiteArquivo_(limiteArquivo)
 {
 }
 
@@ -49,18 +54,57 @@ QString LogServico::SemControle(const QString& texto)
     return escrito;
 }
 
+QByteArray LogServico::linha(const QString& estado, const QString& numeroREP, const QString& mensagem) const
+{
+    QString texto = QTime::currentTime().toString(QStringLiteral("hh:mm:ss,zzz: ")) + QStringLiteral(" - ") +
+                    SemControle(estado) + QStringLiteral(" - ");
+    if (!numeroREP.isEmpty())
+        texto += SemControle(numeroREP) + QStringLiteral(" - ");
+    texto += SemControle(mensagem) + QLatin1Char('\n');
+    return texto.toUtf8();
+}
+
+void LogServico::acrescenta(const QString& numeroREP, const QByteArray& bytes) const
+{
+    const QString caminho = arquivo(numeroREP);
+    const QFileInfo info(caminho);
+    if (info.exists() && info.size() + bytes.size() > limiteArquivo_)
+        std::rename(QFile::encodeName(caminho).constData(), QFile::encodeName(Anterior(caminho)).constData());
+    ArquivoPrivado::Grava(caminho, bytes);
+}
+
 qsizetype LogServico::grava(const QString& estado, const QString& numeroREP, const QString& mensagem) const
 {
     if (!debug_)
         return 0;
-    QString linha = QTime::currentTime().toString(QStringLiteral("hh:mm:ss,zzz: ")) + QStringLiteral(" - ") +
-                    SemControle(estado) + QStringLiteral(" - ");
-    if (!numeroREP.isEmpty())
-        linha += SemControle(numeroREP) + QStringLiteral(" - ");
-    linha += SemControle(mensagem) + QLatin1Char('\n');
-    const QByteArray bytes = linha.toUtf8();
+    const QByteArray bytes = linha(estado, numeroREP, mensagem);
     QMutexLocker tranca(&trancaArquivos);
-    ArquivoPrivado::Grava(arquivo(numeroREP), bytes);
+    acrescenta(numeroREP, bytes);
+    return bytes.size();
+}
+
+qsizetype LogServico::gravaAnonima(const QString& estado, const QString& mensagem) const
+{
+    if (!debug_)
+        return 0;
+    QByteArray bytes = linha(estado, QString(), mensagem);
+    const qint64 agoraMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    QMutexLocker tranca(&trancaArquivos);
+    switch (cotaAnonimos_.consome(bytes.size(), agoraMs)) {
+    case CotaLog::Uso::Grava:
+        break;
+    case CotaLog::Uso::Esgotou:
+        bytes =
+            linha(estado, QString(),
+                  QStringLiteral("Log das conexões não identificadas suspenso: mais de %1 bytes em uma hora")
+                      .arg(cotaAnonimos_.bytes()));
+        break;
+    case CotaLog::Uso::Descarta:
+        return 0;
+    }
+    acrescenta(QString(), bytes);
     return bytes.size();
 }
 

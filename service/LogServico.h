@@ -3,42 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The debug log of a clock connection: one file per identified clock in the program
-// folder, "log" + the letters and digits of its REP number + ".txt" ("log.txt" for
-// connections not identified), mode 0600, one whole line per event: control
-// characters of the state, number and message are written escaped ("\x0a"), so text
-// from a peer can never start a line of its own. Connections that share a file never
-// interleave their lines. Nothing is opened with debug off.
-class LogServico
-{
-public:
-    LogServico(QString pastaSistema, bool debug, bool debugCom);
-
-    // The file of a REP number, always inside the program folder.
-    QString arquivo(const QString& numeroREP) const;
-
-    // "hh:mm:ss,zzz:  - " + state + " - " + [REP number + " - "] + message; the bytes
-    // written (0 with debug off).
-    qsizetype grava(const QString& estado, const QString& numeroREP, const QString& mensagem) const;
-    // The byte traces of debugcom: ">>>> " + the frame sent, or "recebendo... " + the
-    // frame taken, as hexadecimal pairs with template bytes and PIS/CPF omitted.
-    static QString TextoEnviado(const QByteArray& quadro);
-    static QString TextoRecebido(const QByteArray& quadro);
-    bool ativo() const { return debug_; }
-    bool debugCom() const { return debugCom_; }
-
-    // `texto` with every control character (C0, DEL, C1, line and paragraph separators)
-    // written as "\x" + two hexadecimal digits ("\u" + four above 0xFF).
-    static QString SemControle(const QString& texto);
-
-private:
-    QString pasta_;
-    bool debug_;
-    bool debugCom_;
-};
-
-// How much of the log one connection may fill: `bytes` per window of `janelaMs`. Past
-// it the connection's lines are dropped until the window ends; the first line dropped
+// How much of the log one connection (or a group of them) may fill: `bytes` per window of
+// `janelaMs`. Past it the lines are dropped until the window ends; the first line dropped
 // is replaced by one note.
 class CotaLog
 {
@@ -61,4 +27,57 @@ private:
     qint64 inicioJanela_ = -1;
     qint64 usados_ = 0;
     bool avisada_ = false;
+};
+
+// The debug log of a clock connection: one file per identified clock in the program
+// folder, "log" + the letters and digits of its REP number + ".txt" ("log.txt" for
+// connections not identified), mode 0600, one whole line per event: control
+// characters of the state, number and message are written escaped ("\x0a"), so text
+// from a peer can never start a line of its own. Connections that share a file never
+// interleave their lines. Nothing is opened with debug off. A file that a line would take
+// past its limit first becomes the previous one, its name + ".1" (one kept). The lines of
+// the connections not yet admitted share one quota.
+class LogServico
+{
+public:
+    static constexpr qint64 LimiteArquivo = 8 * 1024 * 1024;
+    // What the lines of all the connections not yet admitted may fill together per hour.
+    static constexpr qint64 CotaAnonimos = 1024 * 1024;
+    static constexpr qint64 JanelaCotaMs = 3600 * 1000;
+
+    LogServico(QString pastaSistema, bool debug, bool debugCom, qint64 limiteArquivo = LimiteArquivo);
+
+    // The file of a REP number, always inside the program folder.
+    QString arquivo(const QString& numeroREP) const;
+
+    // "hh:mm:ss,zzz:  - " + state + " - " + [REP number + " - "] + message; the bytes
+    // written (0 with debug off).
+    qsizetype grava(const QString& estado, const QString& numeroREP, const QString& mensagem) const;
+    // A line of a connection not yet admitted, to "log.txt": past CotaAnonimos in the hour
+    // such lines are dropped until the hour ends, the first replaced by one note.
+    qsizetype gravaAnonima(const QString& estado, const QString& mensagem) const;
+    // The previous file of `arquivo`.
+    static QString Anterior(const QString& arquivo) { return arquivo + QStringLiteral(".1"); }
+    // The byte traces of debugcom: ">>>> " + the frame sent, or "recebendo... " + the
+    // frame taken, as hexadecimal pairs with template bytes and PIS/CPF omitted.
+    static QString TextoEnviado(const QByteArray& quadro);
+    static QString TextoRecebido(const QByteArray& quadro);
+    bool ativo() const { return debug_; }
+    bool debugCom() const { return debugCom_; }
+
+    // `texto` with every control character (C0, DEL, C1, line and paragraph separators)
+    // written as "\x" + two hexadecimal digits ("\u" + four above 0xFF).
+    static QString SemControle(const QString& texto);
+
+private:
+    QByteArray linha(const QString& estado, const QString& numeroREP, const QString& mensagem) const;
+    // Appends, after passing the file to its previous one when the line would take it past
+    // the limit; the caller holds the files' lock.
+    void acrescenta(const QString& numeroREP, const QByteArray& bytes) const;
+
+    QString pasta_;
+    bool debug_;
+    bool debugCom_;
+    qint64 limiteArquivo_;
+    mutable CotaLog cotaAnonimos_{CotaAnonimos, JanelaCotaMs};
 };

@@ -5,17 +5,27 @@
 void QuadrosRecebidos::acrescenta(const QByteArray& bytes)
 {
     if (bytes.size() > espaco())
-        throw ErroSistema(QStringLiteral("recepção acima do maior quadro"));
+        throw ErroSistema(QStringLiteral("recepção acima do limite de %1 bytes").arg(limite_));
     recepcao_ += bytes;
 }
 
 std::optional<QuadrosRecebidos::Quadro> QuadrosRecebidos::proximo()
 {
+    descarte_.clear();
+    acimaDoLimite_ = false;
     while (!recepcao_.isEmpty()) {
-        const Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
+        Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
+        if (leitura.estado == Prisma::EstadoPacote::Incompleto && leitura.tamanho > limite_) {
+            leitura.estado = Prisma::EstadoPacote::Invalido;
+            leitura.motivo =
+                QStringLiteral("pacote de %1 bytes acima do limite de %2").arg(leitura.tamanho).arg(limite_);
+            acimaDoLimite_ = true;
+        }
         if (leitura.estado == Prisma::EstadoPacote::Incompleto)
             return std::nullopt;
         if (leitura.estado == Prisma::EstadoPacote::Invalido) {
+            if (descarte_.isEmpty())
+                descarte_ = leitura.motivo;
             const qsizetype stx = recepcao_.indexOf(Prisma::STX, 1);
             recepcao_.remove(0, stx < 0 ? recepcao_.size() : stx);
             continue;

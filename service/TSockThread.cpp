@@ -20,7 +20,6 @@ namespace {
 
 // The log a connection may fill per hour: a peer not yet identified little, a clock
 // enough for a day of debug traces of a busy clock.
-constexpr qint64 JanelaCotaMs = 3600 * 1000;
 constexpr qint64 CotaAnonima = 16 * 1024;
 constexpr qint64 CotaRelogio = 16 * 1024 * 1024;
 
@@ -46,7 +45,7 @@ QByteArray DadosDaResposta(QByteArray texto)
 TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log,
                          const TemposServico& tempos, PortariaServico& portaria, QObject* parent)
     : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos), portaria_(portaria),
-      par_(socket->peerAddress()), cota_(CotaAnonima, JanelaCotaMs),
+      par_(socket->peerAddress()), cota_(CotaAnonima, LogServico::JanelaCotaMs),
       tempoSincronismo_(tempos.tempoSincronismo), sincronismoMs_(MilissegundosDe(tempoSincronismo_))
 {
     socket_->setParent(this);
@@ -56,10 +55,10 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     timerSilencio_.setInterval(tempos_.silencioMs);
     timerPasso_.setSingleShot(true);
     timerIdentificacao_.setSingleShot(true);
-    connect(&timerIdentificacao_, &QTimer::timeout, this, &TSockThread::semIdentificacao);
-    connect(&timerSilencio_, &QTimer::timeout, this, &TSockThread::silencio);
-    connect(&timerPasso_, &QTimer::timeout, this, &TSockThread::proximoPasso);
-    connect(socket_, &QTcpSocket::readyRead, this, &TSockThread::leBytes);
+    connect(&timerIdentificacao_, &QTimer::timeout, this, [this] { evento(&TSockThread::semIdentificacao); });
+    connect(&timerSilencio_, &QTimer::timeout, this, [this] { evento(&TSockThread::silencio); });
+    connect(&timerPasso_, &QTimer::timeout, this, [this] { evento(&TSockThread::proximoPasso); });
+    connect(socket_, &QTcpSocket::readyRead, this, [this] { evento(&TSockThread::leBytes); });
     connect(socket_, &QTcpSocket::disconnected, this, &TSockThread::encerra);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this] { socket_->abort(); });
     colaboradores_ = std::make_unique<ColaboradoresServico>(*this);
@@ -110,7 +109,19 @@ void TSockThread::inicia()
     timerIdentificacao_.start(tempos_.prazoIdentificacaoMs);
     timerPasso_.start(0);
     if (socket_->bytesAvailable() > 0)
-        leBytes();
+        evento(&TSockThread::leBytes);
+}
+
+void TSockThread::evento(void (TSockThread::*trata)())
+{
+    try {
+        (this->*trata)();
+    } catch (const std::exception& e) {
+        const auto* erro = dynamic_cast<const ErroSistema*>(&e);
+        GravaLog(QStringLiteral("exception: ") +
+                 (erro ? erro->mensagem() : QString::fromLocal8Bit(e.what())));
+        encerra();
+    }
 }
 
 qint64 TSockThread::intervaloMs() const
@@ -127,21 +138,23 @@ void TSockThread::GravaLog(const QString& mensagem) const
 {
     if (!log_.ativo())
         return;
-    // Before the clock is admitted its lines go to "log.txt", whatever number it states.
-    const QString arquivo = admitido_ ? numeroREP_ : QString();
     constexpr qsizetype Moldura = 48; // time, state and separators
-    switch (cota_.consome(Moldura + arquivo.size() + mensagem.size(), agora())) {
+    QString linha;
+    switch (cota_.consome(Moldura + (admitido_ ? numeroREP_.size() : 0) + mensagem.size(), agora())) {
     case CotaLog::Uso::Grava:
-        log_.grava(NomeComando(), arquivo, mensagem);
+        linha = mensagem;
         break;
     case CotaLog::Uso::Esgotou:
-        log_.grava(
-            NomeComando(), arquivo,
-            QStringLiteral("Log desta conexão suspenso: mais de %1 bytes em uma hora").arg(cota_.bytes()));
+        linha = QStringLiteral("Log desta conexão suspenso: mais de %1 bytes em uma hora").arg(cota_.bytes());
         break;
     case CotaLog::Uso::Descarta:
-        break;
+        return;
     }
+    // Before the clock is admitted its lines go to "log.txt", whatever number it states.
+    if (admitido_)
+        log_.grava(NomeComando(), numeroREP_, linha);
+    else
+        log_.gravaAnonima(NomeComando(), linha);
 }
 
 QString TSockThread::MensagemRetorno(int codigo)
@@ -200,10 +213,24 @@ void TSockThread::leBytes()
             GravaLog(QStringLiteral("Tamanho vgEntrada: %1").arg(recepcao_.tamanho()));
         while (!encerrada_) {
             const std::optional<QuadrosRecebidos::Quadro> quadro = recepcao_.proximo();
-            if (!quadro)
+            if (!recepcao_.descarte().isEmpty())
+                descartados();
+            if (!quadro || encerrada_)
                 break;
             trataQuadro(quadro->payload, quadro->bytes);
         }
+    }
+}
+
+void TSockThread::descartados()
+{
+    if (Registrando())
+        GravaLog(QStringLiteral("erro 3 - ") + recepcao_.descarte());
+    // Not a clock answering RC: the room it may hold before it is admitted is one answer.
+    if (recepcao_.acimaDoLimite()) {
+        GravaLog(QStringLiteral("Conexão encerrada: pacote acima de %1 bytes antes da identificação")
+                     .arg(recepcao_.limite()));
+        encerra();
     }
 }
 
@@ -315,7 +342,8 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
     idColetor_ = relogio.idColetor;
     admitido_ = true;
     vaga_.libera();
-    cota_ = CotaLog(CotaRelogio, JanelaCotaMs);
+    recepcao_.admite();
+    cota_ = CotaLog(CotaRelogio, LogServico::JanelaCotaMs);
     portaria_.assume(relogio, this);
     return true;
 }
@@ -535,9 +563,18 @@ void TSockThread::encerra()
     portaria_.libera(idColetor_, this);
     banco_.descarrega();
     GravaLog(QStringLiteral("finalizando comunicação"));
-    if (socket_->state() != QAbstractSocket::UnconnectedState)
+    // The queries and the database connection are the worker's: the connection's own is
+    // its socket; the rest goes with the object.
+    GravaLog(QStringLiteral("vou fechar Socket"));
+    if (socket_->state() == QAbstractSocket::UnconnectedState) {
+        GravaLog(QStringLiteral("socket = nil "));
+    } else {
+        GravaLog(QStringLiteral("socket connected"));
         socket_->abort();
+    }
+    GravaLog(QStringLiteral("objetos liberados da memoria"));
     GravaLog(QStringLiteral("Finalizando comunicação"));
     emit finalizada();
+    GravaLog(QStringLiteral("end"));
     deleteLater();
 }

@@ -58,10 +58,12 @@ struct TemposServico
 // session per clock); a peer not identified within its deadline is closed. Then it runs the periodic tasks A
 // to E on their deadlines, one request outstanding at a time. Bytes are read as they arrive; a frame is taken
 // only when its length, checksum and ETX hold and it answers the request outstanding; bytes that cannot start
-// a frame are dropped, so the buffer never passes one whole frame. Timers serve the deadlines and the silence
-// rule (bytes already waiting are read before a request is given up). The debug log of the connection is
-// bounded (CotaLog): small before the clock is identified, when its lines go to "log.txt". The object deletes
-// itself once the connection ends.
+// a frame are dropped, so the buffer never passes one whole frame, nor one identification answer before the
+// peer is admitted (a peer that announces more is closed). Timers serve the deadlines and the silence rule
+// (bytes already waiting are read before a request is given up); an error escaping an event ends the
+// connection. The debug log of the connection is bounded (CotaLog): small before the clock is identified,
+// when its lines go to "log.txt" within the share of all such peers. The object deletes itself once the
+// connection ends.
 class TSockThread : public QObject
 {
     Q_OBJECT
@@ -137,7 +139,13 @@ signals:
     void finalizada();
 
 private:
+    // Runs the handler of an event of the connection; an error escaping it ends the
+    // connection.
+    void evento(void (TSockThread::*trata)());
     void leBytes();
+    // Logs what the buffer dropped; a peer not yet admitted that sent more than an
+    // identification answer is closed.
+    void descartados();
     void trataQuadro(const QByteArray& payload, const QByteArray& quadro);
     void TrataResposta(const QByteArray& payload);
     void respostaIdentificacao(const QByteArray& dados);

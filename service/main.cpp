@@ -44,7 +44,8 @@ void escreveErro(const QString& texto)
 } // namespace
 
 // drennic: the service for clocks in client mode. Settings come from sistema.ini beside
-// the program. For tests, the environment variable KYV_ESCALA_TEMPOS (a factor in (0, 1])
+// the program; under its unit it writes in the logs folder systemd gives it. For tests,
+// the environment variable KYV_ESCALA_TEMPOS (a factor in (0, 1])
 // shortens its fixed delays: the listening delay and the seconds of the collection
 // intervals; any other value is ignored with a warning.
 int main(int argc, char* argv[])
@@ -71,10 +72,12 @@ int main(int argc, char* argv[])
     }
 
     ElevaLimiteDeArquivos();
-    Globais::PastaSistema = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // sistema.ini beside the program; logs and refused records where the service may write.
+    const QString pastaPrograma = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    Globais::PastaSistema = InstalacaoServico::PastaGravacao(pastaPrograma);
     ConfiguracaoServico configuracao;
     try {
-        const IniFile ini(Globais::PastaSistema + QStringLiteral("sistema.ini"));
+        const IniFile ini(pastaPrograma + QStringLiteral("sistema.ini"));
         configuracao = LeConfiguracaoServico(ini, Globais::PastaSistema);
     } catch (const ErroSistema& e) {
         escreveErro(e.mensagem());

@@ -12,7 +12,7 @@ bool Grava(const QString& caminho, const QByteArray& dados, bool anexa)
         return false;
     if (existia && !arquivo.setPermissions(SoDono))
         return false;
-    return arquivo.write(dados) == dados.size();
+    return arquivo.write(dados) == dados.size() && arquivo.flush();
 }
 
 void Restringe(QFileDevice& arquivo, QFileDevice::Permissions permissoes)

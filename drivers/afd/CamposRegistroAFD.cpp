@@ -34,6 +34,8 @@ struct Campo
 constexpr Campo Data{Forma::Data1510, 8, "data"};
 constexpr Campo Hora{Forma::Hora1510, 4, "hora"};
 constexpr Campo DataHora{Forma::DataHora671, 24, "data e hora"};
+// The 671 CRC-16 and the type-7 hash are checked for being hexadecimal only, not for
+// their value: the clocks compute the CRC-16 in different variants.
 constexpr Campo Crc{Forma::Hexadecimal, 4, "CRC"};
 
 // The fields after the NSR and the type, in order.

@@ -23,8 +23,9 @@ QString TextoTamanhos(const Tamanhos& tamanhos);
 // Why `linha` is not a whole record (empty when it is one): characters 1-9 an NSR from
 // 1 to 999999998, character 10 a type, the length of that type in one of the layouts,
 // and every field of that layout in its form: digits where digits go, dates and times
-// that exist, the operation letter, hexadecimal check digits, and text without control
-// characters. The text names the field, never its value.
+// that exist, the operation letter, check digits (the 671 CRC-16, the type-7 hash) that
+// are hexadecimal, whatever their value, and text without control characters. The text
+// names the field, never its value.
 QString Defeito(const QByteArray& linha);
 
 } // namespace CamposRegistroAFD

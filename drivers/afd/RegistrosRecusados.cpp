@@ -3,14 +3,15 @@
 #include "core/Globais.h"
 #include "core/db/ErroBanco.h"
 #include "core/db/MotorBanco.h"
+#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/RegistroRecebido.h"
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QTime>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,38 +25,98 @@ QString TextoFaixa(const FaixaNsr& f)
                              : QStringLiteral("os NSRs %1 a %2").arg(f.inicio).arg(f.fim);
 }
 
+// The positions of the longest run of the values that rises strictly, in order; the
+// positions without a value are left out.
+QList<qsizetype> MaiorSequenciaCrescente(const QList<std::optional<int>>& valores)
+{
+    QList<qsizetype> pontas; // [k]: where the lowest-ending rising run of k + 1 found so far ends
+    QList<qsizetype> antes(valores.size(), -1);
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        if (!valores[i])
+            continue;
+        const auto ponta = std::lower_bound(pontas.begin(), pontas.end(), *valores[i],
+                                            [&valores](qsizetype p, int v) { return *valores[p] < v; });
+        if (ponta != pontas.begin())
+            antes[i] = *(ponta - 1);
+        if (ponta == pontas.end())
+            pontas.append(i);
+        else
+            *ponta = i;
+    }
+    QList<qsizetype> sequencia;
+    for (qsizetype i = pontas.isEmpty() ? -1 : pontas.constLast(); i >= 0; i = antes[i])
+        sequencia.prepend(i);
+    return sequencia;
+}
+
 } // namespace
 
-LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido)
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima)
 {
-    LoteRecebido lote;
-    int anterior = nsrPedido - 1;
-    for (const QByteArray& linha : linhas) {
-        if (linha.isEmpty())
-            continue;
+    struct Linha
+    {
+        QByteArray bytes;
         std::optional<RegistroAFD> registro;
         QString recusa;
+        std::optional<int> nsr; // the NSR the line gives itself
+    };
+    QList<Linha> lidas;
+    for (const QByteArray& bytes : linhas) {
+        if (bytes.isEmpty())
+            continue;
+        Linha l{bytes, {}, {}, {}};
         try {
-            registro = RegistroRecebido(linha, nsrPedido);
+            l.registro = RegistroRecebido(bytes, nsrPedido);
+            l.nsr = l.registro->nsr;
         } catch (const ErroSistema& e) {
-            recusa = e.mensagem();
+            l.recusa = e.mensagem();
+            l.nsr = NsrDaLinha(bytes);
         }
-        const int nsr = registro ? registro->nsr : NsrDaLinha(linha).value_or(anterior + 1);
-        if (nsr <= anterior)
-            throw ErroSistema(nsr < nsrPedido
-                                  ? QStringLiteral("O equipamento respondeu com o NSR %1 ao pedido a partir do NSR %2.")
-                                        .arg(nsr)
-                                        .arg(nsrPedido)
-                                  : QStringLiteral("O equipamento enviou o NSR %1 fora de ordem, depois do %2.")
-                                        .arg(nsr)
-                                        .arg(anterior));
-        if (nsr > anterior + 1)
-            lote.recusados.append({{anterior + 1, nsr - 1}, {}, QStringLiteral("não existe no equipamento")});
-        if (registro)
-            lote.registros.append(*registro);
-        else
-            lote.recusados.append({{nsr, nsr}, linha, recusa});
-        anterior = nsr;
+        lidas.append(std::move(l));
+    }
+
+    // The lines that keep their own NSR: the most that rise in order within what was asked.
+    QList<std::optional<int>> nsrs;
+    for (const Linha& l : std::as_const(lidas))
+        nsrs.append(l.nsr && *l.nsr >= nsrPedido && *l.nsr <= ultimoNsr ? l.nsr : std::nullopt);
+    const QList<qsizetype> emOrdem = MaiorSequenciaCrescente(nsrs);
+    LoteRecebido lote;
+    int anterior = nsrPedido - 1;
+    qsizetype seguinte = 0; // in emOrdem: the next line that keeps its own NSR
+    for (qsizetype i = 0; i < lidas.size(); ++i) {
+        const Linha& l = lidas[i];
+        if (seguinte < emOrdem.size() && emOrdem[seguinte] == i) {
+            ++seguinte;
+            if (*l.nsr > anterior + 1 && i > 0 && i == lidas.size() - 1 &&
+                ultima == UltimaLinha::ConfirmadaNoProximo)
+                break;
+            if (*l.nsr > anterior + 1)
+                lote.recusados.append(
+                    {{anterior + 1, *l.nsr - 1}, {}, QStringLiteral("não existe no equipamento")});
+            anterior = *l.nsr;
+            if (l.registro)
+                lote.registros.append(*l.registro);
+            else
+                lote.recusados.append({{anterior, anterior}, l.bytes, l.recusa});
+            continue;
+        }
+        // Out of order or beyond the last NSR: the line takes the place after the line
+        // before it, when the clock's numbering has one left before the next line.
+        const int limite = seguinte < emOrdem.size() ? *lidas[emOrdem[seguinte]].nsr - 1 : ultimoNsr;
+        const QString motivo =
+            !l.nsr ? l.recusa
+            : *l.nsr > ultimoNsr
+                ? QStringLiteral("O equipamento o numerou %1, além do último NSR que anunciou (%2).")
+                      .arg(*l.nsr)
+                      .arg(ultimoNsr)
+                : QStringLiteral("O equipamento o numerou %1, fora da ordem do lote a partir do NSR %2.")
+                      .arg(*l.nsr)
+                      .arg(nsrPedido);
+        if (anterior < limite) {
+            ++anterior;
+            lote.recusados.append({{anterior, anterior}, l.bytes, motivo});
+        } else
+            lote.recusados.append({{}, l.bytes, motivo});
     }
     lote.proximo = anterior + 1;
     return lote;
@@ -70,16 +131,21 @@ QStringList RegistrosRecusados::anota(const QList<NsrRecusado>& recusados)
 {
     QStringList avisos;
     for (const NsrRecusado& r : recusados) {
-        if (!novo(r))
+        const bool semNsr = r.faixa.inicio == 0;
+        if (!semNsr && !novo(r))
             continue;
         if (!r.linha.isEmpty()) {
-            QFile arquivo(arquivoErro_);
             const QByteArray hora = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();
-            const QByteArray texto = "0" + hora + " - " + r.motivo.toUtf8() + "\n1" + hora + " - " + r.linha + "\n";
-            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append) || arquivo.write(texto) != texto.size() ||
-                !arquivo.flush())
+            if (!ArquivoPrivado::Grava(arquivoErro_, "0" + hora + " - " + r.motivo.toUtf8() + "\n1" + hora +
+                                                         " - " + r.linha + "\n"))
                 throw ErroArquivo(QStringLiteral("Não foi possível gravar o registro recusado no arquivo %1.")
                                       .arg(arquivoErro_));
+        }
+        if (semNsr) {
+            avisos << QStringLiteral("Registro recusado: %1 O equipamento o enviou além dos lugares da sua "
+                                     "numeração; guardado como veio em %2.")
+                          .arg(r.motivo, arquivoErro_);
+            continue;
         }
         const MotorBanco& motor = MotorBanco::exige(Globais::TipoBanco);
         QSqlQuery q(db_);

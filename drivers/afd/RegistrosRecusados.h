@@ -8,10 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-// What a clock cannot give: a record it sent that is no AFD line of its type (kept as it
-// came), or a run of NSRs missing from its own numbering (no bytes). Either is recorded
-// once in tbafdrecusado and never asked for again, so one odd record never stops the
-// collections of its clock.
+// What a clock cannot give: a record it sent that is no AFD line of its type or does
+// not fit its numbering (kept as it came), or a run of NSRs missing from its own
+// numbering (no bytes). Either is recorded once in tbafdrecusado and never asked for
+// again, so one odd record never stops the collections of its clock. A line sent beyond
+// the places its numbering has (an extra line) has no NSR: its `faixa` is {0, 0}.
 struct NsrRecusado
 {
     FaixaNsr faixa;
@@ -20,24 +21,38 @@ struct NsrRecusado
     bool operator==(const NsrRecusado&) const = default;
 };
 
-// The lines of one answer to "records from NSR `nsrPedido` on", read in order: the
-// records (RegistroRecebido), each line refused with its NSR (its own, or the one after
-// the line before it when it has none) and the NSRs the answer passes over, from
-// `nsrPedido` up to its last line. Throws ErroSistema for an answer that goes backwards
-// or repeats an NSR, or that starts before the NSR asked for.
+// The lines of one answer to "records from NSR `nsrPedido` on", of a clock whose last
+// NSR for this collection is `ultimoNsr`, read in order. A line keeps the NSR it gives
+// itself when that NSR lies from `nsrPedido` to `ultimoNsr` and rises in order with the
+// most lines of the answer: a record (RegistroRecebido), or refused under its NSR, and
+// the NSRs before it that the answer passes over are the clock's gap. Every other line
+// (no NSR, beyond `ultimoNsr`, out of order) is refused in the place it took, the NSR
+// after the line before it, while the clock's numbering has one before the next line;
+// else it is an extra line without NSR. Nothing beyond `ultimoNsr` is refused or taken
+// as a gap. With `ultima` ConfirmadaNoProximo (the clock is asked again from `proximo`),
+// a last line that passes NSRs over after a line of the answer is left for the next
+// answer, which it starts: the lines after it there tell a gap of the clock from a
+// wrong NSR.
 struct LoteRecebido
 {
     QList<RegistroAFD> registros;
     QList<NsrRecusado> recusados;
-    int proximo = 0; // the NSR after the answer's last line; `nsrPedido` when it has none
+    int proximo = 0; // the NSR after the answer's last place; `nsrPedido` when it has none
 };
-LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido);
+enum class UltimaLinha
+{
+    Aceita,
+    ConfirmadaNoProximo,
+};
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr,
+                            UltimaLinha ultima = UltimaLinha::Aceita);
 
 // Records what a clock could not give, each NSR once: a row of tbafdrecusado and, for a
 // refused record, its bytes appended to `arquivoErro` (the two lines "0<time> - <why>"
-// and "1<time> - <the record>"). Returns the notice of each one recorded now, naming its
-// NSR, for the operator or the log; what was recorded before gives none. Throws ErroBanco
-// when the row cannot be written and ErroArquivo when the file cannot.
+// and "1<time> - <the record>"; a new file gets mode 0600, as it holds a PIS or CPF). An
+// extra line without NSR goes to the file alone. Returns the notice of each one recorded
+// now, naming its NSR, for the operator or the log; what was recorded before gives none.
+// Throws ErroBanco when the row cannot be written and ErroArquivo when the file cannot.
 class RegistrosRecusados
 {
 public:

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 QString Tag(const QString& tag, const QString& valor)
@@ -237,7 +239,9 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaR
                 if (!linha.isEmpty()) {
                     status(linha.left(9) + QStringLiteral("..."));
                     Memo1 << linha;
-                    const LoteRecebido recebido = LeLoteRecebido({linha.toLatin1()}, nsr);
+                    // The component announces no last NSR.
+                    const LoteRecebido recebido =
+                        LeLoteRecebido({linha.toLatin1()}, nsr, std::numeric_limits<int>::max());
                     lote << recebido.registros;
                     Avisos << recusados.anota(recebido.recusados);
                     nsr = recebido.proximo - 1;

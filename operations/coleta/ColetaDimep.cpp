@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 
+#include <limits>
+
 QList<QByteArray> LinhasDimep(const QString& texto)
 {
     QList<QByteArray> linhas;
@@ -62,7 +64,11 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
     const bool lido = driver.RecebeAFD(QString(), QString(), maximo + 1, texto);
     const QString mensagemLeitura = driver.MSG;
 
-    const LoteRecebido lote = LeLoteRecebido(LinhasDimep(texto), maximo + 1);
+    // A punch numbered past the clock's current NSR is refused, not stored.
+    bool numero = false;
+    const int atual = driver.GetNsrAtual.trimmed().toInt(&numero);
+    const LoteRecebido lote = LeLoteRecebido(LinhasDimep(texto), maximo + 1,
+                                             numero && atual > 0 ? atual : std::numeric_limits<int>::max());
     const QList<RegistroAFD>& registros = lote.registros;
     QStringList linhas;
     QByteArray conteudo;

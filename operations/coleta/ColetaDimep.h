@@ -45,9 +45,10 @@ void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const Q
 // The collection of a Dimep clock: every punch after the clock's highest NSR in tbafd,
 // read through the driver (its IP, Porta and TimeOut set), goes as an AFD line into
 // tbafd (duplicates skipped) and into PastaSistema + "COLETAMDREP/" + the collection
-// stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF. A record that is no AFD line is
-// recorded once (RegistrosRecusados) and passed; the NSRs between punches are the clock's
-// other records, not gaps.
+// stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF. A record that is no AFD line, or
+// whose NSR lies past the clock's current NSR or out of order (LeLoteRecebido), is
+// recorded once (RegistrosRecusados) and passed; the NSRs between punches are the
+// clock's other records, not gaps.
 // A read that fails keeps the
 // lines read before it and gives the driver's MSG; a store that fails gives its text.
 // The lines stored go to `entrega` when given, also when a read failed after some.

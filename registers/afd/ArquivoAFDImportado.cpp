@@ -17,9 +17,14 @@ bool IdentificaREP(const QByteArray& numero)
 
 } // namespace
 
+bool Cabecalho(const QByteArray& linha)
+{
+    return linha.startsWith("0000000001");
+}
+
 std::optional<QString> NumeroREPDoCabecalho(const QByteArray& linha)
 {
-    if (!linha.startsWith("000000000"))
+    if (!Cabecalho(linha))
         return std::nullopt;
     const qsizetype inicio = linha.mid(250, 3) == "003" ? 189 : 187;
     if (linha.size() < inicio + TamanhoNumeroREP)
@@ -54,12 +59,26 @@ std::optional<QString> NumeroREP(const QList<QByteArray>& linhas)
 
 LinhaLida Le(const QByteArray& linha)
 {
-    if (linha.isEmpty() || linha.startsWith("000000000") || linha.startsWith("999999999"))
+    if (linha.isEmpty() || Cabecalho(linha) || linha.startsWith("999999999"))
         return {};
     QString defeito = CamposRegistroAFD::Defeito(linha);
     if (!defeito.isEmpty())
         return {std::nullopt, defeito};
     return {RegistroAFD{linha.left(9).toInt(), linha}, {}};
+}
+
+SequenciaNsr::SequenciaNsr(int maiorArmazenado, qsizetype linhas) : maior_(maiorArmazenado), salto_(linhas) {}
+
+QString SequenciaNsr::confere(int nsr, std::optional<int> seguinte)
+{
+    const bool seguido = seguinte && *seguinte > nsr && *seguinte <= nsr + salto_;
+    if (nsr > maior_ + salto_ && !seguido)
+        return QStringLiteral("NSR %1 fora da sequência: o maior até aqui é %2 e o arquivo tem %3 linhas")
+            .arg(nsr)
+            .arg(maior_)
+            .arg(salto_);
+    maior_ = std::max<qint64>(maior_, nsr);
+    return {};
 }
 
 } // namespace ArquivoAFDImportado

@@ -12,10 +12,13 @@
 // they are (line ends apart), the REP number of its last header and its punch lines.
 namespace ArquivoAFDImportado {
 
+// Whether the line is a header: NSR "000000000" and type "1".
+bool Cabecalho(const QByteArray& linha);
+
 // The REP number of a header line: the 17 characters at position 190 when positions
 // 251-253 are "003" (671 layout), else at position 188 (1510). None when the line is
-// not a header (positions 1-9 "000000000"), too short to hold the number, or when the
-// number is only blanks and zeros, which identify no REP.
+// not a header, too short to hold the number, or when the number is only blanks and
+// zeros, which identify no REP.
 std::optional<QString> NumeroREPDoCabecalho(const QByteArray& linha);
 
 // The lines of a file's content, without their CR LF or LF.
@@ -25,12 +28,34 @@ QList<QByteArray> Linhas(const QByteArray& conteudo);
 std::optional<QString> NumeroREP(const QList<QByteArray>& linhas);
 
 // What the import makes of one line: a whole record of its layout is stored; headers,
-// the trailer and empty lines are passed over; any other line is refused.
+// the trailer and empty lines are passed over; any other line is refused, a line with
+// NSR "000000000" that is no header too.
 struct LinhaLida
 {
     std::optional<RegistroAFD> registro;
     QString defeito; // why the line is refused; empty when it is not
 };
 LinhaLida Le(const QByteArray& linha);
+
+// Keeps a file's records to its own sequence of NSRs. A record is taken when its NSR is
+// at most the largest of the clock's highest stored NSR and the NSRs taken from the
+// file so far, plus the number of lines in the file; or when the file's next record
+// follows it within that many (a gap of the clock's own numbering, a file that starts
+// past the stored records). Any other record leaps past both (a corrupted or forged
+// number): stored, it would become the clock's highest NSR and the next collection
+// would start after it, so it is refused. A file of one record that starts far past the
+// stored ones is refused for that reason too.
+class SequenciaNsr
+{
+public:
+    SequenciaNsr(int maiorArmazenado, qsizetype linhas);
+    // Why the record numbered `nsr` leaps past the sequence (empty when it does not; it
+    // then counts as taken). `seguinte`: the NSR of the file's next record, if any.
+    QString confere(int nsr, std::optional<int> seguinte);
+
+private:
+    qint64 maior_;
+    qint64 salto_;
+};
 
 } // namespace ArquivoAFDImportado

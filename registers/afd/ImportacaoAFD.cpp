@@ -60,18 +60,34 @@ int ImportacaoAFD::IncluiColetor(const QString& numeroREP, const QString& modelo
 QStringList ImportacaoAFD::GravaLinhas(int idColetor, const QList<QByteArray>& linhas,
                                        const std::function<void(int)>& progresso, const QDateTime& agora) const
 {
+    QList<ArquivoAFDImportado::LinhaLida> lidas;
+    lidas.reserve(linhas.size());
+    for (const QByteArray& linha : linhas)
+        lidas.append(ArquivoAFDImportado::Le(linha));
+    // Each record's next one in the file, read from the end.
+    QList<std::optional<int>> seguintes(lidas.size());
+    std::optional<int> seguinte;
+    for (qsizetype i = lidas.size() - 1; i >= 0; --i) {
+        seguintes[i] = seguinte;
+        if (lidas.at(i).registro)
+            seguinte = lidas.at(i).registro->nsr;
+    }
+
+    ArquivoAFDImportado::SequenciaNsr sequencia(MaiorNsrArmazenado(db_, idColetor), linhas.size());
     GravaRegistrosAFD gravacao(db_, idColetor);
     QStringList recusadas;
     Lote lote;
-    for (int i = 0; i < linhas.size(); ++i) {
-        const ArquivoAFDImportado::LinhaLida lida = ArquivoAFDImportado::Le(linhas.at(i));
-        if (lida.registro) {
+    for (int i = 0; i < lidas.size(); ++i) {
+        const ArquivoAFDImportado::LinhaLida& lida = lidas.at(i);
+        const QString defeito =
+            lida.registro ? sequencia.confere(lida.registro->nsr, seguintes.at(i)) : lida.defeito;
+        if (!defeito.isEmpty()) {
+            recusadas.append(QStringLiteral("Linha %1: %2").arg(i + 1).arg(defeito));
+        } else if (lida.registro) {
             lote.registros.append(*lida.registro);
             lote.numeros.append(i + 1);
             if (lote.registros.size() >= LinhasPorLote)
                 gravaLote(gravacao, std::exchange(lote, {}), agora, recusadas);
-        } else if (!lida.defeito.isEmpty()) {
-            recusadas.append(QStringLiteral("Linha %1: %2").arg(i + 1).arg(lida.defeito));
         }
         progresso(i + 1);
     }

@@ -31,9 +31,12 @@ public:
 
     // Stores the whole records of `linhas` in batches; a refused batch goes again line
     // by line. A line the clock already holds is passed over; headers, the trailer and
-    // empty lines too. `progresso` is told each line read. Returns the refused lines,
-    // each as "Linha n: reason" (a line that is no whole record) or
-    // "Linha n (NSR m): reason" (a record the database refused).
+    // empty lines too. A record whose NSR leaps past the file's sequence and the
+    // clock's highest stored NSR (ArquivoAFDImportado::SequenciaNsr) is not stored.
+    // `progresso` is told each line read. Returns the refused lines, each as
+    // "Linha n: reason" (a line that is no whole record or leaps past the sequence) or
+    // "Linha n (NSR m): reason" (a record the database refused). Throws ErroBanco when
+    // the highest stored NSR cannot be read.
     QStringList GravaLinhas(int idColetor, const QList<QByteArray>& linhas,
                             const std::function<void(int linha)>& progresso,
                             const QDateTime& agora = QDateTime::currentDateTime()) const;

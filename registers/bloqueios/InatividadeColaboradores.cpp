@@ -69,13 +69,14 @@ InatividadeColaboradores::InatividadeColaboradores(QSqlDatabase db) : db_(std::m
 
 QList<InatividadeColaboradores::Linha> InatividadeColaboradores::Lista(int dias, const QDate& hoje) const
 {
+    // The cut-off binds as a date: its midnight as a date-time is invalid, and binds as
+    // NULL, on a day whose midnight local time skips.
     const QDate corte = hoje.addDays(-dias);
-    const QDateTime inicioCorte(corte, QTime(0, 0));
     QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Montando a lista de colaboradores sem ponto"),
                              Candidatos(QStringLiteral("c.descricao, f.nome, f.matricula, f.pis, f.cpf, "
                                                        "f.idcolaborador, c.idcoletor")) +
                                  QStringLiteral(" order by descricao, nome"),
-                             {{"pcorte", inicioCorte}, {"pcorte2", inicioCorte}});
+                             {{"pcorte", corte}, {"pcorte2", corte}});
     struct Candidato
     {
         Linha linha;
@@ -106,7 +107,6 @@ QList<InatividadeColaboradores::Linha> InatividadeColaboradores::Lista(int dias,
 
 QSet<QString> InatividadeColaboradores::marcacoesDesde(const QDate& corte) const
 {
-    const QDateTime inicioCorte(corte, QTime(0, 0));
     QSqlQuery q =
         ExecutaSQL(db_, QStringLiteral("Procurando as marcações no AFD"),
                    QStringLiteral("select a.idcoletor, a.conteudo from (select distinct idcoletor from (") +
@@ -115,8 +115,8 @@ QSet<QString> InatividadeColaboradores::marcacoesDesde(const QDate& corte) const
                                       "(a.conteudo like :p1510 or a.conteudo like :p671)"),
                    {{"p1510", PadraoTipo3(Layout1510)},
                     {"p671", PadraoTipo3(Layout671)},
-                    {"pcorte", inicioCorte},
-                    {"pcorte2", inicioCorte}});
+                    {"pcorte", corte},
+                    {"pcorte2", corte}});
     QSet<QString> marcacoes;
     while (q.next()) {
         const QString linha = q.value(1).toString();

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 // The helpers scripts/run.sh sources from scripts/instalacao.sh, called one by one.
 namespace {
+
+mode_t Modo(const QString& arquivo)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(arquivo).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 class InstalacaoTest : public ::testing::Test
 {
@@ -22,6 +32,23 @@ protected:
                        QStringList{QStringLiteral("-c"), QStringLiteral(". \"$1\"; shift; \"$@\""),
                                    QStringLiteral("bash"),
                                    ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
+                                   QString::fromLatin1(funcao)} +
+                           argumentos);
+        EXPECT_TRUE(processo.waitForFinished(30000));
+        EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().constData();
+        return processo.readAllStandardOutput();
+    }
+
+    // The same under umask 022, with `caminho` ahead of PATH.
+    QByteArray chamaSobUmask022(const char* funcao, const QStringList& argumentos, const QString& caminho)
+    {
+        QProcess processo;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("PATH"), caminho + u':' + ambiente.value(QStringLiteral("PATH")));
+        processo.setProcessEnvironment(ambiente);
+        processo.start(QStringLiteral("/bin/bash"),
+                       QStringList{QStringLiteral("-c"), QStringLiteral("umask 022; . \"$1\"; shift; \"$@\""),
+                                   QStringLiteral("bash"), ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
                                    QString::fromLatin1(funcao)} +
                            argumentos);
         EXPECT_TRUE(processo.waitForFinished(30000));
@@ -52,6 +79,54 @@ TEST_F(InstalacaoTest, IniAddAcrescentaSoAChaveQueFalta)
     EXPECT_EQ(LeArquivo(ini()), QByteArray("[DADOS]\r\nsenhaadminmysql=c3\r\nsenhainicialadmin=a1\r\n"));
     EXPECT_EQ(chama("ini_get", {ini(), QStringLiteral("DADOS"), QStringLiteral("SENHAINICIALADMIN")}),
               QByteArray("a1\n"));
+}
+
+// Under umask 022 no file of the folder is ever readable by others, not even the new
+// sistema.ini while awk writes it: an awk ahead of the real one notes the mode of every
+// file there each time it runs.
+TEST_F(InstalacaoTest, IniAddNuncaDeixaOArquivoAbertoAOutros)
+{
+    QTemporaryDir ferramentas;
+    const QString awk = QStandardPaths::findExecutable(QStringLiteral("awk"));
+    ASSERT_FALSE(awk.isEmpty());
+    const QString modos = ferramentas.filePath(QStringLiteral("modos"));
+    QFile espiao(ferramentas.filePath(QStringLiteral("awk")));
+    ASSERT_TRUE(espiao.open(QIODevice::WriteOnly));
+    espiao.write(QStringLiteral("#!/bin/sh\nfor f in '%1'/*; do [ -f \"$f\" ] && stat -c '%a %n' \"$f\"; done >> '%2'\n"
+                                "exec '%3' \"$@\"\n")
+                     .arg(pasta_.path(), modos, awk)
+                     .toUtf8());
+    espiao.close();
+    ASSERT_TRUE(espiao.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    chamaSobUmask022(
+        "ini_add", {ini(), QStringLiteral("DADOS"), QStringLiteral("senhaadminmysql"), QStringLiteral("s3")},
+        ferramentas.path());
+    chamaSobUmask022("ini_add",
+                     {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("s4")},
+                     ferramentas.path());
+    EXPECT_EQ(LeArquivo(ini()), QByteArray("[DADOS]\r\nsenhainicialadmin=s4\r\nsenhaadminmysql=s3\r\n"));
+    const QList<QByteArray> vistos = LeArquivo(modos).split('\n');
+    ASSERT_GT(vistos.size(), 2);
+    for (const QByteArray& visto : vistos)
+        EXPECT_TRUE(visto.isEmpty() || visto.startsWith("600 ")) << visto.constData();
+    EXPECT_EQ(Modo(ini()), 0600u);
+}
+
+// The installation settings of a run, kept from an older run at 0644, are written 0600.
+TEST_F(InstalacaoTest, InstalacaoEnvSempreSoDoDono)
+{
+    const QString instalacao = pasta_.filePath(QStringLiteral("instalacao.env"));
+    QFile antigo(instalacao);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("SENHA_ADMIN_MYSQL=velha\n");
+    antigo.close();
+    ASSERT_TRUE(antigo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    chamaSobUmask022("grava_instalacao", {instalacao, QStringLiteral("a$b c"), QStringLiteral("x9")}, QString());
+    EXPECT_EQ(LeArquivo(instalacao), QByteArray("SENHA_ADMIN_MYSQL=a$b c\nSENHA_INICIAL_ADMIN=x9\n"));
+    EXPECT_EQ(Modo(instalacao), 0600u);
+    EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("instalacao.env")});
 }
 
 // The initial password is printed at the first run only, while sistema.ini names no

@@ -19,6 +19,7 @@ class ColetaServicoTest : public ConexaoServicoTeste
 public:
     static void executa(const QString& sql) { banco().executar(sql); }
     MemoriaPrisma& memoria() { return relogio.memoria; }
+    RelogioClienteFake& cliente() { return relogio; }
 
 protected:
     // Stores the clock's records 1 to n as if collected before.
@@ -132,7 +133,8 @@ class RecusadoColetaTest : public ColetaServicoTest, public testing::WithParamIn
 
 std::string NomeDoCasoRecusado(const testing::TestParamInfo<CasoRecusado>& info)
 {
-    static const char* const nomes[] = {"NsrNaoNumerico", "RegistroCurto", "NsrQueFaltaNoRelogio"};
+    static const char* const nomes[] = {"NsrNaoNumerico",  "RegistroCurto",     "NsrQueFaltaNoRelogio",
+                                        "NsrAlemDoUltimo", "NsrQueVoltaNoLote", "Nsr999999999"};
     return nomes[info.index];
 }
 
@@ -177,7 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoRecusado{"registro curto", [](MemoriaPrisma& m) { m.registros[15].truncate(20); },
                                  QStringLiteral("Registro de NSR 15 recusado")},
                     CasoRecusado{"NSR que falta no relógio", [](MemoriaPrisma& m) { m.registros.remove(15); },
-                                 QStringLiteral("O equipamento pulou o NSR 15 na sua numeração")}),
+                                 QStringLiteral("O equipamento pulou o NSR 15 na sua numeração")},
+                    CasoRecusado{"NSR além do último",
+                                 [](MemoriaPrisma& m) { m.registros[15].replace(0, 9, "000099999"); },
+                                 QStringLiteral("Registro de NSR 15 recusado")},
+                    CasoRecusado{"NSR que volta no lote",
+                                 [](MemoriaPrisma& m) { m.registros[15].replace(0, 9, "000000003"); },
+                                 QStringLiteral("Registro de NSR 15 recusado")},
+                    CasoRecusado{"NSR 999999999",
+                                 [](MemoriaPrisma& m) { m.registros[15].replace(0, 9, "999999999"); },
+                                 QStringLiteral("Registro de NSR 15 recusado")}),
     NomeDoCasoRecusado);
 
 struct CasoFalha
@@ -201,9 +212,16 @@ const CasoFalha CasosFalha[] = {
      },
      [](ColetaServicoTest& t) { t.executa(QStringLiteral("drop trigger recusa15")); },
      QStringLiteral("0/FALHA AO INSERIR TBAFD. Mensagem: Gravando os registros do NSR 11 ao 20: recusado")},
-    {"lote que volta", [](ColetaServicoTest& t) { t.memoria().registros[12].replace(0, 9, "000000003"); },
-     [](ColetaServicoTest& t) { t.memoria().registros[12].replace(0, 9, "000000012"); },
-     QStringLiteral("0/O equipamento respondeu com o NSR 3 ao pedido a partir do NSR 11.")},
+    // A batch that goes backwards is no failure (its line is refused in its place); one
+    // without any line is.
+    {"lote vazio",
+     [](ColetaServicoTest& t) {
+         t.cliente().codigoForcado = [](const ProtocoloPrismaFake::Pedido& p) {
+             return p.comando == "RR" && p.dados.endsWith("]11") ? std::optional<int>(0) : std::nullopt;
+         };
+     },
+     [](ColetaServicoTest& t) { t.cliente().codigoForcado = {}; },
+     QStringLiteral("0/O relógio não enviou o lote a partir do NSR 11")},
 };
 
 TEST_P(FalhaColetaTest, TerminaOCicloComFalhaEOProximoPreencheALacuna)

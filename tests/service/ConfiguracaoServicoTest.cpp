@@ -100,13 +100,16 @@ TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
     const QString systemctl = ComandoQueAnota(dir, QStringLiteral("systemctl"), chamadas);
     ASSERT_FALSE(systemctl.isEmpty());
 
-    InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
-                               {systemctl, QStringLiteral("/bin/false")}, QStringLiteral("root"));
+    const QString programa = ComandoQueAnota(dir, QStringLiteral("drennic"), chamadas);
+    ASSERT_FALSE(programa.isEmpty());
+
+    InstalacaoServico::Instala(dir.path(), programa, {systemctl, QStringLiteral("/bin/false")},
+                               QStringLiteral("root"));
     const QString unidade =
         QString::fromUtf8(LeArquivo(dir.filePath(QStringLiteral("ServidorRepTCP.service"))));
     EXPECT_TRUE(unidade.contains(QStringLiteral("Description=Tarvelon - Servidor REP Superfacil TCP/IP\n")));
-    EXPECT_TRUE(unidade.contains(QStringLiteral("ExecStart=\"/opt/kyv/drennic\"\n")));
-    EXPECT_TRUE(unidade.contains(QStringLiteral("WorkingDirectory=\"/opt/kyv\"\n")));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("ExecStart=\"%1\"\n").arg(programa)));
+    EXPECT_TRUE(unidade.contains(QStringLiteral("WorkingDirectory=%1\n").arg(dir.path())));
     EXPECT_TRUE(unidade.contains(QStringLiteral("LimitNOFILE=65536\n")));
     EXPECT_EQ(LeArquivo(chamadas), QByteArray("daemon-reload\nenable ServidorRepTCP.service\n"));
 
@@ -121,23 +124,26 @@ TEST(InstalacaoServico, InstalaEDesinstalaAUnidade)
 TEST(InstalacaoServico, FalhaDoSystemctlEAvisada)
 {
     QTemporaryDir dir;
-    EXPECT_THROW(InstalacaoServico::Instala(dir.path(), QStringLiteral("/opt/kyv/drennic"),
+    const QString programa =
+        ComandoQueAnota(dir, QStringLiteral("drennic"), dir.filePath(QStringLiteral("chamadas")));
+    ASSERT_FALSE(programa.isEmpty());
+    EXPECT_THROW(InstalacaoServico::Instala(dir.path(), programa,
                                             {QStringLiteral("/bin/false"), QStringLiteral("/bin/false")},
                                             QStringLiteral("root")),
                  ErroSistema);
 }
 
-// The service runs as its own user, confined to its folder, from a path that spaces,
-// specifiers or variables cannot split or change; a path that could break the unit is
-// refused.
+// The service runs as its own user, confined to its logs folder, from a path that spaces,
+// specifiers or variables cannot split or change (systemd takes a program and a folder
+// literally apart from its specifiers); a path that could break the unit is refused.
 TEST(InstalacaoServico, UnidadeComUsuarioProprioERestricoes)
 {
     const QString unidade =
         InstalacaoServico::TextoUnidade(QStringLiteral("/opt/meu kyv/100%/$HOME/drennic"));
     for (const char* linha :
-         {"User=drennic\n", "Group=drennic\n", "ExecStart=\"/opt/meu kyv/100%%/$$HOME/drennic\"\n",
-          "WorkingDirectory=\"/opt/meu kyv/100%%/$$HOME\"\n", "NoNewPrivileges=yes\n",
-          "ProtectSystem=strict\n", "PrivateTmp=yes\n", "ReadWritePaths=\"/opt/meu kyv/100%%/$$HOME\"\n"})
+         {"User=drennic\n", "Group=drennic\n", "ExecStart=\"/opt/meu kyv/100%%/$HOME/drennic\"\n",
+          "WorkingDirectory=/opt/meu kyv/100%%/$HOME\n", "NoNewPrivileges=yes\n", "ProtectSystem=strict\n",
+          "PrivateTmp=yes\n", "LogsDirectory=ServidorRepTCP\n"})
         EXPECT_TRUE(unidade.contains(QString::fromUtf8(linha))) << linha << "\n" << unidade.toStdString();
     for (const char* caminho :
          {"/opt/k\"yv/drennic", "/opt/kyv\n[Service]\nUser=root/drennic", "/opt/k\\yv/drennic"})

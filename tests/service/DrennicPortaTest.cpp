@@ -1,4 +1,4 @@
-#include "tests/service/ProcessoDrennic.h"
+#include "tests/service/DrennicTeste.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -86,12 +86,12 @@ double TempoDeCpu(qint64 pid)
 // drennic's door with the debug log off: what it refuses is logged all the same, once a
 // while; one address cannot take the connection cap; the cap keeps within the open-file
 // limit; a clock's host name is resolved for the address check.
-class DrennicPortaTest : public ProcessoDrennic
+class DrennicPortaTest : public DrennicTeste
 {
 protected:
     void SetUp() override
     {
-        ProcessoDrennic::SetUp();
+        DrennicTeste::SetUp();
         for (const char* tabela : {"tbconectividade", "tbempresarep", "tbconfigrepsup", "tbcoletor"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         grava(Chaves::Debug, false);

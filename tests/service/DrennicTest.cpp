@@ -1,19 +1,12 @@
-#include "tests/service/ProcessoDrennic.h"
-#include "tests/support/Arquivos.h"
-#include "tests/support/EsquemaTeste.h"
+#include "service/InstalacaoServico.h"
+#include "tests/service/DrennicTeste.h"
 
-#include <QFile>
+#include <QDir>
 #include <QSqlQuery>
-#include <QTcpServer>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class DrennicTest : public ProcessoDrennic
-{
-};
+using DrennicTest = DrennicTeste;
 
 TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
 {
@@ -49,6 +42,29 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 5000));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("log00014003750000005.txt"))));
+}
+
+// Under its unit the program folder is read-only to the service: it writes its logs in
+// the logs folder systemd names in LOGS_DIRECTORY, and reads sistema.ini where it is.
+TEST_F(DrennicTest, SobAUnidadeGravaNaPastaDeLogs)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    QProcessEnvironment ambiente = processo.processEnvironment();
+    ambiente.insert(QString::fromLatin1(InstalacaoServico::VariavelPastaLogs), logs.path());
+    processo.setProcessEnvironment(ambiente);
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted());
+    RelogioClienteFake relogio;
+    relogio.nrRep = "00014003750000007";
+    ASSERT_TRUE(atendeAte(relogio, [&] { return !relogio.pedidos.isEmpty(); }, 15000));
+    processo.terminate();
+    ASSERT_TRUE(processo.waitForFinished(10000));
+
+    const QStringList soLogs{QStringLiteral("log*.txt")};
+    EXPECT_FALSE(QDir(logs.path()).entryList(soLogs, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(pasta.path()).entryList(soLogs, QDir::Files).isEmpty())
+        << QDir(pasta.path()).entryList(soLogs, QDir::Files).join(u' ').toStdString();
 }
 
 // Killed (SIGKILL) in the middle of a collection cycle: started again, its next cycle

@@ -1,6 +1,7 @@
 #include "service/TSockThread.h"
 
 #include "service/BancoServico.h"
+#include "service/QuadrosRecebidos.h"
 #include "tests/fakes/superfacil/RelogioClienteFake.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
@@ -236,26 +237,55 @@ TEST_F(TSockThreadTest, ChecksumErradoNaoEResposta)
     EXPECT_GE(relogioFake.pedidos[1].ms - relogioFake.pedidos[0].ms, 300);
 }
 
+// Garbage never grows the buffer past its bound: one identification answer before the
+// clock is admitted (a stranger announcing more is closed), the largest frame after.
 TEST_F(TSockThreadTest, LixoNaoCresceOBuffer)
 {
-    relogioFake.calado = true;
-    relogioFake.conecta(servidor.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relogioFake.contaPedidos("RC") == 1 && conexao; }, 10000));
+    const struct
+    {
+        const char* caso;
+        QByteArray nrRep; // empty: the peer never answers
+        qsizetype limite;
+    } casos[] = {
+        {"antes da identificação", {}, QuadrosRecebidos::MaiorIdentificacao},
+        {"relógio identificado", NrRepConhecido, QuadrosRecebidos::MaiorQuadro},
+    };
     QByteArray lixo;
     while (lixo.size() < 1024 * 1024)
         lixo += QByteArray("\x02\xff\xff", 3) + QByteArray(997, 'x');
-    qsizetype maior = 0;
-    QTimer amostra;
-    QObject::connect(&amostra, &QTimer::timeout,
-                     [&] { maior = std::max(maior, conexao->tamanhoRecepcao()); });
-    amostra.start(1);
-    relogioFake.enviaBruto(lixo);
-    relogioFake.enviaBruto(QByteArray("\x02\x05\x00", 3));
-    QTest::qWait(500);
-    maior = std::max(maior, conexao->tamanhoRecepcao());
-    EXPECT_LE(maior, 65540);
-    EXPECT_GT(maior, 0);
-    EXPECT_EQ(conexao->IdEmpresa(), 0);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        delete conexao.data();
+        RelogioClienteFake fake;
+        fake.nrRep = c.nrRep;
+        fake.calado = c.nrRep.isEmpty();
+        fake.conecta(servidor.serverPort());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return fake.contaPedidos("RC") == 1 && conexao && (fake.calado || identificado()); },
+            10000));
+        fake.calado = true;
+        qsizetype maior = 0;
+        QTimer amostra;
+        QObject::connect(&amostra, &QTimer::timeout, [&] {
+            if (conexao)
+                maior = std::max(maior, conexao->tamanhoRecepcao());
+        });
+        amostra.start(1);
+        fake.enviaBruto(lixo);
+        fake.enviaBruto(QByteArray("\x02\x05\x00", 3));
+        QTest::qWait(500);
+        if (conexao)
+            maior = std::max(maior, conexao->tamanhoRecepcao());
+        EXPECT_LE(maior, c.limite);
+        if (c.nrRep.isEmpty()) {
+            EXPECT_FALSE(conexao);
+            EXPECT_FALSE(fake.conectado());
+        } else {
+            EXPECT_GT(maior, QuadrosRecebidos::MaiorIdentificacao);
+            ASSERT_TRUE(conexao);
+            EXPECT_NE(conexao->IdEmpresa(), 0);
+        }
+    }
 }
 
 TEST_F(TSockThreadTest, TarefasVencidasNaOrdemAAteE)

@@ -18,10 +18,15 @@ QString SimNao(bool valor)
 
 QDateTime Data(const QVariant& valor)
 {
-    // The day's first moment: a midnight that local time skips is no date.
-    const QDateTime data =
-        valor.metaType().id() == QMetaType::QDate ? valor.toDate().startOfDay() : valor.toDateTime();
-    return valor.isNull() || !data.isValid() ? DataZero() : data;
+    if (valor.isNull())
+        return DataZero();
+    const QDateTime data = valor.toDateTime();
+    if (data.isValid() && valor.metaType().id() != QMetaType::QDate)
+        return data;
+    // A date, or a moment local time skips (SQL Server's datetime at the midnight that
+    // starts daylight saving time): the day's first moment.
+    const QDate dia = valor.toDate();
+    return dia.isValid() ? dia.startOfDay() : DataZero();
 }
 
 QVariant DataDoItem(const QDateTime& data)

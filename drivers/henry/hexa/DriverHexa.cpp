@@ -238,7 +238,8 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
         return termina(r.codigo);
     // Success means every record asked for was stored or is one the clock cannot give: a
     // reply without the NSR asked stops the collection, and the next one asks for it again.
-    const LoteRecebido lote = LeLoteRecebido(LeRegistros(r.dados), loteNsr_);
+    const LoteRecebido lote =
+        LeLoteRecebido(LeRegistros(r.dados), loteNsr_, ultimoNsr_, UltimaLinha::ConfirmadaNoProximo);
     if (lote.proximo == loteNsr_)
         throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(loteNsr_));
     pendentes_->recebe(lote.registros);

@@ -92,7 +92,8 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, Lin
                     troca.MensagemRetorno(*lote->codigo);
                     return;
                 }
-                const LoteRecebido recebido = LeLoteRecebido(LeRegistros(lote->dados), nsr);
+                const LoteRecebido recebido = LeLoteRecebido(LeRegistros(lote->dados), nsr, quantidade,
+                                                             UltimaLinha::ConfirmadaNoProximo);
                 if (recebido.proximo == nsr)
                     throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
                 pendentes.recebe(recebido.registros);

@@ -13,10 +13,11 @@ namespace Prisma {
 // the exchange with 0. Code 28 ("no events") ends the batches the same way where the
 // clock's family says so, when no record up to the count is missing; with records
 // missing it ends the exchange with -1 and no file. A batch answered with another code
-// ends the exchange with it; a line that is no record of its type (RegistroRecebido),
-// records that cannot be stored, a reply without the NSR asked for, or a file that
-// cannot be written end it with -1. Either way what was received is stored and the next
-// collection asks again from the first NSR missing.
+// ends the exchange with it; records that cannot be stored, a reply without the NSR
+// asked for, or a file that cannot be written end it with -1. A line that is no record
+// of its type, or whose NSR lies past the count or out of order (LeLoteRecebido), is
+// refused in its place, kept once (RegistrosRecusados) and passed. Either way what was
+// received is stored and the next collection asks again from the first NSR missing.
 //
 // `linhas` says whether the file holds every stored line of the clock, or is none (the
 // caller writes its own from what is stored). The lines go to tbafd with the context's

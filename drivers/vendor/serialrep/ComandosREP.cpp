@@ -22,7 +22,7 @@ quint32 Numero(const QByteArray& bloco, qsizetype inicio, int bytes)
 
 QString Texto(const QByteArray& bloco, qsizetype inicio, qsizetype tamanho)
 {
-    return DaLinha(bloco.mid(inicio, tamanho)).replace(u';', u' ');
+    return DaLinha(bloco.mid(inicio, tamanho)).replace(u';', u' ').replace(u'|', u' ');
 }
 
 } // namespace
@@ -184,6 +184,18 @@ std::optional<EmpregadorREP> LeEmpregador(const QByteArray& bloco)
     empregador.cei = Texto(bloco, 165, 12);
     empregador.local = Texto(bloco, 177, 100);
     return empregador;
+}
+
+QString RetornoStatus(const StatusREP& status)
+{
+    return QStringLiteral("0;%1;%2;%3;").arg(status.dataHora, status.nsr, status.serie);
+}
+
+QString RetornoEmpregador(const EmpregadorREP& empregador)
+{
+    return QStringLiteral("0;%1|%2|%3|%4|%5")
+        .arg(QString::number(empregador.tipo), empregador.razaoSocial, empregador.cpfCnpj, empregador.cei,
+             empregador.local);
 }
 
 bool BlocoConfere(const QByteArray& bloco)

@@ -73,8 +73,15 @@ struct EmpregadorREP
     QString cei;         // 12
     QString local;       // 100
 };
-// The 279-byte employer block, ";" read as a blank; nullopt for another length.
+// The 279-byte employer block, ";" and "|" (separators of the result texts) read as
+// blanks; nullopt for another length.
 std::optional<EmpregadorREP> LeEmpregador(const QByteArray& bloco);
+
+// The result texts (RetornoREP) of a status: "0;" + date and time + ";" + NSR + ";" +
+// serial number + ";"; of an employer: "0;" + type + "|" + name + "|" + document + "|" +
+// CEI + "|" + place.
+QString RetornoStatus(const StatusREP& status);
+QString RetornoEmpregador(const EmpregadorREP& empregador);
 
 // Whether the last two bytes of a 514-byte block, as 4 hexadecimal digits, match the
 // low 16 bits of the sum of its first 512.

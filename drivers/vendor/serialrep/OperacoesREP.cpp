@@ -340,7 +340,7 @@ void OperacoesREP::aoStatus(const QByteArray& bytes)
     const auto status = ComandosREP::LeStatus(bytes);
     if (!status)
         return;
-    resultado(QStringLiteral("0;%1;%2;%3;").arg(status->dataHora, status->nsr, status->serie));
+    resultado(ComandosREP::RetornoStatus(*status));
     serie_ = status->serie;
     if (coleta_)
         leEmpregador(portaColetor());
@@ -354,9 +354,7 @@ void OperacoesREP::aoEmpregador(const QByteArray& bytes)
     if (!empregador)
         return;
     empregador_ = *empregador;
-    resultado(QStringLiteral("0;%1|%2|%3|%4|%5")
-                  .arg(QString::number(empregador->tipo), empregador->razaoSocial, empregador->cpfCnpj,
-                       empregador->cei, empregador->local));
+    resultado(ComandosREP::RetornoEmpregador(*empregador));
     const bool semDocumento = empregador->cpfCnpj == QStringLiteral("00000000000000");
     if (semDocumento)
         resultado(QStringLiteral("23;Envie o empregador"));

@@ -1,7 +1,6 @@
 #include "drivers/afd/RegistrosRecusados.h"
 
 #include "core/Globais.h"
-#include "core/util/Erros.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
@@ -68,20 +67,40 @@ TEST(LeLoteRecebido, RecusaOQueNaoERegistroEAnotaOsNsrsQueOEquipamentoPula)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const LoteRecebido lote = LeLoteRecebido(c.linhas, c.pedido);
+        const LoteRecebido lote = LeLoteRecebido(c.linhas, c.pedido, 100);
         EXPECT_EQ(Nsrs(lote.registros), c.registros);
         EXPECT_EQ(lote.recusados, c.recusados);
         EXPECT_EQ(lote.proximo, c.proximo);
     }
 }
 
-TEST(LeLoteRecebido, RespostaQueVoltaRepeteOuComecaAntesERecusadaInteira)
+// Lines that go backwards, repeat or come before the NSR asked no longer refuse the
+// whole answer: the lines in order are kept and the others refused in their place, or
+// as extra lines when the numbering has none left.
+TEST(LeLoteRecebido, RespostaQueVoltaRepeteOuComecaAntesGuardaOQueEstaEmOrdem)
 {
-    const QList<QList<QByteArray>> respostas = {
-        {LinhaMarcacao(11), LinhaMarcacao(10)}, {LinhaMarcacao(10), LinhaMarcacao(10)}, {LinhaMarcacao(9), LinhaMarcacao(10)}, {LinhaMarcacao(10), "00000000934"}};
-    for (const QList<QByteArray>& linhas : respostas) {
-        SCOPED_TRACE(linhas.join(' ').toStdString());
-        EXPECT_THROW(LeLoteRecebido(linhas, 10), ErroSistema);
+    struct Caso
+    {
+        QList<QByteArray> linhas;
+        QList<int> registros;
+        QList<FaixaNsr> recusados;
+        int proximo;
+    };
+    const Caso casos[] = {
+        {{LinhaMarcacao(11), LinhaMarcacao(10)}, {10}, {{0, 0}}, 11},
+        {{LinhaMarcacao(10), LinhaMarcacao(10)}, {10}, {{0, 0}}, 11},
+        {{LinhaMarcacao(9), LinhaMarcacao(10)}, {10}, {{0, 0}}, 11},
+        {{LinhaMarcacao(10), "00000000934"}, {10}, {{11, 11}}, 12},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linhas.join(' ').toStdString());
+        const LoteRecebido lote = LeLoteRecebido(c.linhas, 10, 100);
+        EXPECT_EQ(Nsrs(lote.registros), c.registros);
+        QList<FaixaNsr> recusados;
+        for (const NsrRecusado& r : lote.recusados)
+            recusados << r.faixa;
+        EXPECT_EQ(recusados, c.recusados);
+        EXPECT_EQ(lote.proximo, c.proximo);
     }
 }
 

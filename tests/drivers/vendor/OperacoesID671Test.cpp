@@ -167,7 +167,7 @@ TEST_F(OperacoesID671Test, CorposEEnderecosComoORelogioRecebe)
         {[&] { return operacoes.VerificaSessao(); }, "session_is_valid.fcgi", "", ""},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.endpoint + (" " + c.corpo.toStdString()));
+        SCOPED_TRACE((QByteArray(c.endpoint) + ' ' + c.corpo).constData());
         const TRespostaControlid671 r = c.chamada();
         EXPECT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
         EXPECT_EQ(ultima().endpoint, QString::fromLatin1(c.endpoint));

@@ -1,4 +1,5 @@
 #include "operations/empresa/EmpregadorRelogio.h"
+#include "drivers/vendor/serialrep/ComandosREP.h"
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
@@ -110,6 +111,24 @@ TEST(EmpregadorRelogio, EmpregadorLidoDeCadaDriver)
     EXPECT_EQ(cpf->tipopessoafj, QStringLiteral("F"));
     for (const char* ruim : {"", "0;", "1;Erro", "0;1|NOME|DOC", "0;12|A|B|C|D"})
         EXPECT_FALSE(RecebidoREPSerial(QString::fromLatin1(ruim))) << ruim;
+}
+
+// The employer block of a serial REP, through the result text its driver leaves, is
+// read back field for field, a "|" in the name included.
+TEST(EmpregadorRelogio, EmpregadorDoREPSerialVoltaPeloTextoDoResultado)
+{
+    const QByteArray bloco = "1" + QByteArray("LOJA|A").leftJustified(150, ' ') + "12345678000195" +
+                             "000000000123" + QByteArray("RUA 1").leftJustified(100, ' ') + "\r\n";
+    const auto empregador = ComandosREP::LeEmpregador(bloco);
+    ASSERT_TRUE(empregador);
+    const std::optional<DadosEmpregador> lido =
+        EmpregadorRelogio::RecebidoREPSerial(ComandosREP::RetornoEmpregador(*empregador));
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->razaosocial, QStringLiteral("LOJA A"));
+    EXPECT_EQ(lido->tipopessoafj, QStringLiteral("J"));
+    EXPECT_EQ(lido->cpfcnpj, QStringLiteral("12345678000195"));
+    EXPECT_EQ(lido->cei, QStringLiteral("000000000123"));
+    EXPECT_EQ(lido->localtrabalho, QStringLiteral("RUA 1"));
 }
 
 TEST(EmpregadorRelogio, EmpresaDoControlIdEmOrdemComNumerosEAspasEscapadas)

@@ -1,5 +1,5 @@
-#include "registers/afd/ArquivoAFDImportado.h"
 #include "registers/afd/ImportacaoAFD.h"
+#include "registers/afd/ArquivoAFDImportado.h"
 #include "registers/afd/TfImportaAFD.h"
 #include "registers/afd/TfSelecioneRelogio.h"
 
@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QVariant>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace AFDTeste;
 using Mensagens::Tipo;
@@ -52,11 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCabecalho{"layout1510", cabecalho(QStringLiteral("12345678000190"), {}).toLatin1(), Rep1510},
         CasoCabecalho{"layout671", cabecalho671(QStringLiteral("12345678000190")).toLatin1(), Rep671},
-        CasoCabecalho{"curto", cabecalho(QStringLiteral("12345678000190"), {}).left(200).toLatin1(), std::nullopt},
+        CasoCabecalho{"curto", cabecalho(QStringLiteral("12345678000190"), {}).left(200).toLatin1(),
+                      std::nullopt},
         CasoCabecalho{"semCabecalho", ponto(1).toLatin1(), std::nullopt},
-        CasoCabecalho{"repEmBranco", cabecalho(QStringLiteral("1"), {}, QString(17, u' ')).toLatin1(), std::nullopt},
-        CasoCabecalho{"repZerado", cabecalho671(QStringLiteral("1"), QString(17, u'0')).toLatin1(), std::nullopt},
-        CasoCabecalho{"vazio", QByteArray(), std::nullopt}));
+        CasoCabecalho{"repEmBranco", cabecalho(QStringLiteral("1"), {}, QString(17, u' ')).toLatin1(),
+                      std::nullopt},
+        CasoCabecalho{"repZerado", cabecalho671(QStringLiteral("1"), QString(17, u'0')).toLatin1(),
+                      std::nullopt},
+        CasoCabecalho{"vazio", QByteArray(), std::nullopt},
+        CasoCabecalho{"nsrZeradoDeOutroTipo",
+                      (QStringLiteral("0000000003") + cabecalho(QStringLiteral("12345678000190"), {}).mid(10))
+                          .toLatin1(),
+                      std::nullopt}));
 
 TEST_P(CabecalhoTest, NumeroREPDoCabecalho)
 {
@@ -268,7 +278,8 @@ TEST_F(ImportacaoAFDTest, LinhasQueNaoSaoRegistrosInteirosSaoNomeadasENadaGuarda
         {"controle", colaborador(28, u'I', QStringLiteral("12345678901")).left(35) + QStringLiteral("FULANO\tTAL").leftJustified(52),
          "campo nome inválido"},
     };
-    const QString ponto671 = QStringLiteral("0000000303") + QStringLiteral("2026-02-01T08:00:00-0300") +
+    // NSR 3: the next in the file's sequence, after the two records taken.
+    const QString ponto671 = QStringLiteral("0000000033") + QStringLiteral("2026-02-01T08:00:00-0300") +
                              QStringLiteral("012345678901") + QStringLiteral("1a2B");
     const QStringList boas{ponto(1), colaborador(2, u'I', QStringLiteral("12345678901")), ponto671};
     QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {}), boas.at(0), boas.at(1)};
@@ -324,4 +335,117 @@ TEST_F(ImportacaoAFDTest, PrismaPeloNumeroDoREPDaSuaConfiguracao)
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(contaColetores(), 1);
     EXPECT_EQ(armazenadas(prisma), QStringList({ponto(1)}));
+}
+
+namespace {
+
+// One file of the tables below: the header, `registros`, the trailer; the clock holds
+// the record `armazenado` before the import (none when 0).
+struct CasoSequencia
+{
+    const char* nome;
+    int armazenado;
+    QStringList registros;
+    QMap<int, QString> recusadas; // line number in the file (the header is line 1): its reason
+};
+
+} // namespace
+
+// A record whose NSR leaps far past the file and the stored records, or whose NSR is
+// 000000000 outside the header, is named in the warning and not stored; the records
+// around it are.
+TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
+{
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
+    const auto salto = [](int nsr, int maior, int linhas) {
+        return QStringLiteral("NSR %1 fora da sequência: o maior até aqui é %2 e o arquivo tem %3 linhas")
+            .arg(nsr)
+            .arg(maior)
+            .arg(linhas);
+    };
+    const QList<CasoSequencia> casos{
+        {"saltoNoMeio", 0, {ponto(1), ponto(2), ponto(999999998), ponto(3)}, {{4, salto(999999998, 2, 6)}}},
+        {"saltoNoFim", 0, {ponto(1), ponto(2), ponto(999999998)}, {{4, salto(999999998, 2, 5)}}},
+        {"saltoPrimeiro", 0, {ponto(999999998), ponto(1), ponto(2)}, {{2, salto(999999998, 0, 5)}}},
+        {"saltoAlemDoArmazenado",
+         500,
+         {ponto(501), ponto(502), ponto(900000000)},
+         {{4, salto(900000000, 502, 5)}}},
+        // Five lines: 8 is past 2 + 5.
+        {"saltoLogoAlemDoLimite", 0, {ponto(1), ponto(2), ponto(8)}, {{4, salto(8, 2, 5)}}},
+        {"doisSaltos",
+         0,
+         {ponto(1), ponto(700000000), ponto(2), ponto(800000000)},
+         {{3, salto(700000000, 1, 6)}, {5, salto(800000000, 2, 6)}}},
+        {"nsrZeradoForaDoCabecalho",
+         0,
+         {ponto(1), ponto(0), ponto(2)},
+         {{3, QStringLiteral("sem NSR válido")}}},
+    };
+    for (const CasoSequencia& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        QStringList esperadas;
+        if (caso.armazenado > 0) {
+            GravaRegistrosAFD(conexao(), relogio)
+                .grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
+            esperadas << ponto(caso.armazenado);
+        }
+        QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {})};
+        linhas << caso.registros << trailer(0, int(caso.registros.size()), 0, 0);
+        for (int i = 0; i < caso.registros.size(); ++i) {
+            if (!caso.recusadas.contains(i + 2))
+                esperadas << caso.registros.at(i);
+        }
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        importa(grava(linhas));
+        std::sort(esperadas.begin(), esperadas.end());
+        EXPECT_EQ(armazenadas(relogio), esperadas);
+        EXPECT_EQ(mensagens.caixas().size(), 2);
+        if (mensagens.caixas().size() != 2)
+            continue;
+        EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+        const QString aviso = mensagens.caixas().at(0).texto;
+        EXPECT_TRUE(
+            aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(caso.recusadas.size())))
+            << aviso.toStdString();
+        for (auto recusada = caso.recusadas.cbegin(); recusada != caso.recusadas.cend(); ++recusada)
+            EXPECT_TRUE(aviso.split(u'\n').contains(
+                QStringLiteral("Linha %1: %2").arg(recusada.key()).arg(recusada.value())))
+                << aviso.toStdString();
+        EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
+    }
+}
+
+// Gaps of the clock's own numbering, a file that starts past the stored records and a
+// file of records already stored import whole, without a warning.
+TEST_F(ImportacaoAFDTest, LacunasDoRelogioEArquivoQueComecaAdiantadoEntramInteiros)
+{
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
+    const QList<CasoSequencia> casos{
+        {"lacunaDoRelogio", 0, {ponto(1), ponto(2), ponto(500), ponto(501)}, {}},
+        {"comecaAdiantado", 0, {ponto(5000000), ponto(5000001), ponto(5000002)}, {}},
+        {"comecaAlemDoArmazenado", 500, {ponto(90000), ponto(90001)}, {}},
+        // Five lines: 7 is within 2 + 5.
+        {"lacunaNoFimDentroDoLimite", 0, {ponto(1), ponto(2), ponto(7)}, {}},
+        {"abaixoDoArmazenado", 900, {ponto(10), ponto(11), ponto(12)}, {}},
+    };
+    for (const CasoSequencia& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        QStringList esperadas = caso.registros;
+        if (caso.armazenado > 0) {
+            GravaRegistrosAFD(conexao(), relogio)
+                .grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
+            esperadas << ponto(caso.armazenado);
+        }
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+        importa(grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
+                      << caso.registros << trailer(0, int(caso.registros.size()), 0, 0)));
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        std::sort(esperadas.begin(), esperadas.end());
+        EXPECT_EQ(armazenadas(relogio), esperadas);
+    }
 }

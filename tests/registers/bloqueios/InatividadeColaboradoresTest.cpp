@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/FusoHorario.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,25 @@ TEST_F(InatividadeColaboradoresTest, DocumentoCurtoEPreenchidoEOQueNaoEDigitoNun
         "(2, 1, '00000000132026-03-20T08:00:00-030000000000098711AB'), "
         "(2, 2, '00000000232026-03-20T08:00:00-030000000000098X11AB')"));
     EXPECT_EQ(lista(), QStringList({"A PRIMME LETRAS 1/31", "B CLASSE LETRAS 2/31"}));
+}
+
+// A cut-off on the day whose midnight local time skips (daylight saving time starting)
+// is still that day, compared by calendar day.
+TEST_F(InatividadeColaboradoresTest, CorteNoDiaEmQueComecaOHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    const QDate corte(2018, 11, 4);
+    const int enviado = QDate(2018, 9, 1).daysTo(Hoje);
+    colaborador(30, QStringLiteral("SEM PONTO"), {"3"}, QStringLiteral("S"), enviado);
+    colaborador(31, QStringLiteral("PONTO NO DIA"), {"3"}, QStringLiteral("S"), enviado);
+    colaborador(32, QStringLiteral("PONTO NA VESPERA"), {"3"}, QStringLiteral("S"), enviado);
+    colaborador(33, QStringLiteral("ENVIADO NO DIA"), {"3"}, QStringLiteral("S"), int(corte.daysTo(Hoje)));
+    banco().executar(QStringLiteral("insert into tbregistro (idcoletor, idcolaborador, datahora) values "
+                                    "(3, 31, '2018-11-04 00:30:00'), (3, 32, '2018-11-03 23:30:00')"));
+    QStringList linhas;
+    for (const InatividadeColaboradores::Linha& l :
+         InatividadeColaboradores(conexao()).Lista(45, corte.addDays(45)))
+        linhas
+            << QStringLiteral("%1 %2 %3/%4").arg(l.descricao, l.nome).arg(l.idcoletor).arg(l.idcolaborador);
+    EXPECT_EQ(linhas, QStringList({"C SETE PONTO NA VESPERA 3/32", "C SETE SEM PONTO 3/30"}));
 }

@@ -1,6 +1,7 @@
 #include "drivers/henry/7x/FeriadosAcesso7x.h"
 #include "core/util/Erros.h"
 #include "core/util/FeriadosNacionais.h"
+#include "tests/support/FusoHorario.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,23 @@ TEST(FeriadosAcesso7x, ColaboradorComoItemEItemComoColaborador)
     EXPECT_EQ(novo.value(QStringLiteral("usadigital")).toString(), QStringLiteral("S"));
     EXPECT_FALSE(novo.contains(QStringLiteral("tipo")));
     EXPECT_EQ(MatriculaCheia(QStringLiteral("1250")), QStringLiteral("00000000000000001250"));
+}
+
+// The blocking dates of the day whose midnight local time skips, as each engine gives
+// them: a date (MySQL), a date-time at that midnight (SQL Server's datetime through
+// ODBC), a text.
+TEST(FeriadosAcesso7x, BloqueioNoDiaEmQueComecaOHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    const QDate dia(2018, 11, 4);
+    for (const QVariant& valor : {QVariant(dia), QVariant(QDateTime(dia, QTime(0, 0))),
+                                  QVariant(QStringLiteral("2018-11-04 00:00:00"))}) {
+        SCOPED_TRACE(valor.typeName());
+        const SItemAcesso item =
+            ItemAcesso({{QStringLiteral("bloqueioini"), valor}, {QStringLiteral("bloqueiofim"), valor}});
+        EXPECT_TRUE(item.bloqueioIni.isValid());
+        EXPECT_EQ(item.bloqueioIni.date(), dia);
+        EXPECT_EQ(item.bloqueioFim.date(), dia);
+        EXPECT_EQ(ColaboradorDoItem(item).value(QStringLiteral("bloqueioini")).toDate(), dia);
+    }
 }

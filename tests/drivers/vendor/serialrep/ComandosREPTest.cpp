@@ -153,6 +153,22 @@ TEST(ComandosREP, EmpregadorLidoComPontoEVirgulaEmBranco)
     EXPECT_FALSE(LeEmpregador(bloco.left(278)));
 }
 
+// "|" separates the fields of the employer's result text: a name, document or CEI that
+// holds one is read with a blank there, so the text gives back every field.
+TEST(ComandosREP, EmpregadorLidoComBarraVerticalEmBranco)
+{
+    const QByteArray bloco = "1" + QByteArray("A|B").leftJustified(150, ' ') + "1234567800019|" +
+                             "00000000012|" + QByteArray("RUA|10").leftJustified(100, ' ') + "\r\n";
+    ASSERT_EQ(bloco.size(), 279);
+    const auto empregador = LeEmpregador(bloco);
+    ASSERT_TRUE(empregador);
+    EXPECT_TRUE(empregador->razaoSocial.startsWith(u"A B "));
+    EXPECT_EQ(empregador->cpfCnpj, QStringLiteral("1234567800019 "));
+    EXPECT_EQ(empregador->cei, QStringLiteral("00000000012 "));
+    EXPECT_TRUE(empregador->local.startsWith(u"RUA 10 "));
+    EXPECT_EQ(RetornoEmpregador(*empregador).count(u'|'), 4);
+}
+
 TEST(ComandosREP, BlocoConfereASomaDeDezesseisBits)
 {
     QByteArray memoria;

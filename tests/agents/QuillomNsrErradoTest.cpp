@@ -1,0 +1,113 @@
+#include "tests/agents/QuillomProgramaTeste.h"
+#include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/NsrErradoTeste.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+// quillom against a Prisma clock one of whose records carries a wrong NSR.
+class QuillomNsrErradoTest : public QuillomProgramaTeste
+{
+protected:
+    // Runs it for a new schedule of the clock; its exit code.
+    int executaAgendamento(int idColetor)
+    {
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                  "values (%1, now(), curdate(), 'EXECUTADO')")
+                       .arg(idColetor)));
+        return executa({q.lastInsertId().toString()});
+    }
+
+    QString valor(const QString& sql) { return banco().linhas(sql).value(0); }
+};
+
+// The first NSR of each RR request received from `desde` on.
+QList<int> InicioDosPedidos(const RelogioPrismaFake& relogio, qsizetype desde)
+{
+    static const QRegularExpression rr(QStringLiteral("RR\\+\\d+\\+N\\]\\d+\\](\\d+)$"));
+    QList<int> inicios;
+    for (const RelogioPrismaFake::Requisicao& r : relogio.requisicoes().mid(desde)) {
+        const QRegularExpressionMatch m = rr.match(QString::fromLatin1(r.payload));
+        if (m.hasMatch())
+            inicios << m.captured(1).toInt();
+    }
+    return inicios;
+}
+
+} // namespace
+
+// One record of a clock of 200 carries a wrong NSR, past the count or within it, in the
+// middle of a batch of 50 or as its last, or 999999999. Each run ends "S": the record is refused as the NSR
+// whose place it took (kept in prisma<id>.err, one row of tbafdrecusado), every other
+// record is stored under its own NSR, nothing past 200 is recorded; punches added
+// later come in the next run, which asks nothing again.
+TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
+{
+    const CasoNsrErrado casos[] = {
+        {"no meio do lote", 75, "000099999"},
+        {"no fim do lote", 100, "000099999"},
+        {"999999999", 150, "999999999"},
+        {"fora de ordem, dentro do anunciado", 30, "000000150"},
+        {"no fim do lote, dentro do anunciado", 100, "000000150"},
+    };
+    constexpr int Quantidade = 200;
+    constexpr int Novas = 20;
+    for (const CasoNsrErrado& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RelogioPrismaFake relogio;
+        relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+        relogio.memoria.adicionaMarcacoes(Quantidade);
+        const QByteArray errado = NumeraErrado(relogio.memoria.registros, c);
+        QSqlQuery q(conexao());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                                  "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
+                       .arg(relogio.porta())));
+        const int id = q.lastInsertId().toInt();
+        const QString erros = pasta.filePath(QStringLiteral("prisma%1.err").arg(id));
+        const auto armazenados = [&] {
+            return valor(
+                QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where "
+                               "idcoletor = %1")
+                    .arg(id));
+        };
+        const auto conferidos = [&] { return ComoNoRelogio(conexao(), id, relogio.memoria.registros, c); };
+        const QString recusados =
+            QStringLiteral(
+                "select group_concat(concat_ws('-', nsrinicial, nsrfinal, conteudo)) from tbafdrecusado "
+                "where idcoletor = %1")
+                .arg(id);
+        const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
+
+        EXPECT_EQ(executaAgendamento(id), 0);
+        EXPECT_EQ(
+            valor(
+                QStringLiteral("select group_concat(sucesso) from tblogcoleta where idcoletor = %1").arg(id)),
+            QStringLiteral("S"));
+        EXPECT_EQ(armazenados(), QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));
+        EXPECT_EQ(conferidos(), Quantidade - 1) << "every record under its own NSR";
+        EXPECT_EQ(valor(recusados), umaRecusa);
+        EXPECT_EQ(LeArquivo(erros).count(errado), 1);
+        EXPECT_EQ(QFile::permissions(erros),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+        const qsizetype pedidosAntes = relogio.requisicoes().size();
+        relogio.memoria.adicionaMarcacoes(Novas);
+        EXPECT_EQ(executaAgendamento(id), 0);
+        EXPECT_EQ(
+            valor(QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where "
+                                 "idcoletor = %1")
+                      .arg(id)),
+            QStringLiteral("S,S"));
+        EXPECT_EQ(armazenados(),
+                  QStringLiteral("%1/1/%2").arg(Quantidade + Novas - 1).arg(Quantidade + Novas));
+        EXPECT_EQ(conferidos(), Quantidade + Novas - 1);
+        EXPECT_EQ(InicioDosPedidos(relogio, pedidosAntes), QList<int>{Quantidade + 1});
+        EXPECT_EQ(valor(recusados), umaRecusa) << "told once, not asked again";
+        EXPECT_EQ(LeArquivo(erros).count(errado), 1);
+    }
+}

@@ -1,0 +1,159 @@
+#include "drivers/henry/prisma/PacotePrisma.h"
+#include "service/LogServico.h"
+#include "service/QuadrosRecebidos.h"
+#include "tests/service/DrennicTeste.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What strangers from another address can make the service hold: memory for their
+// frames before they identify, bytes of its log.
+class DrennicLimitesTest : public DrennicTeste
+{
+protected:
+    const QHostAddress Estranho{QStringLiteral("127.0.0.2")};
+
+    // A registered clock, with its company, calling from the test's own address.
+    int cadastraRelogio(const QByteArray& nrRep)
+    {
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")));
+        const int empresa = q.lastInsertId().toInt();
+        EXPECT_TRUE(q.exec(
+            QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+        const int id = q.lastInsertId().toInt();
+        banco().executar(
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
+                .arg(id)
+                .arg(QString::fromLatin1(nrRep)));
+        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                             .arg(empresa)
+                             .arg(id));
+        return id;
+    }
+    bool conectividade(int id) const
+    {
+        return !banco()
+                    .linhas(QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(id))
+                    .isEmpty();
+    }
+
+    // `n` strangers connected and asked to identify themselves.
+    std::vector<std::unique_ptr<QTcpSocket>> estranhos(int n)
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < n; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->bind(Estranho);
+            s->connectToHost(QHostAddress::LocalHost, porta);
+            sockets.push_back(std::move(s));
+        }
+        for (auto& s : sockets) {
+            EXPECT_TRUE(s->waitForConnected(5000));
+            EXPECT_TRUE(s->bytesAvailable() > 0 || s->waitForReadyRead(5000)) << "no RC";
+        }
+        return sockets;
+    }
+
+    qint64 bytesDosLogsAnonimos() const
+    {
+        qint64 total = 0;
+        const QString log = pasta.filePath(QStringLiteral("log.txt"));
+        for (const QString& arquivo : {log, LogServico::Anterior(log)})
+            total += QFileInfo(arquivo).size();
+        return total;
+    }
+};
+
+// Each stranger starts a frame larger than any identification answer: it is closed at
+// once, not held with its bytes until the identification deadline (60 s), and the clock
+// is served meanwhile.
+TEST_F(DrennicLimitesTest, QuadroGrandeAntesDaIdentificacaoFechaAConexao)
+{
+    const QByteArray nrRep = "00014003750000031";
+    const int id = cadastraRelogio(nrRep);
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted());
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    bool relogioCaiu = false;
+    ASSERT_TRUE(atendeAte(
+        relogio, [&] { return !relogio.pedidos.isEmpty(); }, 15000));
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { relogioCaiu = true; });
+
+    constexpr int Estranhos = 20;
+    auto sockets = estranhos(Estranhos);
+    // STX, a length of 60,000 bytes, then 4,000 of them.
+    const QByteArray inicio = QByteArray(1, Prisma::STX) + QByteArray("\x60\xEA", 2) + QByteArray(4000, 'x');
+    ASSERT_GT(inicio.size(), QuadrosRecebidos::MaiorIdentificacao);
+    for (auto& s : sockets) {
+        s->write(inicio);
+        s->flush();
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& s : sockets)
+                if (s->state() != QAbstractSocket::UnconnectedState)
+                    return false;
+            return true;
+        },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conectividade(id); }, 10000));
+    EXPECT_FALSE(relogioCaiu);
+    EXPECT_TRUE(relogio.conectado());
+}
+
+// Two hundred connections from one address, each filling its own share of the debug log
+// (byte traces of frames the service never asked for, three times the share of all
+// together): together they write no more than the share of all the connections not yet
+// identified, and the clock's own log goes on.
+TEST_F(DrennicLimitesTest, ConexoesDeUmEnderecoEscrevemLogLimitado)
+{
+    {
+        IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+        gravar(ini, Chaves::DebugCom, true);
+    }
+    const QByteArray nrRep = "00014003750000032";
+    cadastraRelogio(nrRep);
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted());
+    RelogioClienteFake sonda;
+    sonda.calado = true;
+    ASSERT_TRUE(atendeAte(
+        sonda, [&] { return !sonda.pedidos.isEmpty(); }, 15000));
+
+    QByteArray rajada;
+    for (int i = 0; i < 30; ++i)
+        rajada += Prisma::MontaPacote("01+RQ+000+" + QByteArray(140, 'x'));
+    for (int lote = 0; lote < 10; ++lote) {
+        auto sockets = estranhos(20);
+        for (auto& s : sockets) {
+            s->write(rajada);
+            s->disconnectFromHost();
+        }
+        for (auto& s : sockets)
+            ASSERT_TRUE(s->state() == QAbstractSocket::UnconnectedState || s->waitForDisconnected(5000));
+    }
+    // Written, once the last strangers' lines stop coming.
+    qint64 antes = -1;
+    while (bytesDosLogsAnonimos() != antes) {
+        antes = bytesDosLogsAnonimos();
+        QTest::qWait(500);
+    }
+    EXPECT_LE(bytesDosLogsAnonimos(), LogServico::CotaAnonimos + 4096);
+
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    EXPECT_TRUE(atendeAte(
+        relogio, [&] { return QFile::exists(pasta.filePath(QStringLiteral("log") + nrRep + ".txt")); },
+        15000));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "tests/service/DrennicTeste.h"
+#include "tests/support/NsrErradoTeste.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+class DrennicNsrErradoTest : public DrennicTeste
+{
+};
+
+} // namespace
+
+// One record of 30 carries a wrong NSR, past the count or within it, in the middle of a
+// batch of ten or as its last, or 999999999 as the clock's last record. The cycle stores every other record
+// under its own NSR and refuses that one as the NSR whose place it took, once (its row,
+// its bytes in recusados<id>.err, mode 0600); no cycle fails; punches added later come
+// in the next cycles, the refused one never asked for again.
+TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSeguem)
+{
+    const CasoNsrErrado casos[] = {
+        {"no meio do lote", 15, "000099999"},
+        {"no fim do lote", 20, "000099999"},
+        {"999999999", 30, "999999999"},
+        {"lote que volta", 12, "000000003"},
+        {"no fim do lote, dentro da contagem", 20, "000000025"},
+    };
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA NSR')")));
+    const int idEmpresa = q.lastInsertId().toInt();
+    banco().executar(
+        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                       "dtimeconectividade) values (%1, 1, 20, 20)")
+            .arg(idEmpresa));
+    processo.start(programa, {});
+    ASSERT_TRUE(processo.waitForStarted());
+    constexpr int Quantidade = 30;
+    int numero = 0;
+    for (const CasoNsrErrado& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray nrRep = QByteArray::number(14003750000100 + ++numero).rightJustified(17, '0');
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', "
+                                          "'REPSUP')")));
+        const int id = q.lastInsertId().toInt();
+        banco().executar(
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
+                .arg(id)
+                .arg(QString::fromLatin1(nrRep)));
+        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                             .arg(idEmpresa)
+                             .arg(id));
+        RelogioClienteFake relogio;
+        relogio.nrRep = nrRep;
+        relogio.memoria.adicionaMarcacoes(Quantidade);
+        const QByteArray errado = NumeraErrado(relogio.memoria.registros, c);
+        const auto valor = [&](const QString& sql) { return banco().linhas(sql.arg(id)).value(0); };
+        const auto armazenados = [&] {
+            return valor(
+                QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where "
+                               "idcoletor = %1"));
+        };
+        const auto conferidos = [&] { return ComoNoRelogio(conexao(), id, relogio.memoria.registros, c); };
+        const QString recusados = QStringLiteral(
+            "select group_concat(concat_ws('-', nsrinicial, nsrfinal, conteudo)) from tbafdrecusado where "
+            "idcoletor = %1");
+        const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
+        const QString erros = pasta.filePath(QStringLiteral("recusados%1.err").arg(id));
+        const auto atende = [&](const QString& esperado) {
+            return atendeAte(
+                relogio, [&] { return armazenados() == esperado; }, 30000);
+        };
+
+        // The clock's last record refused, the highest stored is the one before it.
+        const int maior = c.nsr == Quantidade ? Quantidade - 1 : Quantidade;
+        EXPECT_TRUE(atende(QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(maior))) << armazenados().toStdString();
+        EXPECT_EQ(conferidos(), Quantidade - 1);
+        EXPECT_EQ(valor(recusados), umaRecusa);
+        EXPECT_EQ(LeArquivo(erros).count(errado), 1);
+        EXPECT_EQ(QFile::permissions(erros),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+        const qsizetype pedidosAntes = relogio.pedidos.size();
+        relogio.memoria.adicionaMarcacoes(5);
+        EXPECT_TRUE(atende(QStringLiteral("%1/1/%2").arg(Quantidade + 4).arg(Quantidade + 5)))
+            << armazenados().toStdString();
+        EXPECT_EQ(conferidos(), Quantidade + 4);
+        EXPECT_EQ(valor(recusados), umaRecusa) << "told once";
+        EXPECT_EQ(LeArquivo(erros).count(errado), 1);
+        for (const RelogioClienteFake::Pedido& p : relogio.pedidos.mid(pedidosAntes)) {
+            if (p.payload.startsWith("0+RR+")) {
+                EXPECT_GT(p.payload.mid(p.payload.lastIndexOf(']') + 1).toInt(), Quantidade)
+                    << "asked again: " << p.payload.toStdString();
+            }
+        }
+        EXPECT_EQ(
+            valor(QStringLiteral("select count(*) from tblogsincronizador where idcoletor = %1 and status = "
+                                 "'FALHA'")),
+            QStringLiteral("0"));
+    }
+}
