@@ -133,18 +133,35 @@ protected:
     {
         return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))));
     }
+    // Starts drennic and waits until it listens. The free port the fixture chose may be
+    // taken meanwhile by another program's connection: then again on another one.
     void inicia()
     {
-        processo.start(programa, {});
-        ASSERT_TRUE(processo.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QTcpSocket sonda;
-                sonda.connectToHost(QHostAddress::LocalHost, porta);
-                return sonda.waitForConnected(100);
-            },
-            10000));
-        QTest::qWait(200); // the probe has gone
+        QByteArray erro;
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            processo.start(programa, {});
+            ASSERT_TRUE(processo.waitForStarted());
+            const bool escutando = QTest::qWaitFor(
+                [&] {
+                    QTcpSocket sonda;
+                    sonda.connectToHost(QHostAddress::LocalHost, porta);
+                    return sonda.waitForConnected(100) || processo.state() == QProcess::NotRunning;
+                },
+                10000);
+            if (escutando && processo.state() == QProcess::Running) {
+                QTest::qWait(200); // the probe has gone
+                return;
+            }
+            erro = processo.readAllStandardError();
+            processo.kill();
+            processo.waitForFinished();
+            QTcpServer livre;
+            ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+            porta = livre.serverPort();
+            livre.close();
+            grava(Chaves::PortaTcp, porta);
+        }
+        FAIL() << "drennic does not listen: " << erro.toStdString();
     }
     // `relogio` calls from `origem` once: true when it was served, false when it was closed.
     bool chama(RelogioClienteFake& relogio, const char* origem, int id)
@@ -164,7 +181,7 @@ TEST_F(DrennicPortaTest, RecusasFicamNoLogSemDebugUmaVezPorIntervalo)
 {
     const QByteArray nrRep = "00014003750000101";
     const int id = cadastra(nrRep, QStringLiteral("127.0.0.1"));
-    inicia();
+    ASSERT_NO_FATAL_FAILURE(inicia());
     for (int i = 0; i < 3; ++i) {
         RelogioClienteFake impostor;
         impostor.nrRep = nrRep;
@@ -201,7 +218,7 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
 {
     const int id = cadastra("00014003750000102", QStringLiteral("127.0.0.1"));
     grava(Chaves::MaximoConexoes, 300);
-    inicia();
+    ASSERT_NO_FATAL_FAILURE(inicia());
     Enxurrada enxurrada("127.0.0.2", porta, 400);
     QTest::qWait(1000);
     enxurrada.mantem();
@@ -231,7 +248,7 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     const int id = cadastra("00014003750000103", QStringLiteral("127.0.0.1"));
     grava(Chaves::MaximoConexoes, 20);
     grava(Chaves::NaoIdentificadosPorIp, 5);
-    inicia();
+    ASSERT_NO_FATAL_FAILURE(inicia());
     std::vector<std::unique_ptr<Enxurrada>> enxurradas;
     enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.2", porta, 6));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -280,7 +297,7 @@ TEST_F(DrennicPortaTest, NomeNoCadastroEResolvido)
     const int dinamico =
         cadastra("00014003750000105", QStringLiteral("127.0.0.2"), QStringLiteral("localhost"));
     const int semNome = cadastra("00014003750000106", QStringLiteral("x.invalid"));
-    inicia();
+    ASSERT_NO_FATAL_FAILURE(inicia());
     const struct
     {
         const char* caso;
@@ -324,7 +341,7 @@ TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
         const rlimit limite{Arquivos, Arquivos};
         ::setrlimit(RLIMIT_NOFILE, &limite);
     });
-    inicia();
+    ASSERT_NO_FATAL_FAILURE(inicia());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return textoLog().contains(QStringLiteral("MAXCONEXOES=5000 passa")); }, 5000))
         << textoLog().toStdString();
