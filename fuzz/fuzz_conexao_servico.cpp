@@ -174,7 +174,7 @@ struct Ambiente
     BancoServico servico;
     QTemporaryDir pasta;
     TemposServico tempos;
-    PortariaServico portaria{true}; // the clock's row holds no address
+    PortariaServico portaria{true, pasta.path() + QLatin1Char('/')}; // the clock's row holds no address
     QTcpServer servidor;
 };
 

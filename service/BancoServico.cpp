@@ -180,7 +180,8 @@ QList<BancoServico::Relogio> BancoServico::relogiosCadastrados()
             empresas.insert(vinculos.value(0).toInt(), vinculos.value(1).toInt());
     QSqlQuery& q =
         Consulta(*this, QStringLiteral("select tbconfigrepsup.idcoletor, tbconfigrepsup.nr_rep, "
-                                       "tbconfigrepsup.mac, tbcoletor.filtramesmaempresa, tbcoletor.ip "
+                                       "tbconfigrepsup.mac, tbcoletor.filtramesmaempresa, tbcoletor.ip, "
+                                       "tbcoletor.ipdinamico, tbcoletor.url "
                                        "from tbconfigrepsup inner join tbcoletor on "
                                        "tbcoletor.idcoletor = tbconfigrepsup.idcoletor"))
             .executa(QStringLiteral("ler os relógios"));
@@ -193,6 +194,8 @@ QList<BancoServico::Relogio> BancoServico::relogiosCadastrados()
         r.mac = q.value(2).toString();
         r.filtraMesmaEmpresa = q.value(3).toString() == QLatin1String("S");
         r.ip = q.value(4).toString().trimmed();
+        r.ipDinamico = q.value(5).toString() == QLatin1String("S");
+        r.url = q.value(6).toString().trimmed();
         relogios.append(r);
     }
     return relogios;

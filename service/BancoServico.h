@@ -49,6 +49,8 @@ public:
         QString numeroREP;
         bool filtraMesmaEmpresa = false;
         QString ip; // tbcoletor.ip: where the clock is
+        bool ipDinamico = false; // tbcoletor.ipdinamico "S": where its url points
+        QString url;
         QString mac;
     };
     // Every clock of tbconfigrepsup with its tbcoletor row and its first company (0 when

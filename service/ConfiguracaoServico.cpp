@@ -41,5 +41,6 @@ ConfiguracaoServico LeConfiguracaoServico(const IniFile& ini, const QString& pas
     c.driverOdbc = DriverOdbc(c.qualBanco, ini);
     c.verificaIpRelogio = ler(ini, Chaves::VerificaIpRelogio);
     c.maximoConexoes = ler(ini, Chaves::MaximoConexoes);
+    c.naoIdentificadosPorIp = ler(ini, Chaves::NaoIdentificadosPorIp);
     return c;
 }

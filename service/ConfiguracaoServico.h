@@ -23,6 +23,7 @@ struct ConfiguracaoServico
     QString driverOdbc; // SQL Server and Oracle: the ODBC driver's name ([DADOS])
     bool verificaIpRelogio = true; // a clock is served only from its tbcoletor.ip
     int maximoConexoes = 0;        // 0: sized from the open-file limit
+    int naoIdentificadosPorIp = 0; // peers of one address waiting to identify; 0: a quarter of the cap
 
     // The connection of a worker: the engine picks the Qt driver; a port that is not
     // a number gives the driver's default.

@@ -1,13 +1,27 @@
 #include "service/PortariaServico.h"
 
+#include "service/CotaEnderecos.h"
 #include "service/TSockThread.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 IdadeMaximaMs = 60000;
 constexpr qint64 RecargaMinimaMs = 5000;
+constexpr qint64 ResolucaoValidaMs = 60000;
+constexpr qint64 FalhaResolucaoValidaMs = 10000;
+
+QString Enderecos(const QList<QHostAddress>& enderecos)
+{
+    QStringList textos;
+    for (const QHostAddress& endereco : enderecos)
+        textos << TextoEndereco(endereco);
+    return textos.join(QStringLiteral(", "));
+}
 } // namespace
 
 std::optional<BancoServico::Relogio> PortariaServico::relogioPorNumero(BancoServico& banco,
@@ -44,26 +58,53 @@ PortariaServico::busca(BancoServico& banco, const QHash<QString, int>& indice, c
     return relogios_.at(it.value());
 }
 
-bool PortariaServico::enderecoAceito(const QString& ipCadastrado, const QHostAddress& par) const
+PortariaServico::Verificacao PortariaServico::verifica(const BancoServico::Relogio& relogio,
+                                                       const QHostAddress& par) const
 {
-    if (!verificaEndereco_)
-        return true;
-    const QHostAddress cadastrado(ipCadastrado.trimmed());
-    if (cadastrado.isNull())
-        return true;
-    return cadastrado.isEqual(par, QHostAddress::TolerantConversion);
+    const QString local = relogio.ipDinamico && !relogio.url.isEmpty() ? relogio.url : relogio.ip;
+    if (!verificaEndereco_ || local.isEmpty())
+        return {Verificacao::Aceito, local, {}};
+    const QHostAddress endereco(local);
+    if (!endereco.isNull()) {
+        const bool aceito = endereco.isEqual(par, QHostAddress::TolerantConversion);
+        return {aceito ? Verificacao::Aceito : Verificacao::Recusado, local, {}};
+    }
+    QMutexLocker tranca(&trancaResolucoes_);
+    const auto it = resolucoes_.constFind(local);
+    if (it == resolucoes_.cend() || it->validaAte <= relogioResolucoes_.elapsed())
+        return {Verificacao::Resolver, local, local};
+    if (it->enderecos.isEmpty())
+        return {Verificacao::Recusado, local + QStringLiteral(" (nome não resolvido)"), {}};
+    const bool aceito = std::any_of(it->enderecos.cbegin(), it->enderecos.cend(), [&](const QHostAddress& e) {
+        return e.isEqual(par, QHostAddress::TolerantConversion);
+    });
+    return {aceito ? Verificacao::Aceito : Verificacao::Recusado,
+            QStringLiteral("%1 (%2)").arg(local, Enderecos(it->enderecos)),
+            {}};
 }
 
-void PortariaServico::assume(int idColetor, TSockThread* sessao)
+void PortariaServico::resolvido(const QString& nome, const QList<QHostAddress>& enderecos)
 {
+    QMutexLocker tranca(&trancaResolucoes_);
+    const qint64 validade = enderecos.isEmpty() ? FalhaResolucaoValidaMs : ResolucaoValidaMs;
+    resolucoes_.insert(nome, {enderecos, relogioResolucoes_.elapsed() + validade});
+}
+
+void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* sessao)
+{
+    const int idColetor = relogio.idColetor;
     QMutexLocker tranca(&tranca_);
     TSockThread* anterior = sessoes_.value(idColetor);
     sessoes_.insert(idColetor, sessao);
     // Posted while the lock is held: the older session cannot be deleted before it
     // has called libera, which waits for the lock.
-    if (anterior && anterior != sessao)
+    if (anterior && anterior != sessao) {
+        avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(TextoEndereco(sessao->Par())),
+              QStringLiteral("Relógio %1: nova conexão de %2 identificada; a anterior, de %3, é encerrada")
+                  .arg(relogio.numeroREP, TextoEndereco(sessao->Par()), TextoEndereco(anterior->Par())));
         QMetaObject::invokeMethod(
             anterior, [anterior] { anterior->encerraPorOutraSessao(); }, Qt::QueuedConnection);
+    }
 }
 
 void PortariaServico::libera(int idColetor, const TSockThread* sessao)

@@ -4,23 +4,70 @@
 #include "service/DespachanteEpoll.h"
 
 #include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// The descriptors a process may give its clock connections: its open-file limit less what
+// the workers' database connections, the logs and the program need.
+long long DescritoresLivres(int trabalhadores)
+{
+    constexpr int Reserva = 64;
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    return std::max(1LL, static_cast<long long>(limite.rlim_cur) - Reserva - 2LL * trabalhadores);
+}
+
+QHostAddress EnderecoDoPar(qintptr descritor)
+{
+    sockaddr_storage endereco{};
+    socklen_t tamanho = sizeof(endereco);
+    if (::getpeername(static_cast<int>(descritor), reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&endereco));
+}
+
+int QuantosTrabalhadores(int pedidos)
+{
+    return pedidos > 0 ? pedidos : std::max(1, QThread::idealThreadCount());
+}
+
+} // namespace
 
 int MaximoConexoesPadrao(int trabalhadores)
 {
     constexpr int Alvo = 12000;
-    constexpr int Reserva = 64;
-    rlimit limite{};
-    if (getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY)
-        return Alvo;
-    const auto livres = static_cast<long long>(limite.rlim_cur) - Reserva - 2LL * trabalhadores;
-    return static_cast<int>(std::clamp<long long>(livres, 1, Alvo));
+    return static_cast<int>(std::min<long long>(DescritoresLivres(trabalhadores), Alvo));
+}
+
+int NaoIdentificadosPorIp(int configurado, int maximoConexoes)
+{
+    constexpr int Minimo = 64;
+    if (configurado > 0)
+        return configurado;
+    return std::min(maximoConexoes, std::max(maximoConexoes / 4, Minimo));
+}
+
+int MaximoConexoes(int configurado, int trabalhadores)
+{
+    if (configurado <= 0)
+        return MaximoConexoesPadrao(trabalhadores);
+    return static_cast<int>(std::min<long long>(configurado, DescritoresLivres(trabalhadores)));
 }
 
 TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& configuracao,
@@ -40,7 +87,7 @@ TrabalhadorServico::TrabalhadorServico(int numero, const ConfiguracaoServico& co
 
 TrabalhadorServico::~TrabalhadorServico() = default;
 
-void TrabalhadorServico::recebe(qintptr descritor)
+void TrabalhadorServico::recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int prazoIdentificacaoMs)
 {
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descritor)) {
@@ -49,8 +96,18 @@ void TrabalhadorServico::recebe(qintptr descritor)
         return;
     }
     auto* conexao = new TSockThread(socket, *banco_, log_, tempos_, portaria_, this);
+    conexao->ocupa(std::move(vaga));
     connect(conexao, &TSockThread::finalizada, this, [this] { --conexoes_; });
     conexao->inicia();
+    if (prazoIdentificacaoMs > 0)
+        conexao->apressaIdentificacao(prazoIdentificacaoMs);
+}
+
+void TrabalhadorServico::apressa(int ms)
+{
+    const auto conexoes = findChildren<TSockThread*>(Qt::FindDirectChildrenOnly);
+    for (TSockThread* conexao : conexoes)
+        conexao->apressaIdentificacao(ms);
 }
 
 void TrabalhadorServico::encerra()
@@ -67,12 +124,18 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
                                  QObject* parent)
     : QTcpServer(parent), configuracao_(std::move(configuracao)),
       log_(configuracao_.pastaSistema, configuracao_.debug, configuracao_.debugCom),
-      tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio)
+      tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio, configuracao_.pastaSistema),
+      maximoConexoes_(MaximoConexoes(configuracao_.maximoConexoes, QuantosTrabalhadores(trabalhadores))),
+      naoIdentificados_(NaoIdentificadosPorIp(configuracao_.naoIdentificadosPorIp, maximoConexoes_))
 {
-    if (trabalhadores <= 0)
-        trabalhadores = std::max(1, QThread::idealThreadCount());
-    maximoConexoes_ =
-        configuracao_.maximoConexoes > 0 ? configuracao_.maximoConexoes : MaximoConexoesPadrao(trabalhadores);
+    trabalhadores = QuantosTrabalhadores(trabalhadores);
+    if (configuracao_.maximoConexoes > maximoConexoes_)
+        portaria_.avisa(
+            QStringLiteral("MAXCONEXOES"),
+            QStringLiteral("MAXCONEXOES=%1 passa do que o limite de arquivos abertos permite: limite "
+                           "de %2 conexões")
+                .arg(configuracao_.maximoConexoes)
+                .arg(maximoConexoes_));
     for (int i = 0; i < trabalhadores; ++i) {
         auto* thread = new QThread;
         thread->setEventDispatcher(new DespachanteEpoll);
@@ -84,11 +147,51 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
     tmIniciaServico_.setSingleShot(true);
     connect(&tmIniciaServico_, &QTimer::timeout, this, [this] {
         setListenBacklogSize(4096);
-        if (listen(endereco_, static_cast<quint16>(configuracao_.portaTcp)))
-            emit escutando();
-        else
+        if (!listen(endereco_, static_cast<quint16>(configuracao_.portaTcp))) {
             emit falhaEscuta(errorString());
+            return;
+        }
+        // Accepted here, not by QTcpServer, which tries again at once when no
+        // descriptor is left.
+        pauseAccepting();
+        aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+        connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
+        emit escutando();
     });
+    retomaAceitacao_.setSingleShot(true);
+    connect(&retomaAceitacao_, &QTimer::timeout, this, [this] {
+        if (aceitacao_)
+            aceitacao_->setEnabled(true);
+    });
+}
+
+void TServidorRepTCP::aceita()
+{
+    // A bounded batch, so that the other events of the thread have their turn.
+    for (int i = 0; i < LoteAceitacao; ++i) {
+        const int descritor =
+            ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descritor >= 0) {
+            if (!naoAceitas_.isEmpty())
+                portaria_.avisa(QStringLiteral("aceitacao"),
+                                QStringLiteral("Conexões não aceitas por um momento: %1")
+                                    .arg(std::exchange(naoAceitas_, QString())));
+            incomingConnection(descritor);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // No descriptor (or memory) left: the peers wait in the queue a moment, so that
+        // the listener does not spin meanwhile. Logged once a connection is accepted
+        // again: the log needs a descriptor too.
+        if (naoAceitas_.isEmpty())
+            naoAceitas_ = QString::fromLocal8Bit(std::strerror(errno));
+        aceitacao_->setEnabled(false);
+        retomaAceitacao_.start(PausaAceitacaoMs);
+        return;
+    }
 }
 
 TServidorRepTCP::~TServidorRepTCP()
@@ -105,6 +208,8 @@ void TServidorRepTCP::inicia(int atrasoMs, const QHostAddress& endereco)
 void TServidorRepTCP::encerra()
 {
     tmIniciaServico_.stop();
+    retomaAceitacao_.stop();
+    aceitacao_.reset();
     close();
     // Every worker ends at once, each after the event it is serving (a batch is stored
     // whole or not at all): its loop leaves the sockets that are ready for later and
@@ -138,22 +243,47 @@ int TServidorRepTCP::conexoes() const
 
 void TServidorRepTCP::incomingConnection(qintptr descritor)
 {
-    if (conexoes() >= maximoConexoes_) {
+    const QHostAddress par = EnderecoDoPar(descritor);
+    const int conexoes = this->conexoes();
+    if (conexoes >= maximoConexoes_) {
         ::close(static_cast<int>(descritor));
-        if (!recusando_)
-            log_.grava(QStringLiteral("CONEXAO"), QString(),
-                       QStringLiteral("Conexões recusadas: limite de %1 conexões").arg(maximoConexoes_));
-        recusando_ = true;
+        portaria_.avisa(QStringLiteral("limite"),
+                        QStringLiteral("Conexão de %1 recusada: limite de %2 conexões (MAXCONEXOES)")
+                            .arg(TextoEndereco(par))
+                            .arg(maximoConexoes_));
         return;
     }
-    recusando_ = false;
+    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par);
+    if (!vaga.valida()) {
+        ::close(static_cast<int>(descritor));
+        portaria_.avisa(QStringLiteral("parcela|") + TextoEndereco(par),
+                        QStringLiteral("Conexão de %1 recusada: %2 conexões deste endereço ainda sem "
+                                       "identificação (MAXNAOIDENTIFICADOSPORIP)")
+                            .arg(TextoEndereco(par))
+                            .arg(naoIdentificados_.porEndereco()));
+        return;
+    }
     TrabalhadorServico* escolhido = nullptr;
-    for (const auto& par : trabalhadores_)
-        if (!escolhido || par.second->conexoes() < escolhido->conexoes())
-            escolhido = par.second;
+    for (const auto& [thread, trabalhador] : trabalhadores_)
+        if (!escolhido || trabalhador->conexoes() < escolhido->conexoes())
+            escolhido = trabalhador;
     if (!escolhido)
         return;
+    // Near the cap a peer has a short while to identify, and so have those waiting.
+    const bool perto = conexoes + 1 >= maximoConexoes_ - maximoConexoes_ / 10;
+    const int prazo = perto ? tempos_.prazoIdentificacaoCurtoMs : 0;
+    if (perto && (!apressadoHa_.isValid() || apressadoHa_.hasExpired(prazo))) {
+        apressadoHa_.start();
+        for (const auto& [thread, trabalhador] : trabalhadores_)
+            QMetaObject::invokeMethod(
+                trabalhador, [t = trabalhador, prazo] { t->apressa(prazo); }, Qt::QueuedConnection);
+    }
     escolhido->reserva();
+    auto guardada = std::make_shared<CotaEnderecos::Vaga>(std::move(vaga));
     QMetaObject::invokeMethod(
-        escolhido, [escolhido, descritor] { escolhido->recebe(descritor); }, Qt::QueuedConnection);
+        escolhido,
+        [escolhido, descritor, guardada, prazo] {
+            escolhido->recebe(descritor, std::move(*guardada), prazo);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "service/ConfiguracaoServico.h"
+#include "service/CotaEnderecos.h"
 #include "service/LogServico.h"
 #include "service/TSockThread.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
 class QThread;
 
 // A worker thread of the service: one database connection, shared by the clock
@@ -30,8 +33,11 @@ public:
     int conexoes() const { return conexoes_.load(); }
     // In the listening thread: counts a connection about to be handed over.
     void reserva() { ++conexoes_; }
-    // In the worker's thread: serve the accepted socket.
-    void recebe(qintptr descritor);
+    // In the worker's thread: serve the accepted socket, which holds `vaga` until it is
+    // identified, within `prazoIdentificacaoMs` (0: the usual deadline).
+    void recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int prazoIdentificacaoMs);
+    // In the worker's thread: its peers not yet identified are closed within `ms`.
+    void apressa(int ms);
     // In the worker's thread: close every connection and the database.
     void encerra();
 
@@ -51,9 +57,17 @@ private:
 // and the program need.
 int MaximoConexoesPadrao(int trabalhadores);
 
+// MAXCONEXOES as set (0: the default), never above what the open-file limit allows.
+int MaximoConexoes(int configurado, int trabalhadores);
+// MAXNAOIDENTIFICADOSPORIP as set (0: a quarter of the cap, at least 64 or the whole cap):
+// room for the clocks behind one NAT to reconnect together after a restart.
+int NaoIdentificadosPorIp(int configurado, int maximoConexoes);
+
 // The service: reads nothing itself (its settings are given), starts listening a while
-// after start and hands each accepted connection to the least busy worker; beyond the
-// connection cap a connection is closed at once.
+// after start and hands each accepted connection to the least busy worker. Beyond the
+// connection cap, or beyond its address's share of peers not yet identified, a
+// connection is closed at once; near the cap the peers not yet identified get a shorter
+// deadline. When accepting fails (no descriptor left) it pauses a moment.
 class TServidorRepTCP : public QTcpServer
 {
     Q_OBJECT
@@ -64,6 +78,8 @@ public:
     ~TServidorRepTCP() override;
 
     static constexpr int AtrasoEscutaMs = 5000;
+    static constexpr int PausaAceitacaoMs = 1000;
+    static constexpr int LoteAceitacao = 256;
 
     // Listening starts `atrasoMs` later, on `endereco` and the PORTATCP port.
     void inicia(int atrasoMs = AtrasoEscutaMs, const QHostAddress& endereco = QHostAddress::Any);
@@ -71,6 +87,7 @@ public:
     void encerra();
     int conexoes() const;
     int maximoConexoes() const { return maximoConexoes_; }
+    int naoIdentificadosPorIp() const { return naoIdentificados_.porEndereco(); }
     const PortariaServico& portaria() const { return portaria_; }
     int trabalhadores() const { return static_cast<int>(trabalhadores_.size()); }
 
@@ -82,13 +99,19 @@ protected:
     void incomingConnection(qintptr descritor) override;
 
 private:
+    void aceita();
+
     ConfiguracaoServico configuracao_;
     LogServico log_;
     TemposServico tempos_;
     PortariaServico portaria_;
     int maximoConexoes_;
-    bool recusando_ = false;
+    CotaEnderecos naoIdentificados_;
+    QElapsedTimer apressadoHa_; // the last time the workers were told the cap is near
     QTimer tmIniciaServico_;
+    std::unique_ptr<QSocketNotifier> aceitacao_;
+    QString naoAceitas_; // why accepting failed, until it is logged
+    QTimer retomaAceitacao_;
     QHostAddress endereco_;
     std::vector<std::pair<QThread*, TrabalhadorServico*>> trabalhadores_;
 };

@@ -8,6 +8,7 @@
 #include "service/DataHoraServico.h"
 #include "service/DigitaisServico.h"
 
+#include <QHostInfo>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 
@@ -284,7 +285,7 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
         } else if (chave == "MAC" && numeroREP_.isEmpty()) {
             try {
                 if (const auto relogio = portaria_.relogioPorMac(banco_, valor)) {
-                    if (!admite(*relogio))
+                    if (!admite(*relogio, dados))
                         return;
                     numeroREP_ = relogio->numeroREP;
                     filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
@@ -304,7 +305,7 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
                 encerra();
                 return;
             }
-            if (!admite(*relogio))
+            if (!admite(*relogio, dados))
                 return;
             idEmpresa_ = relogio->idEmpresa;
             filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
@@ -318,13 +319,21 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
     voltaOcioso();
 }
 
-bool TSockThread::admite(const BancoServico::Relogio& relogio)
+bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray& resposta)
 {
     if (admitido_ && relogio.idColetor == idColetor_)
         return true;
-    if (!portaria_.enderecoAceito(relogio.ip, par_)) {
-        GravaLog(QStringLiteral("Relógio %1 recusado: conexão de %2, cadastrado em %3")
-                     .arg(relogio.numeroREP, par_.toString(), relogio.ip));
+    const PortariaServico::Verificacao verificacao = portaria_.verifica(relogio, par_);
+    if (verificacao.resultado == PortariaServico::Verificacao::Resolver) {
+        resolve(verificacao.nome, resposta);
+        return false;
+    }
+    if (verificacao.resultado == PortariaServico::Verificacao::Recusado) {
+        portaria_.avisa(
+            QStringLiteral("endereco|%1|%2").arg(relogio.idColetor).arg(TextoEndereco(par_)),
+            QStringLiteral("Relógio %1 recusado: conexão de %2, cadastrado em %3 (a verificação do "
+                           "endereço se desliga com VERIFICAIPRELOGIO=0 em [CONFIG])")
+                .arg(relogio.numeroREP, TextoEndereco(par_), verificacao.cadastrado));
         encerra();
         return false;
     }
@@ -332,10 +341,51 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio)
         portaria_.libera(idColetor_, this);
     idColetor_ = relogio.idColetor;
     admitido_ = true;
+    vaga_.libera();
     recepcao_.admite();
     cota_ = CotaLog(CotaRelogio, LogServico::JanelaCotaMs);
-    portaria_.assume(idColetor_, this);
+    portaria_.assume(relogio, this);
     return true;
+}
+
+void TSockThread::resolve(const QString& nome, const QByteArray& resposta)
+{
+    if (consulta_ >= 0) // one lookup at a time; an answer repeated meanwhile is dropped
+        return;
+    GravaLog(QStringLiteral("Resolvendo o endereço do relógio: ") + nome);
+    const int consulta = QHostInfo::lookupHost(nome, this, [this, nome, resposta](const QHostInfo& info) {
+        resolvido(nome, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>(),
+                  resposta);
+    });
+    consulta_ = consulta;
+    QTimer::singleShot(tempos_.prazoResolucaoMs, this, [this, consulta, nome, resposta] {
+        if (consulta_ != consulta)
+            return;
+        QHostInfo::abortHostLookup(consulta);
+        resolvido(nome, {}, resposta);
+    });
+}
+
+void TSockThread::resolvido(const QString& nome, const QList<QHostAddress>& enderecos,
+                            const QByteArray& resposta)
+{
+    if (consulta_ < 0 || encerrada_)
+        return;
+    consulta_ = -1;
+    portaria_.resolvido(nome, enderecos);
+    try {
+        respostaIdentificacao(resposta);
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("erro 2: ") + e.mensagem());
+        voltaOcioso();
+    }
+}
+
+void TSockThread::apressaIdentificacao(int ms)
+{
+    if (idEmpresa_ == 0 && !encerrada_ && timerIdentificacao_.isActive() &&
+        timerIdentificacao_.remainingTime() > ms)
+        timerIdentificacao_.start(ms);
 }
 
 void TSockThread::espalhaPrimeiroCiclo()

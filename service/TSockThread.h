@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/BancoServico.h"
+#include "service/CotaEnderecos.h"
 #include "service/DataHoraServico.h"
 #include "service/LogServico.h"
 #include "service/PortariaServico.h"
@@ -36,6 +37,8 @@ struct TemposServico
     std::function<QDateTime()> agora = &DataHoraServico::AgoraLocal; // the computer's time
     int msPorSegundo = 1000;                                         // length of a second of the interval
     int prazoIdentificacaoMs = 60000; // a peer not identified by then is closed
+    int prazoIdentificacaoCurtoMs = 5000; // the same, near the connection cap
+    int prazoResolucaoMs = 5000;          // the host name where a clock is: looked up within
     // Clocks that connect together (a restart of the service) are spread by their
     // idcoletor: the first cycle of each task starts up to this fraction of the company's
     // interval later (so every clock is collected within one interval), and the second
@@ -116,6 +119,11 @@ public:
     void encerraPorOutraSessao();
     // The clock's row was found and the portaria admitted the peer.
     bool Admitido() const { return admitido_; }
+    const QHostAddress& Par() const { return par_; }
+    // The place the peer holds in its address's share until it is admitted.
+    void ocupa(CotaEnderecos::Vaga vaga) { vaga_ = std::move(vaga); }
+    // Not identified yet: closed within `ms` at the latest.
+    void apressaIdentificacao(int ms);
 
     // For the tasks: the chain of requests ended, back to idle.
     void FimDaTarefa();
@@ -142,8 +150,11 @@ private:
     void TrataResposta(const QByteArray& payload);
     void respostaIdentificacao(const QByteArray& dados);
     // The clock of the row found may be served from this peer; otherwise the
-    // connection is closed.
-    bool admite(const BancoServico::Relogio& relogio);
+    // connection is closed, or, while the clock's host name is looked up, the answer
+    // `resposta` waits to be taken again.
+    bool admite(const BancoServico::Relogio& relogio, const QByteArray& resposta);
+    void resolve(const QString& nome, const QByteArray& resposta);
+    void resolvido(const QString& nome, const QList<QHostAddress>& enderecos, const QByteArray& resposta);
     void espalhaPrimeiroCiclo();
     void semIdentificacao();
     void RecebeConfiguracoes();
@@ -191,6 +202,8 @@ private:
     QTimer timerSilencio_;
     QTimer timerPasso_;
     QTimer timerIdentificacao_;
+    int consulta_ = -1; // the host name lookup running
+    CotaEnderecos::Vaga vaga_;
     qint64 esperaRC_ = 0;
     quint64 passagem_ = 0;
     bool emAgenda_ = false;

@@ -77,10 +77,12 @@ inline constexpr ChaveInteiro FormatoExporta{"CONFIG", "formatoexporta", 0};
 inline constexpr ChaveBooleano ImportaTarvelon{"CONFIG", "IMPORTATARVELON", false};
 inline constexpr ChaveInteiro PortaTcp{"CONFIG", "PORTATCP", 3000};
 // drennic: a clock is served only from the address its tbcoletor.ip holds ("0": from
-// any address), and connections beyond MAXCONEXOES are refused at accept (0: sized from
-// the open-file limit).
+// any address), connections beyond MAXCONEXOES are refused at accept (0: sized from
+// the open-file limit, never above it), and so are the peers of one address beyond
+// MAXNAOIDENTIFICADOSPORIP not yet identified (0: a quarter of the cap, at least 64).
 inline constexpr ChaveBooleano VerificaIpRelogio{"CONFIG", "VERIFICAIPRELOGIO", true};
 inline constexpr ChaveInteiro MaximoConexoes{"CONFIG", "MAXCONEXOES", 0};
+inline constexpr ChaveInteiro NaoIdentificadosPorIp{"CONFIG", "MAXNAOIDENTIFICADOSPORIP", 0};
 // Passwords registered with every employee sent to iDClass, Top Data and Control iD clocks;
 // the Control iD one is also that of the Control iD file for USB import.
 inline constexpr ChaveTexto SenhaPadraoIDClass{"CONFIG", "SenhaPadraoIDClass", "926"};

@@ -63,7 +63,7 @@ protected:
         QObject::connect(&servidor, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = servidor.nextPendingConnection()) {
                 if (!portaria)
-                    portaria = std::make_unique<PortariaServico>(verificaIp);
+                    portaria = std::make_unique<PortariaServico>(verificaIp, pasta.path() + QLatin1Char('/'));
                 servida = new TSockThread(s, *bancoServico, *log, tempos, *portaria);
                 servida->inicia();
             }

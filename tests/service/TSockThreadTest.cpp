@@ -125,7 +125,7 @@ protected:
     std::unique_ptr<BancoServico> bancoServico;
     std::unique_ptr<LogServico> log;
     TemposServico tempos;
-    PortariaServico portaria{true};
+    PortariaServico portaria{true, pasta.path() + QLatin1Char('/')};
     std::array<TSockThread::TarefaPeriodica, TSockThread::TotalTarefas> tarefas;
     QTcpServer servidor;
     QPointer<TSockThread> conexao;

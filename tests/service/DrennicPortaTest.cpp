@@ -1,0 +1,372 @@
+#include "tests/service/DrennicTeste.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// Silent peers from one loopback address, each calling again as soon as the service
+// closes it, as one process that redials would.
+class Enxurrada
+{
+public:
+    Enxurrada(const char* origem, quint16 porta, int quantas) : origem_(origem), porta_(porta)
+    {
+        for (int i = 0; i < quantas; ++i)
+            fds_.push_back(disca());
+    }
+    ~Enxurrada()
+    {
+        for (const int fd : fds_)
+            ::close(fd);
+    }
+    Enxurrada(const Enxurrada&) = delete;
+    Enxurrada& operator=(const Enxurrada&) = delete;
+
+    // Drops what the service sent; a connection it closed is made again when `redisca`.
+    void mantem(bool redisca = true)
+    {
+        for (int& fd : fds_) {
+            if (fd < 0)
+                continue;
+            char lixo[512];
+            const ssize_t n = ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                continue;
+            ::close(fd);
+            ++fechadas_;
+            fd = redisca ? disca() : -1;
+        }
+    }
+    int fechadas() const { return fechadas_; }
+
+private:
+    int disca() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, origem_, &local.sin_addr);
+        sockaddr_in servico{};
+        servico.sin_family = AF_INET;
+        servico.sin_port = htons(porta_);
+        ::inet_pton(AF_INET, "127.0.0.1", &servico.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            ADD_FAILURE() << "bind " << origem_ << ": " << errno;
+        ::connect(fd, reinterpret_cast<sockaddr*>(&servico), sizeof servico);
+        return fd;
+    }
+
+    const char* origem_;
+    quint16 porta_;
+    std::vector<int> fds_;
+    int fechadas_ = 0;
+};
+
+// CPU time (user and system) of a process so far, in seconds.
+double TempoDeCpu(qint64 pid)
+{
+    const QByteArray stat = LeArquivo(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (campos.value(11).toDouble() + campos.value(12).toDouble()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// drennic's door with the debug log off: what it refuses is logged all the same, once a
+// while; one address cannot take the connection cap; the cap keeps within the open-file
+// limit; a clock's host name is resolved for the address check.
+class DrennicPortaTest : public DrennicTeste
+{
+protected:
+    void SetUp() override
+    {
+        DrennicTeste::SetUp();
+        for (const char* tabela : {"tbconectividade", "tbempresarep", "tbconfigrepsup", "tbcoletor"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        grava(Chaves::Debug, false);
+    }
+
+    template <class Chave, class Valor> void grava(const Chave& chave, const Valor& valor) const
+    {
+        IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+        gravar(ini, chave, valor);
+    }
+
+    // A clock `nrRep` whose row holds `ip` (and `url`, with ipdinamico "S" when given).
+    int cadastra(const QByteArray& nrRep, const QString& ip, const QString& url = {}) const
+    {
+        QSqlQuery q(conexao());
+        q.prepare(
+            QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, ipdinamico, url) values "
+                           "('SF', 'REPSUP', :ip, :ipdinamico, :url)"));
+        q.bindValue(QStringLiteral(":ip"), ip);
+        q.bindValue(QStringLiteral(":ipdinamico"), url.isEmpty() ? QStringLiteral("N") : QStringLiteral("S"));
+        q.bindValue(QStringLiteral(":url"), url);
+        EXPECT_TRUE(q.exec());
+        const int id = q.lastInsertId().toInt();
+        banco().executar(
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%1')")
+                .arg(id)
+                .arg(QString::fromLatin1(nrRep)));
+        return id;
+    }
+    // The clock was admitted: its connectivity row is there.
+    bool servido(int id) const
+    {
+        return banco()
+                   .linhas(
+                       QStringLiteral("select count(*) from tbconectividade where idcoletor = %1").arg(id))
+                   .value(0) == u"1";
+    }
+    QString textoLog() const
+    {
+        return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))));
+    }
+    // Starts drennic and waits until it listens. The free port the fixture chose may be
+    // taken meanwhile by another program's connection: then again on another one.
+    void inicia()
+    {
+        QByteArray erro;
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            processo.start(programa, {});
+            ASSERT_TRUE(processo.waitForStarted());
+            const bool escutando = QTest::qWaitFor(
+                [&] {
+                    QTcpSocket sonda;
+                    sonda.connectToHost(QHostAddress::LocalHost, porta);
+                    return sonda.waitForConnected(100) || processo.state() == QProcess::NotRunning;
+                },
+                10000);
+            if (escutando && processo.state() == QProcess::Running) {
+                QTest::qWait(200); // the probe has gone
+                return;
+            }
+            erro = processo.readAllStandardError();
+            processo.kill();
+            processo.waitForFinished();
+            QTcpServer livre;
+            ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+            porta = livre.serverPort();
+            livre.close();
+            grava(Chaves::PortaTcp, porta);
+        }
+        FAIL() << "drennic does not listen: " << erro.toStdString();
+    }
+    // `relogio` calls from `origem` once: true when it was served, false when it was closed.
+    bool chama(RelogioClienteFake& relogio, const char* origem, int id)
+    {
+        relogio.origem = QHostAddress(QString::fromLatin1(origem));
+        bool fechado = false;
+        const auto conexao =
+            QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { fechado = true; });
+        relogio.conecta(porta);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fechado || servido(id); }, 15000)) << origem;
+        QObject::disconnect(conexao);
+        return servido(id);
+    }
+};
+
+TEST_F(DrennicPortaTest, RecusasFicamNoLogSemDebugUmaVezPorIntervalo)
+{
+    const QByteArray nrRep = "00014003750000101";
+    const int id = cadastra(nrRep, QStringLiteral("127.0.0.1"));
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    for (int i = 0; i < 3; ++i) {
+        RelogioClienteFake impostor;
+        impostor.nrRep = nrRep;
+        EXPECT_FALSE(chama(impostor, "127.0.0.2", id));
+    }
+    RelogioClienteFake primeira;
+    primeira.nrRep = nrRep;
+    ASSERT_TRUE(chama(primeira, "127.0.0.1", id));
+    bool primeiraFechada = false;
+    QObject::connect(&primeira, &RelogioClienteFake::desconectado, [&] { primeiraFechada = true; });
+    RelogioClienteFake segunda;
+    segunda.nrRep = nrRep;
+    segunda.origem = QHostAddress(QStringLiteral("127.0.0.1"));
+    segunda.conecta(porta);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primeiraFechada; }, 10000));
+
+    const QString log = textoLog();
+    EXPECT_EQ(
+        log.count(QStringLiteral("Relógio 00014003750000101 recusado: conexão de 127.0.0.2, cadastrado em "
+                                 "127.0.0.1 (a verificação do endereço se desliga com VERIFICAIPRELOGIO=0")),
+        1)
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Relógio 00014003750000101: nova conexão de 127.0.0.1 identificada; "
+                                    "a anterior, de 127.0.0.1, é encerrada")))
+        << log.toStdString();
+    EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("log*.txt")}, QDir::Files),
+              QStringList{QStringLiteral("log.txt")});
+}
+
+// One process redialling from 127.0.0.2 keeps to its address's share (a quarter of
+// the cap): the clock calling from 127.0.0.1 is served, and the refusals make one line.
+TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
+{
+    const int id = cadastra("00014003750000102", QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 300);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    Enxurrada enxurrada("127.0.0.2", porta, 400);
+    QTest::qWait(1000);
+    enxurrada.mantem();
+    RelogioClienteFake relogioReal;
+    relogioReal.nrRep = "00014003750000102";
+    relogioReal.origem = QHostAddress(QStringLiteral("127.0.0.1"));
+    QElapsedTimer tempo;
+    tempo.start();
+    while (!servido(id) && tempo.elapsed() < 15000) {
+        enxurrada.mantem();
+        if (!relogioReal.conectado())
+            relogioReal.conecta(porta);
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(servido(id));
+    const QString log = textoLog();
+    EXPECT_EQ(log.count(QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
+                                       "identificação (MAXNAOIDENTIFICADOSPORIP)")),
+              1)
+        << log.toStdString();
+}
+
+// Each address has the share set; near the cap, peers that do not identify are closed
+// within a few seconds, not a minute; a connection beyond the cap is refused and logged.
+TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
+{
+    const int id = cadastra("00014003750000103", QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 20);
+    grava(Chaves::NaoIdentificadosPorIp, 5);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    std::vector<std::unique_ptr<Enxurrada>> enxurradas;
+    enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.2", porta, 6));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            enxurradas[0]->mantem(false);
+            return enxurradas[0]->fechadas() == 1;
+        },
+        2000));
+    for (const char* origem : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        enxurradas.push_back(std::make_unique<Enxurrada>(origem, porta, 5));
+    QTest::qWait(500);
+    Enxurrada alem("127.0.0.6", porta, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            alem.mantem(false);
+            return alem.fechadas() == 1;
+        },
+        5000));
+    const auto fechadas = [&] {
+        int total = 0;
+        for (const auto& e : enxurradas) {
+            e->mantem(false);
+            total += e->fechadas();
+        }
+        return total;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 21; }, 15000)) << fechadas();
+    RelogioClienteFake relogioReal;
+    relogioReal.nrRep = "00014003750000103";
+    EXPECT_TRUE(chama(relogioReal, "127.0.0.1", id));
+    const QString log = textoLog();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Conexão de 127.0.0.2 recusada: 5 conexões deste endereço ainda sem "
+                                    "identificação (MAXNAOIDENTIFICADOSPORIP)")))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Conexão de 127.0.0.6 recusada: limite de 20 conexões (MAXCONEXOES)")))
+        << log.toStdString();
+}
+
+// A host name where the clock is (or where its url points, with ipdinamico "S") is
+// resolved: only that address is served; a name that resolves to nothing serves no one.
+TEST_F(DrennicPortaTest, NomeNoCadastroEResolvido)
+{
+    const int porNome = cadastra("00014003750000104", QStringLiteral("localhost"));
+    const int dinamico =
+        cadastra("00014003750000105", QStringLiteral("127.0.0.2"), QStringLiteral("localhost"));
+    const int semNome = cadastra("00014003750000106", QStringLiteral("x.invalid"));
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    const struct
+    {
+        const char* caso;
+        QByteArray nrRep;
+        int id;
+        const char* origem;
+        bool servido;
+        QString linha;
+    } casos[] = {
+        {"nome, outro endereço", "00014003750000104", porNome, "127.0.0.2", false,
+         QStringLiteral(
+             "Relógio 00014003750000104 recusado: conexão de 127.0.0.2, cadastrado em localhost (")},
+        {"nome, seu endereço", "00014003750000104", porNome, "127.0.0.1", true, {}},
+        {"url, o endereço antigo", "00014003750000105", dinamico, "127.0.0.2", false,
+         QStringLiteral(
+             "Relógio 00014003750000105 recusado: conexão de 127.0.0.2, cadastrado em localhost (")},
+        {"url, seu endereço", "00014003750000105", dinamico, "127.0.0.1", true, {}},
+        {"nome que não resolve", "00014003750000106", semNome, "127.0.0.1", false,
+         QStringLiteral("Relógio 00014003750000106 recusado: conexão de 127.0.0.1, cadastrado em "
+                        "x.invalid (nome não resolvido)")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        RelogioClienteFake relogio;
+        relogio.nrRep = c.nrRep;
+        EXPECT_EQ(chama(relogio, c.origem, c.id), c.servido);
+        if (!c.servido) {
+            EXPECT_TRUE(textoLog().contains(c.linha)) << textoLog().toStdString();
+        }
+    }
+}
+
+// MAXCONEXOES above the open-file limit is brought within it (and logged); while no
+// descriptor is left the listener waits instead of spinning, and serves again after.
+TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
+{
+    const int id = cadastra("00014003750000107", QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 5000);
+    constexpr rlim_t Arquivos = 256;
+    processo.setChildProcessModifier([] {
+        const rlimit limite{Arquivos, Arquivos};
+        ::setrlimit(RLIMIT_NOFILE, &limite);
+    });
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return textoLog().contains(QStringLiteral("MAXCONEXOES=5000 passa")); }, 5000))
+        << textoLog().toStdString();
+
+    // Descriptors run out: the limit drops below what is open.
+    const qint64 pid = processo.processId();
+    const auto abertos = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
+    const rlimit apertado{static_cast<rlim_t>(abertos - 2), Arquivos};
+    ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &apertado, nullptr), 0);
+    {
+        Enxurrada enxurrada("127.0.0.2", porta, 30);
+        QTest::qWait(500);
+        const double antes = TempoDeCpu(pid);
+        QTest::qWait(2000);
+        // A busy loop would take about the two seconds.
+        EXPECT_LT(TempoDeCpu(pid) - antes, 0.5);
+        const rlimit folgado{Arquivos, Arquivos};
+        ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &folgado, nullptr), 0);
+    }
+    RelogioClienteFake relogioReal;
+    relogioReal.nrRep = "00014003750000107";
+    EXPECT_TRUE(atendeAte(
+        relogioReal, [&] { return servido(id); }, 15000));
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("Conexões não aceitas por um momento: ")))
+        << textoLog().toStdString();
+}
+
+} // namespace
