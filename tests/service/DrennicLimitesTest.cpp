@@ -26,17 +26,7 @@ protected:
         QSqlQuery q(conexao());
         EXPECT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA')")));
         const int empresa = q.lastInsertId().toInt();
-        EXPECT_TRUE(q.exec(
-            QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
-        const int id = q.lastInsertId().toInt();
-        banco().executar(
-            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
-                .arg(id)
-                .arg(QString::fromLatin1(nrRep)));
-        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
-                             .arg(empresa)
-                             .arg(id));
-        return id;
+        return cadastraRelogioCliente(nrRep, empresa);
     }
     bool conectividade(int id) const
     {

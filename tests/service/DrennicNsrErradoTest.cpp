@@ -39,16 +39,7 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
     for (const CasoNsrErrado& c : casos) {
         SCOPED_TRACE(c.nome);
         const QByteArray nrRep = QByteArray::number(14003750000100 + ++numero).rightJustified(17, '0');
-        ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', "
-                                          "'REPSUP')")));
-        const int id = q.lastInsertId().toInt();
-        banco().executar(
-            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
-                .arg(id)
-                .arg(QString::fromLatin1(nrRep)));
-        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
-                             .arg(idEmpresa)
-                             .arg(id));
+        const int id = cadastraRelogioCliente(nrRep, idEmpresa);
         RelogioClienteFake relogio;
         relogio.nrRep = nrRep;
         relogio.memoria.adicionaMarcacoes(Quantidade);

@@ -3,9 +3,28 @@
 #include "tests/service/ProgramaDrennic.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QSqlQuery>
+
 // drennic run against the suite's database (ProgramaDrennic).
 class DrennicTeste : public TesteComEsquema, protected ProgramaDrennic
 {
 protected:
     void SetUp() override { prepara(banco().parametros()); }
+
+    // A client-mode clock of REP number `nrRep` linked to the company `idEmpresa`; its id.
+    int cadastraRelogioCliente(const QByteArray& nrRep, int idEmpresa)
+    {
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
+        const int id = q.lastInsertId().toInt();
+        banco().executar(
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
+                .arg(id)
+                .arg(QString::fromLatin1(nrRep)));
+        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                             .arg(idEmpresa)
+                             .arg(id));
+        return id;
+    }
 };
