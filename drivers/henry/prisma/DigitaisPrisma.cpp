@@ -136,7 +136,7 @@ int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matric
     const Candidatos c = CandidatosDaMatricula(db, idColetor, matricula);
     if (c.todos.isEmpty())
         throw ErroSistema(QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(matricula));
-    if (const std::optional<int> id = Unico({&c.todos, &c.noRelogio}))
+    if (const std::optional<int> id = Unico({&c.todos, &c.noRelogio, &c.daEmpresa}))
         return *id;
     throw ErroSistema(
         QStringLiteral("A matrícula %1 pertence a mais de um colaborador; digitais não gravadas.").arg(matricula));

@@ -47,8 +47,9 @@ enum class MarcasDigitais
 };
 
 // The employee a clock names by this matricula: the one registered with it, or, where
-// several companies use it, the one the clock holds (tbcolabrep). Throws ErroSistema
-// when there is none or no single one.
+// several companies use it, the one the clock holds (tbcolabrep), else the one of a
+// company linked to the clock (tbempresarep). Throws ErroSistema when there is none or
+// no single one.
 int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula);
 // The employee a clock names by this matricula, for showing: the one registered with it,
 // else the one the clock holds, else the one of a company linked to the clock; nothing

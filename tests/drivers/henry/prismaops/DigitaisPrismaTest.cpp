@@ -206,6 +206,19 @@ TEST_F(DigitaisPrismaTest, MatriculaDeVariasEmpresasEscolheQuemEstaNoRelogio)
                              .arg(idColetor));
     };
     EXPECT_THROW(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), ErroSistema);
+    // Of the clock's companies alone: the list of the clock's templates names that one,
+    // and its templates are stored under it.
+    banco().executar(QStringLiteral("insert into tbempresa (razaosocial) values ('DO RELOGIO')"));
+    banco().executar(QStringLiteral("update tbcolaborador set idempresa = (select max(idempresa) from tbempresa) "
+                                    "where idcolaborador = %1")
+                         .arg(outra));
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) select max(idempresa), %1 "
+                                    "from tbempresa")
+                         .arg(idColetor));
+    EXPECT_EQ(Prisma::ColaboradorNoRelogio(conexao(), idColetor, Matricula), outra);
+    EXPECT_EQ(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), outra);
+    banco().executar(QStringLiteral("delete from tbempresarep where idcoletor = %1").arg(idColetor));
+    EXPECT_THROW(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), ErroSistema);
     noRelogio("012345678911");
     EXPECT_EQ(Prisma::ColaboradorDaMatricula(conexao(), idColetor, Matricula), outra);
     noRelogio("012345678900");
