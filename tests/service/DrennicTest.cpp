@@ -127,8 +127,12 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
 
 TEST_F(DrennicTest, PortaOcupadaSaiComErro)
 {
+    // A port held from the start, so that nobody takes it between its choice and drennic's start.
     QTcpServer ocupante;
-    ASSERT_TRUE(ocupante.listen(QHostAddress::Any, porta));
+    ASSERT_TRUE(ocupante.listen(QHostAddress::Any));
+    porta = ocupante.serverPort();
+    IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+    gravar(ini, Chaves::PortaTcp, porta);
     processo.start(programa, {});
     ASSERT_TRUE(processo.waitForFinished(20000));
     EXPECT_EQ(processo.exitCode(), 1);
