@@ -131,7 +131,8 @@ QList<DefinicaoDataset> definicoes()
          {s("idreferencia")}},
         {&D::qyCodReferencia, s("qyCodReferencia"),
          s("select r.codigoref from tbreferencia r with (nolock) inner join tbcolaborador c with (nolock) on "
-           "c.idcolaborador = r.idcolaborador where c.matricula = :pmatricula")},
+           "c.idcolaborador = r.idcolaborador where c.matricula = :pmatricula and r.idcolaborador = "
+           ":pidcolaborador")},
         {&D::tbColabREP,
          s("tbColabREP"),
          s("select * from tbcolabrep with (nolock) where pis = :ppis and codigocoletor = :pcodigocoletor"),

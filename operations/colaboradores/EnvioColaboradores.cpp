@@ -589,7 +589,7 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
     const bool superfacil = relogio.tipoequipamento != Modelo::PRISMA;
     QList<LinhaListaPrisma> lista;
     for (const LinhaColaborador& l : std::as_const(linhas_))
-        lista.append({l.matricula, l.verificaDigital, l.operacao});
+        lista.append({l.matricula, l.verificaDigital, l.operacao, l.idcolaborador});
     const int marcadas = MarcadasParaBarra(linhas_);
     int posicao = 0;
     progressoEnvio(0, marcadas, false);

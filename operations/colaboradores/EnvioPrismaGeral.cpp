@@ -196,7 +196,7 @@ void EnvioPrismaGeral::enviaColaborador(int linha, const QString& modelo, const 
         muda(linha, 1, Linhas[linha].statusOperacao);
         driver->IndiceLista = linha;
         const LinhaGeral& l = Linhas[linha];
-        driver->AbreComunicacaoColaborador(ip, porta, l.matricula, l.operacao);
+        driver->AbreComunicacaoColaborador(ip, porta, l.idcolaborador, l.matricula, l.operacao);
         if (driver->exec() == QDialog::Accepted) {
             muda(linha, 2, QStringLiteral("OK"));
             try {

@@ -421,7 +421,11 @@ void TfmColaboradoresREP::lvColaboradoresRepSelectItem()
     gdReferencias->setRowCount(0);
     if (item) {
         try {
-            const Dataset& codigos = Prisma::Abre(*dmDados->qyCodReferencia, {{"pmatricula", item->text(1)}});
+            const Dataset& codigos =
+                Prisma::Abre(*dmDados->qyCodReferencia,
+                             {{"pmatricula", item->text(1)},
+                              {"pidcolaborador",
+                               linhas_.at(lvColaboradoresRep->indexOfTopLevelItem(item)).idcolaborador}});
             for (int i = 0; i < codigos.registros(); ++i) {
                 const_cast<Dataset&>(codigos).irPara(i);
                 gdReferencias->insertRow(i);

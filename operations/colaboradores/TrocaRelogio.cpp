@@ -86,7 +86,8 @@ void TrocaRelogio::enviaColaboradores(const QString& modelo, const QString& ip, 
                               l.usadigital == u"S" ? QStringLiteral("Sim") : QStringLiteral("Não"),
                               l.operacao,
                               {},
-                              0});
+                              0,
+                              l.idcolaborador});
     }
     if (aoListarColaboradores)
         aoListarColaboradores();
@@ -94,7 +95,7 @@ void TrocaRelogio::enviaColaboradores(const QString& modelo, const QString& ip, 
         return;
     QList<LinhaListaPrisma> lista;
     for (const LinhaTroca& l : std::as_const(Colaboradores))
-        lista.append({l.matricula, l.verificaDigital, l.operacao});
+        lista.append({l.matricula, l.verificaDigital, l.operacao, l.idcolaborador});
     const std::unique_ptr<TfmPrisma> driver = DriverPrismaDo(modelo, pai);
     driver->ModoExclusao = false;
     for (int i = 0; i < Colaboradores.size(); ++i) {

@@ -20,6 +20,7 @@ struct LinhaTroca
     QString operacao;        // "Inclusão" or "Edição"
     QString resultado;
     int imagem = 0; // 0 waiting, 1 sending, 2 sent, 3 failed
+    int idcolaborador = 0;
 };
 
 // A row of the template list of the replacement ("lvDigitaisBanco").

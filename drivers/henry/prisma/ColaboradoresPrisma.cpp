@@ -112,17 +112,19 @@ void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpres
     });
 }
 
-QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusao,
+QString MontaColaborador(TdmDados& dados, int idColaborador, const QString& matricula, bool exclusao,
                          std::optional<bool> biometria, const FamiliaPrisma& familia)
 {
-    Dataset& achado = AchaColaborador(dados, matricula);
+    Dataset& achado = AchaColaborador(dados, matricula, idColaborador);
     ColaboradorPrisma colaborador;
     colaborador.operacao = exclusao ? QStringLiteral("E") : QStringLiteral("I");
     colaborador.pis = familia.DocumentoEnviado(dados, achado);
     colaborador.nome = achado.texto(QStringLiteral("nome"));
     colaborador.biometria = biometria.value_or(achado.texto(QStringLiteral("usadigital")) == u"S");
     colaborador.matricula = matricula;
-    Dataset& referencias = Abre(*dados.qyCodReferencia, {{"pmatricula", matricula}});
+    Dataset& referencias =
+        Abre(*dados.qyCodReferencia,
+             {{"pmatricula", matricula}, {"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))}});
     for (int i = 0; i < referencias.registros(); ++i) {
         referencias.irPara(i);
         const QString codigo = referencias.texto(QStringLiteral("codigoref"));
@@ -132,13 +134,14 @@ QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusa
     return DadosColaborador(colaborador);
 }
 
-void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula, bool exclusao,
-                        std::optional<bool> biometria)
+void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idColaborador,
+                        const QString& matricula, bool exclusao, std::optional<bool> biometria)
 {
     TrocaPrisma& troca = contexto.troca;
     Protegido(troca, [&] {
-        const auto resposta = Pede(
-            troca, RequisicaoEU(MontaColaborador(dados, matricula, exclusao, biometria, contexto.familia)));
+        const auto resposta =
+            Pede(troca, RequisicaoEU(MontaColaborador(dados, idColaborador, matricula, exclusao, biometria,
+                                                      contexto.familia)));
         if (resposta)
             troca.MensagemRetorno(*resposta->codigo);
     });

@@ -41,18 +41,20 @@ void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pi
 // no employee has it.
 void GravaReferenciasRecebidas(TdmDados& dados, const QString& matricula, const QStringList& codigos);
 
-// The EU data of the employee with this matricula: his document (the PIS, or what the
-// clock's family sends), name and matricula as stored, his reference codes; the name
+// The EU data of the employee `idColaborador` under this matricula (with an id of 0, of
+// the one employee with this matricula; AchaColaborador): his document (the PIS, or what
+// the clock's family sends), name and matricula as stored, his reference codes; the name
 // loses the protocol's separators, and a document, matricula or code holding one is
 // refused. The biometrics flag is `biometria` when given, else the employee's
-// usadigital. Throws ErroSistema when no employee has the matricula or a value cannot
-// be sent.
-QString MontaColaborador(TdmDados& dados, const QString& matricula, bool exclusao,
+// usadigital. Throws ErroSistema when the employee is not found or a value cannot be
+// sent.
+QString MontaColaborador(TdmDados& dados, int idColaborador, const QString& matricula, bool exclusao,
                          std::optional<bool> biometria = std::nullopt,
                          const FamiliaPrisma& familia = FamiliaPrisma::Padrao());
 
 // EU: sends the employee and ends the exchange with the reply's code.
-void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, const QString& matricula, bool exclusao,
+void EnviaColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idColaborador,
+                        const QString& matricula, bool exclusao,
                         std::optional<bool> biometria = std::nullopt);
 
 } // namespace Prisma

@@ -28,12 +28,23 @@ void Grava(Dataset& dataset, const QString& matricula)
     }
 }
 
-Dataset& AchaColaborador(TdmDados& dados, const QString& matricula)
+Dataset& AchaColaborador(TdmDados& dados, const QString& matricula, int idColaborador)
 {
     Dataset& achado = Abre(*dados.qyAchaColaborador, {{"pmat", matricula}});
-    if (achado.vazio())
-        throw ErroSistema(QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(matricula));
-    return achado;
+    if (idColaborador > 0) {
+        for (int i = 0; i < achado.registros(); ++i) {
+            achado.irPara(i);
+            if (achado.inteiro(QStringLiteral("idcolaborador")) == idColaborador)
+                return achado;
+        }
+    } else if (achado.registros() > 1) {
+        throw ErroSistema(
+            QStringLiteral("A matrícula %1 pertence a mais de um colaborador; colaborador não enviado.")
+                .arg(matricula));
+    } else if (!achado.vazio()) {
+        return achado;
+    }
+    throw ErroSistema(QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(matricula));
 }
 
 } // namespace Prisma

@@ -19,8 +19,9 @@ Dataset& Abre(Dataset& dataset, std::initializer_list<std::pair<const char*, QVa
 // fails, the row is cancelled and ErroSistema (refused) or ErroBanco is thrown.
 void Grava(Dataset& dataset, const QString& matricula);
 
-// qyAchaColaborador open on the employee with this matricula; throws ErroSistema when
-// there is none.
-Dataset& AchaColaborador(TdmDados& dados, const QString& matricula);
+// qyAchaColaborador open on the employee `idColaborador`, registered with this matricula;
+// with an id of 0, on the one employee with this matricula. Throws ErroSistema when there
+// is none, or, without an id, when the matricula names more than one employee.
+Dataset& AchaColaborador(TdmDados& dados, const QString& matricula, int idColaborador = 0);
 
 } // namespace Prisma

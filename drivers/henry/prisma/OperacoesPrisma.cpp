@@ -84,12 +84,12 @@ void ExecutaOperacao(TrocaPrisma& troca, TdmDados* dados, const QString& comando
                 ListaDigitais(contexto, *campos.lvDigitaisEquipamento);
         } else if (comando == u"EU") {
             if (campos.ModoColaborador) {
-                EnviaColaboradores(contexto, *dados, campos.MatriculaColaborador,
+                EnviaColaboradores(contexto, *dados, campos.IdColaborador, campos.MatriculaColaborador,
                                    campos.OperacaoColaborador == Exclusao);
             } else {
                 const LinhaListaPrisma& linha = LinhaDaLista(&campos.ListaOrigem, campos.IndiceLista);
-                EnviaColaboradores(contexto, *dados, linha.matricula, linha.operacao == Exclusao,
-                                   linha.verificaDigital == u"Sim");
+                EnviaColaboradores(contexto, *dados, linha.idColaborador, linha.matricula,
+                                   linha.operacao == Exclusao, linha.verificaDigital == u"Sim");
             }
         } else if (comando == u"ED" && campos.ModoExclusao) {
             ExcluiDigitais(contexto,

@@ -21,7 +21,7 @@ struct LinhaListaPrisma
     QString matricula;
     QString verificaDigital; // "Sim" when the employee uses fingerprints
     QString operacao;        // "Exclusão" deletes; anything else includes
-    int idColaborador = 0;   // whose templates an ED sends
+    int idColaborador = 0;   // whom an EU or ED sends; 0: the one employee of the matricula
 };
 
 // The fields of the Prisma driver window that its operations read, set by the
@@ -34,7 +34,7 @@ struct CamposPrisma
     bool ModoExclusao = false;           // ED deletes the employee's templates
     QString MatriculaColaborador;
     QString OperacaoColaborador;
-    int IdColaborador = 0; // whose templates an ED of one employee sends
+    int IdColaborador = 0; // whom an EU or ED of one employee sends; 0 as in LinhaListaPrisma
     int TamanhoLote = 10; // records per RR request
     int IdEmpresa = 0;    // company of the employees an RQU creates
     ColetaAFD Coleta;     // file, date filter and employer of an RQR

@@ -90,10 +90,11 @@ void TfmPrisma::AbreComunicacao(const QString& host, int porta, const QString& c
     ListaOrigem = lista;
 }
 
-void TfmPrisma::AbreComunicacaoColaborador(const QString& host, int porta, const QString& matricula,
-                                           const QString& operacao)
+void TfmPrisma::AbreComunicacaoColaborador(const QString& host, int porta, int idColaborador,
+                                           const QString& matricula, const QString& operacao)
 {
     abreParaColaborador(host, porta, QStringLiteral("EU"), matricula, operacao);
+    IdColaborador = idColaborador;
 }
 
 void TfmPrisma::AbreComunicacaoDigitais(const QString& host, int porta, int idColaborador,

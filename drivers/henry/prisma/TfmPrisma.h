@@ -26,10 +26,10 @@ public:
     // ParametroComando ("RQD": RQ with "D"); `lista` becomes ListaOrigem.
     void AbreComunicacao(const QString& host, int porta, const QString& comando,
                          const QList<LinhaListaPrisma>& lista = {});
-    // "EU" and "ED" for one employee (ModoColaborador).
-    void AbreComunicacaoColaborador(const QString& host, int porta, const QString& matricula,
-                                    const QString& operacao);
-    // "ED" with the templates of the employee `idColaborador`, known to the clock by `matricula`.
+    // "EU" and "ED" for one employee (ModoColaborador): the employee `idColaborador`, known
+    // to the clock by `matricula`.
+    void AbreComunicacaoColaborador(const QString& host, int porta, int idColaborador,
+                                    const QString& matricula, const QString& operacao);
     void AbreComunicacaoDigitais(const QString& host, int porta, int idColaborador, const QString& matricula,
                                  const QString& operacao);
 

@@ -108,7 +108,7 @@ TEST_F(ColaboradoresPrismaTest, EnvioDeColaboradorLimpaONomeERecusaReferenciaCom
         QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '123')").arg(id));
     TfmPrisma janela;
 
-    janela.AbreComunicacaoColaborador(Local, relogio.porta(), MatriculaAna, QStringLiteral("Inclusão"));
+    janela.AbreComunicacaoColaborador(Local, relogio.porta(), 0, MatriculaAna, QStringLiteral("Inclusão"));
     ASSERT_EQ(janela.exec(), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos(), QList<QByteArray>({"0+EU+00+1+I[012345678900[Ana da SilvaJunior[1[2[" +
                                             MatriculaAna.toLatin1() + "}123"}));
@@ -126,7 +126,7 @@ TEST_F(ColaboradoresPrismaTest, EnvioDeColaboradorLimpaONomeERecusaReferenciaCom
     EXPECT_TRUE(relogio.memoria.colaboradores.isEmpty());
 
     // An unknown employee: nothing is sent.
-    janela.AbreComunicacaoColaborador(Local, relogio.porta(), QStringLiteral("99"),
+    janela.AbreComunicacaoColaborador(Local, relogio.porta(), 0, QStringLiteral("99"),
                                       QStringLiteral("Inclusão"));
     EXPECT_EQ(janela.exec(), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), -1);
@@ -136,7 +136,7 @@ TEST_F(ColaboradoresPrismaTest, EnvioDeColaboradorLimpaONomeERecusaReferenciaCom
     // A reference code is sent as it is stored: one holding a separator is refused, not changed.
     banco().executar(
         QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (%1, '45]6')").arg(id));
-    janela.AbreComunicacaoColaborador(Local, relogio.porta(), MatriculaAna, QStringLiteral("Inclusão"));
+    janela.AbreComunicacaoColaborador(Local, relogio.porta(), 0, MatriculaAna, QStringLiteral("Inclusão"));
     EXPECT_EQ(janela.exec(), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), -1);
     EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("O campo referência contém um caractere que não pode ser "
