@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/db/MotorBanco.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -165,4 +166,19 @@ void ColaboradoresREPTeste::posiciona(int idColetor)
 {
     dm->tbColetor->setParametro(QStringLiteral("pidcoletor"), idColetor);
     dm->tbColetor->abrir();
+}
+
+QList<LinhaColaborador> ColaboradoresREPTeste::linhasMarcadas(const QString& nome) const
+{
+    ListaColaboradoresREP lista(dm->ConexaoBD.banco().connectionName(), *MotorBanco::para(TiposBanco::MySQL));
+    lista.IdColetor = idRelogio;
+    lista.MontaListaColaboradores();
+    QList<LinhaColaborador> linhas;
+    for (LinhaColaborador l : lista.Linhas()) {
+        if (l.nome == nome) {
+            l.marcado = true;
+            linhas << l;
+        }
+    }
+    return linhas;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/TdmDados.h"
+#include "operations/colaboradores/ListaColaboradores.h"
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/support/EsquemaTeste.h"
 
@@ -44,6 +45,8 @@ protected:
     void insere(const QString& sql, const QMap<QString, QVariant>& valores);
     // dmDados->tbColetor on the clock.
     void posiciona(int idColetor);
+    // The rows of the employee of this name in the clock's employee list, ticked.
+    QList<LinhaColaborador> linhasMarcadas(const QString& nome) const;
 
     // The matricula of the employee of this name, as stored (padded to 20 digits).
     QString matricula(const QString& nome) const { return matriculas.value(nome); }

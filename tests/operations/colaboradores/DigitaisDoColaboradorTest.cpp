@@ -1,4 +1,3 @@
-#include "core/db/MotorBanco.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "drivers/vendor/controlid671/TfID671.h"
@@ -71,17 +70,7 @@ protected:
     // ZELIA's row of the clock's employee list, ticked.
     QList<LinhaColaborador> linhaDaZelia()
     {
-        ListaColaboradoresREP lista(dm->ConexaoBD.banco().connectionName(),
-                                    *MotorBanco::para(TiposBanco::MySQL));
-        lista.IdColetor = idRelogio;
-        lista.MontaListaColaboradores();
-        QList<LinhaColaborador> linhas;
-        for (LinhaColaborador l : lista.Linhas()) {
-            if (l.nome == u"ZELIA") {
-                l.marcado = true;
-                linhas << l;
-            }
-        }
+        QList<LinhaColaborador> linhas = linhasMarcadas(QStringLiteral("ZELIA"));
         EXPECT_EQ(linhas.size(), 1);
         return linhas;
     }

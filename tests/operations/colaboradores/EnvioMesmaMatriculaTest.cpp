@@ -1,8 +1,6 @@
-#include "core/db/MotorBanco.h"
 #include "drivers/henry/prisma/TfmPrisma.h"
 #include "operations/colaboradores/EnvioColaboradores.h"
 #include "operations/colaboradores/EnvioPrismaGeral.h"
-#include "operations/colaboradores/ListaColaboradores.h"
 #include "operations/colaboradores/TrocaRelogio.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/fakes/superfacil/RelogioSuperfacilFake.h"
@@ -51,17 +49,7 @@ protected:
     // "Enviar" of the clock's employee list with ZELIA's row ticked.
     void enviaDaLista()
     {
-        ListaColaboradoresREP lista(dm->ConexaoBD.banco().connectionName(),
-                                    *MotorBanco::para(TiposBanco::MySQL));
-        lista.IdColetor = idRelogio;
-        lista.MontaListaColaboradores();
-        QList<LinhaColaborador> linhas;
-        for (LinhaColaborador l : lista.Linhas()) {
-            if (l.nome == u"ZELIA") {
-                l.marcado = true;
-                linhas << l;
-            }
-        }
+        QList<LinhaColaborador> linhas = linhasMarcadas(QStringLiteral("ZELIA"));
         ASSERT_EQ(linhas.size(), 1);
         EnvioColaboradores envio(*dm, linhas, false);
         envio.PausaMs = 1;
