@@ -220,11 +220,13 @@ int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
         }
     };
     Versao versao(db, *motor);
-    for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
+    const int inicial = versao.numero();
+    for (int numero = inicial + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
         executaPasso(numero);
         versao.grava(numero);
     }
-    if (versao.numero() >= Gatilhos::PassoVersaoListas && faltamGatilhos(db, tipoBanco))
+    // A database that passed the triggers' step before this call may have lost them since.
+    if (inicial >= Gatilhos::PassoVersaoListas && faltamGatilhos(db, tipoBanco))
         executaPasso(Gatilhos::PassoVersaoListas);
     return versao.numero();
 }
