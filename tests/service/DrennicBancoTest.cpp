@@ -77,8 +77,7 @@ TEST_F(DrennicBancoTest, RestauradoOCadastradoDepoisChegaAoRelogioQueNadaTinhaAR
 
         const QString log = arquivoLog(nrRep);
         QFile::remove(log);
-        processo.start(programa, {});
-        ASSERT_TRUE(processo.waitForStarted());
+        ASSERT_NO_FATAL_FAILURE(inicia());
         const auto para = qScopeGuard([this] {
             processo.kill();
             processo.waitForFinished();
@@ -144,8 +143,7 @@ TEST_F(DrennicBancoTest, ServidorReiniciadoNoMeioDaColetaOProximoCicloCompletaSe
     relogio.memoria.adicionaMarcacoes(Quantidade);
     relogio.bytePorByte = true; // a cycle of a second or two
     relogio.msEntreBytes = 0;
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     ASSERT_TRUE(atendeAte(
         relogio, [&] { return armazenados() >= 30; }, 120000))
         << registro(nrRep);

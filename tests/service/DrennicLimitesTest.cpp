@@ -69,8 +69,7 @@ TEST_F(DrennicLimitesTest, QuadroGrandeAntesDaIdentificacaoFechaAConexao)
 {
     const QByteArray nrRep = "00014003750000031";
     const int id = cadastraRelogio(nrRep);
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake relogio;
     relogio.nrRep = nrRep;
     bool relogioCaiu = false;
@@ -112,8 +111,7 @@ TEST_F(DrennicLimitesTest, ConexoesDeUmEnderecoEscrevemLogLimitado)
     }
     const QByteArray nrRep = "00014003750000032";
     cadastraRelogio(nrRep);
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake sonda;
     sonda.calado = true;
     ASSERT_TRUE(atendeAte(

@@ -32,8 +32,7 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
         QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
                        "dtimeconectividade) values (%1, 1, 20, 20)")
             .arg(idEmpresa));
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     constexpr int Quantidade = 30;
     int numero = 0;
     for (const CasoNsrErrado& c : casos) {

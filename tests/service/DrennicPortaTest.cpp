@@ -133,36 +133,6 @@ protected:
     {
         return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))));
     }
-    // Starts drennic and waits until it listens. The free port the fixture chose may be
-    // taken meanwhile by another program's connection: then again on another one.
-    void inicia()
-    {
-        QByteArray erro;
-        for (int tentativa = 0; tentativa < 3; ++tentativa) {
-            processo.start(programa, {});
-            ASSERT_TRUE(processo.waitForStarted());
-            const bool escutando = QTest::qWaitFor(
-                [&] {
-                    QTcpSocket sonda;
-                    sonda.connectToHost(QHostAddress::LocalHost, porta);
-                    return sonda.waitForConnected(100) || processo.state() == QProcess::NotRunning;
-                },
-                10000);
-            if (escutando && processo.state() == QProcess::Running) {
-                QTest::qWait(200); // the probe has gone
-                return;
-            }
-            erro = processo.readAllStandardError();
-            processo.kill();
-            processo.waitForFinished();
-            QTcpServer livre;
-            ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
-            porta = livre.serverPort();
-            livre.close();
-            grava(Chaves::PortaTcp, porta);
-        }
-        FAIL() << "drennic does not listen: " << erro.toStdString();
-    }
     // `relogio` calls from `origem` once: true when it was served, false when it was closed.
     bool chama(RelogioClienteFake& relogio, const char* origem, int id)
     {

@@ -19,8 +19,7 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
             "insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '00014003750000005', 'M')")
             .arg(id));
 
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake relogio;
     relogio.nrRep = "00014003750000005";
     bool desconectado = false;
@@ -53,8 +52,7 @@ TEST_F(DrennicTest, SobAUnidadeGravaNaPastaDeLogs)
     QProcessEnvironment ambiente = processo.processEnvironment();
     ambiente.insert(QString::fromLatin1(InstalacaoServico::VariavelPastaLogs), logs.path());
     processo.setProcessEnvironment(ambiente);
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake relogio;
     relogio.nrRep = "00014003750000007";
     ASSERT_TRUE(atendeAte(relogio, [&] { return !relogio.pedidos.isEmpty(); }, 15000));
@@ -95,8 +93,7 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
     MemoriaPrisma memoria;
     memoria.adicionaMarcacoes(Quantidade);
 
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     {
         RelogioClienteFake relogio;
         relogio.nrRep = nrRep;
@@ -110,8 +107,7 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
     EXPECT_LT(armazenados(), Quantidade) << "killed in the middle";
 
     memoria.adicionaMarcacoes(5); // punched meanwhile
-    processo.start(programa, {});
-    ASSERT_TRUE(processo.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake relogio;
     relogio.nrRep = nrRep;
     relogio.memoria = memoria;

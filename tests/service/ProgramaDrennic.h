@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,38 @@ protected:
         gravarCredenciais(ini, {p.usuario, p.senha});
         gravar(ini, Chaves::PortaTcp, porta);
         gravar(ini, Chaves::Debug, true);
+    }
+
+    // Starts drennic and waits until it listens. The free port chosen may be taken
+    // meanwhile by another program: then again on another one.
+    void inicia()
+    {
+        QByteArray erro;
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            processo.start(programa, {});
+            ASSERT_TRUE(processo.waitForStarted());
+            const bool escutando = QTest::qWaitFor(
+                [&] {
+                    QTcpSocket sonda;
+                    sonda.connectToHost(QHostAddress::LocalHost, porta);
+                    return sonda.waitForConnected(100) || processo.state() == QProcess::NotRunning;
+                },
+                10000);
+            if (escutando && processo.state() == QProcess::Running) {
+                QTest::qWait(200); // the probe has gone
+                return;
+            }
+            erro = processo.readAllStandardError();
+            processo.kill();
+            processo.waitForFinished();
+            QTcpServer livre;
+            ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+            porta = livre.serverPort();
+            livre.close();
+            IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+            gravar(ini, Chaves::PortaTcp, porta);
+        }
+        FAIL() << "drennic does not listen: " << erro.toStdString();
     }
 
     // The clock calls the service until `pronto` (or `ms` passed), again after it goes.
