@@ -37,7 +37,7 @@ void ColetaServico::RecebeAFD()
 {
     conexao_.GravaLog(QStringLiteral("Receber registros: %1").arg(proximoNSR_));
     conexao_.AdiaPrazo(TSockThread::AFD);
-    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(RegistrosPorLote, proximoNSR_));
+    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(RegistrosPorLote, proximoNSR_), qtdeRegistros_);
 }
 
 bool ColetaServico::codigoAceito(const QByteArray& payload, bool contagem)

@@ -52,6 +52,7 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     relogio_.start();
     prazos_.fill(agora() + intervaloMs());
     timerSilencio_.setSingleShot(true);
+    timerSilencio_.setTimerType(Qt::PreciseTimer);
     timerSilencio_.setInterval(tempos_.silencioMs);
     timerPasso_.setSingleShot(true);
     timerIdentificacao_.setSingleShot(true);
@@ -179,14 +180,14 @@ void TSockThread::GravaLogUsuario(int idColaborador, const QString& acao, bool o
     }
 }
 
-void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
+void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, int ultimoNsr)
 {
     if (comando == CMD_STATUS || comando == CMD_COLETA || comando == CMD_RECEBEDIGITAL)
         registraFalhas_ = true;
     else if (comando == CMD_NUMEROREP || comando == CMD_ENVIAFUNC || comando == CMD_LEDH)
         registraFalhas_ = false;
     comandoAtual_ = comando;
-    comandoEsperado_ = payload.mid(2, 2);
+    pedido_ = Prisma::Pedido::De(payload, ultimoNsr);
     recepcao_.limpa();
     const QByteArray quadro = Prisma::MontaPacote(payload);
     if (log_.debugCom())
@@ -238,8 +239,14 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
 {
     if (log_.debugCom())
         GravaLog(LogServico::TextoRecebido(quadro));
-    if (comandoAtual_ == CMD_RECEBESINAL || payload.mid(3, 2) != comandoEsperado_) {
+    if (comandoAtual_ == CMD_RECEBESINAL || payload.mid(3, 2) != pedido_.comando) {
         GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
+        return;
+    }
+    if (!pedido_.respondidoPor(pedido_.comando, Prisma::LeResposta(payload, DigitosCodigo).dados)) {
+        GravaLog(QStringLiteral("Resposta descartada: não responde ao pedido %1 a partir do NSR %2")
+                     .arg(QString::fromLatin1(pedido_.comando))
+                     .arg(pedido_.nsr));
         return;
     }
     timerSilencio_.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/BancoServico.h"
 #include "service/CotaEnderecos.h"
 #include "service/DataHoraServico.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -109,7 +111,10 @@ public:
     void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
     QString NomeComando() const { return ::NomeComando(comandoAtual_); }
     // Sends a request payload; `comando` is the state until its answer or the silence.
-    void EnviaRequisicao(Comando comando, const QByteArray& payload);
+    // The answer is the frame that answers the request (Prisma::Pedido::De the payload,
+    // `ultimoNsr` the clock's count for RR); any other is dropped.
+    void EnviaRequisicao(Comando comando, const QByteArray& payload,
+                         int ultimoNsr = std::numeric_limits<int>::max());
     // Reads the interval of the clock's company (start of an AFD cycle).
     void AbreTempoSincronismo();
     bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
@@ -177,7 +182,7 @@ private:
     bool admitido_ = false;
     QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
-    QByteArray comandoEsperado_;
+    Prisma::Pedido pedido_;
     bool ativa_ = true;
     bool encerrada_ = false;
     bool registraFalhas_ = false;

@@ -142,9 +142,14 @@ QByteArray CifraAES(const QByteArray& texto, const QByteArray& chave)
     return iv + aes(CompletaComZeros(texto), chave, iv, true);
 }
 
+bool FormaCifrada(const QByteArray& dados)
+{
+    return dados.size() >= TamanhoBloco && dados.size() % TamanhoBloco == 0;
+}
+
 QByteArray DecifraAES(const QByteArray& dados, const QByteArray& chave)
 {
-    if (dados.size() < TamanhoBloco || dados.size() % TamanhoBloco != 0)
+    if (!FormaCifrada(dados))
         throw ErroSistema(QStringLiteral("Dados cifrados com %1 bytes; é esperado o IV e blocos de 16 bytes.")
                               .arg(dados.size()));
     return aes(dados.mid(TamanhoBloco), chave, dados.left(TamanhoBloco), false);

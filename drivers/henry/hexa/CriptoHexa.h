@@ -20,6 +20,8 @@ QByteArray CompletaComZeros(const QByteArray& texto);
 
 // A fresh random IV followed by the AES-128-CBC encryption of the zero-filled text.
 QByteArray CifraAES(const QByteArray& texto, const QByteArray& chave);
+// Whether `dados` has the form of an encrypted payload: an IV and whole blocks.
+bool FormaCifrada(const QByteArray& dados);
 // The first 16 bytes are the IV, the rest is decrypted; the zero bytes that fill the
 // text stay at its end.
 QByteArray DecifraAES(const QByteArray& dados, const QByteArray& chave);

@@ -99,7 +99,7 @@ void DriverHexa::Executa()
                                                  "equipamento."));
                 break;
             }
-            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1());
+            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1(), ultimoNsr_);
             if (!resposta)
                 break;
             try {

@@ -38,6 +38,7 @@ SessaoHexa::SessaoHexa(LogHexa& log, QObject* parent)
 {
     for (QTimer* timer : {timerResposta_, timerPrazo_, timerConexao_}) {
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer); // a coarse timer may give up on a reply before its time
         connect(timer, &QTimer::timeout, this, &SessaoHexa::aoEsgotar);
     }
     connect(socket_, &QTcpSocket::connected, this, [this] {
@@ -114,15 +115,6 @@ bool SessaoHexa::conecta()
     return true;
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::trocaDeLogin(const QByteArray& texto, const char* comando)
-{
-    std::optional<RespostaHexa> resposta = troca(texto, false);
-    if (resposta && resposta->comando != comando) {
-        Falha(-1, QStringLiteral("Falha na comunicação. Favor tentar novamente"));
-        resposta.reset();
-    }
-    return resposta;
-}
 
 bool SessaoHexa::autentica()
 {
@@ -134,7 +126,7 @@ bool SessaoHexa::autentica()
         Falha(-1, e.mensagem());
         return false;
     }
-    const std::optional<RespostaHexa> chave = trocaDeLogin(PedidoChave, "RA");
+    const std::optional<RespostaHexa> chave = troca(PedidoChave, false, Prisma::Pedido::De(PedidoChave));
     if (!chave)
         return false;
     QByteArray pedidoLogin;
@@ -145,7 +137,7 @@ bool SessaoHexa::autentica()
         Falha(9, e.mensagem());
         return false;
     }
-    const std::optional<RespostaHexa> login = trocaDeLogin(pedidoLogin, "EA");
+    const std::optional<RespostaHexa> login = troca(pedidoLogin, false, Prisma::Pedido::De(pedidoLogin));
     if (!login)
         return false;
     log_.GravaLog(QStringLiteral("Tratando envio da autenticacao"));
@@ -183,7 +175,7 @@ QByteArray SessaoHexa::textoDeAutenticacao(const QByteArray& dadosRA)
     return "01+EA+00+" + CodificaBase64(cifrado);
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto)
+std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int ultimoNsr)
 {
     if (encerrado_ || espera_.aguardando())
         return std::nullopt;
@@ -192,10 +184,11 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto)
         return std::nullopt;
     }
     log_.GravaLog(QStringLiteral("Envia dados"));
-    return troca(texto, true);
+    return troca(texto, true, Prisma::Pedido::De(texto, ultimoNsr));
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, bool cifrada)
+std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, bool cifrada,
+                                                     const Prisma::Pedido& pedido)
 {
     for (int envios = 1;; ++envios) {
         QByteArray pacote;
@@ -225,12 +218,20 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
             log_.GravaLog(QStringLiteral(">>> ") + RequisicaoParaLog(texto));
         timerResposta_->start(tempos_.respostaMs);
         timerPrazo_->start(tempos_.prazoRespostaMs);
-        const Fim fim = espera_.aguarda();
+        std::optional<RespostaHexa> resposta;
+        Fim fim = espera_.aguarda();
+        // A reply to an earlier send or to another command is dropped; the wait goes on
+        // within the same time-outs, over the bytes that came after it.
+        while (fim == Fim::Resposta && !(resposta = leResposta(cifrada, pedido)) && !encerrado_) {
+            espera_.reinicia();
+            examina();
+            fim = espera_.aguarda();
+        }
         timerResposta_->stop();
         timerPrazo_->stop();
         fase_ = Fase::Livre;
         if (fim == Fim::Resposta)
-            return leResposta(cifrada);
+            return resposta;
         if (fim != Fim::Esgotado)
             return std::nullopt;
         log_.GravaLog(QStringLiteral("TIMEOUTRECEPCAO"));
@@ -245,13 +246,18 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
     }
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada)
+std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const Prisma::Pedido& pedido)
 {
     if (log_.Ativo())
         log_.GravaLog(QStringLiteral("<<< ") + hexa(Prisma::MontaPacote(resposta_)));
     QByteArray texto = resposta_;
     if (cifrada) {
         log_.GravaLog(QStringLiteral("Tratando resposta: <%1 bytes cifrados>").arg(resposta_.size()));
+        if (!FormaCifrada(resposta_)) {
+            // A plain reply, late, to the login: no answer of this session's.
+            log_.GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não está cifrada"));
+            return std::nullopt;
+        }
         try {
             texto = DecifraAES(resposta_, chaveSessao_);
         } catch (const ErroSistema& e) {
@@ -265,8 +271,16 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada)
         log_.GravaLog(QStringLiteral("Tratando resposta: ") + RespostaParaLog(texto));
     }
     std::optional<RespostaHexa> resposta = SeparaResposta(texto);
-    if (!resposta)
+    if (!resposta) {
         Falha(-1, QStringLiteral("Dados retornados são inválidos!"));
+        return std::nullopt;
+    }
+    if (!pedido.respondidoPor(resposta->comando, resposta->dados)) {
+        log_.GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
+                          .arg(QString::fromLatin1(pedido.comando),
+                               pedido.nsr > 0 ? QStringLiteral(" a partir do NSR %1").arg(pedido.nsr) : QString()));
+        return std::nullopt;
+    }
     return resposta;
 }
 
@@ -324,9 +338,15 @@ void SessaoHexa::aoLer()
     if (invalido_)
         return;
     recepcao_ += chegou;
+    examina();
+}
+
+void SessaoHexa::examina()
+{
     const Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
     if (leitura.estado == Prisma::EstadoPacote::Completo) {
         resposta_ = leitura.payload;
+        recepcao_.remove(0, leitura.tamanho);
         espera_.termina(Fim::Resposta);
     } else if (leitura.estado == Prisma::EstadoPacote::Invalido) {
         // Not an answer: the reply timer runs out and the request goes again.

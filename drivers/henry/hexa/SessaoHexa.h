@@ -5,11 +5,13 @@
 
 #include "drivers/henry/hexa/CriptoHexa.h"
 #include "drivers/henry/hexa/RespostaHexa.h"
+#include "drivers/henry/prisma/PacotePrisma.h"
 
 #include <QAbstractSocket>
 #include <QObject>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class LogHexa;
@@ -58,10 +60,12 @@ public:
     // Starts a step: clears the last result, opens a closed connection and logs in when
     // the session is not authenticated. False when the step has ended.
     bool Inicia();
-    // Sends one request text encrypted and waits for its reply. Nothing when the step
-    // ends (no reply after the last send, a socket error, a reply that cannot be read)
-    // or had already ended.
-    std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto);
+    // Sends one request text encrypted and waits for the reply that answers it
+    // (Prisma::Pedido::De the text; `ultimoNsr` the clock's last NSR of a collection, for
+    // RR). Nothing when the step ends (no reply after the last send, a socket error, a
+    // reply that cannot be read) or had already ended.
+    std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto,
+                                            int ultimoNsr = std::numeric_limits<int>::max());
     // Ends the step with a code and its text.
     void MensagemRetorno(int codigo);
     // Ends the step with a code and this text.
@@ -102,13 +106,17 @@ private:
 
     bool conecta();
     bool autentica();
-    // A plain login request whose reply must carry `comando`.
-    std::optional<Hexa::RespostaHexa> trocaDeLogin(const QByteArray& texto, const char* comando);
     // The EA request; login and password were checked by autentica.
     QByteArray textoDeAutenticacao(const QByteArray& dadosRA);
-    // Sends the text, plain or encrypted (under a new IV at every resend), and waits for a reply.
-    std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada);
-    std::optional<Hexa::RespostaHexa> leResposta(bool cifrada);
+    // Sends the text, plain or encrypted (under a new IV at every resend), and waits for
+    // the reply that answers `pedido`; a reply to an earlier send or to another command
+    // is dropped and the wait goes on.
+    std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada, const Prisma::Pedido& pedido);
+    // The reply of the frame received; nothing when it answers another request (the
+    // session goes on) or cannot be read (the step has ended).
+    std::optional<Hexa::RespostaHexa> leResposta(bool cifrada, const Prisma::Pedido& pedido);
+    // A whole frame at the start of the buffer ends the wait; the bytes after it stay.
+    void examina();
     void encerra(int codigo);
     void aoLer();
     void aoEsgotar();

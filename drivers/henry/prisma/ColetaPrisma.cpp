@@ -80,7 +80,8 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, Lin
             for (std::optional<FaixaNsr> pedido = lotes.proximo(1); pedido && pedido->inicio <= quantidade;) {
                 const int nsr = pedido->inicio;
                 contexto.progresso(nsr - 1, quantidade);
-                const auto lote = Pede(troca, RequisicaoRR(pedido->fim - nsr + 1, nsr));
+                const QByteArray requisicao = RequisicaoRR(pedido->fim - nsr + 1, nsr);
+                const auto lote = Pede(troca, requisicao, Pedido::De(requisicao, quantidade));
                 if (!lote)
                     return;
                 if (*lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo()) {

@@ -1,6 +1,8 @@
 #include "drivers/henry/prisma/PacotePrisma.h"
 
 #include "core/util/Erros.h"
+#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/henry/prisma/ComandosPrisma.h"
 
 namespace Prisma {
 
@@ -90,6 +92,35 @@ RespostaPrisma LeResposta(const QByteArray& payload, int digitosCodigo)
         resposta.codigo = codigo.toInt();
     resposta.dados = payload.mid(7 + digitosCodigo);
     return resposta;
+}
+
+Pedido Pedido::De(const QByteArray& requisicao, int ultimoNsr)
+{
+    Pedido pedido;
+    const qsizetype mais = requisicao.indexOf('+');
+    const qsizetype seguinte = mais < 0 ? -1 : requisicao.indexOf('+', mais + 1);
+    pedido.comando = requisicao.mid(mais + 1, seguinte < 0 ? -1 : seguinte - mais - 1);
+    if (pedido.comando == "RR") {
+        pedido.nsr = requisicao.mid(requisicao.lastIndexOf(']') + 1).toInt();
+        pedido.ultimoNsr = ultimoNsr;
+    }
+    return pedido;
+}
+
+bool Pedido::respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const
+{
+    if (comandoResposta != comando)
+        return false;
+    if (nsr <= 0)
+        return true;
+    int antes = 0;
+    int aPartir = 0;
+    for (const QByteArray& linha : LeRegistros(dados)) {
+        const std::optional<int> nsrLinha = NsrDaLinha(linha);
+        if (nsrLinha && *nsrLinha <= ultimoNsr)
+            ++(*nsrLinha < nsr ? antes : aPartir);
+    }
+    return antes <= aPartir;
 }
 
 } // namespace Prisma

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 // The Prisma-family frame, shared by the drivers, the collector and the clock service:
@@ -58,5 +59,26 @@ struct RespostaPrisma
     QByteArray dados;
 };
 RespostaPrisma LeResposta(const QByteArray& payload, int digitosCodigo = 2);
+
+// The request a reply must answer, the one rule of every exchange that resends or
+// waits: a reply answers it only when it carries the request's command and, for a
+// batch of records (RR), the records asked for. A late reply to an earlier send, or a
+// reply to another command, answers nothing: the exchange drops it and waits on.
+struct Pedido
+{
+    QByteArray comando;
+    int nsr = 0; // RR: the first NSR asked
+    int ultimoNsr = std::numeric_limits<int>::max(); // RR: the clock's last NSR for this collection
+
+    // The request of a request text ("0+RR+00+N]10]21", "01+RR+00+N+10]21"): its command,
+    // between the first and the second "+", and for RR the NSR after the last "]".
+    static Pedido De(const QByteArray& requisicao, int ultimoNsr = std::numeric_limits<int>::max());
+
+    // A batch of records answers a request from an earlier NSR when most of the NSRs its
+    // lines give themselves within the clock's count lie before the NSR asked: a late
+    // reply to an earlier send. A lone wrong number (a repeated NSR heading the batch, one
+    // past the count) leaves the batch this request's, its line refused in its place.
+    bool respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const;
+};
 
 } // namespace Prisma

@@ -9,7 +9,12 @@ namespace Prisma {
 
 std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload)
 {
-    std::optional<RespostaPrisma> resposta = troca.Envia(payload);
+    return Pede(troca, payload, Pedido::De(payload));
+}
+
+std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload, const Pedido& pedido)
+{
+    std::optional<RespostaPrisma> resposta = troca.Envia(payload, pedido);
     if (resposta && !resposta->codigo) {
         troca.Falha(RespostaInvalida);
         return std::nullopt;

@@ -22,6 +22,7 @@ TrocaPrisma::TrocaPrisma(QObject* parent)
       socket_(new QTcpSocket(this)), timer_(new QTimer(this))
 {
     timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer); // a coarse timer may give up on a reply before its time
     connect(timer_, &QTimer::timeout, this, &TrocaPrisma::aoEsgotar);
     connect(socket_, &QTcpSocket::connected, this, [this] {
         if (fase_ == Fase::Conectando)
@@ -70,6 +71,11 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
 
 std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
 {
+    return Envia(payload, Pedido::De(payload));
+}
+
+std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, const Pedido& pedido)
+{
     if (encerrada_ || espera_.aguardando())
         return std::nullopt;
     try {
@@ -79,6 +85,7 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
         return std::nullopt;
     }
     socket_->readAll(); // bytes left over from an earlier reply are no answer to this request
+    pedido_ = pedido;
     recepcao_.clear();
     resposta_.clear();
     pacoteInvalido_ = false;
@@ -148,27 +155,45 @@ bool TrocaPrisma::escreve()
 void TrocaPrisma::aoLer()
 {
     const QByteArray chegou = socket_->readAll();
-    if (fase_ != Fase::AguardandoResposta || pacoteInvalido_)
+    if (fase_ != Fase::AguardandoResposta || pacoteInvalido_ || espera_.terminou())
         return;
     emit comunicando();
     recepcao_ += chegou;
-    const LeituraPacote leitura = LePacote(recepcao_);
-    if (leitura.tamanho > 0)
-        emit progressoPacote(qMin(recepcao_.size(), leitura.tamanho), leitura.tamanho);
-    if (leitura.estado == EstadoPacote::Completo) {
-        timer_->stop();
+    examina();
+}
+
+void TrocaPrisma::examina()
+{
+    while (!recepcao_.isEmpty()) {
+        const LeituraPacote leitura = LePacote(recepcao_);
+        if (leitura.tamanho > 0)
+            emit progressoPacote(qMin(recepcao_.size(), leitura.tamanho), leitura.tamanho);
+        if (leitura.estado == EstadoPacote::Incompleto) {
+            if (recepcaoReiniciaEnvios_)
+                envios_ = 1;
+            return;
+        }
+        if (leitura.estado == EstadoPacote::Invalido) {
+            // Not an answer: the reply timer goes on and the request is sent again.
+            pacoteInvalido_ = true;
+            LogPrisma::GravaLog(QStringLiteral("PACOTE INVÁLIDO (%1): ").arg(leitura.motivo) +
+                                HexaParaLog(recepcao_));
+            return;
+        }
         if (LogPrisma::Ativo())
             LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
-        resposta_ = leitura.payload;
-        espera_.termina(Fim::Resposta);
-    } else if (leitura.estado == EstadoPacote::Incompleto) {
-        if (recepcaoReiniciaEnvios_)
-            envios_ = 1;
-    } else {
-        // Not an answer: the reply timer goes on and the request is sent again.
-        pacoteInvalido_ = true;
-        LogPrisma::GravaLog(QStringLiteral("PACOTE INVÁLIDO (%1): ").arg(leitura.motivo) +
-                            HexaParaLog(recepcao_));
+        const RespostaPrisma resposta = LeResposta(leitura.payload, digitosCodigo_);
+        if (pedido_.respondidoPor(resposta.comando, resposta.dados)) {
+            timer_->stop();
+            resposta_ = leitura.payload;
+            espera_.termina(Fim::Resposta);
+            return;
+        }
+        LogPrisma::GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
+                                .arg(QString::fromLatin1(pedido_.comando),
+                                     pedido_.nsr > 0 ? QStringLiteral(" a partir do NSR %1").arg(pedido_.nsr)
+                                                     : QString()));
+        recepcao_.remove(0, leitura.tamanho);
     }
 }
 
@@ -180,6 +205,11 @@ void TrocaPrisma::aoEsgotar()
     }
     if (fase_ != Fase::AguardandoResposta || espera_.terminou())
         return;
+    if (socket_->bytesAvailable() > 0) {
+        aoLer(); // bytes already there are read before the request is given up
+        if (espera_.terminou())
+            return;
+    }
     LogPrisma::GravaRecebidos(recepcao_);
     LogPrisma::GravaLog(QStringLiteral("TIMEOUT RECEPÇÃO:  %1").arg(envios_));
     if (envios_ >= tempos_.envios || enviosPasso_ >= tempos_.envios * tempos_.envios) {

@@ -17,7 +17,9 @@ class QTimer;
 // call runs a local event loop (user input excluded) until the step ends. A request is
 // written in one write; its reply must arrive whole within the reply time-out, else the
 // same frame is sent again, up to the number of sends. A frame with a wrong length,
-// ETX or checksum is no answer. An exchange ends with a result code and text
+// ETX or checksum is no answer, nor is a reply that does not answer the request
+// (Prisma::Pedido: a late reply to an earlier send, another command's): it is dropped,
+// logged, and the wait goes on within the same time-out. An exchange ends with a result code and text
 // (`MensagemRetorno`): 0 success, a clock code, or -1 for a local failure (no
 // connection, a socket error, no reply).
 class TrocaPrisma : public QObject
@@ -50,9 +52,11 @@ public:
     // Starts a new exchange (no code, text or bytes are left from the last one) and
     // connects. False when the exchange has ended: -1 and the failure's text.
     bool Conecta(const QString& host, int porta);
-    // Sends one request and waits for its reply. Nothing when the exchange has ended
-    // (no reply after the last send, a socket error) or had already ended.
+    // Sends one request and waits for the reply that answers it (`pedido`; by default
+    // the request's command). Nothing when the exchange has ended (no reply after the
+    // last send, a socket error) or had already ended.
     std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload);
+    std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload, const Prisma::Pedido& pedido);
     // Ends the exchange with a code: its text from the table, empty for 0; -1 keeps the
     // text of the local failure.
     void MensagemRetorno(int codigo);
@@ -100,6 +104,9 @@ private:
 
     bool escreve();
     void aoLer();
+    // The frames in the buffer: the first that answers the request ends the wait; one
+    // that answers another is dropped.
+    void examina();
     void aoEsgotar();
     void aoErro(QAbstractSocket::SocketError erro);
 
@@ -119,6 +126,7 @@ private:
     bool cancelada_ = false;
     Retorno retorno_;
     QByteArray envio_;
+    Prisma::Pedido pedido_;
     QByteArray recepcao_;
     QByteArray resposta_;
 };
