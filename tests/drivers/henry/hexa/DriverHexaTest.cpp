@@ -307,6 +307,8 @@ TEST_F(DriverHexaTest, RespostasDeUmPedidoViramLinhas)
     EXPECT_EQ(relogio.comandos().count("RA"), 1) << "one login for every step";
 }
 
+// A reply with another command word answers nothing: it is dropped and the request goes
+// again, whose reply ends the step.
 TEST_F(DriverHexaTest, FalhasDoPassoTemTextoProprio)
 {
     struct Caso
@@ -315,19 +317,23 @@ TEST_F(DriverHexaTest, FalhasDoPassoTemTextoProprio)
         QByteArray resposta;
         int codigo;
         QString texto;
+        int envios; // of the request
     };
+    const QString normal = QStringLiteral("Operação ocorreu normalmente");
     const Caso casos[] = {
-        {"lower-case word", "01+rh+00+x", -1, QStringLiteral("Falha na comunicação. Favor tentar novamente")},
-        {"unknown word", "01+XX+00", -1, QStringLiteral("Falha na comunicação. Favor tentar novamente")},
-        {"code without text", "01+RH+02", 2, QStringLiteral("O equipamento respondeu com o código 2.")},
-        {"code 22", "01+RH+22", 22, QStringLiteral("Usuário não cadastrado")},
+        {"lower-case word", "01+rh+00+x", 0, normal, 2},
+        {"unknown word", "01+XX+00", 0, normal, 2},
+        {"code without text", "01+RH+02", 2, QStringLiteral("O equipamento respondeu com o código 2."), 1},
+        {"code 22", "01+RH+22", 22, QStringLiteral("Usuário não cadastrado"), 1},
     };
     ASSERT_EQ(passo(RequisicaoLeDataHora()), 0);
     int numero = 3;
     for (const Caso& caso : casos) {
-        relogio.falhaNaRequisicao(++numero, FalhaHexa::TextoCru, 0, caso.resposta);
+        relogio.falhaNaRequisicao(numero + 1, FalhaHexa::TextoCru, 0, caso.resposta);
         EXPECT_EQ(passo(RequisicaoLeDataHora()), caso.codigo) << caso.nome;
         EXPECT_EQ(driver.TextoRetorno(), caso.texto) << caso.nome;
+        numero += caso.envios;
+        EXPECT_EQ(relogio.requisicoes().size(), numero) << caso.nome;
     }
     EXPECT_EQ(passo(QString()), -1);
     EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Não foi definido o comando!"));
