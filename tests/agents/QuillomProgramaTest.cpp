@@ -182,3 +182,45 @@ TEST_F(QuillomProgramaTest, ServidorReiniciadoNoMeioDaColetaAProximaExecucaoComp
               QStringLiteral("N,S"));
     EXPECT_TRUE(CadaUmaVez(VezesNosArquivos(), Quantidade));
 }
+
+// A clock whose every reply comes just after quillom's 10 s: quillom sends no request
+// twice, so the run ends 'N' with the time-out, nothing stored and nothing refused; the
+// next run asks again from the first record and, the clock answering in time, stores
+// every record once.
+TEST_F(QuillomProgramaTest, RelogioQueRespondeTardeFalhaSemRecusarNada)
+{
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(60);
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+    relogio.atrasoMs = 10300;
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                                      "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
+                           .arg(relogio.porta())));
+    const int idColetor = q.lastInsertId().toInt();
+    const auto executaAgendamento = [&] {
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                          "values (%1, now(), curdate(), 'EXECUTADO')")
+                               .arg(idColetor)));
+        return executa({q.lastInsertId().toString()});
+    };
+    const auto valor = [&](const QString& sql) { return banco().linhas(sql.arg(idColetor)).value(0); };
+    const QString sucessos =
+        QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where idcoletor = %1");
+    const QString armazenados = QStringLiteral(
+        "select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
+    const QString recusados = QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1");
+
+    executaAgendamento();
+    EXPECT_EQ(valor(sucessos), QStringLiteral("N"));
+    EXPECT_EQ(valor(armazenados), QStringLiteral("0/0"));
+    EXPECT_EQ(valor(recusados), QStringLiteral("0"));
+    EXPECT_EQ(relogio.comandos(), QList<QByteArray>{"RQ"}) << "asked once";
+
+    relogio.atrasoMs = 0;
+    EXPECT_EQ(executaAgendamento(), 0);
+    EXPECT_EQ(valor(sucessos), QStringLiteral("N,S"));
+    EXPECT_EQ(valor(armazenados), QStringLiteral("60/60/1/60"));
+    EXPECT_EQ(valor(recusados), QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("prisma%1.err").arg(idColetor))));
+}

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QHostAddress>
 
+#include <utility>
+
 namespace {
 
 const QString FormatoHora = QStringLiteral("dd/MM/yy HH:mm:ss");
@@ -108,6 +110,14 @@ void RelogioClienteFake::recebe()
 void RelogioClienteFake::responde(const QByteArray& payload)
 {
     QByteArray quadro = QuadroFake::monta(protocolo_->responde(payload));
+    if (!respostaTardia.isEmpty() && payload.mid(2, 2) == respostaTardia) {
+        if (retida_.isEmpty()) {
+            retida_ = quadro;
+        } else {
+            quadro.prepend(std::exchange(retida_, {}));
+            respostaTardia.clear();
+        }
+    }
     if (checksumsErrados > 0) {
         --checksumsErrados;
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);

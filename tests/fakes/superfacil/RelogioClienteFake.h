@@ -21,8 +21,8 @@
 // ("0+RH+00") with its time and daylight-saving dates, and the other commands from its
 // memory as a Prisma-family clock does (records, employees; EU "A" changes an employee
 // it holds). It listens on nothing, so many run in one process. It can be told to send
-// a bad checksum, to send its answers one byte at a time, to keep silent or to answer a
-// request with a given code, and it records each request with the moment it came.
+// a bad checksum, to send its answers one byte at a time, to keep silent, to answer a
+// request with a given code or late, and it records each request with the moment it came.
 class RelogioClienteFake : public QObject
 {
     Q_OBJECT
@@ -45,6 +45,9 @@ public:
     int msEntreBytes = 2;
     int msAteResponder = 0; // each whole answer waits this long
     bool calado = false;
+    // A command whose next answer goes twice, as to a request sent twice: at once, and
+    // late, just before the answer to the next request of that command.
+    QByteArray respostaTardia;
 
     struct Pedido
     {
@@ -73,5 +76,6 @@ private:
     QByteArray buffer_;
     QElapsedTimer desdeConexao_;
     QByteArray pendentes_; // answer bytes still to send one at a time
+    QByteArray retida_;    // the late copy of an answer, until it goes
     QTimer pingos_;
 };
