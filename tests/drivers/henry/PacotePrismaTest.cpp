@@ -148,3 +148,42 @@ TEST(PacotePrisma, LeRespostaPorPosicao)
         EXPECT_EQ(r.dados, c.dados) << c.payload.toStdString();
     }
 }
+
+// What answers a request: its command, and for a batch of records the records asked for.
+// A batch whose lines mostly lie before the NSR asked answers an earlier send; one wrong
+// number in it does not make it another request's.
+TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
+{
+    const auto lote = [](std::initializer_list<int> nsrs) {
+        QByteArray dados = "N]";
+        for (const int nsr : nsrs)
+            dados += QByteArray::number(nsr).rightJustified(9, '0') + "3010120241200012345678901\r\n";
+        return dados;
+    };
+    struct Caso
+    {
+        const char* nome;
+        QByteArray requisicao;
+        QByteArray comando; // of the reply
+        QByteArray dados;
+        bool responde;
+    };
+    const Caso casos[] = {
+        {"same command", "0+RQ+00+R", "RQ", "R]120", true},
+        {"another command", "0+RQ+00+R", "RR", lote({1, 2}), false},
+        {"Hexa request", "01+RH+00", "RH", {}, true},
+        {"the batch asked", "0+RR+00+N]10]11", "RR", lote({11, 12, 13}), true},
+        {"past a gap of the clock", "0+RR+00+N]10]11", "RR", lote({15, 16}), true},
+        {"the batch before", "0+RR+00+N]10]11", "RR", lote({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), false},
+        {"the batch before, its last line past a gap", "0+RR+00+N]10]10", "RR", lote({1, 2, 3, 4, 15}), false},
+        {"a repeated NSR heading the batch", "0+RR+00+N]10]11", "RR", lote({10, 12, 13, 14}), true},
+        {"only numbers past the count", "0+RR+00+N]10]11", "RR", lote({999999999, 999999999}), true},
+        {"no records (a code)", "0+RR+00+N]10]11", "RR", {}, true},
+        {"one line, the record before", "01+RR+00+N+1]11", "RR", lote({10}), false},
+    };
+    for (const Caso& c : casos) {
+        const Prisma::Pedido pedido = Prisma::Pedido::De(c.requisicao, 120);
+        EXPECT_EQ(pedido.respondidoPor(c.comando, c.dados), c.responde) << c.nome;
+    }
+    EXPECT_EQ(Prisma::Pedido::De("01+RR+00+N+10]21").nsr, 21);
+}
