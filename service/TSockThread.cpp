@@ -334,7 +334,8 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
             QStringLiteral("endereco|%1|%2").arg(relogio.idColetor).arg(TextoEndereco(par_)),
             QStringLiteral("Relógio %1 recusado: conexão de %2, cadastrado em %3 (a verificação do "
                            "endereço se desliga com VERIFICAIPRELOGIO=0 em [CONFIG])")
-                .arg(relogio.numeroREP, TextoEndereco(par_), verificacao.cadastrado));
+                .arg(relogio.numeroREP, TextoEndereco(par_), verificacao.cadastrado),
+            relogio.idColetor);
         encerra();
         return false;
     }
