@@ -34,8 +34,6 @@ public:
     // first of them has passed (then counted afresh); none: nothing held back to tell.
     std::optional<Excedentes> excedentes(qint64 agoraMs);
 
-    qint64 janelaMs() const { return janelaMs_; }
-
 private:
     struct Estado
     {
@@ -60,7 +58,8 @@ private:
 // setting, once per key every window (ten minutes); the events held back meanwhile are
 // counted in the next line of the key. A refusal naming a registered clock is written at
 // least once a window for each clock; when the keys kept are full, the refusals of other
-// new keys held back are counted in a line of their own once a window.
+// new keys held back are counted in a line of their own once a window. Shared by every
+// thread.
 class AvisosRecusa
 {
 public:
