@@ -94,9 +94,9 @@ QString SequenciaNsr::confere(qsizetype indice)
 
 bool SequenciaNsr::saltoDoArquivo(qsizetype indice) const
 {
-    const int nsr = nsrs_.at(indice);
-    if (indice + 1 >= nsrs_.size())
+    if (indice != 0 || indice + 1 >= nsrs_.size())
         return false;
+    const int nsr = nsrs_.at(indice);
     const qint64 seguinte = nsrs_.at(indice + 1);
     if (seguinte <= nsr || seguinte > nsr + salto_)
         return false;

@@ -43,13 +43,13 @@ LinhaLida Le(const QByteArray& linha);
 // Keeps a file's records to its own sequence of NSRs. A record is taken when its NSR is
 // at most the largest of the clock's highest stored NSR and the NSRs taken from the
 // file so far, plus the number of lines in the file. A record past that is a leap, taken
-// only where the file's own numbering shows it: the file's next record follows it within
-// that many, and at least as many of the file's records stand at or past its NSR as
-// below it (a gap of the clock's own numbering, a file that starts past the stored
-// records). Any other leap (a corrupted or forged number, a few such records after the
-// file's real ones) is refused: stored, it would become the clock's highest NSR and the
-// next collection would start after it. A file of one record that starts far past the
-// stored ones is refused for that reason too.
+// only where the file starts past the stored records: it is the file's first record, the
+// file's next record follows it within that many, and at least as many of the file's
+// records stand at or past its NSR as below it. Any other leap (a corrupted or forged
+// number, a few such records before or after the file's real ones, a gap in the middle of
+// the file wider than the file's lines) is refused: stored, it would become the clock's
+// highest NSR and the next collection would start after it. A file of one record that
+// starts far past the stored ones is refused for that reason too.
 class SequenciaNsr
 {
 public:

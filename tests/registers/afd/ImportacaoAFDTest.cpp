@@ -403,6 +403,20 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
          0,
          {ponto(1), ponto(2), ponto(3), ponto(4), ponto(5), ponto(1005), ponto(1010), ponto(1015), ponto(1020)},
          {{7, salto(1005, 5, 11)}, {8, salto(1010, 5, 11)}, {9, salto(1015, 5, 11)}, {10, salto(1020, 5, 11)}}},
+        {"cadeiaDepoisDeUmRegistro",
+         0,
+         {ponto(1), ponto(1005), ponto(1010), ponto(1015), ponto(1020)},
+         {{3, salto(1005, 1, 7)}, {4, salto(1010, 1, 7)}, {5, salto(1015, 1, 7)}, {6, salto(1020, 1, 7)}}},
+        // A gap in the middle of the file wider than its lines: only a file's first record
+        // may start past the records before it.
+        {"lacunaNoMeioAlemDasLinhas",
+         0,
+         {ponto(1), ponto(2), ponto(500), ponto(501)},
+         {{4, salto(500, 2, 6)}, {5, salto(501, 2, 6)}}},
+        {"lacunaDepoisDoPrimeiro",
+         0,
+         {ponto(1), ponto(9000), ponto(9001), ponto(9002)},
+         {{3, salto(9000, 1, 6)}, {4, salto(9001, 1, 6)}, {5, salto(9002, 1, 6)}}},
     };
     for (const CasoSequencia& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -440,15 +454,12 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
     }
 }
 
-// Gaps of the clock's own numbering, a file that starts past the stored records and a
-// file of records already stored import whole, without a warning.
-TEST_F(ImportacaoAFDTest, LacunasDoRelogioEArquivoQueComecaAdiantadoEntramInteiros)
+// A file that starts past the stored records, a gap within the file's number of lines
+// and a file of records already stored import whole, without a warning.
+TEST_F(ImportacaoAFDTest, ArquivoQueComecaAdiantadoELacunaDentroDasLinhasEntramInteiros)
 {
     const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
     const QList<CasoSequencia> casos{
-        {"lacunaDoRelogio", 0, {ponto(1), ponto(2), ponto(500), ponto(501)}, {}},
-        {"lacunaNaMetade", 0, {ponto(1), ponto(2), ponto(3), ponto(70000), ponto(70001), ponto(70002)}, {}},
-        {"lacunaNoComeco", 0, {ponto(1), ponto(9000), ponto(9001), ponto(9002)}, {}},
         {"comecaAdiantado", 0, {ponto(5000000), ponto(5000001), ponto(5000002)}, {}},
         {"comecaAlemDoArmazenado", 500, {ponto(90000), ponto(90001)}, {}},
         // Five lines: 7 is within 2 + 5.
