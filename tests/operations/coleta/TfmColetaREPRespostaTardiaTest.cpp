@@ -32,8 +32,10 @@ protected:
         ColetaREPTeste::SetUp();
         prismaSalvos = std::exchange(TrocaPrisma::TemposPadrao(), {EsperaMs, 5, 5000});
         hexaSalvos = std::exchange(SessaoHexa::TemposPadrao(), {EsperaMs, 5, 2000, 5000, 0});
-        // Batches of 10 records, so that each collection asks many times.
-        dm->ArquivoIni.gravarInteiro(QStringLiteral("COMUNICA"), QStringLiteral("NUMREGISTROHEXA"), 10);
+        // Batches of 10 records, so that each collection asks many times; the Hexa reply
+        // time-out is the setting's.
+        gravar(dm->ArquivoIni, Chaves::NumRegistroHexa, 10);
+        gravar(dm->ArquivoIni, Chaves::TimeoutRecepcao, EsperaMs);
     }
     void TearDown() override
     {
