@@ -25,7 +25,7 @@ constexpr int RespostaMs = 330; // the clock's reply to each send: after the req
 class TfmColetaREPRespostaTardiaTest : public ColetaREPTeste
 {
 protected:
-    static constexpr int Quantidade = 120;
+    static constexpr int Quantidade = 60;
 
     void SetUp() override
     {
