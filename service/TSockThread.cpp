@@ -245,9 +245,7 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
         return;
     }
     if (!pedido_.respondidoPor(pedido_.comando, Prisma::LeResposta(payload, DigitosCodigo).dados)) {
-        GravaLog(QStringLiteral("Resposta descartada: não responde ao pedido %1 a partir do NSR %2")
-                     .arg(QString::fromLatin1(pedido_.comando))
-                     .arg(pedido_.nsr));
+        GravaLog(pedido_.descarte());
         return;
     }
     timerSilencio_.stop();

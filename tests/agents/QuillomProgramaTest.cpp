@@ -194,21 +194,23 @@ TEST_F(QuillomProgramaTest, RelogioQueRespondeTardeFalhaSemRecusarNada)
     relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
     relogio.atrasoMs = 10300;
     QSqlQuery q(conexao());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
-                                      "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
-                           .arg(relogio.porta())));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                              "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
+                   .arg(relogio.porta())));
     const int idColetor = q.lastInsertId().toInt();
     const auto executaAgendamento = [&] {
-        EXPECT_TRUE(q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
-                                          "values (%1, now(), curdate(), 'EXECUTADO')")
-                               .arg(idColetor)));
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into tbagendamento (idcoletor, datahoraexec, inicio, status) "
+                                  "values (%1, now(), curdate(), 'EXECUTADO')")
+                       .arg(idColetor)));
         return executa({q.lastInsertId().toString()});
     };
     const auto valor = [&](const QString& sql) { return banco().linhas(sql.arg(idColetor)).value(0); };
-    const QString sucessos =
-        QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where idcoletor = %1");
-    const QString armazenados = QStringLiteral(
-        "select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
+    const QString sucessos = QStringLiteral(
+        "select group_concat(sucesso order by idlogcoleta) from tblogcoleta where idcoletor = %1");
+    const QString armazenados = QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), "
+                                               "min(nsr), max(nsr)) from tbafd where idcoletor = %1");
     const QString recusados = QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1");
 
     executaAgendamento();

@@ -35,8 +35,9 @@ TEST_F(DrennicRespostaTardiaTest, RespostaTardiaNaoETomadaPeloPedidoSeguinte)
     relogio.respostaTardia = "RR";
     const auto valor = [&](const QString& sql) { return banco().linhas(sql.arg(id)).value(0); };
     const auto armazenados = [&] {
-        return valor(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) "
-                                    "from tbafd where idcoletor = %1"));
+        return valor(
+            QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) "
+                           "from tbafd where idcoletor = %1"));
     };
 
     EXPECT_TRUE(atendeAte(
@@ -47,12 +48,15 @@ TEST_F(DrennicRespostaTardiaTest, RespostaTardiaNaoETomadaPeloPedidoSeguinte)
     for (const QString& linha : banco().linhas(
              QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1").arg(id))) {
         const qsizetype barra = linha.indexOf(u'|');
-        iguais += relogio.memoria.registros.value(linha.left(barra).toInt()) == linha.mid(barra + 1).toLatin1();
+        iguais +=
+            relogio.memoria.registros.value(linha.left(barra).toInt()) == linha.mid(barra + 1).toLatin1();
     }
     EXPECT_EQ(iguais, Quantidade);
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1")), QStringLiteral("0"));
-    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))));
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from tblogsincronizador where idcoletor = %1 and status = "
-                                   "'FALHA'")),
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1")),
               QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))));
+    EXPECT_EQ(
+        valor(QStringLiteral("select count(*) from tblogsincronizador where idcoletor = %1 and status = "
+                             "'FALHA'")),
+        QStringLiteral("0"));
 }

@@ -115,7 +115,6 @@ bool SessaoHexa::conecta()
     return true;
 }
 
-
 bool SessaoHexa::autentica()
 {
     // The login text joins them with "]": refused before anything is sent.
@@ -188,7 +187,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int
 }
 
 std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, bool cifrada,
-                                                     const Prisma::Pedido& pedido)
+                                                    const Prisma::Pedido& pedido)
 {
     for (int envios = 1;; ++envios) {
         QByteArray pacote;
@@ -276,9 +275,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const Pri
         return std::nullopt;
     }
     if (!pedido.respondidoPor(resposta->comando, resposta->dados)) {
-        log_.GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
-                          .arg(QString::fromLatin1(pedido.comando),
-                               pedido.nsr > 0 ? QStringLiteral(" a partir do NSR %1").arg(pedido.nsr) : QString()));
+        log_.GravaLog(pedido.descarte());
         return std::nullopt;
     }
     return resposta;

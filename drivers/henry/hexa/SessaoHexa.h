@@ -111,7 +111,8 @@ private:
     // Sends the text, plain or encrypted (under a new IV at every resend), and waits for
     // the reply that answers `pedido`; a reply to an earlier send or to another command
     // is dropped and the wait goes on.
-    std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada, const Prisma::Pedido& pedido);
+    std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada,
+                                            const Prisma::Pedido& pedido);
     // The reply of the frame received; nothing when it answers another request (the
     // session goes on) or cannot be read (the step has ended).
     std::optional<Hexa::RespostaHexa> leResposta(bool cifrada, const Prisma::Pedido& pedido);

@@ -123,4 +123,11 @@ bool Pedido::respondidoPor(const QByteArray& comandoResposta, const QByteArray& 
     return antes <= aPartir;
 }
 
+QString Pedido::descarte() const
+{
+    return QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
+        .arg(QString::fromLatin1(comando),
+             nsr > 0 ? QStringLiteral(" a partir do NSR %1").arg(nsr) : QString());
+}
+
 } // namespace Prisma

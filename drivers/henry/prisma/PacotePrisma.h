@@ -67,7 +67,7 @@ RespostaPrisma LeResposta(const QByteArray& payload, int digitosCodigo = 2);
 struct Pedido
 {
     QByteArray comando;
-    int nsr = 0; // RR: the first NSR asked
+    int nsr = 0;                                     // RR: the first NSR asked
     int ultimoNsr = std::numeric_limits<int>::max(); // RR: the clock's last NSR for this collection
 
     // The request of a request text ("0+RR+00+N]10]21", "01+RR+00+N+10]21"): its command,
@@ -79,6 +79,8 @@ struct Pedido
     // reply to an earlier send. A lone wrong number (a repeated NSR heading the batch, one
     // past the count) leaves the batch this request's, its line refused in its place.
     bool respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const;
+    // For the logs: why a reply was dropped.
+    QString descarte() const;
 };
 
 } // namespace Prisma

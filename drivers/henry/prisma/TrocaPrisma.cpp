@@ -189,10 +189,7 @@ void TrocaPrisma::examina()
             espera_.termina(Fim::Resposta);
             return;
         }
-        LogPrisma::GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
-                                .arg(QString::fromLatin1(pedido_.comando),
-                                     pedido_.nsr > 0 ? QStringLiteral(" a partir do NSR %1").arg(pedido_.nsr)
-                                                     : QString()));
+        LogPrisma::GravaLog(pedido_.descarte());
         recepcao_.remove(0, leitura.tamanho);
     }
 }

@@ -63,7 +63,8 @@ protected:
     {
         int iguais = 0;
         for (const QString& linha : banco().linhas(
-                 QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1").arg(id))) {
+                 QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1")
+                     .arg(id))) {
             const qsizetype barra = linha.indexOf(u'|');
             iguais += registros.value(linha.left(barra).toInt()) == linha.mid(barra + 1).toLatin1();
         }
@@ -97,10 +98,12 @@ TEST_F(TfmColetaREPRespostaTardiaTest, RespostaAposOReenvioNaoETomadaPorOutroPed
         std::function<QList<QByteArray>()> comandos;
     };
     const Relogio relogios[] = {
-        {"PRISMA", "tbconfigprisma", prisma.memoria, prisma.atrasoMs, prisma.porta(), [this] { return prisma.comandos(); }},
+        {"PRISMA", "tbconfigprisma", prisma.memoria, prisma.atrasoMs, prisma.porta(),
+         [this] { return prisma.comandos(); }},
         {"REPSUP", "tbconfigrepsup", superfacil.memoria, superfacil.atrasoMs, superfacil.porta(),
          [this] { return superfacil.comandos(); }},
-        {"HEXA", "tbconfighexa", hexa.memoria, hexa.atrasoMs, hexa.porta(), [this] { return hexa.comandos(); }},
+        {"HEXA", "tbconfighexa", hexa.memoria, hexa.atrasoMs, hexa.porta(),
+         [this] { return hexa.comandos(); }},
     };
     const QString armazenados =
         QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) from tbafd "
