@@ -95,7 +95,7 @@ QList<DefinicaoDataset> definicoes()
         {&D::qyLocalizaColetor, s("qyLocalizaColetor"),
          s("select idcoletor from tbcoletor with (nolock) where codigocoletor = :pcodigocoletor")},
         {&D::qyAchaColaborador, s("qyAchaColaborador"),
-         s("select idcolaborador, idempresa, iddepto, substituirdigital, usadigital, nome, pis from "
+         s("select idcolaborador, idempresa, iddepto, substituirdigital, usadigital, nome, pis, cpf from "
            "tbcolaborador "
            "with (nolock) where matricula = :pmat")},
         {&D::qyAchaColabCPF, s("qyAchaColabCPF"),
