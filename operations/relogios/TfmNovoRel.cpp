@@ -245,6 +245,7 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     Edit2 = Texto("descricao", pagina);
     lbNumREP = new QLabel(QStringLiteral("Nº REP:"), pagina);
     edNumREPip = Texto("codigocoletor", pagina);
+    edNumREPip->setMinimumWidth(edNumREPip->maximumWidth()); // the whole number beside its mark
     lbNumREPSimulado = new QLabel(MarcaSimulado(QString()).trimmed(), pagina);
     lbNumREPSimulado->hide();
     connect(edNumREPip, &QLineEdit::textChanged, this, &TfmNovoRel::marcaNumeroSimulado);
