@@ -245,7 +245,6 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     Edit2 = Texto("descricao", pagina);
     lbNumREP = new QLabel(QStringLiteral("Nº REP:"), pagina);
     edNumREPip = Texto("codigocoletor", pagina);
-    edNumREPip->setMinimumWidth(edNumREPip->maximumWidth()); // the whole number beside its mark
     lbNumREPSimulado = new QLabel(MarcaSimulado(QString()).trimmed(), pagina);
     lbNumREPSimulado->hide();
     connect(edNumREPip, &QLineEdit::textChanged, this, &TfmNovoRel::marcaNumeroSimulado);
@@ -258,7 +257,7 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     edSenha = Texto("senhahexa", pagina);
     ConfiguraCampoSenha(edSenha);
     auto* numero = new QHBoxLayout;
-    numero->addWidget(edNumREPip);
+    numero->addWidget(edNumREPip, 1); // as wide as it may be, also beside its mark
     numero->addWidget(lbNumREPSimulado);
     numero->addWidget(SpeedButton1);
     numero->addStretch();

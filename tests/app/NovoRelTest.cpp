@@ -487,6 +487,8 @@ TEST_F(NovoRelTest, StatusSimuladoMarcaONumeroLido)
         ASSERT_TRUE(marca);
         const QRect caixa = j->edNumREPip->geometry();
         EXPECT_GE(marca->geometry().left(), caixa.right()); // just after the number
+        // The whole number in view, with room for one more digit.
+        EXPECT_GT(caixa.width(), j->edNumREPip->fontMetrics().horizontalAdvance(caso.numero + u'0'));
         EXPECT_TRUE(caixa.contains(QPoint(caixa.center().x(), marca->geometry().center().y())));
 
         digita(j->edNumREPip, QStringLiteral("00014003750099999"));
