@@ -14,10 +14,10 @@ namespace Prisma {
 // each one in the database through the data module's shared datasets, whose record
 // rules apply: the employee found by PIS gets the received name when both are not
 // blank; a PIS not stored with a name not blank becomes a new employee of
-// `idEmpresa` (status "BROWSE"); the employee's link to the clock (tbcolabrep) and the
-// reference codes (tbreferencia) of the employee found or added are added when missing. A PIS is kept padded
-// to 12 characters, as it is looked up. A reply with a code other than 0 ends the exchange with it; a refused
-// or failed post ends it with -1.
+// `idEmpresa` (status "BROWSE"); the employee's link to the clock (tbcolabrep) and
+// the reference codes (tbreferencia) of the employee found or added are added when
+// missing. A PIS is kept padded to 12 characters, as it is looked up. A reply with a
+// code other than 0 ends the exchange with it; a refused or failed post ends it with -1.
 void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpresa);
 
 // The employee of one RU reply, kept as above.
