@@ -321,7 +321,7 @@ DriverHexa::Proximo DriverHexa::concluiColeta()
             chaves << ChaveVersaoProduto;
         return RequisicaoLeConfiguracoes(chaves);
     }
-    return gravaArquivo(versaoProduto());
+    return gravaArquivo();
 }
 
 DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
@@ -342,22 +342,23 @@ DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
     }
     Prisma::GuardaNumeroREP(banco_, QStringLiteral("tbconfighexa"), idColetor_, numero);
     coleta_->empregador.codigoColetor = numero;
-    const QString versao = Prisma::ConfiguracaoDaResposta(r.dados, ChaveVersaoProduto);
-    if (!perfil_.layoutPorVersao || versao.isEmpty())
-        return gravaArquivo(versaoProduto());
-    if (versao.size() <= LarguraVersaoProduto)
+    const QString versao =
+        perfil_.layoutPorVersao ? Prisma::ConfiguracaoDaResposta(r.dados, ChaveVersaoProduto) : QString();
+    if (versao.size() > LarguraVersaoProduto)
+        log_.GravaLog(QStringLiteral("Versão do equipamento longa demais para guardar: ") + versao);
+    else if (!versao.isEmpty())
         ExecutaSQL(banco_, QStringLiteral("Gravando a versão do equipamento"),
                    QStringLiteral("update tbconfighexa set versao_produto = :pversao where idcoletor = :pidcoletor"),
                    {{"pversao", versao}, {"pidcoletor", idColetor_}});
-    else
-        log_.GravaLog(QStringLiteral("Versão do equipamento longa demais para guardar: ") + versao);
     return gravaArquivo(versao);
 }
 
-DriverHexa::Proximo DriverHexa::gravaArquivo(const QString& versao)
+DriverHexa::Proximo DriverHexa::gravaArquivo(const QString& versaoLida)
 {
-    const LayoutAFD layout = perfil_.layoutPorVersao && versao.startsWith(u'3') ? LayoutAFD::Portaria671
-                                                                                 : LayoutAFD::Portaria1510;
+    const QString versao = !perfil_.layoutPorVersao ? QString()
+                           : versaoLida.isEmpty()   ? versaoProduto()
+                                                    : versaoLida;
+    const LayoutAFD layout = versao.startsWith(u'3') ? LayoutAFD::Portaria671 : LayoutAFD::Portaria1510;
     const QList<QByteArray> linhas = LinhasArmazenadas(banco_, idColetor_);
     try {
         GravaArquivoAFD(*coleta_, layout, linhas, agora_());

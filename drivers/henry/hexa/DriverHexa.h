@@ -117,8 +117,9 @@ private:
     Proximo proximoLote();
     Proximo concluiColeta();
     Proximo trataNumeroREP(const Hexa::RespostaHexa& r);
-    // The file in the layout of the clock's product `versao`.
-    Proximo gravaArquivo(const QString& versao);
+    // The file in the layout of the clock's product version: `versaoLida` from the clock,
+    // or when empty the one stored in tbconfighexa.
+    Proximo gravaArquivo(const QString& versaoLida = {});
     // Stores the records received and records the NSRs skipped.
     void gravaPendentes();
     void anota(const QList<NsrRecusado>& recusados);
