@@ -7,6 +7,7 @@
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/ProgressoLimitado.h"
+#include "core/util/MomentoLocal.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
 #include "operations/coleta/ColetaHenry.h"
 #include "operations/coleta/ColetaID671.h"
@@ -44,7 +45,7 @@ std::optional<QDateTime> InicioDoFiltro(const FiltroAFD& filtro)
 {
     if (filtro.forma != FiltroAFD::Forma::PosteriorA)
         return std::nullopt;
-    return QDateTime(filtro.momento.date(), filtro.momento.time());
+    return MomentoLocal(filtro.momento.date(), filtro.momento.time());
 }
 
 QString ModeloDoColetor()
