@@ -254,7 +254,8 @@ bool TSockThread::cabeLixo(qint64 bytes)
         QStringLiteral("Relógio %1 (conexão de %2) encerrado: mais de %3 bytes por minuto fora das "
                        "respostas pedidas")
             .arg(numeroREP_, TextoEndereco(par_))
-            .arg(LixoPorMinuto));
+            .arg(LixoPorMinuto),
+        idColetor_);
     encerra();
     return false;
 }
