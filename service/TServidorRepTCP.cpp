@@ -169,22 +169,10 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
         trabalhadores_.emplace_back(thread, trabalhador);
     }
     tmIniciaServico_.setSingleShot(true);
-    connect(&tmIniciaServico_, &QTimer::timeout, this, [this] {
-        setListenBacklogSize(4096);
-        if (!listen(endereco_, static_cast<quint16>(configuracao_.portaTcp))) {
-            emit falhaEscuta(errorString());
-            return;
-        }
-        // Accepted here, not by QTcpServer, which tries again at once when no
-        // descriptor is left.
-        pauseAccepting();
-        aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
-        connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
-        atualizaCadastro();
-        cadastro_.start(CadastroMs);
-        emit escutando();
-    });
-    connect(&cadastro_, &QTimer::timeout, this, &TServidorRepTCP::atualizaCadastro);
+    // The clocks' addresses are known before the first peer comes.
+    connect(&tmIniciaServico_, &QTimer::timeout, this,
+            [this] { atualizaCadastro(&TServidorRepTCP::escuta); });
+    connect(&cadastro_, &QTimer::timeout, this, [this] { atualizaCadastro(); });
     retomaAceitacao_.setSingleShot(true);
     connect(&retomaAceitacao_, &QTimer::timeout, this, [this] {
         if (aceitacao_)
@@ -269,13 +257,39 @@ int TServidorRepTCP::conexoes() const
     return total;
 }
 
-void TServidorRepTCP::atualizaCadastro()
+void TServidorRepTCP::atualizaCadastro(void (TServidorRepTCP::*depois)())
 {
     if (trabalhadores_.empty())
         return;
     TrabalhadorServico* trabalhador = trabalhadores_.front().second;
+    // Ended workers run nothing more, and an object being deleted drops the events
+    // posted to it: `depois` runs only while the service runs.
     QMetaObject::invokeMethod(
-        trabalhador, [trabalhador] { trabalhador->atualizaCadastro(); }, Qt::QueuedConnection);
+        trabalhador,
+        [this, trabalhador, depois] {
+            trabalhador->atualizaCadastro();
+            if (depois)
+                QMetaObject::invokeMethod(this, depois, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void TServidorRepTCP::escuta()
+{
+    if (trabalhadores_.empty())
+        return;
+    setListenBacklogSize(4096);
+    if (!listen(endereco_, static_cast<quint16>(configuracao_.portaTcp))) {
+        emit falhaEscuta(errorString());
+        return;
+    }
+    // Accepted here, not by QTcpServer, which tries again at once when no
+    // descriptor is left.
+    pauseAccepting();
+    aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
+    cadastro_.start(CadastroMs);
+    emit escutando();
 }
 
 void TServidorRepTCP::recusa(qintptr descritor, const QString& chave, const QString& motivo)

@@ -75,7 +75,7 @@ int ParteEstranhos(int maximoConexoes);
 // strangers' part (CotaEnderecos) or at the connection cap; at the cap a peer from a
 // clock's address takes the place of a stranger instead. Near the cap or the strangers'
 // part, the peers not yet identified get a shorter deadline. The registered clocks, and
-// so their addresses, are read when listening starts and every minute. When accepting
+// so their addresses, are read before listening starts and every minute. When accepting
 // fails (no descriptor left) it pauses a moment.
 class TServidorRepTCP : public QTcpServer
 {
@@ -113,8 +113,9 @@ private:
     void aceita();
     // Closes the connection `descritor`; `motivo` is logged once a while under `chave`.
     void recusa(qintptr descritor, const QString& chave, const QString& motivo);
-    // Has the first worker read the registered clocks again.
-    void atualizaCadastro();
+    // Has the first worker read the registered clocks again, then runs `depois`.
+    void atualizaCadastro(void (TServidorRepTCP::*depois)() = nullptr);
+    void escuta();
 
     ConfiguracaoServico configuracao_;
     LogServico log_;
