@@ -625,6 +625,9 @@ void TSockThread::encerra()
     }
     GravaLog(QStringLiteral("objetos liberados da memoria"));
     GravaLog(QStringLiteral("Finalizando comunicação"));
+    // The place goes before the connection is uncounted: a stranger closed for a clock's
+    // peer never counts as gone twice.
+    vaga_.libera();
     emit finalizada();
     GravaLog(QStringLiteral("end"));
     deleteLater();

@@ -401,14 +401,16 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
             fechadas();
             return enxurradas[0]->fechadas() == 6;
         },
-        2000))
+        5000))
         << fechadas();
-    QTest::qWait(200); // their places are given back
+    // Another stranger is refused: by the strangers' part until their places are given
+    // back, then by the cap.
     Enxurrada alem("127.0.0.7", porta, 1);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            alem.mantem(false);
-            return alem.fechadas() == 1;
+            alem.mantem();
+            return textoLog().contains(
+                QStringLiteral("Conexão de 127.0.0.7 recusada: limite de 20 conexões"));
         },
         5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 26; }, 15000)) << fechadas();
@@ -419,9 +421,6 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     EXPECT_TRUE(
         log.contains(QStringLiteral("Conexão de 127.0.0.2 recusada: 5 conexões deste endereço ainda sem "
                                     "identificação (MAXNAOIDENTIFICADOSPORIP)")))
-        << log.toStdString();
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Conexão de 127.0.0.7 recusada: limite de 20 conexões (MAXCONEXOES)")))
         << log.toStdString();
 }
 
