@@ -54,9 +54,14 @@ QString ChaveEndereco(const QHostAddress& endereco)
     return QHostAddress(rede).toString() + QStringLiteral("/64");
 }
 
+QString CotaEnderecos::Fonte(const QHostAddress& par, bool doRelogio)
+{
+    return doRelogio ? TextoEndereco(par) : ChaveEndereco(par);
+}
+
 CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, bool doRelogio, Recusa& recusa)
 {
-    const QString chave = ChaveEndereco(par);
+    const QString chave = Fonte(par, doRelogio);
     QMutexLocker tranca(&tranca_);
     if (ocupadas_.value(chave) >= porEndereco_) {
         recusa = Recusa::Endereco;

@@ -18,7 +18,7 @@ QString ChaveEndereco(const QHostAddress& endereco);
 
 // The peers waiting to identify. A peer holds its place (a Vaga) from its acceptance until
 // it identifies or goes; clocks that identified no longer count, so the clocks behind one
-// NAT need room only for reconnecting together. Each source (ChaveEndereco) may hold
+// NAT need room only for reconnecting together. Each source (Fonte) may hold
 // `porEndereco` places; strangers, peers from an address no clock's row holds, hold at
 // most `estranhos` places together, so they never take the room of the clocks: when the
 // connection cap is reached, a peer from a clock's address closes the stranger that has
@@ -58,6 +58,10 @@ public:
         quint64 numero_ = 0; // order of arrival
     };
 
+    // Whose share a peer of `par` takes: a stranger's ChaveEndereco; a clock's address
+    // itself (`doRelogio`), whoever shares its network.
+    static QString Fonte(const QHostAddress& par, bool doRelogio);
+
     enum class Recusa
     {
         Nenhuma,
@@ -71,6 +75,7 @@ public:
     // there is none. Places closed so, until their peers are gone, are despejando().
     bool despejaEstranho();
     int despejando() const;
+    // The places of `par`'s source as a stranger's.
     int ocupadas(const QHostAddress& par) const;
     int estranhos() const;
     int porEndereco() const { return porEndereco_; }

@@ -305,7 +305,7 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
     CotaEnderecos::Recusa recusada = CotaEnderecos::Recusa::Nenhuma;
     CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par, doRelogio, recusada);
     if (recusada == CotaEnderecos::Recusa::Endereco) {
-        const QString chave = ChaveEndereco(par);
+        const QString chave = CotaEnderecos::Fonte(par, doRelogio);
         const QString fonte = chave == TextoEndereco(par) ? QStringLiteral("deste endereço")
                                                           : QStringLiteral("da rede ") + chave;
         recusa(descritor, QStringLiteral("parcela|") + chave,

@@ -51,6 +51,8 @@ TEST(CotaEnderecos, UmaRedeIPv6ContaComoUmEndereco)
     EXPECT_TRUE(um.valida());
     EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2:ffff::9")), false, recusa).valida());
     EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:3::1")), false, recusa).valida());
+    // A clock's address in that network keeps its own share.
+    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::7")), true, recusa).valida());
 }
 
 // Strangers hold their part together and no more; peers from a clock's address are not
