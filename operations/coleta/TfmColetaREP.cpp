@@ -305,8 +305,6 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
             modelo == Modelo::CLASS
                 ? ColetaIDClass(relogio, EnderecoIDClass(*dmDados->tbColetor), coleta, IdColetor, this)
                 : ColetaTopData(relogio, coleta, IdColetor, this);
-        if (fim.texto.isEmpty())
-            return;
         if (fim.tipo == MensagemColeta::Tipo::Aviso)
             Mensagens::aviso(fim.texto);
         else
@@ -327,7 +325,7 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
 void TfmColetaREP::mostraColetado()
 {
     ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
-    Mensagens::informacao(QStringLiteral("Arquivo coletado!"));
+    Mensagens::informacao(ArquivoColetado);
 }
 
 bool TfmColetaREP::coleta7X(const ColetaAFD& coleta)
