@@ -183,16 +183,16 @@ TEST_F(QuillomProgramaTest, ServidorReiniciadoNoMeioDaColetaAProximaExecucaoComp
     EXPECT_TRUE(CadaUmaVez(VezesNosArquivos(), Quantidade));
 }
 
-// A clock whose every reply comes just after quillom's 10 s: quillom sends no request
-// twice, so the run ends 'N' with the time-out, nothing stored and nothing refused; the
-// next run asks again from the first record and, the clock answering in time, stores
-// every record once.
+// A clock whose every reply comes after quillom's 10 s (11 s, so that a busy machine
+// does not bring it in time): quillom sends no request twice, so the run ends 'N' with
+// the time-out, nothing stored and nothing refused; the next run asks again from the
+// first record and, the clock answering in time, stores every record once.
 TEST_F(QuillomProgramaTest, RelogioQueRespondeTardeFalhaSemRecusarNada)
 {
     RelogioPrismaFake relogio;
     relogio.memoria.adicionaMarcacoes(60);
     relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
-    relogio.atrasoMs = 10300;
+    relogio.atrasoMs = 11000;
     QSqlQuery q(conexao());
     ASSERT_TRUE(
         q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "

@@ -232,7 +232,7 @@ void RelogioHexaFake::envia(QTcpSocket* socket, const QByteArray& chave, const Q
         socket->write(quadro);
         return;
     }
-    QTimer::singleShot(atrasoMs, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
+    QTimer::singleShot(atrasoMs, Qt::PreciseTimer, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
         if (vivo)
             vivo->write(quadro);
     });

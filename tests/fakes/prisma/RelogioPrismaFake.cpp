@@ -119,7 +119,7 @@ void RelogioPrismaFake::responde(QTcpSocket* socket, const Requisicao& requisica
             socket->write(quadro);
             return;
         }
-        QTimer::singleShot(atrasoMs, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
+        QTimer::singleShot(atrasoMs, Qt::PreciseTimer, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
             if (vivo)
                 vivo->write(quadro);
         });

@@ -123,7 +123,7 @@ void RelogioClienteFake::responde(const QByteArray& payload)
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);
     }
     if (msAteResponder > 0 && !bytePorByte) {
-        QTimer::singleShot(msAteResponder, this, [this, quadro] { socket_.write(quadro); });
+        QTimer::singleShot(msAteResponder, Qt::PreciseTimer, this, [this, quadro] { socket_.write(quadro); });
         return;
     }
     if (!bytePorByte) {
