@@ -278,3 +278,9 @@ QList<FaixaNsr> FaixasRecusadas(const QSqlDatabase& db, int idColetor)
         faixas.append({q.value(0).toInt(), q.value(1).toInt()});
     return faixas;
 }
+
+int UltimoNsrDado(const QSqlDatabase& db, int idColetor)
+{
+    const QList<FaixaNsr> recusadas = FaixasRecusadas(db, idColetor);
+    return qMax(MaiorNsrArmazenado(db, idColetor), recusadas.isEmpty() ? 0 : recusadas.constLast().fim);
+}

@@ -88,3 +88,6 @@ QString ArquivoRecusados(int idColetor);
 
 // The runs of NSRs of the clock recorded in tbafdrecusado, in order. Throws ErroBanco.
 QList<FaixaNsr> FaixasRecusadas(const QSqlDatabase& db, int idColetor);
+// The last NSR the clock gave: the highest stored or recorded as one it could not give;
+// 0 when none. Throws ErroBanco.
+int UltimoNsrDado(const QSqlDatabase& db, int idColetor);

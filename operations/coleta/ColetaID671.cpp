@@ -36,12 +36,6 @@ LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado)
     return LeAFDRecebido(linhas, ultimoDado);
 }
 
-int UltimoNsrDadoID671(const QSqlDatabase& db, int idColetor)
-{
-    const QList<FaixaNsr> recusadas = FaixasRecusadas(db, idColetor);
-    return qMax(MaiorNsrArmazenado(db, idColetor), recusadas.isEmpty() ? 0 : recusadas.constLast().fim);
-}
-
 QString EntraID671(TfID671& driver, const QString& endereco, const QString& login, const QString& senha,
                    const QString& fixada, const ConfirmaCertificado& confirma,
                    const std::function<void(const QString& impressao)>& fixa)
@@ -83,7 +77,7 @@ QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatab
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
         return FalhaLoginID671 + falha;
 
-    const int ultimoDado = UltimoNsrDadoID671(db, idColetor);
+    const int ultimoDado = UltimoNsrDado(db, idColetor);
     driver.Resposta = driver.RecebeAFD(QString::number(ultimoDado), driver.Sessao);
     if (!driver.Resposta.Sucesso)
         return FalhaColeta + driver.Resposta.Mensagem;

@@ -16,9 +16,6 @@ class QWidget;
 // A Control iD 671 AFD answer to a request from `ultimoDado` (LeAFDRecebido): its new
 // records, and the lines and NSRs the clock could not give.
 LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado);
-// The last NSR the clock gave: the highest stored or recorded as one it could not give;
-// 0 when none. Throws ErroBanco.
-int UltimoNsrDadoID671(const QSqlDatabase& db, int idColetor);
 
 // The start of the message of a failed login; the reason follows.
 inline const QString FalhaLoginID671 = QStringLiteral("Falha ao realizar login. \n");
