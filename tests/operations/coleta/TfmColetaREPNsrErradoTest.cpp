@@ -173,10 +173,11 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
             };
 
             const QStringList textos = coleta(r.id);
-            ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-            EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR %1 recusado: ").arg(c.nsr) + c.aviso))
-                << textos[0].toStdString();
-            EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+            EXPECT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+            EXPECT_TRUE(
+                textos.value(0).startsWith(QStringLiteral("Registro de NSR %1 recusado: ").arg(c.nsr) + c.aviso))
+                << textos.value(0).toStdString();
+            EXPECT_EQ(textos.value(1), QStringLiteral("Arquivo coletado!"));
             EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));
             EXPECT_EQ(comoNoRelogio(), Quantidade - 1) << "every stored record the clock's own";
             EXPECT_EQ(valor(recusados, r.id), QStringLiteral("%1-%1").arg(c.nsr));
