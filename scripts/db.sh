@@ -24,6 +24,9 @@ DATADIR="$BASE/data"
 SOCK="$BASE/mysqld.sock"
 PIDFILE="$BASE/mysqld.pid"
 LOG="$BASE/mysqld.log"
+# A server that starts removes every #sql* file of its temporary folder: another server's
+# live temporary tables among them, were the folder shared (the default /tmp).
+TMPDIR_SERVIDOR="$BASE/tmp"
 ENVFILE="$BASE/env.sh"
 USER_NAME="kyv"
 RUN_AS="$(id -un)"
@@ -50,7 +53,7 @@ do_stop() {
 launch() {
   local server; server="$(command -v mariadbd || command -v mysqld)"
   setsid nohup "$server" --no-defaults --user="$RUN_AS" \
-    --datadir="$DATADIR" --socket="$SOCK" --pid-file="$PIDFILE" --log-error="$LOG" \
+    --datadir="$DATADIR" --tmpdir="$TMPDIR_SERVIDOR" --socket="$SOCK" --pid-file="$PIDFILE" --log-error="$LOG" \
     --port="$PORT" --bind-address=127.0.0.1 --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
@@ -78,7 +81,7 @@ do_start() {
   if [[ $KEEP -eq 0 || ! -f "$ENVFILE" || ! -d "$DATADIR/mysql" ]]; then
     rm -rf "$BASE"; fresh=1; ROOTPW=""
   fi
-  mkdir -p "$DATADIR"; chmod 700 "$BASE"
+  mkdir -p "$DATADIR" "$TMPDIR_SERVIDOR"; chmod 700 "$BASE"
   if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then
     echo "port $PORT on 127.0.0.1 is already in use" >&2; exit 1
   fi

@@ -19,11 +19,13 @@ ini_get() {
 }
 
 # Writes the output of the command after the file name in place of the file, created
-# 0600 from the start (a file beside it, renamed over it), whatever the caller's umask.
+# 0600 from the start (a new file of an unguessable name beside it, never a file or link
+# already there, renamed over it), whatever the caller's umask.
 grava_privado() {
-  local destino="$1" tmp="$1.tmp.$$"
+  local destino="$1" tmp
   shift
-  (umask 077; "$@" >"$tmp") || { rm -f "$tmp"; return 1; }
+  tmp=$(mktemp "$destino.XXXXXXXXXX") || return 1
+  "$@" >"$tmp" || { rm -f "$tmp"; return 1; }
   mv -f "$tmp" "$destino"
 }
 

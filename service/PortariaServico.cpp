@@ -101,7 +101,8 @@ void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* 
     if (anterior && anterior != sessao) {
         avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(TextoEndereco(sessao->Par())),
               QStringLiteral("Relógio %1: nova conexão de %2 identificada; a anterior, de %3, é encerrada")
-                  .arg(relogio.numeroREP, TextoEndereco(sessao->Par()), TextoEndereco(anterior->Par())));
+                  .arg(relogio.numeroREP, TextoEndereco(sessao->Par()), TextoEndereco(anterior->Par())),
+              idColetor);
         QMetaObject::invokeMethod(
             anterior, [anterior] { anterior->encerraPorOutraSessao(); }, Qt::QueuedConnection);
     }

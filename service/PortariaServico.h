@@ -24,9 +24,10 @@ class TSockThread;
 class PortariaServico
 {
 public:
-    // Refusals are written in `pastaSistema`.
-    PortariaServico(bool verificaEndereco, const QString& pastaSistema)
-        : verificaEndereco_(verificaEndereco), avisos_(pastaSistema)
+    // Refusals are written in `pastaSistema`, once per key every `janelaAvisosMs`.
+    PortariaServico(bool verificaEndereco, const QString& pastaSistema,
+                    qint64 janelaAvisosMs = AvisosRecusa::JanelaMs)
+        : verificaEndereco_(verificaEndereco), avisos_(pastaSistema, janelaAvisosMs)
     {
         relogioResolucoes_.start();
     }
@@ -53,8 +54,12 @@ public:
     // seconds).
     void resolvido(const QString& nome, const QList<QHostAddress>& enderecos);
 
-    // A refusal for the log (AvisosRecusa): once per `chave` in its window.
-    void avisa(const QString& chave, const QString& mensagem) { avisos_.avisa(chave, mensagem); }
+    // A refusal for the log (AvisosRecusa): once per `chave` in its window; `relogio` is
+    // the id of the registered clock it names (0: none).
+    void avisa(const QString& chave, const QString& mensagem, int relogio = 0)
+    {
+        avisos_.avisa(chave, mensagem, relogio);
+    }
 
     // `sessao` becomes the live session of the clock; an older one is closed on its own
     // thread. Each session calls libera before it is deleted.

@@ -124,7 +124,8 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
                                  QObject* parent)
     : QTcpServer(parent), configuracao_(std::move(configuracao)),
       log_(configuracao_.pastaSistema, configuracao_.debug, configuracao_.debugCom),
-      tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio, configuracao_.pastaSistema),
+      tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio, configuracao_.pastaSistema,
+                                            AvisosRecusa::JanelaMs * tempos_.msPorSegundo / 1000),
       maximoConexoes_(MaximoConexoes(configuracao_.maximoConexoes, QuantosTrabalhadores(trabalhadores))),
       naoIdentificados_(NaoIdentificadosPorIp(configuracao_.naoIdentificadosPorIp, maximoConexoes_))
 {

@@ -140,7 +140,7 @@ void TSockThread::GravaLog(const QString& mensagem) const
         return;
     constexpr qsizetype Moldura = 48; // time, state and separators
     QString linha;
-    switch (cota_.consome(Moldura + (admitido_ ? numeroREP_.size() : 0) + mensagem.size(), agora())) {
+    switch (cota_.consome(Moldura + (admitido_ ? numeroAdmitido_.size() : 0) + mensagem.size(), agora())) {
     case CotaLog::Uso::Grava:
         linha = mensagem;
         break;
@@ -150,9 +150,10 @@ void TSockThread::GravaLog(const QString& mensagem) const
     case CotaLog::Uso::Descarta:
         return;
     }
-    // Before the clock is admitted its lines go to "log.txt", whatever number it states.
+    // Before the clock is admitted its lines go to "log.txt", whatever number it states;
+    // after, to the file of its row's number, whatever number it states later.
     if (admitido_)
-        log_.grava(NomeComando(), numeroREP_, linha);
+        log_.grava(NomeComando(), numeroAdmitido_, linha);
     else
         log_.gravaAnonima(NomeComando(), linha);
 }
@@ -333,13 +334,15 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
             QStringLiteral("endereco|%1|%2").arg(relogio.idColetor).arg(TextoEndereco(par_)),
             QStringLiteral("Relógio %1 recusado: conexão de %2, cadastrado em %3 (a verificação do "
                            "endereço se desliga com VERIFICAIPRELOGIO=0 em [CONFIG])")
-                .arg(relogio.numeroREP, TextoEndereco(par_), verificacao.cadastrado));
+                .arg(relogio.numeroREP, TextoEndereco(par_), verificacao.cadastrado),
+            relogio.idColetor);
         encerra();
         return false;
     }
     if (admitido_)
         portaria_.libera(idColetor_, this);
     idColetor_ = relogio.idColetor;
+    numeroAdmitido_ = relogio.numeroREP;
     admitido_ = true;
     vaga_.libera();
     recepcao_.admite();

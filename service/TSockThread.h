@@ -182,6 +182,7 @@ private:
     bool encerrada_ = false;
     bool registraFalhas_ = false;
     QString numeroREP_;
+    QString numeroAdmitido_; // of the row the peer was admitted as: names its debug log
     int idColetor_ = 0;
     int idEmpresa_ = 0;
     bool filtraMesmaEmpresa_ = false;

@@ -220,13 +220,12 @@ int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
         }
     };
     Versao versao(db, *motor);
-    const int inicial = versao.numero();
-    for (int numero = inicial + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
+    for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
         executaPasso(numero);
         versao.grava(numero);
     }
-    // A database that passed the triggers' step before this call may have lost them since.
-    if (inicial >= Gatilhos::PassoVersaoListas && faltamGatilhos(db, tipoBanco))
+    // A database past the triggers' step may have lost them since (an older backup restored).
+    if (versao.numero() >= Gatilhos::PassoVersaoListas && faltamGatilhos(db, tipoBanco))
         executaPasso(Gatilhos::PassoVersaoListas);
     return versao.numero();
 }

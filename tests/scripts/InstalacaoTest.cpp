@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -127,6 +128,56 @@ TEST_F(InstalacaoTest, InstalacaoEnvSempreSoDoDono)
     EXPECT_EQ(LeArquivo(instalacao), QByteArray("SENHA_ADMIN_MYSQL=a$b c\nSENHA_INICIAL_ADMIN=x9\n"));
     EXPECT_EQ(Modo(instalacao), 0600u);
     EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("instalacao.env")});
+}
+
+// What another user of the folder plants where the file beside the target was once named
+// ("<target>.tmp.<pid>", planted here by the calling shell itself, so its pid is known),
+// a file open to all or a link to a file of theirs, is left as it is: the passwords go
+// to the target alone, 0600.
+TEST_F(InstalacaoTest, ArquivoAoLadoNaoSeguePlantados)
+{
+    const QString instalacao = pasta_.filePath(QStringLiteral("instalacao.env"));
+    const QString alheio = pasta_.filePath(QStringLiteral("alheio"));
+    const struct
+    {
+        const char* caso;
+        QString planta;
+    } casos[] = {
+        {"arquivo aberto", QStringLiteral("(umask 0; echo plantado > \"$1.tmp.$$\")")},
+        {"link", QStringLiteral("echo plantado > '%1'; ln -s '%1' \"$1.tmp.$$\"").arg(alheio)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pasta_.path()));
+        QProcess processo;
+        processo.start(QStringLiteral("/bin/bash"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("umask 022; %1; plantado=\"$1.tmp.$$\"; . \"$0\"; "
+                                       "grava_instalacao \"$1\" s3 x9 && echo \"$plantado\"")
+                            .arg(c.planta),
+                        ArquivoFonte(QStringLiteral("scripts/instalacao.sh")), instalacao});
+        ASSERT_TRUE(processo.waitForFinished(30000));
+        ASSERT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().constData();
+        const QString plantado = QString::fromLocal8Bit(processo.readAllStandardOutput().trimmed());
+
+        EXPECT_EQ(LeArquivo(instalacao), QByteArray("SENHA_ADMIN_MYSQL=s3\nSENHA_INICIAL_ADMIN=x9\n"));
+        EXPECT_EQ(Modo(instalacao), 0600u);
+        EXPECT_FALSE(QFileInfo(instalacao).isSymLink());
+        EXPECT_EQ(LeArquivo(plantado), QByteArray("plantado\n"));
+        if (QFileInfo(plantado).isSymLink()) {
+            EXPECT_EQ(QFileInfo(plantado).symLinkTarget(), alheio);
+            EXPECT_EQ(LeArquivo(alheio), QByteArray("plantado\n"));
+        } else {
+            EXPECT_EQ(Modo(plantado), 0666u);
+        }
+        QStringList esperados{QStringLiteral("instalacao.env"), QFileInfo(plantado).fileName()};
+        if (QFileInfo(alheio).exists())
+            esperados << QStringLiteral("alheio");
+        esperados.sort();
+        EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::System, QDir::Name), esperados)
+            << "no file left beside the target";
+    }
 }
 
 // The initial password is printed at the first run only, while sistema.ini names no

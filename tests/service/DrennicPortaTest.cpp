@@ -1,6 +1,8 @@
+#include "service/AvisosRecusa.h"
 #include "tests/service/DrennicTeste.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <arpa/inet.h>
@@ -337,6 +339,51 @@ TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
         relogioReal, [&] { return servido(id); }, 15000));
     EXPECT_TRUE(textoLog().contains(QStringLiteral("Conexões não aceitas por um momento: ")))
         << textoLog().toStdString();
+}
+
+// Impostors of one clock, each from an address of its own, fill the keys of the refusal
+// warnings: a refusal for another registered clock still reaches log.txt at once, and the
+// refusals held back are counted in one line once their window (30 s here) has passed.
+TEST_F(DrennicPortaTest, AvisosCheiosNaoEscondemOutroRelogio)
+{
+    const QByteArray nrRep = "00014003750000108";
+    cadastra(nrRep, QStringLiteral("127.0.0.1"));
+    const int idOutro = cadastra("00014003750000109", QStringLiteral("127.0.0.1"));
+    QProcessEnvironment ambiente = processo.processEnvironment();
+    ambiente.insert(QString::fromLatin1(EscalaTempos::Variavel), QStringLiteral("0.05"));
+    processo.setProcessEnvironment(ambiente);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+
+    constexpr int Excedentes = 100;
+    constexpr int Impostores = AvisosRecusa::Chaves + Excedentes;
+    constexpr int Lote = 200;
+    for (int primeiro = 0; primeiro < Impostores; primeiro += Lote) {
+        std::vector<std::unique_ptr<RelogioClienteFake>> lote;
+        int fechados = 0;
+        for (int i = primeiro; i < std::min(primeiro + Lote, Impostores); ++i) {
+            lote.push_back(std::make_unique<RelogioClienteFake>());
+            lote.back()->nrRep = nrRep;
+            lote.back()->origem = QHostAddress(QStringLiteral("127.1.%1.%2").arg(i / 250).arg(i % 250 + 1));
+            QObject::connect(lote.back().get(), &RelogioClienteFake::desconectado, [&] { ++fechados; });
+            lote.back()->conecta(porta);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fechados == static_cast<int>(lote.size()); }, 30000))
+            << primeiro << " " << fechados;
+    }
+    RelogioClienteFake impostor;
+    impostor.nrRep = "00014003750000109";
+    EXPECT_FALSE(chama(impostor, "127.0.0.2", idOutro));
+
+    const QString log = textoLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Relógio 00014003750000109 recusado: conexão de 127.0.0.2")))
+        << log.right(2000).toStdString();
+    // One line per key kept, and one for the first beyond them.
+    EXPECT_EQ(log.count(QStringLiteral("Relógio 00014003750000108 recusado")), AvisosRecusa::Chaves + 1);
+    const QRegularExpression contagem(
+        QStringLiteral("Mais (\\d+) recusas desde \\d\\d:\\d\\d:\\d\\d, não escritas: "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contagem.match(textoLog()).hasMatch(); }, 60000))
+        << textoLog().right(2000).toStdString();
+    EXPECT_EQ(contagem.match(textoLog()).captured(1), QString::number(Excedentes - 1));
 }
 
 } // namespace

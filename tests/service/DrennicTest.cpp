@@ -121,6 +121,34 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
         ASSERT_EQ(q.value(1).toString().toLatin1(), memoria.registros.value(q.value(0).toInt()));
 }
 
+// A clock linked to no company is asked its number again after it is admitted; a number
+// it states then is not its row's and never names a debug log file: the lines go to the
+// file of its row.
+TEST_F(DrennicTest, NumeroDitoDepoisDaIdentificacaoNaoNomeiaOLog)
+{
+    const QByteArray nrRep = "00014003750000008";
+    cadastraRelogioCliente(nrRep, 0);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    QObject::connect(&relogio, &RelogioClienteFake::pedido, [&] {
+        if (relogio.contaPedidos("RC") == 2)
+            relogio.nrRep = "ARQUIVODOPAR";
+    });
+    bool desconectado = false;
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
+    relogio.conecta(porta);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desconectado; }, 20000)) << registro(nrRep);
+
+    EXPECT_TRUE(LeArquivo(arquivoLog(nrRep)).contains("NÃO EXISTE no banco de dados: ARQUIVODOPAR"))
+        << registro(nrRep);
+    const QStringList logs = QDir(pasta.path()).entryList({QStringLiteral("log*.txt")}, QDir::Files);
+    EXPECT_TRUE(logs.contains(QStringLiteral("log%1.txt").arg(QString::fromLatin1(nrRep))));
+    for (const QString& log : logs)
+        EXPECT_TRUE(log == QStringLiteral("log.txt") || log.contains(QString::fromLatin1(nrRep)))
+            << log.toStdString();
+}
+
 TEST_F(DrennicTest, PortaOcupadaSaiComErro)
 {
     // A port held from the start, so that nobody takes it between its choice and drennic's start.

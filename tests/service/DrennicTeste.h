@@ -11,7 +11,8 @@ class DrennicTeste : public TesteComEsquema, protected ProgramaDrennic
 protected:
     void SetUp() override { prepara(banco().parametros()); }
 
-    // A client-mode clock of REP number `nrRep` linked to the company `idEmpresa`; its id.
+    // A client-mode clock of REP number `nrRep` linked to the company `idEmpresa` (0: to
+    // none, so the service keeps asking its number); its id.
     int cadastraRelogioCliente(const QByteArray& nrRep, int idEmpresa)
     {
         QSqlQuery q(conexao());
@@ -22,9 +23,10 @@ protected:
             QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
                 .arg(id)
                 .arg(QString::fromLatin1(nrRep)));
-        banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
-                             .arg(idEmpresa)
-                             .arg(id));
+        if (idEmpresa != 0)
+            banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
+                                 .arg(idEmpresa)
+                                 .arg(id));
         return id;
     }
 };

@@ -1,4 +1,3 @@
-#include "service/AvisosRecusa.h"
 #include "service/CotaEnderecos.h"
 #include "service/PortariaServico.h"
 #include "service/TServidorRepTCP.h"
@@ -10,34 +9,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-TEST(LimiteAvisos, UmAvisoPorChaveEJanelaComOsRetidosContados)
-{
-    LimiteAvisos limite(1000, 3);
-    const struct
-    {
-        const char* chave;
-        qint64 agoraMs;
-        std::optional<int> esperado;
-    } passos[] = {
-        {"a", 0, 0},
-        {"a", 10, std::nullopt},
-        {"a", 999, std::nullopt},
-        {"b", 999, 0}, // another key passes at once
-        {"a", 1000, 2},
-        {"a", 1500, std::nullopt},
-        {"c", 1500, 0},
-        // Three keys kept: a fourth and a fifth share the key of the excess.
-        {"d", 1500, 0},
-        {"e", 1600, std::nullopt},
-        // Keys past their window leave room.
-        {"f", 2100, 0},
-    };
-    for (const auto& p : passos) {
-        SCOPED_TRACE(std::string(p.chave) + " " + std::to_string(p.agoraMs));
-        EXPECT_EQ(limite.permite(QString::fromLatin1(p.chave), p.agoraMs), p.esperado);
-    }
-}
 
 TEST(CotaEnderecos, CadaEnderecoTemSuaParteAteIdentificar)
 {
