@@ -26,7 +26,7 @@ std::optional<int> NsrDaLinha(const QByteArray& linha)
     return nsr >= 1 ? std::optional<int>(nsr) : std::nullopt;
 }
 
-RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
+RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote, RegistroSemTipo semTipo)
 {
     const std::optional<int> nsrLido = NsrDaLinha(linha);
     if (!nsrLido)
@@ -43,6 +43,8 @@ RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
     if (linha.size() < 10)
         throw ErroSistema(QStringLiteral("O equipamento enviou o registro de NSR %1 sem o tipo.").arg(nsr));
     const char tipo = linha[9];
+    if (!Digito(tipo) && semTipo == RegistroSemTipo::Aceito)
+        return {nsr, linha};
     const std::optional<CamposRegistroAFD::Tamanhos> tamanhos = CamposRegistroAFD::TamanhosDoTipo(tipo);
     if (!tamanhos)
         throw ErroSistema(

@@ -60,7 +60,7 @@ namespace {
 // LeLoteRecebido, a line beyond `ultimoNsr` refused for `alemDoUltimo` (%1 its NSR, %2
 // the last).
 LoteRecebido LeLinhas(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima,
-                      const QString& alemDoUltimo)
+                      RegistroSemTipo semTipo, const QString& alemDoUltimo)
 {
     struct Linha
     {
@@ -75,7 +75,7 @@ LoteRecebido LeLinhas(const QList<QByteArray>& linhas, int nsrPedido, int ultimo
             continue;
         Linha l{bytes, {}, {}, {}};
         try {
-            l.registro = RegistroRecebido(bytes, nsrPedido);
+            l.registro = RegistroRecebido(bytes, nsrPedido, semTipo);
             l.nsr = l.registro->nsr;
         } catch (const ErroSistema& e) {
             l.recusa = e.mensagem();
@@ -147,9 +147,10 @@ bool ComNsr(const QByteArray& linha)
 
 } // namespace
 
-LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima)
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima,
+                            RegistroSemTipo semTipo)
 {
-    return LeLinhas(linhas, nsrPedido, ultimoNsr, ultima,
+    return LeLinhas(linhas, nsrPedido, ultimoNsr, ultima, semTipo,
                     QStringLiteral("O equipamento o numerou %1, além do último NSR que anunciou (%2)."));
 }
 
@@ -188,7 +189,7 @@ LoteRecebido LeAFDRecebido(const QList<QByteArray>& linhas, int ultimoDado)
     }
     // 999999999 is the trailer's.
     return LeLinhas(registros, ultimoDado + 1, int(std::min<qint64>(ultimo, 999999998)),
-                    UltimaLinha::Aceita,
+                    UltimaLinha::Aceita, RegistroSemTipo::Recusado,
                     QStringLiteral("O equipamento o numerou %1, fora da sequência da sua resposta, que vai até "
                                    "o NSR %2."));
 }

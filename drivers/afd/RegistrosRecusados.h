@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistroRecebido.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,7 +49,8 @@ enum class UltimaLinha
     ConfirmadaNoProximo,
 };
 LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr,
-                            UltimaLinha ultima = UltimaLinha::Aceita);
+                            UltimaLinha ultima = UltimaLinha::Aceita,
+                            RegistroSemTipo semTipo = RegistroSemTipo::Recusado);
 
 // The lines of an AFD a clock sends whole, from the NSR `ultimoDado` on, the last it gave
 // before (stored or refused): its header, its trailer and what follows the trailer are

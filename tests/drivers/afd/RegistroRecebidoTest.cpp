@@ -115,6 +115,9 @@ TEST(RegistroRecebido, NsrTipoELinhasSemTipo)
         {"671 CRC not hexadecimal", Linha('3', 50).replace(46, 4, "ZZZZ"), {}},
         {"PIS with a letter", Linha('3', 34).replace(22, 12, "01234567890X"), {}},
     };
+    // A Superfacil clock's line of no type is taken as it came.
+    for (const QByteArray& semTipo : {QByteArray("000000007X"), "000000007 " + QByteArray(400, 'A')})
+        EXPECT_EQ(RegistroRecebido(semTipo, 5, RegistroSemTipo::Aceito).linha, semTipo);
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         EXPECT_EQ(Recusa(caso.linha), caso.recusa);
