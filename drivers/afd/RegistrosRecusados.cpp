@@ -165,17 +165,9 @@ LoteRecebido LeAFDRecebido(const QList<QByteArray>& linhas, int ultimoDado)
     const auto ultimaComNsr = std::find_if(registros.crbegin(), registros.crend(), ComNsr);
     if (ultimaComNsr != registros.crend() && ultimaComNsr->startsWith("999999999"))
         registros.erase(std::prev(ultimaComNsr.base()), registros.cend());
-    // The lines up to the one the clock had given: what it sends again from there.
-    qsizetype inicio = 0;
-    for (; inicio < registros.size(); ++inicio) {
-        const std::optional<int> nsr = NsrDaLinha(registros[inicio]);
-        if (!nsr || *nsr > ultimoDado)
-            break;
-    }
-    registros.remove(0, inicio);
-
-    // The answer's own sequence: as many places as it has lines, and a gap of the
-    // clock's numbering where the line after it follows within that many.
+    // The answer's own sequence: as many places as it has lines past the last NSR given
+    // before, and a gap of the clock's numbering where the line after it follows within
+    // that many.
     const qint64 salto = registros.size();
     qint64 ultimo = ultimoDado + salto;
     std::optional<int> seguinte;
@@ -188,10 +180,25 @@ LoteRecebido LeAFDRecebido(const QList<QByteArray>& linhas, int ultimoDado)
         seguinte = nsr;
     }
     // 999999999 is the trailer's.
-    return LeLinhas(registros, ultimoDado + 1, int(std::min<qint64>(ultimo, 999999998)),
-                    UltimaLinha::Aceita, RegistroSemTipo::Recusado,
-                    QStringLiteral("O equipamento o numerou %1, fora da sequência da sua resposta, que vai até "
-                                   "o NSR %2."));
+    const LoteRecebido lido = LeLinhas(
+        registros, 1, int(std::min<qint64>(ultimo, 999999998)), UltimaLinha::Aceita, RegistroSemTipo::Recusado,
+        QStringLiteral("O equipamento o numerou %1, fora da sequência da sua resposta, que vai até o NSR %2."));
+
+    // What the clock sends again up to `ultimoDado` was stored or recorded before; a line
+    // without a place would come again with every answer.
+    LoteRecebido lote;
+    for (const RegistroAFD& r : lido.registros) {
+        if (r.nsr > ultimoDado)
+            lote.registros.append(r);
+    }
+    for (NsrRecusado r : lido.recusados) {
+        if (r.faixa.inicio == 0 || r.faixa.fim <= ultimoDado)
+            continue;
+        r.faixa.inicio = qMax(r.faixa.inicio, ultimoDado + 1);
+        lote.recusados.append(r);
+    }
+    lote.proximo = qMax(lido.proximo, ultimoDado + 1);
+    return lote;
 }
 
 RegistrosRecusados::RegistrosRecusados(QSqlDatabase db, int idColetor, QString arquivoErro)

@@ -52,13 +52,15 @@ LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int 
                             UltimaLinha ultima = UltimaLinha::Aceita,
                             RegistroSemTipo semTipo = RegistroSemTipo::Recusado);
 
-// The lines of an AFD a clock sends whole, from the NSR `ultimoDado` on, the last it gave
-// before (stored or refused): its header, its trailer and what follows the trailer are
-// passed over, and so are the lines up to `ultimoDado` it sends again. The others are
-// read as a batch from `ultimoDado` + 1 whose last NSR is that of the answer's own
-// sequence: as many places as it has lines, and a gap of the clock's numbering where
-// the line after the gap follows within that many. A line that leaps past it (a far
-// wrong number) is refused in the place it took, as any line out of order.
+// The lines of an AFD a clock sends whole, from its first record or from the NSR
+// `ultimoDado` on, the last it gave before (stored or refused): its header, its trailer
+// and what follows the trailer are passed over. The others are read as a batch from NSR
+// 1 whose last NSR is that of the answer's own sequence: as many places past
+// `ultimoDado` as it has lines, and a gap of the clock's numbering where the line after
+// the gap follows within that many. A line that leaps past it (a far wrong number) is
+// refused in the place it took, as any line out of order. Only what lies past
+// `ultimoDado` is returned; a line that takes no place, which the clock would send again
+// with every answer, is left out.
 LoteRecebido LeAFDRecebido(const QList<QByteArray>& linhas, int ultimoDado);
 
 // Records what a clock could not give, each NSR once: a row of tbafdrecusado and, for a

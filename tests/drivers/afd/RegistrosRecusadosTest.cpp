@@ -131,6 +131,14 @@ TEST(LeAFDRecebido, SegueASequenciaDaPropriaResposta)
         {"lacuna do relógio confirmada", {LinhaMarcacao(11), LinhaMarcacao(15), LinhaMarcacao(16), trailer},
          {11, 15, 16}, {{12, 14}}},
         {"sem trailer", {LinhaMarcacao(11), LinhaMarcacao(12)}, {11, 12}, {}},
+        // A clock that sends its whole file again: what it gave before, a far NSR and a
+        // repeated line among it, is neither stored nor told again.
+        {"o arquivo inteiro de novo",
+         {cabecalho, LinhaMarcacao(1), LinhaMarcacao(2), longe(3), LinhaMarcacao(4), LinhaMarcacao(4),
+          LinhaMarcacao(5), LinhaMarcacao(6), LinhaMarcacao(7), LinhaMarcacao(8), LinhaMarcacao(9), LinhaMarcacao(10),
+          LinhaMarcacao(11), LinhaMarcacao(12), trailer},
+         {11, 12},
+         {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
