@@ -1,6 +1,7 @@
 #include "core/data/TdmDados.h"
 
 #include "core/Globais.h"
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/data/Dataset.h"
 #include "core/data/RegrasRegistro.h"
 #include "core/db/ErroBanco.h"
@@ -95,7 +96,7 @@ QList<DefinicaoDataset> definicoes()
         {&D::qyLocalizaColetor, s("qyLocalizaColetor"),
          s("select idcoletor from tbcoletor with (nolock) where codigocoletor = :pcodigocoletor")},
         {&D::qyAchaColaborador, s("qyAchaColaborador"),
-         s("select idcolaborador, idempresa, iddepto, substituirdigital, usadigital, nome, pis from "
+         s("select idcolaborador, idempresa, iddepto, substituirdigital, usadigital, nome, pis, cpf from "
            "tbcolaborador "
            "with (nolock) where matricula = :pmat")},
         {&D::qyAchaColabCPF, s("qyAchaColabCPF"),
@@ -354,7 +355,16 @@ bool TdmDados::InsereRegistro(const RegistroKernel& r)
     qyAchaColaborador->fechar();
     qyAchaColaborador->setParametro(QStringLiteral("pmat"), r.matricula);
     qyAchaColaborador->abrir();
-    const bool achou = !qyAchaColaborador->vazio();
+    bool achou = !qyAchaColaborador->vazio();
+    if (qyAchaColaborador->registros() > 1) {
+        // Companies share the matricula: the punch is of the employee the clock names by it.
+        const std::optional<int> id = CandidatosDaMatricula(banco(), r.idcoletor, r.matricula).unico();
+        achou = false;
+        for (int i = 0; id && !achou && i < qyAchaColaborador->registros(); ++i) {
+            qyAchaColaborador->irPara(i);
+            achou = qyAchaColaborador->inteiro(QStringLiteral("idcolaborador")) == *id;
+        }
+    }
     const auto doColaborador = [&](const char* campo) {
         return achou ? qyAchaColaborador->inteiro(QString::fromUtf8(campo)) : 0;
     };

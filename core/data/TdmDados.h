@@ -104,8 +104,10 @@ public:
     static QString RemoveAcentos(const QString& texto);
 
     // Stores a 7X punch in tbregistro with the company, department and employee of
-    // its registration number (0 each when unknown). An insert error is shown and
-    // the call returns false; an error of the lookup reaches the caller.
+    // its registration number (0 each when unknown); where companies share it, of the
+    // employee the clock names by it (CandidatosDaMatricula), 0 each when no single one.
+    // An insert error is shown and the call returns false; an error of the lookup
+    // reaches the caller.
     bool InsereRegistro(const RegistroKernel& registro);
     // Replaces the block `mrp` of the serial REP `idrep` in tbmemoriarep, on a
     // connection of its own with ConexaoBD's settings. Throws ErroSistema/ErroBanco.

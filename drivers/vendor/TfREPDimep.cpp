@@ -1,6 +1,7 @@
 #include "drivers/vendor/TfREPDimep.h"
 
 #include "core/ui/Mensagens.h"
+#include "core/util/MomentoLocal.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 
@@ -161,10 +162,9 @@ bool TfREPDimep::RecebeAFD(const QString& primeiraData, const QString& ultimaDat
 {
     saida.clear();
     const bool porData = !primeiraData.trimmed().isEmpty();
-    const QString formato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-    const QDateTime inicio =
-        QDateTime::fromString(primeiraData.trimmed() + QStringLiteral(" 00:00:00"), formato);
-    const QDateTime fim = QDateTime::fromString(ultimaData.trimmed() + QStringLiteral(" 23:59:59"), formato);
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    const QDateTime inicio = MomentoLocal(QDate::fromString(primeiraData.trimmed(), formato), QTime(0, 0));
+    const QDateTime fim = MomentoLocal(QDate::fromString(ultimaData.trimmed(), formato), QTime(23, 59, 59));
     bool ok = false;
     long long span = GetNsrAtual.toLongLong(&ok) - primeiroNsr;
     if (!ok || span <= 0)

@@ -1,6 +1,7 @@
 #include "drivers/vendor/TfTopData.h"
 
 #include "core/util/Rotinas.h"
+#include "core/util/Validacoes.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 #include "drivers/afd/RegistrosRecusados.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -28,6 +30,19 @@ bool Exclusao(const QString& linha)
 }
 
 } // namespace
+
+std::optional<QString> RecusaCpfTopData(const QString& login)
+{
+    if (login.trimmed().isEmpty())
+        return QStringLiteral("Favor informar o CPF!");
+    QString digitos = login;
+    digitos.remove(u'.').remove(u'-');
+    const bool soDigitos =
+        std::all_of(digitos.cbegin(), digitos.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitos.size() != 11 || !soDigitos || !Validacoes::ValidaCPF(digitos))
+        return QStringLiteral("Informe um CPF válido!");
+    return std::nullopt;
+}
 
 QString TextoEstadoTopData(int estado)
 {

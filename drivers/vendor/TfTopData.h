@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class GravaRegistrosAFD;
 class RegistrosRecusados;
@@ -89,3 +90,8 @@ private:
 // The text of a component state: 1 "Erro", 2 "Timeout", 3 "Repouso", 4 "Aguardando";
 // empty for 0 and any other.
 QString TextoEstadoTopData(int estado);
+
+// Why `login` cannot be a Top Data clock's login, which is a CPF written bare or with its
+// dots and dash ("529.982.247-25"): "Favor informar o CPF!" when it is blank, "Informe um
+// CPF válido!" when it is no such CPF; none when it can.
+std::optional<QString> RecusaCpfTopData(const QString& login);

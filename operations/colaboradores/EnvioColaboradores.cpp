@@ -88,14 +88,11 @@ bool CodigoDeParadaDigital(int codigo)
     return codigo >= 20 && codigo <= 27;
 }
 
-void MarcaEnviado(TdmDados& dados, const QString& matricula, const QString& pis, bool suspendeRegras)
+void MarcaEnviado(TdmDados& dados, int idColaborador, const QString& matricula, bool suspendeRegras)
 {
-    Dataset& achado = pis.isNull() ? Prisma::Abre(*dados.qyAchaColaborador, {{"pmat", matricula}})
-                                   : Prisma::Abre(*dados.qyAchaColabPis, {{"ppis", pis}});
-    if (achado.vazio())
+    Dataset& colaborador = Prisma::Abre(*dados.tbcolaborador, {{"pidcolaborador", idColaborador}});
+    if (colaborador.vazio())
         return;
-    Dataset& colaborador = Prisma::Abre(
-        *dados.tbcolaborador, {{"pidcolaborador", achado.inteiro(QStringLiteral("idcolaborador"))}});
     struct Restaura
     {
         Dataset& d;
@@ -133,10 +130,8 @@ QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha)
         codigos += u';' + linha.proximidade;
     QSqlQuery q(dados.banco());
     q.prepare(
-        QStringLiteral("select distinct tbreferencia.codigoref from tbreferencia inner join tbcolaborador on "
-                       "(tbcolaborador.idcolaborador = tbreferencia.idcolaborador) where "
-                       "tbcolaborador.matricula = :pmat"));
-    q.bindValue(QStringLiteral(":pmat"), linha.matricula.section(u';', 0, 0));
+        QStringLiteral("select distinct codigoref from tbreferencia where idcolaborador = :pidcolaborador"));
+    q.bindValue(QStringLiteral(":pidcolaborador"), linha.idcolaborador);
     if (!q.exec())
         throw ErroBanco(QStringLiteral("Códigos de referência"), q.lastError());
     while (q.next())
@@ -394,7 +389,7 @@ void EnvioColaboradores::enviaID671(const RelogioEnvio& relogio)
             continue;
         }
         defineLinha(i, 2, linhas_[i].resultado);
-        marcaEnviado(i, false, true);
+        marcaEnviado(i, true);
         vinculaLinha(i, relogio.idcoletor, linhas_[i].pis);
     }
 }
@@ -471,7 +466,7 @@ void EnvioColaboradores::envia7X(const RelogioEnvio& relogio)
         if (kernel.EnviaColaborador(indiceKernel, u)) {
             defineLinha(i, linha.imagem, QStringLiteral("OK"));
             historico(QStringLiteral("OK"));
-            gravaLinha(i, relogio.idcoletor, true, false);
+            gravaLinha(i, relogio.idcoletor, false);
         } else {
             defineLinha(i, linha.imagem, QStringLiteral("FALHA"));
             historico(QStringLiteral("Falha"));
@@ -618,7 +613,7 @@ void EnvioColaboradores::enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, in
         if (sucesso) {
             defineLinha(i, 2, QStringLiteral("OK"));
             historico(QStringLiteral("OK"));
-            gravaLinha(i, relogio.idcoletor, !superfacil, false);
+            gravaLinha(i, relogio.idcoletor, false);
         } else {
             defineLinha(i, 3, texto);
         }
@@ -719,7 +714,7 @@ bool EnvioColaboradores::enviaColaboradorHexa(TfHexa& driver, int indice, bool c
     }
     defineLinha(indice, 2, QStringLiteral("OK"));
     historico(QStringLiteral("OK"));
-    gravaLinha(indice, dados_.tbColetor->inteiro(QStringLiteral("idcoletor")), false, true);
+    gravaLinha(indice, dados_.tbColetor->inteiro(QStringLiteral("idcoletor")), true);
     return true;
 }
 
@@ -783,18 +778,18 @@ void EnvioColaboradores::enviaDigitaisHexa(TfHexa& driver, int indice, bool porD
     }
 }
 
-void EnvioColaboradores::gravaLinha(int indice, int idColetor, bool porPis, bool suspendeRegras)
+void EnvioColaboradores::gravaLinha(int indice, int idColetor, bool suspendeRegras)
 {
     if (linhas_[indice].operacao == Inclusao)
-        marcaEnviado(indice, porPis, suspendeRegras);
+        marcaEnviado(indice, suspendeRegras);
     vinculaLinha(indice, idColetor, linhas_[indice].pis);
 }
 
-void EnvioColaboradores::marcaEnviado(int indice, bool porPis, bool suspendeRegras)
+void EnvioColaboradores::marcaEnviado(int indice, bool suspendeRegras)
 {
     const LinhaColaborador& linha = linhas_[indice];
     try {
-        MarcaEnviado(dados_, linha.matricula, porPis ? linha.pis : QString(), suspendeRegras);
+        MarcaEnviado(dados_, linha.idcolaborador, linha.matricula, suspendeRegras);
     } catch (const ErroSistema& e) {
         defineLinha(indice, 3, e.mensagem());
     }

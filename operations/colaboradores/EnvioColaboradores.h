@@ -26,8 +26,8 @@ class QWidget;
 // caller rebuilds its list after the send: the rows stay as they were at the start for
 // the clocks that follow).
 // The codes text of a 7X employee record: the matricula, then ";" and the proximity
-// code when there is one, then ";" and each reference code of the matricula. Throws
-// ErroBanco.
+// code when there is one, then ";" and each reference code of the row's employee.
+// Throws ErroBanco.
 QString CodigosDoColaborador7X(TdmDados& dados, const LinhaColaborador& linha);
 // The text a 7X clock gets for a stored template: a "7X" one as stored; one of hexadecimal
 // text converted by `hamster`; nothing for the "B1000", "TOPD" and "CLASS" texts or one
@@ -52,10 +52,10 @@ qint64 CartaoID671(const QString& proximidade);
 bool CodigoDeParada(int codigo);
 // A failed template exchange answered with one of these codes is not repeated.
 bool CodigoDeParadaDigital(int codigo);
-// Status "BROWSE" for the employee found by matricula, or by PIS when `pis` is not null;
-// with `suspendeRegras` the record rules of the employee dataset are skipped for this
-// post. Throws ErroSistema (also ErroBanco).
-void MarcaEnviado(TdmDados& dados, const QString& matricula, const QString& pis, bool suspendeRegras);
+// Status "BROWSE" for the employee `idColaborador` (nothing when he is gone; his
+// matricula names him in a refusal); with `suspendeRegras` the record rules of the
+// employee dataset are skipped for this post. Throws ErroSistema (also ErroBanco).
+void MarcaEnviado(TdmDados& dados, int idColaborador, const QString& matricula, bool suspendeRegras);
 // The clock's tbcolabrep row of the PIS after an exchange it accepted: deleted for an
 // exclusion, else added when missing (stamped with the current time when asked). Throws
 // ErroSistema (also ErroBanco).
@@ -101,16 +101,15 @@ private:
     // tbcolabrep of the clock after an exchange it accepted: deleted for "Exclusão",
     // else added when missing.
     void vinculaLinha(int indice, int idColetor, const QString& pis);
-    // status "BROWSE" of the employee found by matricula (or PIS), validations suspended
-    // when asked.
-    void marcaEnviado(int indice, bool porPis, bool suspendeRegras);
+    // status "BROWSE" of the row's employee, validations suspended when asked.
+    void marcaEnviado(int indice, bool suspendeRegras);
     void enviaPrismaOuSuperfacil(const RelogioEnvio& relogio, int porta);
     void enviaHexa(const RelogioEnvio& relogio, int porta);
     // Whether the row's templates may follow: the exchange reached the clock.
     bool enviaColaboradorHexa(TfHexa& driver, int indice, bool cpf);
     void enviaDigitaisHexa(TfHexa& driver, int indice, bool porDedo);
     void EnviaDigitais(const RelogioEnvio& relogio, int porta, int indice);
-    void gravaLinha(int indice, int idColetor, bool porPis, bool suspendeRegras);
+    void gravaLinha(int indice, int idColetor, bool suspendeRegras);
 
     // Rows that go: checked and with an operation (a row without one is named in the
     // history only).

@@ -201,7 +201,7 @@ void EnvioPrismaGeral::enviaColaborador(int linha, const QString& modelo, const 
             muda(linha, 2, QStringLiteral("OK"));
             try {
                 if (l.operacao == Inclusao)
-                    MarcaEnviado(dados_, l.matricula, {}, true);
+                    MarcaEnviado(dados_, l.idcolaborador, l.matricula, true);
                 VinculaRelogio(dados_, l.pis, l.idcoletor, l.operacao == Exclusao, l.matricula, true);
             } catch (const ErroSistema& e) {
                 muda(linha, 3, e.mensagem());

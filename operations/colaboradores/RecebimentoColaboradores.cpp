@@ -372,7 +372,7 @@ bool RecebimentoColaboradores::mescla(const ColaboradorRecebido& r, int idColeto
     for (const QString& codigo : r.referencias)
         if (!codigo.isEmpty())
             referencias << codigo;
-    Prisma::GravaReferenciasRecebidas(dados_, matricula, referencias);
+    Prisma::GravaReferenciasRecebidas(dados_, idColaborador.toInt(), matricula, referencias);
     for (int k = 0; k < r.digitais.size(); ++k) {
         Dataset& digital =
             Abre(*dados_.tbDigital,

@@ -109,7 +109,7 @@ void TrocaRelogio::enviaColaboradores(const QString& modelo, const QString& ip, 
                 const LinhaTroca& l = Colaboradores[i];
                 try {
                     if (l.operacao == u"Inclusão")
-                        MarcaEnviado(dados_, l.matricula, {}, true);
+                        MarcaEnviado(dados_, l.idcolaborador, l.matricula, true);
                     VinculaRelogio(dados_, l.pis, idColetor, false, l.matricula, true);
                 } catch (const ErroSistema& e) {
                     mudaColaborador(i, 3, e.mensagem());

@@ -86,8 +86,7 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
     if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor, avisos); !erro.isEmpty())
         return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
     MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
-                                            TextoDoComponente(ComponenteFabricante::RepCid,
-                                                              QStringLiteral("Arquivo coletado!")));
+                                      TextoDoComponente(ComponenteFabricante::RepCid, ArquivoColetado));
     driver.close();
     // The records the clock could not give are told with the outcome.
     if (!avisos.isEmpty())
@@ -111,7 +110,7 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
         driver.close();
         fim = GravaArquivo(
             [&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); },
-            QString());
+            TextoDoComponente(ComponenteFabricante::InnerRepPlus, ArquivoColetado));
     }
     // The records the clock could not give are told with the outcome.
     if (!driver.Avisos.isEmpty())

@@ -6,7 +6,10 @@
 class Dataset;
 class QWidget;
 
-// What a collection shows at its end: nothing when the text is empty.
+// The collection window's box after a collection that stored every record.
+inline const QString ArquivoColetado = QStringLiteral("Arquivo coletado!");
+
+// What a collection shows at its end.
 struct MensagemColeta
 {
     enum class Tipo
@@ -31,6 +34,7 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
 
 // The collection of a Top Data clock: its driver reads the records from the first one
 // missing in tbafd and stores them in batches; on success the file is written from
-// tbafd in the 1510 layout. A failure keeps the batches stored before.
+// tbafd in the 1510 layout and "Arquivo coletado!" told (marked when simulated). A
+// failure keeps the batches stored before.
 MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor,
                              QWidget* pai);

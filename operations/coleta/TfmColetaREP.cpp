@@ -7,6 +7,7 @@
 #include "core/settings/ChavesIni.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/ProgressoLimitado.h"
+#include "core/util/MomentoLocal.h"
 #include "operations/coleta/ArquivoCompactadoAFD.h"
 #include "operations/coleta/ColetaHenry.h"
 #include "operations/coleta/ColetaID671.h"
@@ -44,7 +45,7 @@ std::optional<QDateTime> InicioDoFiltro(const FiltroAFD& filtro)
 {
     if (filtro.forma != FiltroAFD::Forma::PosteriorA)
         return std::nullopt;
-    return QDateTime(filtro.momento.date(), filtro.momento.time());
+    return MomentoLocal(filtro.momento.date(), filtro.momento.time());
 }
 
 QString ModeloDoColetor()
@@ -304,8 +305,6 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
             modelo == Modelo::CLASS
                 ? ColetaIDClass(relogio, EnderecoIDClass(*dmDados->tbColetor), coleta, IdColetor, this)
                 : ColetaTopData(relogio, coleta, IdColetor, this);
-        if (fim.texto.isEmpty())
-            return;
         if (fim.tipo == MensagemColeta::Tipo::Aviso)
             Mensagens::aviso(fim.texto);
         else
@@ -329,7 +328,7 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
 void TfmColetaREP::mostraColetado()
 {
     ProgressBar1->setValue(ProgressBar1->maximum()); // full also when nothing was new
-    Mensagens::informacao(QStringLiteral("Arquivo coletado!"));
+    Mensagens::informacao(ArquivoColetado);
 }
 
 bool TfmColetaREP::coleta7X(const ColetaAFD& coleta)

@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/relogios/CadastroRelogios.h"
+#include "core/util/MomentoLocal.h"
 #include "drivers/henry/hexa/TfHexa.h"
 #include "drivers/henry/prisma/TfmPrisma.h"
 #include "drivers/vendor/controlid671/TfID671.h"
@@ -49,7 +50,7 @@ std::optional<QDateTime> DataHoraDigitada(const QString& data, const QString& ho
     const QTime horario = QTime::fromString(hora.trimmed(), QStringLiteral("HH:mm"));
     if (!dia.isValid() || !horario.isValid())
         return std::nullopt;
-    return QDateTime(dia, horario);
+    return MomentoLocal(dia, horario);
 }
 
 std::optional<DataHoraLida> LeDataHoraHenry(const QStringList& linhas)
@@ -62,7 +63,7 @@ std::optional<DataHoraLida> LeDataHoraHenry(const QStringList& linhas)
         partes.size() == 2 ? QTime::fromString(partes.at(1), QStringLiteral("HH:mm:ss")) : QTime();
     if (!dia.isValid() || !horario.isValid())
         return std::nullopt;
-    DataHoraLida lida{QDateTime(dia, horario), std::nullopt};
+    DataHoraLida lida{MomentoLocal(dia, horario), std::nullopt};
     const QString inicio = linhas.at(1).trimmed();
     if (inicio == u"00/00/00")
         return lida;
@@ -81,7 +82,7 @@ std::optional<QDateTime> LeDataHoraID671(const QString& resposta)
     const QTime horario(numero("hour"), numero("minute"));
     if (!dia.isValid() || !horario.isValid())
         return std::nullopt;
-    return QDateTime(dia, horario);
+    return MomentoLocal(dia, horario);
 }
 
 std::optional<TrocaHenry> ComandoHenry(const RelogioColeta& relogio, const QString& comando,

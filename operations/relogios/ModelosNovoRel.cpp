@@ -2,6 +2,7 @@
 
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
+#include "drivers/vendor/TfTopData.h"
 
 namespace NovoRel {
 
@@ -99,13 +100,20 @@ std::optional<Recusa> VerificaConclusao(TdmDados& dados, Equipamento equipamento
 {
     if (novo.descricao.trimmed().isEmpty())
         return Recusa{QStringLiteral("Informe o nome do equipamento!"), Campo::Nome};
-    if (!DoEquipamento(equipamento).numeroREP)
-        return std::nullopt;
-    if (novo.numeroREP.trimmed().isEmpty())
-        return Recusa{QStringLiteral("Informe o número do REP, utilizando o botão de Status!"), Campo::NumeroREP};
-    if (CadastroRelogios::ColetorPorCodigo(dados, novo.numeroREP.trimmed()))
-        return Recusa{QStringLiteral("Já existe este REP cadastrado no sistema. Não é possível recadastrar!"),
-                      Campo::NumeroREP};
+    if (DoEquipamento(equipamento).numeroREP) {
+        if (novo.numeroREP.trimmed().isEmpty())
+            return Recusa{QStringLiteral("Informe o número do REP, utilizando o botão de Status!"),
+                          Campo::NumeroREP};
+        if (CadastroRelogios::ColetorPorCodigo(dados, novo.numeroREP.trimmed()))
+            return Recusa{
+                QStringLiteral("Já existe este REP cadastrado no sistema. Não é possível recadastrar!"),
+                Campo::NumeroREP};
+    }
+    // Every exchange with the clock connects with this CPF.
+    if (equipamento == Equipamento::TopData) {
+        if (const std::optional<QString> cpf = RecusaCpfTopData(novo.login))
+            return Recusa{*cpf, Campo::Login};
+    }
     return std::nullopt;
 }
 

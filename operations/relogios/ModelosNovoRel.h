@@ -81,7 +81,8 @@ enum class Campo
     Porta,
     URL,
     Nome,
-    NumeroREP
+    NumeroREP,
+    Login
 };
 struct Recusa
 {
@@ -96,7 +97,8 @@ std::optional<int> PortaIP(const QString& texto);
 // stored with the address and port, a dynamic address without its URL. Throws ErroBanco.
 std::optional<Recusa> VerificaTcp(TdmDados& dados, const CadastroRelogios::DadosNovoRelogio& novo);
 // What keeps "Concluir" from closing the wizard: no name; for a model with a REP number,
-// none or one a stored clock already has. Throws ErroBanco.
+// none or one a stored clock already has; for a Top Data clock, a login that is no CPF.
+// Throws ErroBanco.
 std::optional<Recusa> VerificaConclusao(TdmDados& dados, Equipamento equipamento,
                                         const CadastroRelogios::DadosNovoRelogio& novo);
 

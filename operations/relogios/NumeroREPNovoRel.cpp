@@ -120,16 +120,23 @@ ResultadoNumeroREP ConsultaNumeroREP(const DadosNovoRelogio& novo, const Context
         resultado.caixa = Mensagem(Tipo::Aviso, *falta);
         return resultado;
     }
+    ResultadoNumeroREP resultado;
     switch (*novo.modelos.begin()) {
     case BotaoModelo::RepIP:
-        return SerialREP(novo, contexto);
+        resultado = SerialREP(novo, contexto);
+        break;
     case BotaoModelo::TopData:
-        return TopData(novo, contexto);
+        resultado = TopData(novo, contexto);
+        break;
     case BotaoModelo::IDClass:
-        return IDClass(novo, contexto);
+        resultado = IDClass(novo, contexto);
+        break;
     case BotaoModelo::ID671:
-        return ID671(novo, contexto);
+        resultado = ID671(novo, contexto);
+        break;
     default:
-        return {};
+        break;
     }
+    resultado.simulado = resultado.numeroREP && ModeloSimulado(CadastroRelogios::TipoEquipamento(novo));
+    return resultado;
 }

@@ -24,6 +24,7 @@ struct ContextoNumeroREP
 struct ResultadoNumeroREP
 {
     std::optional<QString> numeroREP;      // for the "Nº REP:" box; none leaves it
+    bool simulado = false;                 // the number came from a simulated component
     std::optional<Mensagens::Caixa> caixa; // what to tell the operator
     std::optional<QString> portaIP;        // for the port box
     QString impressaoCertificado;          // a certificate confirmed now (hex), to be pinned with the row

@@ -7,6 +7,7 @@
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
+#include "drivers/vendor/TfTopData.h"
 #include "drivers/vendor/conversor/TfmConfigConversor.h"
 #include "platform/serial/PortaCom.h"
 
@@ -91,7 +92,7 @@ void Seleciona(QComboBox* lista, const QString& valor, const QString& textoAusen
 bool ComLoginESenha(const QString& modelo)
 {
     using namespace Modelo;
-    return modelo == HEXA || modelo == COMPAC || modelo == CLASS || modelo == SFADV;
+    return modelo == HEXA || modelo == COMPAC || modelo == CLASS || modelo == SFADV || modelo == TOPD;
 }
 
 } // namespace
@@ -305,9 +306,12 @@ void TfmAltera::mostraLinha()
     for (const Campo& campo : std::as_const(campos_))
         campo.mostra(tbColetor_.texto(campo.coluna).trimmed());
     PageControl1->setCurrentIndex(qMax(0, JvDBComboBox1->currentIndex()));
-    const bool comLogin = ComLoginESenha(tbColetor_.texto(QStringLiteral("tipoequipamento")).trimmed());
+    const QString modelo = tbColetor_.texto(QStringLiteral("tipoequipamento")).trimmed();
     for (QWidget* w : std::initializer_list<QWidget*>{lbLogin, edLogin, lbSenha, edSenha})
-        w->setVisible(comLogin);
+        w->setVisible(ComLoginESenha(modelo));
+    const bool topData = modelo == Modelo::TOPD;
+    lbLogin->setText(topData ? QStringLiteral("CPF:") : QStringLiteral("Login"));
+    lbSenha->setText(topData ? QStringLiteral("Chave:") : QStringLiteral("Senha"));
     Habilita7X(false);
 }
 
@@ -353,6 +357,13 @@ void TfmAltera::actOKExecute()
         Mensagens::informacao(QStringLiteral("Favor informar a URL!"));
         edURL->setFocus();
         return;
+    }
+    if (tbColetor_.texto(QStringLiteral("tipoequipamento")).trimmed() == Modelo::TOPD) {
+        if (const std::optional<QString> cpf = RecusaCpfTopData(edLogin->text().trimmed())) {
+            Mensagens::informacao(*cpf);
+            edLogin->setFocus();
+            return;
+        }
     }
     if (!mudancas.isEmpty() || tbColetor_.estado() == Dataset::Estado::Editando) {
         try {

@@ -18,7 +18,8 @@ class QToolButton;
 
 // "Alteração de equipamento": the row of the clock on which `tbColetor` stands. Nothing is
 // written unless a value changed; a written row gets recebeuconfig "N", so the clock's
-// settings are read again before they are sent.
+// settings are read again before they are sent. A Top Data clock's login is its CPF
+// ("CPF:", "Chave:"), required before OK.
 class TfmAltera : public QDialog
 {
     Q_OBJECT

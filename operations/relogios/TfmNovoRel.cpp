@@ -7,6 +7,7 @@
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
+#include "drivers/vendor/ComponentesFabricante.h"
 #include "operations/coleta/ColetaID671.h"
 #include "operations/relogios/NumeroREPNovoRel.h"
 
@@ -244,6 +245,9 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     Edit2 = Texto("descricao", pagina);
     lbNumREP = new QLabel(QStringLiteral("Nº REP:"), pagina);
     edNumREPip = Texto("codigocoletor", pagina);
+    lbNumREPSimulado = new QLabel(MarcaSimulado(QString()).trimmed(), pagina);
+    lbNumREPSimulado->hide();
+    connect(edNumREPip, &QLineEdit::textChanged, this, &TfmNovoRel::marcaNumeroSimulado);
     SpeedButton1 = new QPushButton(QStringLiteral("Status"), pagina);
     SpeedButton1->setAutoDefault(false);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfmNovoRel::SpeedButton1Click);
@@ -253,7 +257,8 @@ QWidget* TfmNovoRel::paginaNomeEquip()
     edSenha = Texto("senhahexa", pagina);
     ConfiguraCampoSenha(edSenha);
     auto* numero = new QHBoxLayout;
-    numero->addWidget(edNumREPip);
+    numero->addWidget(edNumREPip, 1); // as wide as it may be, also beside its mark
+    numero->addWidget(lbNumREPSimulado);
     numero->addWidget(SpeedButton1);
     numero->addStretch();
     auto* form = new QFormLayout;
@@ -344,6 +349,7 @@ void TfmNovoRel::aplicaModelo()
         rbSerial232->setChecked(true);
     Mostra({lbNumero, cbNumRel, RadioGroup1}, modelo.equipamento != Equipamento::REPip);
     Mostra({lbNumREP, edNumREPip, SpeedButton1}, modelo.numeroREP);
+    marcaNumeroSimulado();
     Mostra({SpeedButton6}, modelo.conversor);
     SpeedButton6->setEnabled(static_cast<bool>(BuscaConversor));
     Mostra({ckIPDinamico}, modelo.ipDinamico);
@@ -408,6 +414,9 @@ bool TfmNovoRel::recusa(const std::optional<NovoRel::Recusa>& motivo)
     case NovoRel::Campo::NumeroREP:
         edNumREPip->setFocus();
         break;
+    case NovoRel::Campo::Login:
+        edLogin->setFocus();
+        break;
     }
     return true;
 }
@@ -463,8 +472,11 @@ void TfmNovoRel::SpeedButton1Click()
     const ResultadoNumeroREP resultado = ConsultaNumeroREP(dados(), contexto);
     if (resultado.portaIP)
         Edit1->setText(*resultado.portaIP);
-    if (resultado.numeroREP)
+    if (resultado.numeroREP) {
+        numeroSimulado_ = resultado.simulado ? *resultado.numeroREP : QString();
         edNumREPip->setText(*resultado.numeroREP);
+        marcaNumeroSimulado();
+    }
     if (!resultado.impressaoCertificado.isEmpty())
         impressao_ = resultado.impressaoCertificado;
     if (resultado.caixa)
@@ -485,6 +497,12 @@ void TfmNovoRel::reject()
 {
     if (Mensagens::pergunta(QStringLiteral("Deseja cancelar o assistente?")))
         QDialog::reject();
+}
+
+void TfmNovoRel::marcaNumeroSimulado()
+{
+    lbNumREPSimulado->setVisible(!edNumREPip->isHidden() && !numeroSimulado_.isEmpty() &&
+                                 edNumREPip->text() == numeroSimulado_);
 }
 
 void TfmNovoRel::gravaPortaNova()

@@ -65,6 +65,7 @@ public:
     QLineEdit* Edit2; // name
     QLabel* lbNumREP;
     QLineEdit* edNumREPip;
+    QLabel* lbNumREPSimulado; // "(simulado)" while the box holds what a simulated "Status" read
     QPushButton* SpeedButton1; // "Status"
     QLabel* lbLogin;
     QLineEdit* edLogin;
@@ -96,10 +97,12 @@ private:
     bool recusa(const std::optional<NovoRel::Recusa>& motivo);
     CadastroRelogios::Ligacao ligacao() const;
     void gravaPortaNova();
+    void marcaNumeroSimulado();
 
     TdmDados& dados_;
     QButtonGroup* grupoModelo_;
     QList<PortaSerial> portas_;
     QList<QRadioButton*> velocidades_;
     QString impressao_; // the certificate confirmed through "Status"
+    QString numeroSimulado_; // the REP number a simulated component gave through "Status"
 };

@@ -1,5 +1,6 @@
 #include "platform/kernel7x/Relogio7xSimulado.h"
 
+#include "core/util/MomentoLocal.h"
 #include "core/util/Rotinas.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ QByteArray dataHora1510(const QDateTime& momento)
 // Date and time of a record (characters 11 to 22).
 QDateTime momentoDe(const QByteArray& linha)
 {
-    return QDateTime::fromString(QString::fromLatin1(linha.mid(10, 12)), QStringLiteral("ddMMyyyyHHmm"));
+    return MomentoLocal(QDate::fromString(QString::fromLatin1(linha.mid(10, 8)), QStringLiteral("ddMMyyyy")),
+                        QTime::fromString(QString::fromLatin1(linha.mid(18, 4)), QStringLiteral("HHmm")));
 }
 
 QDateTime aoMinuto(QDateTime momento)

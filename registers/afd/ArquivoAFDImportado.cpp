@@ -57,9 +57,16 @@ std::optional<QString> NumeroREP(const QList<QByteArray>& linhas)
     return numero;
 }
 
+bool Trailer(const QByteArray& linha)
+{
+    const qsizetype contagens = linha.size() - 10;
+    return linha.startsWith("999999999") && linha.endsWith('9') && contagens >= 9 && contagens % 9 == 0 &&
+           std::all_of(linha.cbegin(), linha.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 LinhaLida Le(const QByteArray& linha)
 {
-    if (linha.isEmpty() || Cabecalho(linha) || linha.startsWith("999999999"))
+    if (linha.isEmpty() || Cabecalho(linha) || Trailer(linha))
         return {};
     QString defeito = CamposRegistroAFD::Defeito(linha);
     if (!defeito.isEmpty())
@@ -67,18 +74,34 @@ LinhaLida Le(const QByteArray& linha)
     return {RegistroAFD{linha.left(9).toInt(), linha}, {}};
 }
 
-SequenciaNsr::SequenciaNsr(int maiorArmazenado, qsizetype linhas) : maior_(maiorArmazenado), salto_(linhas) {}
-
-QString SequenciaNsr::confere(int nsr, std::optional<int> seguinte)
+SequenciaNsr::SequenciaNsr(int maiorArmazenado, QList<int> nsrs, qsizetype linhas)
+    : nsrs_(std::move(nsrs)), ordenados_(nsrs_), maior_(maiorArmazenado), salto_(linhas)
 {
-    const bool seguido = seguinte && *seguinte > nsr && *seguinte <= nsr + salto_;
-    if (nsr > maior_ + salto_ && !seguido)
+    std::sort(ordenados_.begin(), ordenados_.end());
+}
+
+QString SequenciaNsr::confere(qsizetype indice)
+{
+    const qint64 nsr = nsrs_.at(indice);
+    if (nsr > maior_ + salto_ && !saltoDoArquivo(indice))
         return QStringLiteral("NSR %1 fora da sequência: o maior até aqui é %2 e o arquivo tem %3 linhas")
             .arg(nsr)
             .arg(maior_)
             .arg(salto_);
-    maior_ = std::max<qint64>(maior_, nsr);
+    maior_ = std::max(maior_, nsr);
     return {};
+}
+
+bool SequenciaNsr::saltoDoArquivo(qsizetype indice) const
+{
+    if (indice != 0 || indice + 1 >= nsrs_.size())
+        return false;
+    const int nsr = nsrs_.at(indice);
+    const qint64 seguinte = nsrs_.at(indice + 1);
+    if (seguinte <= nsr || seguinte > nsr + salto_)
+        return false;
+    const qsizetype abaixo = std::lower_bound(ordenados_.cbegin(), ordenados_.cend(), nsr) - ordenados_.cbegin();
+    return ordenados_.size() - abaixo >= abaixo;
 }
 
 } // namespace ArquivoAFDImportado

@@ -62,25 +62,21 @@ QStringList ImportacaoAFD::GravaLinhas(int idColetor, const QList<QByteArray>& l
 {
     QList<ArquivoAFDImportado::LinhaLida> lidas;
     lidas.reserve(linhas.size());
-    for (const QByteArray& linha : linhas)
+    QList<int> nsrs;
+    for (const QByteArray& linha : linhas) {
         lidas.append(ArquivoAFDImportado::Le(linha));
-    // Each record's next one in the file, read from the end.
-    QList<std::optional<int>> seguintes(lidas.size());
-    std::optional<int> seguinte;
-    for (qsizetype i = lidas.size() - 1; i >= 0; --i) {
-        seguintes[i] = seguinte;
-        if (lidas.at(i).registro)
-            seguinte = lidas.at(i).registro->nsr;
+        if (lidas.constLast().registro)
+            nsrs.append(lidas.constLast().registro->nsr);
     }
 
-    ArquivoAFDImportado::SequenciaNsr sequencia(MaiorNsrArmazenado(db_, idColetor), linhas.size());
+    ArquivoAFDImportado::SequenciaNsr sequencia(MaiorNsrArmazenado(db_, idColetor), std::move(nsrs), linhas.size());
     GravaRegistrosAFD gravacao(db_, idColetor);
     QStringList recusadas;
     Lote lote;
+    qsizetype registro = 0;
     for (int i = 0; i < lidas.size(); ++i) {
         const ArquivoAFDImportado::LinhaLida& lida = lidas.at(i);
-        const QString defeito =
-            lida.registro ? sequencia.confere(lida.registro->nsr, seguintes.at(i)) : lida.defeito;
+        const QString defeito = lida.registro ? sequencia.confere(registro++) : lida.defeito;
         if (!defeito.isEmpty()) {
             recusadas.append(QStringLiteral("Linha %1: %2").arg(i + 1).arg(defeito));
         } else if (lida.registro) {

@@ -1,6 +1,7 @@
 #include "registers/afd/TfImportaAFD.h"
 
 #include "core/Globais.h"
+#include "core/ui/LinhasRecusadas.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/ui/ProgressoLimitado.h"
@@ -20,21 +21,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int RecusadasMostradas = 20;
-
-QString TextoRecusadas(const QStringList& recusadas)
-{
-    QString texto = QStringLiteral("%1 linha(s) não foram importadas:\n").arg(recusadas.size()) +
-                    recusadas.mid(0, RecusadasMostradas).join(u'\n');
-    if (recusadas.size() > RecusadasMostradas)
-        texto += QStringLiteral("\n...");
-    return texto;
-}
-
-} // namespace
 
 TfImportaAFD::TfImportaAFD(QSqlDatabase db, EscolheModelo escolheModelo, QWidget* pai)
     : QDialog(pai), db_(std::move(db)), escolheModelo_(std::move(escolheModelo))
@@ -142,6 +128,6 @@ void TfImportaAFD::importa()
     progresso.conclui();
     ProgressBar1->setVisible(false);
     if (!recusadas.isEmpty())
-        Mensagens::aviso(TextoRecusadas(recusadas));
+        Mensagens::aviso(TextoLinhasRecusadas(recusadas));
     Mensagens::informacao(QStringLiteral("Importação concluída!"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/db/Transacao.h"
+#include "core/util/MomentoLocal.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -12,7 +13,7 @@ namespace {
 
 QDateTime NoMinuto(const QDateTime& momento)
 {
-    return QDateTime(momento.date(), QTime(momento.time().hour(), momento.time().minute()));
+    return MomentoLocal(momento.date(), QTime(momento.time().hour(), momento.time().minute()));
 }
 
 void Insere(const QSqlDatabase& db, int idColetor, const QDate& inicio, const QDateTime& datahoraexec)
@@ -59,7 +60,7 @@ int Projeta(QSqlDatabase db, int idColetor, Frequencia frequencia, const QDate& 
     int adicionados = 0;
     Transacao transacao(db, QStringLiteral("projeção dos agendamentos"));
     for (QDate dia = de; dia <= ate; dia = dia.addDays(passo)) {
-        if (Adiciona(db, idColetor, dia.addDays(-passo), QDateTime(dia, hora)))
+        if (Adiciona(db, idColetor, dia.addDays(-passo), MomentoLocal(dia, hora)))
             ++adicionados;
     }
     transacao.confirma();

@@ -35,13 +35,20 @@ int Numero(const QByteArray& linha, int posicao, int digitos)
     return parte.toInt();
 }
 
-// The punch of an AFD line: day 11-12, month 13-14, year 15-18, hour 19-20, minute 21-22.
-QDateTime MomentoAFD(const QByteArray& linha)
+// The punch of an AFD line as the clock wrote it: day 11-12, month 13-14, year 15-18,
+// hour 19-20, minute 21-22. Kept apart, so a time the computer's local time skips stays.
+struct MomentoAFD
 {
-    const QDate dia(Numero(linha, 14, 4), Numero(linha, 12, 2), Numero(linha, 10, 2));
-    const QTime hora(Numero(linha, 18, 2), Numero(linha, 20, 2));
-    return dia.isValid() && hora.isValid() ? QDateTime(dia, hora) : QDateTime();
-}
+    QDate dia;
+    QTime hora;
+
+    explicit MomentoAFD(const QByteArray& linha)
+        : dia(Numero(linha, 14, 4), Numero(linha, 12, 2), Numero(linha, 10, 2)),
+          hora(Numero(linha, 18, 2), Numero(linha, 20, 2))
+    {
+    }
+    bool valido() const { return dia.isValid() && hora.isValid(); }
+};
 
 } // namespace
 
@@ -133,10 +140,11 @@ QStringList LinhasAFD(const QSqlDatabase& db, int idColetor, const QDate& inicio
     for (const QByteArray& linha : LinhasArmazenadas(db, idColetor)) {
         if (linha.mid(9, 1) != "3")
             continue;
-        const QDateTime momento = MomentoAFD(linha);
-        if (!momento.isValid() || momento.date() < inicio || momento.date() > fim)
+        const MomentoAFD momento(linha);
+        if (!momento.valido() || momento.dia < inicio || momento.dia > fim)
             continue;
-        const QString quando = momento.toString(QStringLiteral("ddMMyyHHmm"));
+        const QString quando =
+            momento.dia.toString(QStringLiteral("ddMMyy")) + momento.hora.toString(QStringLiteral("HHmm"));
         for (const QString& matricula : matriculas.values(QString::fromLatin1(linha.mid(22, 12))))
             linhas.append(Rotinas::CompletaTexto(matricula, 20, false, Zero).mid(5, 15) + quando);
     }

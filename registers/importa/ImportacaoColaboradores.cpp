@@ -3,7 +3,10 @@
 #include "core/data/Dataset.h"
 #include "core/data/SuspendeRegras.h"
 #include "core/data/TdmDados.h"
+#include "core/util/Rotinas.h"
 #include "drivers/henry/prisma/DadosPrisma.h"
+
+#include <optional>
 
 namespace {
 
@@ -15,6 +18,54 @@ QString ComoGravado(QString nome)
     return nome;
 }
 
+// A PIS or CPF as digits without the zeros on the left: stored and cut values compare
+// whatever their padding. Empty for none, or zeros only.
+QString Documento(const QString& texto)
+{
+    QString digitos = Rotinas::ApenasDigitos(texto);
+    qsizetype zeros = 0;
+    while (zeros < digitos.size() && digitos.at(zeros) == u'0')
+        ++zeros;
+    return digitos.mid(zeros);
+}
+
+// The rows of `achados` among `entre` whose `coluna` holds the document `valor`; none
+// for an empty value.
+QList<int> ComDocumento(Dataset& achados, const QList<int>& entre, const QString& coluna,
+                        const QString& valor)
+{
+    QList<int> linhas;
+    const QString procurado = Documento(valor);
+    if (procurado.isEmpty())
+        return linhas;
+    for (const int i : entre) {
+        achados.irPara(i);
+        if (Documento(achados.texto(coluna)) == procurado)
+            linhas << i;
+    }
+    return linhas;
+}
+
+// The row of `achados` (the employees of the line's matricula) the line names: the only
+// one; among several, the one of its PIS, else the one of its CPF among those of its PIS
+// (or among all when its PIS is no one's). None when no single one is named.
+std::optional<int> ColaboradorDaLinha(Dataset& achados, const ColaboradorLinha& c)
+{
+    if (achados.registros() == 1)
+        return 0;
+    QList<int> todos;
+    for (int i = 0; i < achados.registros(); ++i)
+        todos << i;
+    const QList<int> peloPis = ComDocumento(achados, todos, QStringLiteral("pis"), c.pis);
+    if (peloPis.size() == 1)
+        return peloPis.first();
+    const QList<int> peloCpf =
+        ComDocumento(achados, peloPis.isEmpty() ? todos : peloPis, QStringLiteral("cpf"), c.cpf);
+    if (peloCpf.size() == 1)
+        return peloCpf.first();
+    return std::nullopt;
+}
+
 } // namespace
 
 ImportacaoColaboradores::ImportacaoColaboradores(TdmDados& dados) : dados_(dados) {}
@@ -23,19 +74,30 @@ QList<ImportacaoColaboradores::Efeito> ImportacaoColaboradores::Importa(const QS
                                                                         const LayoutLinha& layout)
 {
     const SuspendeRegras suspensas(*dados_.tbcolaborador);
+    recusadas_.clear();
     QList<Efeito> efeitos;
     efeitos.reserve(linhas.size());
-    for (const QString& linha : linhas)
-        efeitos << importa(LinhaImportada::Corta(linha, layout));
+    for (int i = 0; i < linhas.size(); ++i)
+        efeitos << importa(LinhaImportada::Corta(linhas.at(i), layout), i + 1);
     return efeitos;
 }
 
-ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const ColaboradorLinha& c)
+ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const ColaboradorLinha& c, int numeroLinha)
 {
-    const Dataset& achado = Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", c.matricula}});
+    Dataset& achado = Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", c.matricula}});
     Dataset& colaborador = *dados_.tbcolaborador;
     Efeito efeito = Efeito::Incluido;
     if (!achado.vazio()) {
+        const std::optional<int> linha = ColaboradorDaLinha(achado, c);
+        if (!linha) {
+            recusadas_ << QStringLiteral(
+                              "Linha %1: a matrícula %2 pertence a mais de um colaborador e o PIS e o "
+                              "CPF da linha não indicam um só deles; linha não importada.")
+                              .arg(numeroLinha)
+                              .arg(c.matricula);
+            return Efeito::Recusado;
+        }
+        achado.irPara(*linha);
         if (achado.texto(QStringLiteral("nome")) == ComoGravado(c.nome) &&
             achado.texto(QStringLiteral("pis")) == c.pis)
             return Efeito::Nenhum;

@@ -2,6 +2,7 @@
 
 #include "core/data/TdmDados.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/LinhasRecusadas.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -152,18 +153,22 @@ void TfmImporta::actImportarExecute()
         return;
     }
     std::optional<QString> falha;
+    QStringList recusadas;
     {
         const ImportacaoEmCurso emCurso(actImportar);
         try {
-            importa();
+            recusadas = importa();
         } catch (const ErroSistema& e) {
             falha = e.mensagem();
         }
     }
-    if (falha)
+    if (falha) {
         Mensagens::erro(*falha);
-    else
-        Mensagens::informacao(QStringLiteral("Processo de importação concluído!"));
+        return;
+    }
+    if (!recusadas.isEmpty())
+        Mensagens::aviso(TextoLinhasRecusadas(recusadas));
+    Mensagens::informacao(QStringLiteral("Processo de importação concluído!"));
 }
 
 void TfmImporta::gravaConfiguracao()
@@ -175,7 +180,7 @@ void TfmImporta::gravaConfiguracao()
     }
 }
 
-void TfmImporta::importa()
+QStringList TfmImporta::importa()
 {
     gravaConfiguracao();
     const LayoutLinha layout{
@@ -187,5 +192,7 @@ void TfmImporta::importa()
             QStringLiteral("Não foi possível abrir %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
     const QStringList linhas = LinhaImportada::Linhas(arquivo.readAll());
     arquivo.close();
-    ImportacaoColaboradores(dados_).Importa(linhas, layout);
+    ImportacaoColaboradores importacao(dados_);
+    importacao.Importa(linhas, layout);
+    return importacao.Recusadas();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QAction;
 class QLineEdit;
@@ -34,7 +35,8 @@ public:
 
 private:
     void gravaConfiguracao();
-    void importa();
+    // The import of the file; why each refused line was refused. Throws ErroSistema.
+    QStringList importa();
 
     TdmDados& dados_;
 };

@@ -11,7 +11,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,16 +72,6 @@ protected:
         const QRect r = vista()->visualRect(vista()->model()->index(posicao(caption), 0));
         EXPECT_FALSE(r.isEmpty()) << caption.toStdString();
         return r.center();
-    }
-    // A right click as the platform delivers it: the press and release, then the
-    // context-menu request.
-    void cliqueDireito(const QString& caption) const
-    {
-        const QPoint ponto = centro(caption);
-        QWidget* viewport = vista()->viewport();
-        QTest::mouseClick(viewport, Qt::RightButton, {}, ponto);
-        QContextMenuEvent pedido(QContextMenuEvent::Mouse, ponto, viewport->mapToGlobal(ponto));
-        QCoreApplication::sendEvent(viewport, &pedido);
     }
 
     QList<Aberta> abertas;

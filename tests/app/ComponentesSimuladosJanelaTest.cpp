@@ -3,15 +3,19 @@
 #include "core/Globais.h"
 #include "core/settings/ChavesIni.h"
 #include "drivers/vendor/ComponentesFabricante.h"
+#include "operations/coleta/TfmColetaREP.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 #include "platform/repcid/RepCidSimulado.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/Modal.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
 
 using ComandosRelogio::Comando;
 using Mensagens::Tipo;
@@ -44,6 +48,8 @@ protected:
             c.ip = QString::fromLatin1(ip);
             ligaEmpresa(e1, insereColetor(c));
         }
+        banco().executar(
+            QStringLiteral("update tbcoletor set loginhexa = '52998224725' where tipoequipamento = 'TOPD'"));
         SimulaComponentes = false;
         abreJanela();
     }
@@ -75,6 +81,15 @@ protected:
     {
         janela->lista()->seleciona(int(captions().indexOf(caption)));
         janela->ComandoRelogio(comando);
+    }
+    // The main window with the simulations on, as [CONFIG] SimulaComponentes=1 starts it,
+    // and no hand-over to the HR database.
+    void simulando()
+    {
+        SimulaComponentes = true;
+        gravar(dm->ArquivoIni, Chaves::IntegraNivel, 2);
+        janela.reset();
+        abreJanela();
     }
 
 private:
@@ -124,10 +139,7 @@ TEST_F(ComponentesSimuladosJanelaTest, CommandsOnTheDatabaseAloneStillRun)
 
 TEST_F(ComponentesSimuladosJanelaTest, WithTheSettingTheDimepPanelAndResultSaySimulated)
 {
-    SimulaComponentes = true;
-    gravar(dm->ArquivoIni, Chaves::IntegraNivel, 2); // no hand-over to the HR database
-    janela.reset();
-    abreJanela();
+    simulando();
     const QFrame* painel = janela->findChild<QFrame*>(QStringLiteral("Panel10"));
     EXPECT_EQ(painel->findChild<QLabel*>()->text(), QStringLiteral("Coletando, por favor aguarde... (simulado)"));
     MensagensRoteirizadas mensagens;
@@ -135,6 +147,58 @@ TEST_F(ComponentesSimuladosJanelaTest, WithTheSettingTheDimepPanelAndResultSaySi
     executa(QStringLiteral("MDREP"), Comando::ColetarRegistros);
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(linhas("tbafd"), 1);
+}
+
+// "Coletar registros" on each simulated clock, by the mouse: the iDClass and Top Data
+// collection windows' "Coletar" and the Dimep collection end with their usual box marked
+// "(simulado)", and the clock's punch is stored.
+TEST_F(ComponentesSimuladosJanelaTest, WithTheSettingEveryCollectionEndsWithItsUsualBoxMarkedSimulated)
+{
+    // The REP numbers the wizard's "Status" read from the simulated clocks.
+    banco().executar(QStringLiteral("update tbcoletor set codigocoletor = case tipoequipamento when 'CLASS' "
+                                    "then '%1' when 'TOPD' then '%2' end")
+                         .arg(RepCidSimulado::relogio(QStringLiteral("10.5.5.1"), 3000).numeroRep,
+                              InnerRepPlusSimulado::relogio(QStringLiteral("10.5.5.2"), 3000).numeroSerie));
+    simulando();
+    const struct
+    {
+        const char* modelo;
+        bool janelaDeColeta; // TfmColetaREP
+        const char* caixa;
+    } casos[] = {{"TOPD", true, "Arquivo coletado! (simulado)"},
+                 {"CLASS", true, "Arquivo coletado! (simulado)"},
+                 {"MDREP", false, "Coleta finalizada! (simulado)"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.modelo);
+        const QString modelo = QString::fromLatin1(caso.modelo);
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QString::fromUtf8(caso.caixa));
+        bool coletou = false;
+        const QString arquivo = pasta.filePath(modelo + QStringLiteral(".txt"));
+        if (caso.janelaDeColeta) {
+            aoAbrirModal<TfmColetaREP>(
+                [&](TfmColetaREP* coleta) {
+                    auto* Edit1 = coleta->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+                    QTest::mouseClick(Edit1, Qt::LeftButton, {}, Edit1->rect().center());
+                    QTest::keyClick(Edit1, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(Edit1, arquivo);
+                    clicaNaBarra(coleta, QStringLiteral("actColetar"));
+                    coletou = mensagens.pendentes() == 0;
+                    clicaNaBarra(coleta, QStringLiteral("ActSair"));
+                },
+                30000);
+        }
+        comandoDoMenu(modelo, QStringLiteral("Coletarregistros1"));
+        EXPECT_EQ(mensagens.pendentes(), 0) << mensagens.textos().join(u'|').toStdString();
+        EXPECT_EQ(mensagens.caixas().size(), 1);
+        if (caso.janelaDeColeta) {
+            EXPECT_TRUE(coletou);
+        }
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd a inner join tbcoletor c on "
+                                       "c.idcoletor = a.idcoletor where c.descricao = '%1'")
+                            .arg(modelo)),
+                  QStringLiteral("1"));
+    }
 }
 
 } // namespace

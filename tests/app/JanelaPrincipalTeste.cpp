@@ -4,9 +4,14 @@
 #include "core/Globais.h"
 #include "core/schema/Esquema.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+#include <QToolBar>
 
 void JanelaPrincipalTeste::SetUp()
 {
@@ -156,4 +161,34 @@ QStringList JanelaPrincipalTeste::captions() const
     for (int i = 0; i < janela->lista()->quantidade(); ++i)
         lista << janela->lista()->caption(i);
     return lista;
+}
+
+void JanelaPrincipalTeste::cliqueDireito(const QString& caption) const
+{
+    const QAbstractItemView* vista = janela->lista()->vistaAtual();
+    const QRect item = vista->visualRect(vista->model()->index(int(captions().indexOf(caption)), 0));
+    ASSERT_FALSE(item.isEmpty()) << caption.toStdString();
+    QWidget* viewport = vista->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, item.center());
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, item.center(), viewport->mapToGlobal(item.center()));
+    QCoreApplication::sendEvent(viewport, &pedido);
+}
+
+void JanelaPrincipalTeste::comandoDoMenu(const QString& caption, const QString& nomeAcao) const
+{
+    cliqueDireito(caption);
+    auto* pmOpcoes = janela->findChild<QMenu*>(QStringLiteral("pmOpcoes"));
+    ASSERT_TRUE(pmOpcoes->isVisible()) << caption.toStdString();
+    QAction* item = acao(nomeAcao);
+    ASSERT_TRUE(item && item->isVisible()) << nomeAcao.toStdString();
+    QTest::mouseClick(pmOpcoes, Qt::LeftButton, {}, pmOpcoes->actionGeometry(item).center());
+}
+
+void JanelaPrincipalTeste::clicaNaBarra(QWidget* janela, const QString& nomeAcao)
+{
+    const auto* barra = janela->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(barra);
+    QWidget* botao = barra->widgetForAction(janela->findChild<QAction*>(nomeAcao));
+    ASSERT_TRUE(botao) << nomeAcao.toStdString();
+    QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
 }

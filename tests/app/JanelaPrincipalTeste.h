@@ -58,6 +58,13 @@ protected:
     QAction* acao(const QString& nome) const;
     // Captions of the clock list, in order.
     QStringList captions() const;
+    // A right click on the clock's item as the platform delivers it: the press and
+    // release, then the context-menu request.
+    void cliqueDireito(const QString& caption) const;
+    // The clock's popup by a right click, then a click on its item `nomeAcao`.
+    void comandoDoMenu(const QString& caption, const QString& nomeAcao) const;
+    // A click on the button of the action `nomeAcao` in the window's tool bar "ToolBar1".
+    static void clicaNaBarra(QWidget* janela, const QString& nomeAcao);
 
     QTemporaryDir pasta;
     std::unique_ptr<TdmDados> dm;

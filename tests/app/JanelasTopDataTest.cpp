@@ -1,6 +1,9 @@
 #include "app/ListaEquipamentos.h"
+#include "core/settings/ChavesIni.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "operations/colaboradores/TfmColaboradoresREP.h"
+#include "operations/coleta/TfmColetaREP.h"
+#include "operations/relogios/TfmAltera.h"
 #include "operations/digitais/TfmDigitalPrisma.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
 #include "tests/app/JanelaPrincipalTeste.h"
@@ -8,6 +11,8 @@
 #include "tests/support/Modal.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -117,4 +122,73 @@ TEST_F(JanelasTopDataTest, ListaDeColaboradorDizSimulado)
     });
     acao(QStringLiteral("Listadecolaboradores1"))->trigger();
     EXPECT_TRUE(aberta);
+}
+
+// A Top Data clock saved without its CPF (as the wizard once let it be): its collection
+// says the CPF is wanted; "Alterar" shows the CPF box and refuses OK while it holds no
+// valid CPF; with the CPF typed there, "Coletar" collects and says "Arquivo coletado!
+// (simulado)".
+TEST_F(JanelasTopDataTest, SemCPFOAlterarRecebeOCPFEAColetaSeFaz)
+{
+    gravar(dm->ArquivoIni, Chaves::IntegraNivel, 2); // no hand-over to the HR database
+    RelogioInner& relogio = InnerRepPlusSimulado::relogio(QStringLiteral("10.8.8.1"), 51000);
+    relogio.registros = {"0000000013010220240800012345678900"};
+    banco().executar(
+        QStringLiteral("update tbcoletor set loginhexa = null, codigocoletor = '%1' where idcoletor = %2")
+            .arg(relogio.numeroSerie)
+            .arg(id));
+    const QString arquivo = pasta.filePath(QStringLiteral("TOP.txt"));
+    const auto coleta = [&](const QString& caixa) {
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, caixa);
+        aoAbrirModal<TfmColetaREP>(
+            [&](TfmColetaREP* w) {
+                auto* Edit1 = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+                QTest::mouseClick(Edit1, Qt::LeftButton, {}, Edit1->rect().center());
+                QTest::keyClick(Edit1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(Edit1, arquivo);
+                clicaNaBarra(w, QStringLiteral("actColetar"));
+                clicaNaBarra(w, QStringLiteral("ActSair"));
+            },
+            30000);
+        comandoDoMenu(QStringLiteral("TOP"), QStringLiteral("Coletarregistros1"));
+        EXPECT_EQ(mensagens.pendentes(), 0) << mensagens.textos().join(u'|').toStdString();
+    };
+    coleta(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: Informe um CPF válido!"));
+
+    bool aberta = false;
+    aoAbrirModal<TfmAltera>([&](TfmAltera* w) {
+        aberta = true;
+        EXPECT_TRUE(w->edLogin->isVisible());
+        EXPECT_EQ(w->lbLogin->text(), QStringLiteral("CPF:"));
+        EXPECT_EQ(w->lbSenha->text(), QStringLiteral("Chave:"));
+        {
+            MensagensRoteirizadas mensagens;
+            mensagens.espera(Tipo::Informacao, QStringLiteral("Favor informar o CPF!"));
+            clicaNaBarra(w, QStringLiteral("actOK"));
+            EXPECT_EQ(mensagens.pendentes(), 0);
+        }
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->focusWidget(), w->edLogin);
+        QTest::keyClicks(w->edLogin, QStringLiteral("52998224726"));
+        {
+            MensagensRoteirizadas mensagens;
+            mensagens.espera(Tipo::Informacao, QStringLiteral("Informe um CPF válido!"));
+            clicaNaBarra(w, QStringLiteral("actOK"));
+            EXPECT_EQ(mensagens.pendentes(), 0);
+        }
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from tbcoletor where loginhexa is null")), "1");
+        QTest::keyClick(w->edLogin, Qt::Key_Backspace);
+        QTest::keyClick(w->edLogin, Qt::Key_5);
+        clicaNaBarra(w, QStringLiteral("actOK"));
+        EXPECT_FALSE(w->isVisible());
+    });
+    comandoDoMenu(QStringLiteral("TOP"), QStringLiteral("Alterar1"));
+    ASSERT_TRUE(aberta);
+    EXPECT_EQ(valor(QStringLiteral("select loginhexa from tbcoletor where idcoletor = %1").arg(id)),
+              QStringLiteral("52998224725"));
+
+    coleta(QStringLiteral("Arquivo coletado! (simulado)"));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), QStringLiteral("1"));
 }

@@ -68,6 +68,14 @@ protected:
         clica(j.btAvancar);
     }
     int coletores() const { return valor(QStringLiteral("select count(*) from tbcoletor")).toInt(); }
+    // The "(simulado)" shown on the page of the name, if any.
+    static const QLabel* marcaSimulado(const TfmNovoRel& j)
+    {
+        for (const QLabel* rotulo : j.Paginas->widget(int(Pagina::NomeEquip))->findChildren<QLabel*>())
+            if (rotulo->isVisible() && rotulo->text() == QStringLiteral("(simulado)"))
+                return rotulo;
+        return nullptr;
+    }
 
 private:
     std::unique_ptr<PortasSeriaisFixas> portas_;
@@ -159,6 +167,9 @@ TEST_F(NovoRelTest, CadaModeloLevaASuaPaginaComSeusPadroesEGravaSuaLinha)
         digita(j->Edit2, QStringLiteral("RELOGIO %1").arg(n));
         if (caso.numeroREP)
             digita(j->edNumREPip, QStringLiteral("0000400000000%1").arg(n, 4, 10, QChar(u'0')));
+        const QString cpf = legenda == QLatin1String("Top Data") ? QStringLiteral("52998224725") : QString();
+        if (!cpf.isEmpty())
+            digita(j->edLogin, cpf);
         clica(j->btAvancar);
         ASSERT_EQ(j->result(), QDialog::Accepted);
 
@@ -177,7 +188,7 @@ TEST_F(NovoRelTest, CadaModeloLevaASuaPaginaComSeusPadroesEGravaSuaLinha)
         EXPECT_EQ(coluna("modocom"), "1");
         EXPECT_EQ(coluna("recebeuconfig"), "N");
         EXPECT_EQ(coluna("codigocoletor").isEmpty(), !caso.numeroREP);
-        EXPECT_EQ(coluna("loginhexa"), QLatin1String(caso.login));
+        EXPECT_EQ(coluna("loginhexa"), cpf.isEmpty() ? QLatin1String(caso.login) : cpf);
         EXPECT_EQ(coluna("senhahexa"), QLatin1String(caso.senha));
         if (caso.pagina == Pagina::Tcp) {
             EXPECT_EQ(coluna("portaip"), QLatin1String(caso.porta));
@@ -406,6 +417,92 @@ TEST_F(NovoRelTest, StatusDoTopDataPedeOCPFELeONumero)
     EXPECT_EQ(j->dados().senha, QStringLiteral("OUTRACHAVE"));
 }
 
+// Top Data: "Concluir" keeps the wizard on its page, with the operator sent to the CPF
+// box, while it holds no valid CPF; the row then gets the CPF as typed.
+TEST_F(NovoRelTest, TopDataSoConcluiComUmCPFValido)
+{
+    auto j = assistente();
+    escolheModelo(*j, QStringLiteral("Top Data"));
+    endereco(*j, QStringLiteral("10.0.0.7"), QStringLiteral("51000"));
+    ASSERT_EQ(j->pagina(), Pagina::NomeEquip);
+    digita(j->Edit2, QStringLiteral("TOP"));
+    digita(j->edNumREPip, QStringLiteral("00014003750012345"));
+    const struct
+    {
+        const char* cpf;
+        const char* caixa;
+    } recusados[] = {{"", "Favor informar o CPF!"}, {"52998224726", "Informe um CPF válido!"}};
+    for (const auto& caso : recusados) {
+        SCOPED_TRACE(caso.cpf);
+        digita(j->edLogin, QString::fromLatin1(caso.cpf));
+        QTest::mouseClick(j->Edit2, Qt::LeftButton, {}, j->Edit2->rect().center()); // away from the CPF box
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QString::fromUtf8(caso.caixa));
+        clica(j->btAvancar);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_EQ(j->pagina(), Pagina::NomeEquip);
+        EXPECT_TRUE(j->isVisible());
+        EXPECT_EQ(j->result(), QDialog::Rejected);
+        EXPECT_EQ(j->focusWidget(), j->edLogin);
+    }
+    digita(j->edLogin, QStringLiteral("529.982.247-25"));
+    MensagensRoteirizadas nenhuma;
+    clica(j->btAvancar);
+    EXPECT_TRUE(nenhuma.caixas().isEmpty());
+    ASSERT_EQ(j->result(), QDialog::Accepted);
+    const int id = CadastroRelogios::NovoRelogio(*dm, j->dados());
+    EXPECT_EQ(valor(QStringLiteral("select loginhexa from tbcoletor where idcoletor = %1").arg(id)),
+              QStringLiteral("529.982.247-25"));
+}
+
+// "Status" on a simulated Top Data or iDClass clock: the number read fills the box, marked
+// "(simulado)" beside it while the box holds it; the row gets the bare number.
+TEST_F(NovoRelTest, StatusSimuladoMarcaONumeroLido)
+{
+    const struct
+    {
+        const char* legenda;
+        const char* ip;
+        const char* porta;
+        QString numero;
+    } casos[] = {
+        {"Top Data", "10.0.0.5", "51000",
+         InnerRepPlusSimulado::relogio(QStringLiteral("10.0.0.5"), 51000).numeroSerie},
+        {"ID Class iDX", "10.0.0.6", "443", RepCidSimulado::relogio(QStringLiteral("10.0.0.6"), 443).numeroRep},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.legenda);
+        auto j = assistente();
+        escolheModelo(*j, QString::fromUtf8(caso.legenda));
+        endereco(*j, QString::fromLatin1(caso.ip), QString::fromLatin1(caso.porta));
+        digita(j->Edit2, QStringLiteral("NOVO"));
+        if (QByteArray(caso.legenda) == "Top Data")
+            digita(j->edLogin, QStringLiteral("52998224725"));
+        EXPECT_FALSE(marcaSimulado(*j));
+        MensagensRoteirizadas mensagens;
+        clica(j->SpeedButton1);
+        EXPECT_TRUE(mensagens.caixas().isEmpty());
+        EXPECT_EQ(j->edNumREPip->text(), caso.numero);
+        const QLabel* marca = marcaSimulado(*j);
+        ASSERT_TRUE(marca);
+        const QRect caixa = j->edNumREPip->geometry();
+        EXPECT_GE(marca->geometry().left(), caixa.right()); // just after the number
+        // The whole number in view, with room for one more digit.
+        EXPECT_GT(caixa.width(), j->edNumREPip->fontMetrics().horizontalAdvance(caso.numero + u'0'));
+        EXPECT_TRUE(caixa.contains(QPoint(caixa.center().x(), marca->geometry().center().y())));
+
+        digita(j->edNumREPip, QStringLiteral("00014003750099999"));
+        EXPECT_FALSE(marcaSimulado(*j));
+        clica(j->SpeedButton1);
+        EXPECT_TRUE(marcaSimulado(*j));
+        clica(j->btAvancar);
+        ASSERT_EQ(j->result(), QDialog::Accepted);
+        const int id = CadastroRelogios::NovoRelogio(*dm, j->dados());
+        EXPECT_EQ(valor(QStringLiteral("select codigocoletor from tbcoletor where idcoletor = %1").arg(id)),
+                  caso.numero);
+    }
+}
+
 // iDClass: the simulated clock's number fills the box; a refused connection leaves it.
 TEST_F(NovoRelTest, StatusDoIDClassLeONumeroOuDizQueNaoConectou)
 {
@@ -473,6 +570,7 @@ TEST_F(NovoRelTest, StatusDoControlIDConfirmaOCertificadoQueFicaComALinha)
     relogio.senha = QStringLiteral("velka");
     clica(j->SpeedButton1);
     EXPECT_EQ(j->edNumREPip->text(), relogio.numeroSerie);
+    EXPECT_FALSE(marcaSimulado(*j)); // no simulated component: the clock itself answered
     clica(j->btAvancar);
     ASSERT_EQ(j->result(), QDialog::Accepted);
     const int id = CadastroRelogios::NovoRelogio(*dm, j->dados());

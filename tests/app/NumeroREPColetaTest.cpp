@@ -124,6 +124,40 @@ TEST_F(NumeroREPColetaTest, HexaNovoGravaOPrimeiroAFDComONumeroLidoDoRelogio)
     EXPECT_EQ(relogio.comandos().count("RC"), 1);
 }
 
+// A new clock of the 671 layout: the first collection reads the product version with the
+// REP number and writes its first file in that layout.
+TEST_F(NumeroREPColetaTest, HexaNovo671GravaOPrimeiroAFDNoLayoutDoRelogio)
+{
+    RelogioHexaFake relogio;
+    relogio.memoria.adicionaMarcacoes671(5);
+    relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QString::fromLatin1(NumeroDoRelogio));
+    relogio.memoria.defineConfiguracao(QStringLiteral("VERSAO_PRODUTO"), QStringLiteral("3.0.12"));
+    novoRelogio(QStringLiteral("Hexa"), relogio.porta(), QStringLiteral("HEXA 671"));
+
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+    coleta({QStringLiteral("AFD_671.txt")});
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(relogio.textos().count("01+RC+00+NR_REP]VERSAO_PRODUTO"), 1);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', nr_rep, versao_produto) from tbconfighexa")),
+              QString::fromLatin1(NumeroDoRelogio) + QStringLiteral("/3.0.12"));
+    const QList<QByteArray> linhas = LeArquivo(pasta.filePath(QStringLiteral("AFD_671.txt"))).split('\n');
+    ASSERT_GE(linhas.size(), 7);
+    EXPECT_EQ(linhas[0].size(), 303) << "the 671 header, 302 characters and CR";
+    EXPECT_EQ(linhas[0].mid(189, 17), NumeroDoRelogio);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(linhas[i].size(), 51) << "a 671 punch, 50 characters and CR";
+
+    // The next collection reads the layout from the settings row, asking nothing.
+    relogio.memoria.adicionaMarcacoes671(2);
+    MensagensRoteirizadas outra;
+    outra.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+    coleta({QStringLiteral("AFD_671_2.txt")});
+    EXPECT_EQ(outra.pendentes(), 0);
+    EXPECT_EQ(relogio.comandos().count("RC"), 1);
+    EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("AFD_671_2.txt"))).indexOf("\r\n"), 302);
+}
+
 TEST_F(NumeroREPColetaTest, HexaQueNaoInformaONumeroNomeiaAJanelaQueORecebe)
 {
     RelogioHexaFake relogio;

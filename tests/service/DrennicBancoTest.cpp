@@ -114,9 +114,10 @@ TEST_F(DrennicBancoTest, RestauradoOCadastradoDepoisChegaAoRelogioQueNadaTinhaAR
     EXPECT_EQ(GatilhosDoBanco(conexao()), gatilhos);
 }
 
-// MariaDB restarted in the middle of a collection: drennic opens its connection again, and
-// its next cycle collects the rest and the punches made meanwhile, every record stored once
-// as the clock has it.
+// MariaDB stopped in the middle of a collection while the clock keeps answering, so that
+// drennic meets a write to a server that is down, and started again: drennic opens its
+// connection again, and its next cycles collect the rest and the punches made meanwhile,
+// every record stored once as the clock has it.
 TEST_F(DrennicBancoTest, ServidorReiniciadoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
 {
     ServidorReiniciavel servidor;
@@ -141,16 +142,23 @@ TEST_F(DrennicBancoTest, ServidorReiniciadoNoMeioDaColetaOProximoCicloCompletaSe
     RelogioClienteFake relogio;
     relogio.nrRep = nrRep;
     relogio.memoria.adicionaMarcacoes(Quantidade);
-    relogio.bytePorByte = true; // a cycle of a second or two
-    relogio.msEntreBytes = 0;
+    relogio.bytePorByte = true; // a batch in a few hundred milliseconds: the cycle outlasts the stop
+    relogio.msEntreBytes = 1;
     ASSERT_NO_FATAL_FAILURE(inicia());
     ASSERT_TRUE(atendeAte(
         relogio, [&] { return armazenados() >= 30; }, 120000))
         << registro(nrRep);
-    ASSERT_TRUE(servidor.reinicia());
+    const auto atende = [&] { atendeAte(relogio, [] { return false; }, 20); };
+    ASSERT_TRUE(servidor.para(atende));
+    // Still answering, the clock brings drennic's next write to the stopped server.
+    const QString log = arquivoLog(nrRep);
+    EXPECT_TRUE(atendeAte(
+        relogio, [&] { return LeArquivo(log).contains("FALHA AO INSERIR TBAFD"); }, 60000))
+        << registro(nrRep);
+    relogio.memoria.adicionaMarcacoes(5); // punched meanwhile
+    ASSERT_TRUE(servidor.inicia(atende));
     EXPECT_LT(armazenados(), Quantidade) << "restarted in the middle";
 
-    relogio.memoria.adicionaMarcacoes(5); // punched meanwhile
     relogio.bytePorByte = false;
     EXPECT_TRUE(atendeAte(
         relogio, [&] { return armazenados() == Quantidade + 5; }, 120000))
@@ -161,6 +169,8 @@ TEST_F(DrennicBancoTest, ServidorReiniciadoNoMeioDaColetaOProximoCicloCompletaSe
                                    "from tbafd where idcoletor = %1")
                         .arg(IdColetor)),
               QStringLiteral("%1/%1/1/%1").arg(Quantidade + 5));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1").arg(IdColetor)),
+              QStringLiteral("0"));
     QSqlQuery q(db);
     ASSERT_TRUE(
         q.exec(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = %1").arg(IdColetor)));

@@ -3,6 +3,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,7 +26,7 @@ ServidorReiniciavel::ServidorReiniciavel()
     }
     porta_ = livre.serverPort();
     livre.close();
-    if (!script(QStringLiteral("start")))
+    if (!script(QStringLiteral("start"), {}))
         return;
     QFile env(pasta_.filePath(QStringLiteral("db/env.sh")));
     if (!env.open(QIODevice::ReadOnly)) {
@@ -44,7 +45,7 @@ ServidorReiniciavel::ServidorReiniciavel()
 ServidorReiniciavel::~ServidorReiniciavel()
 {
     if (porta_ != 0)
-        script(QStringLiteral("stop"));
+        script(QStringLiteral("stop"), {});
 }
 
 ParametrosConexao ServidorReiniciavel::parametros(const QString& banco) const
@@ -59,9 +60,14 @@ ParametrosConexao ServidorReiniciavel::parametros(const QString& banco) const
     return p;
 }
 
-bool ServidorReiniciavel::reinicia()
+bool ServidorReiniciavel::para(const Enquanto& enquanto)
 {
-    return script(QStringLiteral("stop")) && script(QStringLiteral("start"));
+    return script(QStringLiteral("stop"), enquanto);
+}
+
+bool ServidorReiniciavel::inicia(const Enquanto& enquanto)
+{
+    return script(QStringLiteral("start"), enquanto);
 }
 
 QSqlDatabase ServidorReiniciavel::criaBanco(const QString& nomeConexao, const QString& banco) const
@@ -99,7 +105,7 @@ QString ServidorReiniciavel::valor(QSqlDatabase& db, const QString& sql)
     return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
 }
 
-bool ServidorReiniciavel::script(const QString& acao)
+bool ServidorReiniciavel::script(const QString& acao, const Enquanto& enquanto)
 {
     QProcess processo;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -109,8 +115,15 @@ bool ServidorReiniciavel::script(const QString& acao)
     processo.setProcessEnvironment(ambiente);
     processo.setProcessChannelMode(QProcess::MergedChannels);
     processo.start(QStringLiteral("/bin/bash"), {ArquivoFonte(QStringLiteral("scripts/db.sh")), acao});
-    const bool ok = processo.waitForFinished(120000) && processo.exitStatus() == QProcess::NormalExit &&
-                    processo.exitCode() == 0;
+    QDeadlineTimer prazo(120000);
+    if (enquanto) {
+        while (processo.state() != QProcess::NotRunning && !prazo.hasExpired())
+            enquanto();
+    }
+    const bool terminou =
+        processo.state() == QProcess::NotRunning || processo.waitForFinished(int(prazo.remainingTime()));
+    const bool ok = terminou && processo.error() == QProcess::UnknownError &&
+                    processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
     if (!ok)
         ADD_FAILURE() << "scripts/db.sh " << acao.toStdString() << ": " << processo.readAll().toStdString();
     return ok;

@@ -56,7 +56,7 @@ void TfmMSGFuncionarios::CarregaLista()
 {
     QSqlQuery q(dmDados->banco());
     const QString sql =
-        QStringLiteral("select c.matricula, c.nome, f.ativo from tbcolaborador c left join "
+        QStringLiteral("select c.matricula, c.nome, f.ativo, c.idcolaborador from tbcolaborador c left join "
                        "tbmsgfuncs f on f.idcolaborador = c.idcolaborador and f.mensagem = :pid");
     q.prepare(sql);
     q.bindValue(QStringLiteral(":pid"), IdMensagem);
@@ -67,6 +67,7 @@ void TfmMSGFuncionarios::CarregaLista()
     while (q.next()) {
         auto* item = new QTreeWidgetItem(ListView1, {q.value(0).toString(), q.value(1).toString()});
         item->setCheckState(0, q.value(2).toString() == QLatin1String("S") ? Qt::Checked : Qt::Unchecked);
+        item->setData(0, Qt::UserRole, q.value(3));
     }
     carregando_ = false;
 }
@@ -74,12 +75,7 @@ void TfmMSGFuncionarios::CarregaLista()
 void TfmMSGFuncionarios::marca(QTreeWidgetItem* item)
 {
     try {
-        Dataset& acha = *dmDados->qyAchaColaborador;
-        acha.fechar();
-        acha.setParametro(QStringLiteral("pmat"), item->text(0));
-        acha.abrir();
-        const int idcolaborador = acha.vazio() ? 0 : acha.inteiro(QStringLiteral("idcolaborador"));
-        acha.fechar();
+        const int idcolaborador = item->data(0, Qt::UserRole).toInt();
         if (idcolaborador <= 0)
             return;
         Dataset& funcs = *dmDados->tbMSGFuncs;

@@ -7,7 +7,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The employees of the specific message IdMensagem: every employee, ticked when its
-// tbmsgfuncs row for the message is active; a tick is stored at once ("S" or "N").
+// tbmsgfuncs row for the message is active; a tick is stored at once ("S" or "N") for
+// the row's employee (its key is the item's Qt::UserRole data of column 0).
 class TfmMSGFuncionarios : public QDialog
 {
     Q_OBJECT

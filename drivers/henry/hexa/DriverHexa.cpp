@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/db/ErroBanco.h"
+#include "core/db/ServicosBanco.h"
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
@@ -21,6 +22,9 @@ using namespace Hexa;
 namespace {
 
 const QString PrefixoImpressao = QStringLiteral("SHA256:");
+constexpr int CodigoSemRegistro = 113; // "Não encontrou registro com NSR informado"
+const QString ChaveVersaoProduto = QStringLiteral("VERSAO_PRODUTO");
+constexpr qsizetype LarguraVersaoProduto = 20; // tbconfighexa.versao_produto
 
 QSqlQuery consulta(const QSqlDatabase& banco, const QString& sql, int idColetor, const QString& passo,
                    const QString& chave = {})
@@ -219,6 +223,8 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
         proximoNsr_ = faltantes.isEmpty() ? ultimoNsr_ + 1 : faltantes.constFirst().inicio;
         inicioColeta_ = proximoNsr_;
         lotes_ = LotesFaltantes(faltantes, registrosPorLote_);
+        busca_ = BuscaNsrSeguinte(ultimoNsr_);
+        pulados_.reset();
         emit progresso(0, qMax(ultimoNsr_ - proximoNsr_ + 1, 0));
         return proximoLote();
     }
@@ -238,24 +244,63 @@ DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
 {
     if (Globais::ModoDebug) // the redacted copy of every batch is built only to be logged
         log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
+    if (r.codigo == CodigoSemRegistro)
+        return semRegistro(r.codigo);
     if (r.codigo != 0)
         return termina(r.codigo);
-    // Success means every record asked for was stored or is one the clock cannot give: a
-    // reply without the NSR asked stops the collection, and the next one asks for it again.
     const LoteRecebido lote =
         LeLoteRecebido(LeRegistros(r.dados), loteNsr_, ultimoNsr_, UltimaLinha::ConfirmadaNoProximo);
-    if (lote.proximo == loteNsr_)
-        throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(loteNsr_));
+    if (lote.proximo == loteNsr_) // not one line in a place of the clock's numbering
+        return semRegistro(-1);
+    anotaPulados();
     pendentes_->recebe(lote.registros);
-    avisos_ << RegistrosRecusados(banco_, idColetor_, ArquivoRecusados(idColetor_)).anota(lote.recusados);
+    anota(lote.recusados);
     emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
-    proximoNsr_ = lote.proximo;
+    proximoNsr_ = busca_.comRegistro(lote.proximo - 1).value_or(lote.proximo);
     emit progresso(proximoNsr_ - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
     return proximoLote();
 }
 
+DriverHexa::Proximo DriverHexa::semRegistro(int codigo)
+{
+    const BuscaNsrSeguinte::Passo passo = busca_.semRegistro(loteNsr_);
+    if (passo.tipo == BuscaNsrSeguinte::Passo::Sonda) {
+        loteNsr_ = passo.nsr;
+        return RequisicaoRegistros(1, loteNsr_);
+    }
+    if (passo.tipo == BuscaNsrSeguinte::Passo::Esgotado) {
+        // Success means every record asked for was stored or is one the clock cannot give.
+        sessao_.Falha(codigo,
+                      QStringLiteral("O equipamento não enviou nenhum registro do NSR %1 ao NSR %2, o último que "
+                                     "anunciou. A coleta parou no NSR %1; a próxima o pede de novo.")
+                          .arg(passo.nsr)
+                          .arg(ultimoNsr_));
+        return std::nullopt;
+    }
+    if (pulados_ && pulados_->fim + 1 == passo.nsr)
+        pulados_->fim = passo.nsr;
+    else {
+        anotaPulados();
+        pulados_ = FaixaNsr{passo.nsr, passo.nsr};
+    }
+    proximoNsr_ = passo.nsr + 1;
+    return proximoLote();
+}
+
+void DriverHexa::anota(const QList<NsrRecusado>& recusados)
+{
+    avisos_ << RegistrosRecusados(banco_, idColetor_, ArquivoRecusados(idColetor_)).anota(recusados);
+}
+
+void DriverHexa::anotaPulados()
+{
+    if (const std::optional<FaixaNsr> faixa = std::exchange(pulados_, std::nullopt))
+        anota({{*faixa, {}, QStringLiteral("o equipamento respondeu que não tem o registro")}});
+}
+
 void DriverHexa::gravaPendentes()
 {
+    anotaPulados();
     if (pendentes_)
         pendentes_->grava();
 }
@@ -268,8 +313,13 @@ DriverHexa::Proximo DriverHexa::concluiColeta()
         return std::nullopt;
     }
     if (!NumeroREPInformado(coleta_->empregador.codigoColetor)) {
+        // A clock without its settings row: its product version, which picks the layout,
+        // is unknown too.
         pediuNumeroREP_ = true;
-        return RequisicaoLeConfiguracoes({Prisma::ChaveNumeroREP});
+        QStringList chaves = {Prisma::ChaveNumeroREP};
+        if (perfil_.layoutPorVersao)
+            chaves << ChaveVersaoProduto;
+        return RequisicaoLeConfiguracoes(chaves);
     }
     return gravaArquivo();
 }
@@ -292,14 +342,23 @@ DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
     }
     Prisma::GuardaNumeroREP(banco_, QStringLiteral("tbconfighexa"), idColetor_, numero);
     coleta_->empregador.codigoColetor = numero;
-    return gravaArquivo();
+    const QString versao =
+        perfil_.layoutPorVersao ? Prisma::ConfiguracaoDaResposta(r.dados, ChaveVersaoProduto) : QString();
+    if (versao.size() > LarguraVersaoProduto)
+        log_.GravaLog(QStringLiteral("Versão do equipamento longa demais para guardar: ") + versao);
+    else if (!versao.isEmpty())
+        ExecutaSQL(banco_, QStringLiteral("Gravando a versão do equipamento"),
+                   QStringLiteral("update tbconfighexa set versao_produto = :pversao where idcoletor = :pidcoletor"),
+                   {{"pversao", versao}, {"pidcoletor", idColetor_}});
+    return gravaArquivo(versao);
 }
 
-DriverHexa::Proximo DriverHexa::gravaArquivo()
+DriverHexa::Proximo DriverHexa::gravaArquivo(const QString& versaoLida)
 {
-    const LayoutAFD layout = perfil_.layoutPorVersao && versaoProduto().startsWith(u'3')
-                                 ? LayoutAFD::Portaria671
-                                 : LayoutAFD::Portaria1510;
+    const QString versao = !perfil_.layoutPorVersao ? QString()
+                           : versaoLida.isEmpty()   ? versaoProduto()
+                                                    : versaoLida;
+    const LayoutAFD layout = versao.startsWith(u'3') ? LayoutAFD::Portaria671 : LayoutAFD::Portaria1510;
     const QList<QByteArray> linhas = LinhasArmazenadas(banco_, idColetor_);
     try {
         GravaArquivoAFD(*coleta_, layout, linhas, agora_());

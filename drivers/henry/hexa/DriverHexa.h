@@ -3,6 +3,8 @@
 #include "drivers/afd/ColetaAFD.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistrosPendentes.h"
+#include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/henry/hexa/BuscaNsrSeguinte.h"
 #include "drivers/henry/hexa/LogHexa.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 
@@ -38,10 +40,11 @@ struct PerfilHexa
 // number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
 // reply lines are in mmRetorno. A collection asks for the NSRs not stored in tbafd, in
 // batches of RegistrosPorLote that stop short of a stored record, the next batch starting
-// after the last record of the reply; stores them and writes the AFD file the collection
-// window asked for, reading the REP number from the clock (RC "NR_REP", kept in
-// tbconfighexa) when the window knows none. What the clock cannot give is recorded once
-// and passed. The connection and the login outlive the step.
+// after the last record of the reply, or past an NSR the clock says it lacks as
+// BuscaNsrSeguinte finds; stores them and writes the AFD file the collection window asked
+// for, reading the REP number and the product version from the clock (RC "NR_REP" and
+// "VERSAO_PRODUTO", kept in tbconfighexa) when the window knows no number. What the clock
+// cannot give is recorded once and passed. The connection and the login outlive the step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -107,13 +110,20 @@ private:
     Proximo trataConfiguracoes(const Hexa::RespostaHexa& r);
     Proximo trataStatus(const Hexa::RespostaHexa& r);
     Proximo trataRegistros(const Hexa::RespostaHexa& r);
+    // The clock has no record of the NSR asked (`codigo`: its code, -1 for an empty batch).
+    Proximo semRegistro(int codigo);
     Proximo trataUsuarios(const Hexa::RespostaHexa& r);
     Proximo trataDigitais(const Hexa::RespostaHexa& r);
     Proximo proximoLote();
     Proximo concluiColeta();
     Proximo trataNumeroREP(const Hexa::RespostaHexa& r);
-    Proximo gravaArquivo();
+    // The file in the layout of the clock's product version: `versaoLida` from the clock,
+    // or when empty the one stored in tbconfighexa.
+    Proximo gravaArquivo(const QString& versaoLida = {});
+    // Stores the records received and records the NSRs skipped.
     void gravaPendentes();
+    void anota(const QList<NsrRecusado>& recusados);
+    void anotaPulados();
     void exigeColetor() const;
     QString versaoProduto() const;
     std::optional<QString> verificaChave(const Hexa::ChavePublica& chave);
@@ -142,6 +152,8 @@ private:
     int ultimoNsr_ = 0;
     int inicioColeta_ = 0;   // first NSR the collection asked for
     int loteNsr_ = 0;        // first NSR asked by the RR request in flight
+    BuscaNsrSeguinte busca_;
+    std::optional<FaixaNsr> pulados_; // NSRs the clock said it lacks, not recorded yet
     bool pediuNumeroREP_ = false; // the RC in flight asks the REP number of a collection
     // Of the step running; a chain that stops early stores what it gathered.
     std::optional<RegistrosPendentes> pendentes_;

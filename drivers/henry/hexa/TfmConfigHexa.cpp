@@ -65,7 +65,7 @@ const ColunasConfiguracao& colunasMorvenza()
 }
 
 // Keys sent, in the order EC sends them, and their columns.
-const QList<QPair<const char*, const char*>>& Enviadas()
+const QList<QPair<const char*, const char*>>& EnviadasHexa()
 {
     static const QList<QPair<const char*, const char*>> chaves = {
         {"LEITOR_VER_DIG", "leitor_ver_dig"},
@@ -178,7 +178,7 @@ Retorno TfmConfigHexa::leConfiguracoes(QStringList& linhas)
 
 Retorno TfmConfigHexa::enviaConfiguracoes()
 {
-    return troca(Hexa::RequisicaoConfiguracoes(valores(Enviadas())));
+    return troca(Hexa::RequisicaoConfiguracoes(valores(EnviadasHexa())));
 }
 
 Retorno TfmConfigHexa::leEmpregador(QStringList& linhas)

@@ -8,9 +8,9 @@
 
 namespace Prisma {
 
-QString MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
-                                  const ColaboradorPrisma& recebido,
-                                  const QList<QPair<QString, QString>>& documentos)
+ColaboradorMantido MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
+                                             const ColaboradorPrisma& recebido,
+                                             const QList<QPair<QString, QString>>& documentos)
 {
     const QString matricula = recebido.matricula.rightJustified(20, u'0');
     const bool comNome = !recebido.nome.trimmed().isEmpty();
@@ -39,7 +39,7 @@ QString MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int id
     } else {
         return {};
     }
-    return colaborador.texto(QStringLiteral("pis"));
+    return {colaborador.inteiro(QStringLiteral("idcolaborador")), colaborador.texto(QStringLiteral("pis"))};
 }
 
 void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pis, const QDateTime& agora,
@@ -56,12 +56,11 @@ void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pi
     Grava(colabRep, matricula);
 }
 
-void GravaReferenciasRecebidas(TdmDados& dados, const QString& matricula, const QStringList& codigos)
+void GravaReferenciasRecebidas(TdmDados& dados, int idColaborador, const QString& matricula,
+                               const QStringList& codigos)
 {
-    Dataset& porMatricula = Abre(*dados.qyAchaColaborador, {{"pmat", matricula}});
-    if (porMatricula.vazio())
+    if (idColaborador <= 0)
         return;
-    const QVariant idColaborador = porMatricula.campo(QStringLiteral("idcolaborador"));
     for (const QString& codigo : codigos) {
         Dataset& referencia =
             Abre(*dados.tbReferencia, {{"pidcolaborador", idColaborador}, {"pcodigoref", codigo}});
@@ -79,10 +78,11 @@ void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
 {
     const QString pis = recebido.pis.rightJustified(12, u'0');
     const QString matricula = recebido.matricula.rightJustified(20, u'0');
-    MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pis}}), idEmpresa,
-                              recebido, {{QStringLiteral("pis"), pis}});
+    const ColaboradorMantido mantido =
+        MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pis}}), idEmpresa,
+                                  recebido, {{QStringLiteral("pis"), pis}});
     VinculaColaboradorRelogio(dados, idColetor, pis, agora, matricula);
-    GravaReferenciasRecebidas(dados, matricula, recebido.referencias);
+    GravaReferenciasRecebidas(dados, mantido.idColaborador, matricula, recebido.referencias);
 }
 
 void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpresa)

@@ -14,32 +14,40 @@ namespace Prisma {
 // each one in the database through the data module's shared datasets, whose record
 // rules apply: the employee found by PIS gets the received name when both are not
 // blank; a PIS not stored with a name not blank becomes a new employee of
-// `idEmpresa` (status "BROWSE"); the employee's link to the clock (tbcolabrep) and his
-// reference codes (tbreferencia) are added when missing. A PIS is kept padded to 12
-// characters, as it is looked up. A reply with a code other than 0 ends the exchange
-// with it; a refused or failed post ends it with -1.
+// `idEmpresa` (status "BROWSE"); the employee's link to the clock (tbcolabrep) and
+// the reference codes (tbreferencia) of the employee found or added are added when
+// missing. A PIS is kept padded to 12 characters, as it is looked up. A reply with a
+// code other than 0 ends the exchange with it; a refused or failed post ends it with -1.
 void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpresa);
 
 // The employee of one RU reply, kept as above.
 void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
                               const ColaboradorPrisma& recebido, const QDateTime& agora);
 
+// The employee a received user was kept as: his key (0 when there is none) and pis.
+struct ColaboradorMantido
+{
+    int idColaborador = 0;
+    QString pis;
+};
+
 // The steps of keeping a received employee, which Prisma-family clocks take in their
 // own ways (FamiliaPrisma::GravaColaborador):
 // the employee on which `achado` (a lookup by his document) stands gets the received
 // name when both are not blank and differ; with none and a received name not blank, a
 // new employee of `idEmpresa` (status "BROWSE") gets the received values and
-// `documentos` (column, value). The pis of the employee found or added, empty when
-// there is none.
-QString MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
-                                  const ColaboradorPrisma& recebido,
-                                  const QList<QPair<QString, QString>>& documentos);
+// `documentos` (column, value). The employee found or added; none without either.
+ColaboradorMantido MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
+                                             const ColaboradorPrisma& recebido,
+                                             const QList<QPair<QString, QString>>& documentos);
 // Adds the link of the employee with this pis to the clock (tbcolabrep) when missing.
 void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pis, const QDateTime& agora,
                                const QString& matricula);
-// Adds to the employee with this matricula the reference codes he lacks; nothing when
-// no employee has it.
-void GravaReferenciasRecebidas(TdmDados& dados, const QString& matricula, const QStringList& codigos);
+// Adds to the employee `idColaborador` (the one the received user was kept as) the
+// reference codes he lacks; nothing for an id of 0. The matricula names him in a
+// refusal.
+void GravaReferenciasRecebidas(TdmDados& dados, int idColaborador, const QString& matricula,
+                               const QStringList& codigos);
 
 // The EU data of the employee `idColaborador` under this matricula (with an id of 0, of
 // the one employee with this matricula; AchaColaborador): his document (the PIS, or what

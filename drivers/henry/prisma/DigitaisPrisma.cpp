@@ -1,5 +1,6 @@
 #include "drivers/henry/prisma/DigitaisPrisma.h"
 
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ErroBanco.h"
@@ -86,57 +87,12 @@ void ListaDigitais(ContextoPrisma& contexto, QList<DigitalEquipamentoPrisma>& li
     });
 }
 
-namespace {
-
-// The employees of a matricula, as a clock may name them.
-struct Candidatos
-{
-    QList<int> todos;
-    QList<int> noRelogio; // the clock holds them (tbcolabrep)
-    QList<int> daEmpresa; // of a company linked to the clock (tbempresarep)
-};
-
-Candidatos CandidatosDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "select c.idcolaborador, (select count(*) from tbcolabrep r where r.pis = c.pis and "
-        "r.codigocoletor = :pcodigocoletor), (select count(*) from tbempresarep e where e.idempresa = "
-        "c.idempresa and e.idcoletor = :pidcoletor) from tbcolaborador c where c.matricula = :pmat"));
-    q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
-    q.bindValue(QStringLiteral(":pmat"), matricula);
-    Executa(q, QStringLiteral("Localizando o colaborador"));
-    Candidatos c;
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        c.todos << id;
-        if (q.value(1).toInt() > 0)
-            c.noRelogio << id;
-        if (q.value(2).toInt() > 0)
-            c.daEmpresa << id;
-    }
-    return c;
-}
-
-// The first of the lists, in order, that holds a single employee.
-std::optional<int> Unico(std::initializer_list<const QList<int>*> listas)
-{
-    for (const QList<int>* ids : listas) {
-        if (ids->size() == 1)
-            return ids->first();
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matricula)
 {
-    const Candidatos c = CandidatosDaMatricula(db, idColetor, matricula);
+    const CandidatosMatricula c = CandidatosDaMatricula(db, idColetor, matricula);
     if (c.todos.isEmpty())
         throw ErroSistema(QStringLiteral("Colaborador de matrícula %1 não cadastrado.").arg(matricula));
-    if (const std::optional<int> id = Unico({&c.todos, &c.noRelogio, &c.daEmpresa}))
+    if (const std::optional<int> id = c.unico())
         return *id;
     throw ErroSistema(
         QStringLiteral("A matrícula %1 pertence a mais de um colaborador; digitais não gravadas.").arg(matricula));
@@ -144,8 +100,7 @@ int ColaboradorDaMatricula(QSqlDatabase db, int idColetor, const QString& matric
 
 std::optional<int> ColaboradorNoRelogio(QSqlDatabase db, int idColetor, const QString& matricula)
 {
-    const Candidatos c = CandidatosDaMatricula(db, idColetor, matricula);
-    return Unico({&c.todos, &c.noRelogio, &c.daEmpresa});
+    return CandidatosDaMatricula(db, idColetor, matricula).unico();
 }
 
 void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, const DigitaisColaborador& recebidas,

@@ -8,17 +8,21 @@
 
 namespace Prisma {
 
-QString NumeroREPDaResposta(const QByteArray& dados)
+QString ConfiguracaoDaResposta(const QByteArray& dados, const QString& chave)
 {
     // Hexa-family clocks may end the data with zeros and put "+" before the first key.
     const qsizetype zero = dados.indexOf('\0');
-    QString numero;
-    for (const auto& [chave, valor] : LeConfiguracoes(zero < 0 ? dados : dados.left(zero))) {
-        const QString nome = chave.trimmed();
-        if (nome == ChaveNumeroREP || nome == u'+' + ChaveNumeroREP)
-            numero = valor.trimmed();
+    QString valor;
+    for (const auto& [nome, lido] : LeConfiguracoes(zero < 0 ? dados : dados.left(zero))) {
+        if (nome.trimmed() == chave || nome.trimmed() == u'+' + chave)
+            valor = lido.trimmed();
     }
-    return numero;
+    return valor;
+}
+
+QString NumeroREPDaResposta(const QByteArray& dados)
+{
+    return ConfiguracaoDaResposta(dados, ChaveNumeroREP);
 }
 
 void GuardaNumeroREP(const QSqlDatabase& db, const QString& tabela, int idColetor, const QString& numero)

@@ -19,8 +19,10 @@ std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString
 
 // The settings key of the REP number.
 inline const QString ChaveNumeroREP = QStringLiteral("NR_REP");
-// The REP number in the data of an RC reply of the Prisma or Hexa family; empty when it
-// holds none.
+// The value of setting `chave` in the data of an RC reply of the Prisma or Hexa family,
+// trimmed; empty when it holds none.
+QString ConfiguracaoDaResposta(const QByteArray& dados, const QString& chave);
+// The REP number in such data.
 QString NumeroREPDaResposta(const QByteArray& dados);
 // Keeps the number in the clock's row of the settings table `tabela` (a fixed name, never
 // outside input), adding the row when there is none. Throws ErroBanco.

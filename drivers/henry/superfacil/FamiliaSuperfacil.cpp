@@ -28,23 +28,24 @@ void FamiliaSuperfacil::GravaColaborador(TdmDados& dados, int idColetor, int idE
                                          const ColaboradorPrisma& recebido, const QDateTime& agora) const
 {
     const QString matricula = recebido.matricula.rightJustified(20, u'0');
-    QString pis;
+    ColaboradorMantido mantido;
     if (Modelo671) {
         const QString& cpf = recebido.pis;
-        pis = MantemColaboradorRecebido(dados, Abre(*dados.qyAchaColabCPF, {{"pcpf", cpf}}), idEmpresa,
-                                        recebido,
-                                        {{QStringLiteral("cpf"), cpf}, {QStringLiteral("pis"), u'9' + cpf}});
+        mantido = MantemColaboradorRecebido(
+            dados, Abre(*dados.qyAchaColabCPF, {{"pcpf", cpf}}), idEmpresa, recebido,
+            {{QStringLiteral("cpf"), cpf}, {QStringLiteral("pis"), u'9' + cpf}});
     } else {
         const QString pisRecebido = recebido.pis.rightJustified(12, u'0');
-        pis = MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pisRecebido}}),
-                                        idEmpresa, recebido, {{QStringLiteral("pis"), pisRecebido}});
+        mantido =
+            MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pisRecebido}}),
+                                      idEmpresa, recebido, {{QStringLiteral("pis"), pisRecebido}});
     }
-    if (!pis.isEmpty())
-        VinculaColaboradorRelogio(dados, idColetor, pis, agora, matricula);
+    if (!mantido.pis.isEmpty())
+        VinculaColaboradorRelogio(dados, idColetor, mantido.pis, agora, matricula);
     QStringList referencias;
     for (const QString& codigo : recebido.referencias)
         referencias.append(codigo.rightJustified(20, u'0'));
-    GravaReferenciasRecebidas(dados, matricula, referencias);
+    GravaReferenciasRecebidas(dados, mantido.idColaborador, matricula, referencias);
 }
 
 void FamiliaSuperfacil::GravaDigitais(TdmDados& dados, int idColetor,

@@ -6,6 +6,7 @@
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
 #include "core/util/ArquivoPrivado.h"
+#include "core/util/MomentoLocal.h"
 #include "drivers/afd/GravaArquivoAFD.h"
 #include "platform/serial/PortaCom.h"
 
@@ -67,7 +68,7 @@ std::optional<QDateTime> DataHoraDasPartes(const QString& dia, const QString& me
             return std::nullopt;
     if (!data.isValid() || !tempo.isValid())
         return std::nullopt;
-    return QDateTime(data, tempo);
+    return MomentoLocal(data, tempo);
 }
 
 } // namespace

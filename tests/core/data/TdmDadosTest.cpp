@@ -54,6 +54,31 @@ TEST_F(TdmDadosTest, RegistroDeMatriculaDesconhecidaFicaComZeros)
                             "09:00:00")}));
 }
 
+// Two companies use matricula 42: a punch is of the employee the clock names by it, the
+// one it holds, else the one of its company; of none (zeros) when no single one fits.
+TEST_F(TdmDadosTest, RegistroDeMatriculaDeDuasEmpresasEhDoColaboradorDoRelogio)
+{
+    banco().executar(QStringLiteral(
+        "insert into tbcolaborador (idcolaborador, matricula, nome, idempresa, iddepto, pis) values "
+        "(8, '00000000000000000042', 'Ana', 3, 6, '010000000202'), "
+        "(9, '00000000000000000042', 'Bia', 5, 7, '010000000300')"));
+    const QString sql = QStringLiteral("select concat_ws('|', idempresa, iddepto, idcolaborador) from "
+                                       "tbregistro order by idregistro desc limit 1");
+    const RegistroKernel r = registro(QStringLiteral("00000000000000000042"));
+
+    EXPECT_TRUE(dm->InsereRegistro(r));
+    EXPECT_EQ(linhas(sql), QStringList{QStringLiteral("0|0|0")});
+
+    banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (5, 4)"));
+    EXPECT_TRUE(dm->InsereRegistro(r));
+    EXPECT_EQ(linhas(sql), QStringList{QStringLiteral("5|7|9")});
+
+    banco().executar(
+        QStringLiteral("insert into tbcolabrep (pis, codigocoletor) values ('010000000202', '4')"));
+    EXPECT_TRUE(dm->InsereRegistro(r));
+    EXPECT_EQ(linhas(sql), QStringList{QStringLiteral("3|6|8")});
+}
+
 TEST_F(TdmDadosTest, ErroAoGravarRegistroEMostradoESegue)
 {
     MensagensRoteirizadas mensagens;

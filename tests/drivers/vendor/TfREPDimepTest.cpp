@@ -2,6 +2,8 @@
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 
+#include "tests/support/FusoHorario.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,18 @@ TEST_F(TfREPDimepTest, ADateRangeStopsAtTheFirstLaterPunch)
     EXPECT_EQ(saida.count(u'\r'), 2);
     EXPECT_TRUE(saida.startsWith(QStringLiteral("000000002;")));
     EXPECT_TRUE(saida.contains(QStringLiteral("000000003;3;31032024;2359;")));
+}
+
+// 4 November 2018 has no midnight in Sao Paulo: the range starts at the day's first moment.
+TEST_F(TfREPDimepTest, ADateRangeFromADayWithoutMidnight)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    marca(QStringLiteral("1"), QDateTime(QDate(2018, 11, 3), QTime(23, 30)));
+    marca(QStringLiteral("2"), QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
+    marca(QStringLiteral("3"), QDateTime(QDate(2018, 11, 5), QTime(8, 0)));
+    QString saida;
+    ASSERT_TRUE(driver.RecebeAFD(QStringLiteral("04/11/2018"), QStringLiteral("04/11/2018"), 0, saida));
+    EXPECT_EQ(saida, QStringLiteral("000000002;3;04112018;0800;%1|\r").arg(Pis));
 }
 
 TEST_F(TfREPDimepTest, AFailedReadOrAnNsrThatIsNotANumberKeepsTheLinesBeforeAndGivesFalse)

@@ -158,4 +158,36 @@ TEST_F(TfTopDataTest, EmployerAndEmployeeListComeAsTaggedText)
     EXPECT_EQ(driver.TextoRetorno, QStringLiteral("Exceção"));
 }
 
+// The login a Top Data clock is stored with: a CPF, bare or with its dots and dash. What
+// passes here the component accepts.
+TEST(RecusaCpfTopData, NamesWhatIsMissingOrWrong)
+{
+    const QString falta = QStringLiteral("Favor informar o CPF!");
+    const QString invalido = QStringLiteral("Informe um CPF válido!");
+    const struct
+    {
+        const char* login;
+        std::optional<QString> recusa;
+    } casos[] = {
+        {"52998224725", std::nullopt},
+        {"529.982.247-25", std::nullopt},
+        {"", falta},
+        {"   ", falta},
+        {"52998224726", invalido},  // check digit
+        {"5299822472", invalido},   // ten digits
+        {"529982247250", invalido}, // twelve digits
+        {"11111111111", invalido},
+        {"529 982 247 25", invalido},
+        {"52998224725x", invalido},
+    };
+    for (const auto& caso : casos) {
+        const QString login = QString::fromLatin1(caso.login);
+        SCOPED_TRACE(caso.login);
+        EXPECT_EQ(RecusaCpfTopData(login), caso.recusa);
+        if (!caso.recusa) {
+            EXPECT_TRUE(InnerRepPlusSimulado::CpfValido(login));
+        }
+    }
+}
+
 } // namespace

@@ -25,6 +25,8 @@ ProtocoloPrismaFake::Resposta ProtocoloHexaFake::trata(const Pedido& pedido)
     const QByteArray& d = pedido.dados;
     if (pedido.comando == "RR")
         return leRegistros(d);
+    if (pedido.comando == "RQ" && d == "R" && ultimoAnunciado)
+        return {0, "R]" + QByteArray::number(*ultimoAnunciado)};
     if (pedido.comando == "RU")
         return leUsuarios(d);
     const bool porDedo =
@@ -59,7 +61,7 @@ ProtocoloPrismaFake::Resposta ProtocoloHexaFake::leRegistros(const QByteArray& d
         !numero(dados.mid(fecha + 1), nsr) || quantidade < 1)
         return {12, {}};
     if (!memoria_.registros.contains(nsr))
-        return {113, {}};
+        return loteVazioSemRegistro ? Resposta{0, "N]"} : Resposta{113, {}};
     QByteArray linhas;
     for (auto it = memoria_.registros.lowerBound(nsr);
          it != memoria_.registros.cend() && it.key() < nsr + quantidade; ++it) {

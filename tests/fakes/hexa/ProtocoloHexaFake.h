@@ -3,11 +3,13 @@
 #include "tests/fakes/hexa/MemoriaHexa.h"
 #include "tests/fakes/prisma/ProtocoloPrismaFake.h"
 
+#include <optional>
+
 // The Hexa-family command set on the clock's side: requests "01+" command "+00"
 // with data, replies "01+" command "+" code "+" data. Where the data match the
 // Prisma family (settings, employer, date and time, status, template list and
 // templates, employees) the Prisma clock's handling answers; the record batches
-// (RR "N+" count "]" first NSR), the user pages (RU "30]" start) and the per-finger
+// (RR "N+" count "]" first NSR; code 113 from an NSR it lacks), the user pages (RU "30]" start) and the per-finger
 // templates (RD and ED with "Q]" and "T]") are the Hexa family's own.
 class ProtocoloHexaFake : public ProtocoloPrismaFake
 {
@@ -18,6 +20,10 @@ public:
     // Templates of the per-finger form ("Q]" and "T]" in RD and ED): Morvenza clocks have
     // none and answer those requests with code 10 (unknown command).
     bool digitaisPorDedo = true;
+    // An RR from an NSR the memory lacks is answered with an empty batch instead of code 113.
+    bool loteVazioSemRegistro = false;
+    // The last NSR RQ R announces in place of the memory's highest.
+    std::optional<int> ultimoAnunciado;
 
 protected:
     Resposta trata(const Pedido& pedido) override;

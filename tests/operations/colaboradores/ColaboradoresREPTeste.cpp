@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <tuple>
+
 void ColaboradoresREPTeste::SetUp()
 {
     for (const char* tabela :
@@ -77,6 +79,24 @@ void ColaboradoresREPTeste::SetUp()
                       QStringLiteral("30000001350"));
     noRelogio(QStringLiteral("000000000000"), idRelogio);
     noRelogio(QStringLiteral("99999999999"), idRelogio);
+}
+
+const QString ColaboradoresREPTeste::MatriculaComum = QStringLiteral("00000000000000000777");
+
+void ColaboradoresREPTeste::cadastraMesmaMatricula()
+{
+    for (const auto& [nome, empresa, pis, cpf, codigo] :
+         {std::tuple{QStringLiteral("OUTRA"), idOutra, QStringLiteral("010000000202"),
+                     QStringLiteral("30000001511"), QStringLiteral("111")},
+          std::tuple{QStringLiteral("ZELIA"), idEmpresa, QStringLiteral("010000000300"),
+                     QStringLiteral("30000001600"), QStringLiteral("222")}}) {
+        const int id = insereColaborador(nome, empresa, pis, cpf);
+        insere(QStringLiteral("update tbcolaborador set matricula = :pm where idcolaborador = :pi"),
+               {{QStringLiteral("pm"), MatriculaComum}, {QStringLiteral("pi"), id}});
+        insere(QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (:pi, :pc)"),
+               {{QStringLiteral("pi"), id}, {QStringLiteral("pc"), codigo}});
+        matriculas.insert(nome, MatriculaComum);
+    }
 }
 
 void ColaboradoresREPTeste::TearDown()

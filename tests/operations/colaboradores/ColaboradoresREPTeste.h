@@ -48,6 +48,13 @@ protected:
     // The rows of the employee of this name in the clock's employee list, ticked.
     QList<LinhaColaborador> linhasMarcadas(const QString& nome) const;
 
+    // Two employees of one matricula (MatriculaComum): OUTRA, of the other company,
+    // registered first, and ZELIA, of the clock's company, not in the clock. Each has her
+    // own PIS (as the record rules keep it), CPF and reference code: OUTRA 010000000202,
+    // 30000001511, "111"; ZELIA 010000000300, 30000001600, "222".
+    void cadastraMesmaMatricula();
+    static const QString MatriculaComum;
+
     // The matricula of the employee of this name, as stored (padded to 20 digits).
     QString matricula(const QString& nome) const { return matriculas.value(nome); }
 

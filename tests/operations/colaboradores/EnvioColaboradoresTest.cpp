@@ -366,7 +366,9 @@ TEST_F(EnvioHexaTest, RecusaDoColaboradorAindaLevaDigitaisEBarraDasLinhas)
     QList<LinhaColaborador> rows = linhas({QStringLiteral("ANA"), QStringLiteral("BRUNO")});
     EnvioColaboradores e = envioComDigitais(rows);
     QStringList barra;
-    e.aoProgressoLinhas = [&barra](int posicao, int maximo) { barra << QStringLiteral("%1/%2").arg(posicao).arg(maximo); };
+    e.aoProgressoLinhas = [&barra](int posicao, int maximo) {
+        barra << QStringLiteral("%1/%2").arg(posicao).arg(maximo);
+    };
     e.Envia({idRelogio});
     ASSERT_EQ(textos(relogio, "EU").size(), 2);
     EXPECT_EQ(linha(rows, QStringLiteral("ANA")).imagem, 3);
@@ -601,6 +603,20 @@ TEST_F(Envio7XTest, AceitoGravaVinculoECodigosEDigitaisPorFamilia)
     EXPECT_EQ(relogio->digitais.size(), 1);
 }
 
+// Two companies' employees of one matricula: ZELIA's record carries her own reference
+// code alone.
+TEST_F(Envio7XTest, CodigosSaoSoDoColaboradorDaLinha)
+{
+    cadastraMesmaMatricula();
+    MensagensRoteirizadas caixas;
+    caixas.espera(Tipo::Informacao, Concluida);
+    QList<LinhaColaborador> rows = linhas({QStringLiteral("ZELIA")});
+    envioCom(rows).Envia({idRelogio});
+    EXPECT_EQ(linha(rows, QStringLiteral("ZELIA")).resultado, QStringLiteral("OK"));
+    ASSERT_FALSE(relogio->colaboradores.isEmpty());
+    EXPECT_EQ(relogio->colaboradores.last().codigos, MatriculaComum + QStringLiteral(";222"));
+}
+
 TEST_F(EnvioOutrosModelosTest, DimepCodigoDaMatriculaEVinculoSoQuandoAceito)
 {
     defineRelogio(QStringLiteral("MDREP"), QStringLiteral("3000"));
@@ -767,7 +783,8 @@ TEST_F(EnvioID671Test, TodosOsRelogiosLevaOCpfArmazenadoESemCpfNaoEnvia)
     EXPECT_FALSE(pisNoRelogio().contains(QStringLiteral("10000000040")));
     // No CPF: nothing sent, the link stays.
     EXPECT_EQ(linha(rows, QStringLiteral("KATIA")).imagem, 3);
-    EXPECT_EQ(linha(rows, QStringLiteral("KATIA")).resultado, QStringLiteral("Colaborador sem CPF cadastrado."));
+    EXPECT_EQ(linha(rows, QStringLiteral("KATIA")).resultado,
+              QStringLiteral("Colaborador sem CPF cadastrado."));
     EXPECT_TRUE(pisNoRelogio().contains(QStringLiteral("10000000091")));
 }
 

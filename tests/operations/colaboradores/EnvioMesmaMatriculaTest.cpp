@@ -11,28 +11,15 @@
 
 namespace {
 
-const QString MatriculaComum = QStringLiteral("00000000000000000777");
-
-// Two companies use one matricula: OUTRA, of the other company, registered first, and
-// ZELIA, of the clock's company, to be included in the clock. Each has her own PIS, CPF
-// and reference code.
+// Two companies use one matricula (the fixture's OUTRA and ZELIA): ZELIA, of the
+// clock's company, is to be included in the clock.
 class EnvioMesmaMatriculaTest : public ColaboradoresREPTeste
 {
 protected:
     void SetUp() override
     {
         ColaboradoresREPTeste::SetUp();
-        for (const auto& [nome, empresa, pis, cpf, codigo] :
-             {std::tuple{QStringLiteral("OUTRA"), idOutra, QStringLiteral("10000000202"),
-                         QStringLiteral("30000001180"), QStringLiteral("111")},
-              std::tuple{QStringLiteral("ZELIA"), idEmpresa, QStringLiteral("10000000300"),
-                         QStringLiteral("30000001260"), QStringLiteral("222")}}) {
-            const int id = insereColaborador(nome, empresa, pis, cpf);
-            insere(QStringLiteral("update tbcolaborador set matricula = :pm where idcolaborador = :pi"),
-                   {{QStringLiteral("pm"), MatriculaComum}, {QStringLiteral("pi"), id}});
-            insere(QStringLiteral("insert into tbreferencia (idcolaborador, codigoref) values (:pi, :pc)"),
-                   {{QStringLiteral("pi"), id}, {QStringLiteral("pc"), codigo}});
-        }
+        cadastraMesmaMatricula();
     }
 
     void defineRelogio(const QString& modelo, quint16 porta)
@@ -79,7 +66,8 @@ protected:
 
 } // namespace
 
-// Each send of ZELIA takes her document, name and reference code, not OUTRA's.
+// Each send of ZELIA takes her document, name and reference code, not OUTRA's, and
+// marks her, not OUTRA, as sent.
 TEST_F(EnvioMesmaMatriculaTest, CadaEnvioLevaSoOColaboradorDaLinha)
 {
     const struct
@@ -89,11 +77,11 @@ TEST_F(EnvioMesmaMatriculaTest, CadaEnvioLevaSoOColaboradorDaLinha)
         std::function<void()> envia;
         QString documento; // what the clock keeps as ZELIA's PIS (the CPF on a 671 clock)
     } casos[] = {
-        {"lista", "PRISMA", [this] { enviaDaLista(); }, QStringLiteral("10000000300")},
-        {"lista", "REPSUP671", [this] { enviaDaLista(); }, QStringLiteral("30000001260")},
-        {"geral", "PRISMA", [this] { enviaGeral(); }, QStringLiteral("10000000300")},
-        {"troca", "PRISMA", [this] { enviaTroca(); }, QStringLiteral("10000000300")},
-        {"troca", "REPSUP671", [this] { enviaTroca(); }, QStringLiteral("30000001260")},
+        {"lista", "PRISMA", [this] { enviaDaLista(); }, QStringLiteral("010000000300")},
+        {"lista", "REPSUP671", [this] { enviaDaLista(); }, QStringLiteral("30000001600")},
+        {"geral", "PRISMA", [this] { enviaGeral(); }, QStringLiteral("010000000300")},
+        {"troca", "PRISMA", [this] { enviaTroca(); }, QStringLiteral("010000000300")},
+        {"troca", "REPSUP671", [this] { enviaTroca(); }, QStringLiteral("30000001600")},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.caminho) + ' ' + caso.modelo);
@@ -103,7 +91,8 @@ TEST_F(EnvioMesmaMatriculaTest, CadaEnvioLevaSoOColaboradorDaLinha)
         defineRelogio(QString::fromLatin1(caso.modelo), relogio->porta());
         // Each case includes her anew: the clock of the case before holds her.
         banco().executar(
-            QStringLiteral("delete from tbcolabrep where pis in ('10000000300', '30000001260')"));
+            QStringLiteral("delete from tbcolabrep where pis in ('010000000300', '30000001600')"));
+        banco().executar(QStringLiteral("update tbcolaborador set status = 'INCLUIDO'"));
         MensagensRoteirizadas caixas;
         caixas.aceitaQualquer();
         caso.envia();
@@ -113,6 +102,9 @@ TEST_F(EnvioMesmaMatriculaTest, CadaEnvioLevaSoOColaboradorDaLinha)
         EXPECT_EQ(recebido.nome, QStringLiteral("ZELIA"));
         EXPECT_EQ(recebido.pis, caso.documento);
         EXPECT_EQ(recebido.referencias, QStringList{QStringLiteral("222")});
+        EXPECT_EQ(banco().linhas(QStringLiteral("select concat(nome, '/', status) from tbcolaborador where "
+                                                "nome in ('OUTRA', 'ZELIA') order by nome")),
+                  (QStringList{QStringLiteral("OUTRA/INCLUIDO"), QStringLiteral("ZELIA/BROWSE")}));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/fakes/controlid/RelogioControlidFake.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/fakes/superfacil/RelogioSuperfacilFake.h"
 #include "tests/operations/colaboradores/ColaboradoresREPTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
@@ -215,6 +216,59 @@ TEST_F(RecebimentoColaboradoresTest, Hexa671ProcuraPeloCpf)
     EXPECT_EQ(campo(QStringLiteral("nome"), QStringLiteral("cpf = '30000000116'")),
               QStringLiteral("ANA PELO CPF"));
     EXPECT_EQ(pisNoRelogio(), QStringList{QStringLiteral("10000000016")});
+}
+
+// ZELIA comes from the clock with a new badge code; OUTRA, of another company, has her
+// matricula and was registered first: the code is ZELIA's, found by her document.
+TEST_F(RecebimentoColaboradoresTest, ReferenciasRecebidasSaoDoColaboradorDoDocumento)
+{
+    cadastraMesmaMatricula();
+    const struct
+    {
+        const char* modelo;
+        const char* documento; // what the clock holds as ZELIA's PIS
+        const char* codigo;    // the new code, as stored
+    } casos[] = {
+        {"PRISMA", "010000000300", "333"},
+        {"REPSUP671", "30000001600", "00000000000000000333"},
+        {"HEXA", "010000000300", "333"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.modelo);
+        banco().executar(QStringLiteral("delete from tbreferencia where codigoref not in ('111', '222')"));
+        const QString modelo = QString::fromLatin1(caso.modelo);
+        std::unique_ptr<RelogioPrismaFake> prisma;
+        std::unique_ptr<RelogioHexaFake> hexa;
+        MemoriaPrisma* memoria = nullptr;
+        quint16 porta = 0;
+        if (modelo == u"HEXA") {
+            hexa = std::make_unique<RelogioHexaFake>();
+            memoria = &hexa->memoria;
+            porta = hexa->porta();
+        } else {
+            prisma = modelo == u"PRISMA" ? std::make_unique<RelogioPrismaFake>()
+                                         : std::make_unique<RelogioSuperfacilFake>();
+            memoria = &prisma->memoria;
+            porta = prisma->porta();
+        }
+        memoria->colaboradores = {{QString::fromLatin1(caso.documento),
+                                   QStringLiteral("ZELIA"),
+                                   false,
+                                   QStringLiteral("777"),
+                                   {QStringLiteral("333")}}};
+        defineRelogio(modelo, QStringLiteral("127.0.0.1"), QString::number(porta));
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, Concluido);
+        EXPECT_TRUE(recebe());
+        QStringList esperadas = {QStringLiteral("OUTRA/111"), QStringLiteral("ZELIA/222"),
+                                 QStringLiteral("ZELIA/") + QLatin1String(caso.codigo)};
+        esperadas.sort();
+        EXPECT_EQ(
+            banco().linhas(QStringLiteral(
+                "select concat(c.nome, '/', r.codigoref) from tbreferencia r inner join tbcolaborador c "
+                "on c.idcolaborador = r.idcolaborador order by 1")),
+            esperadas);
+    }
 }
 
 TEST_F(RecebimentoColaboradoresTest, HexaQueFalhaNaoMexeEmNada)

@@ -3,6 +3,7 @@
 #include "platform/kernel7x/Kernel7xSimulado.h"
 #include "tests/operations/coleta/ArquivoCompactadoTeste.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
+#include "tests/support/FusoHorario.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QAction>
@@ -133,6 +134,29 @@ TEST_F(Coleta7xTest, FimDoDownloadFechaORegistroEGuardaACopiaDoArquivo)
         EXPECT_TRUE(janela.Button1->isEnabled());
         EXPECT_TRUE(janela.close());
     }
+}
+
+// From a day whose midnight local time skips: the filter is that day's first moment, and a
+// punch the clock wrote within the skipped hour is collected.
+TEST_F(Coleta7xTest, FiltroNumaMeiaNoiteQueOFusoPula)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    relogio->marca(QStringLiteral("101"), QDateTime(QDate(2018, 11, 3), QTime(23, 30)));
+    relogio->afd.append("0000000053041120180030012345678901");
+    relogio->marca(QStringLiteral("101"), QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta do AFD concluída!"));
+    TfmColetaREP janela(&kernel);
+    prepara(janela);
+    janela.CheckBox1->setChecked(true);
+    janela.edData->setText(QStringLiteral("04/11/2018 00:00"));
+    janela.actColetar->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&mensagens] { return mensagens.pendentes() == 0; }, 10000));
+    EXPECT_EQ(logs(), QStringList{QStringLiteral("S 1 04/11/2018 01:00 %1 1").arg(idColetor)});
+    const QByteArray arquivo = LeArquivo(janela.Edit1->text());
+    EXPECT_FALSE(arquivo.contains("03112018")) << arquivo.toStdString();
+    EXPECT_TRUE(arquivo.contains("041120180030012345678901")) << arquivo.toStdString();
+    EXPECT_EQ(arquivo.count("\r\n"), 5 + 2); // the three of 2024 and two of 4 November
 }
 
 TEST_F(Coleta7xTest, DownloadQueFalhaDeixaORegistroAbertoSemMensagem)

@@ -102,8 +102,7 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         const int id = relogio(QString::fromLatin1(modelo));
         {
             MensagensRoteirizadas mensagens;
-            if (qstrcmp(modelo, "CLASS") == 0)
-                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
+            mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
             const QDateTime antes = QDateTime::currentDateTime();
             const QString arquivo = coleta(id);
             const QDateTime depois = QDateTime::currentDateTime();
@@ -120,8 +119,7 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         inner.chamadas.clear();
         {
             MensagensRoteirizadas mensagens;
-            if (qstrcmp(modelo, "CLASS") == 0)
-                mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
+            mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
             coleta(id);
         }
         EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(23));
@@ -178,7 +176,9 @@ TEST_F(ColetaVendorTest, ATopDataRequestStuckBelowTwoKeepsEarlierRowsAndTheNextR
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(11));
 
     inner.falha.clear();
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
     EXPECT_TRUE(QFile::exists(coleta(id)));
+    EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(20));
 }
 
@@ -190,7 +190,7 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Informe um CPF válido!"));
     EXPECT_FALSE(QFile::exists(coleta(id)));
 
-    // A record without NSR is kept as it came and told with the outcome; the reading goes on.
+    // A record without NSR is kept as it came and told after the outcome; the reading goes on.
     banco().executar(
         QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
     TfTopData::RegistrosPorLote = 3;
@@ -200,8 +200,8 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     ASSERT_EQ(mensagens.caixas().size(), 2);
     EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
     EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(
-        QStringLiteral("Registro de NSR 5 recusado: O equipamento enviou um registro sem NSR válido no lote a "
-                       "partir do NSR 5.")))
+        QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 5 recusado: O equipamento enviou um "
+                       "registro sem NSR válido no lote a partir do NSR 5.")))
         << mensagens.caixas().at(1).texto.toStdString();
     QList<QByteArray> esperadas = Registros(20);
     esperadas.removeAt(4);

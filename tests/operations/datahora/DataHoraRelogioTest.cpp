@@ -1,6 +1,8 @@
 #include "operations/datahora/DataHoraRelogio.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 
+#include "tests/support/FusoHorario.h"
+
 #include <gtest/gtest.h>
 
 TEST(DataHoraRelogio, DataEHoraDigitadasSoQuandoExistem)
@@ -29,6 +31,26 @@ TEST(DataHoraRelogio, DataEHoraDigitadasSoQuandoExistem)
             DataHoraDigitada(QString::fromLatin1(c.data), QString::fromLatin1(c.hora));
         EXPECT_EQ(lida.value_or(QDateTime()), c.esperada);
     }
+}
+
+// A time the computer's local time skips, typed or read from a clock, is the first
+// moment after the skip, never an invalid one.
+TEST(DataHoraRelogio, HoraQueOFusoPulaViraOPrimeiroMomentoDepoisDele)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    const QDateTime depois(QDate(2018, 11, 4), QTime(1, 0));
+    EXPECT_EQ(DataHoraDigitada(QStringLiteral("04/11/2018"), QStringLiteral("00:30")).value_or(QDateTime()),
+              depois);
+    EXPECT_EQ(DataHoraDigitada(QStringLiteral("04/11/2018"), QStringLiteral("00:00")).value_or(QDateTime()),
+              depois);
+    const std::optional<DataHoraLida> henry =
+        LeDataHoraHenry({QStringLiteral("04/11/18 00:00:00"), QStringLiteral("00/00/00"), QStringLiteral("00/00/00")});
+    ASSERT_TRUE(henry);
+    EXPECT_EQ(henry->dataHora, depois);
+    EXPECT_EQ(LeDataHoraID671(QStringLiteral(
+                                  R"({"day": 4,"month": 11,"year": 2018,"hour": 0,"minute": 15,"second": 0})"))
+                  .value_or(QDateTime()),
+              depois);
 }
 
 TEST(DataHoraRelogio, OTextoDoEHLevaOPeriodoSoQuandoHaUm)

@@ -88,13 +88,15 @@ TEST(ArquivoAFDImportadoTest, UltimoCabecalhoELinhasDePonto)
     EXPECT_EQ(lida.registro->linha, ponto(7).toLatin1());
     EXPECT_TRUE(lida.defeito.isEmpty());
     for (const QByteArray& passada :
-         {cabecalho(QStringLiteral("1"), {}).toLatin1(), trailer(0, 1, 0, 0).toLatin1(), QByteArray()}) {
+         {cabecalho(QStringLiteral("1"), {}).toLatin1(), trailer(0, 1, 0, 0).toLatin1(),
+          (trailer(0, 1, 0, 0).chopped(1) + QStringLiteral("000000002000000003") + u'9').toLatin1(), QByteArray()}) {
         const ArquivoAFDImportado::LinhaLida l = ArquivoAFDImportado::Le(passada);
         EXPECT_FALSE(l.registro) << passada.constData();
         EXPECT_TRUE(l.defeito.isEmpty()) << passada.constData();
     }
     for (const QByteArray& recusada :
-         {QByteArray("00000001a3020120260800"), QByteArray("12345"), QByteArray(" 00000001")}) {
+         {QByteArray("00000001a3020120260800"), QByteArray("12345"), QByteArray(" 00000001"),
+          ponto(999999999).toLatin1(), QByteArray("999999999"), (trailer(0, 1, 0, 0) + u'9').toLatin1()}) {
         const ArquivoAFDImportado::LinhaLida l = ArquivoAFDImportado::Le(recusada);
         EXPECT_FALSE(l.registro) << recusada.constData();
         EXPECT_FALSE(l.defeito.isEmpty()) << recusada.constData();
@@ -381,6 +383,40 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
          0,
          {ponto(1), ponto(0), ponto(2)},
          {{3, QStringLiteral("sem NSR válido")}}},
+        // Lines that start as the trailer but are none.
+        {"nsrDoTrailerForaDoTrailer",
+         0,
+         {ponto(1), ponto(999999999), QStringLiteral("999999999"), ponto(2)},
+         {{3, QStringLiteral("sem NSR válido")}, {4, QStringLiteral("sem NSR válido")}}},
+        // Nine lines: a well-formed pair after the file's five records, each following
+        // the other, is no numbering of the file's.
+        {"parForjadoDepoisDosRegistros",
+         0,
+         {ponto(1), ponto(2), ponto(3), ponto(4), ponto(5), ponto(999999997), ponto(999999998)},
+         {{7, salto(999999997, 5, 9)}, {8, salto(999999998, 5, 9)}}},
+        {"parForjadoAntesDosRegistros",
+         0,
+         {ponto(999999997), ponto(999999998), ponto(1), ponto(2), ponto(3)},
+         {{2, salto(999999997, 0, 7)}, {3, salto(999999998, 0, 7)}}},
+        // Eleven lines: steps of 5 that each follow the one before climb no further.
+        {"cadeiaDePassos",
+         0,
+         {ponto(1), ponto(2), ponto(3), ponto(4), ponto(5), ponto(1005), ponto(1010), ponto(1015), ponto(1020)},
+         {{7, salto(1005, 5, 11)}, {8, salto(1010, 5, 11)}, {9, salto(1015, 5, 11)}, {10, salto(1020, 5, 11)}}},
+        {"cadeiaDepoisDeUmRegistro",
+         0,
+         {ponto(1), ponto(1005), ponto(1010), ponto(1015), ponto(1020)},
+         {{3, salto(1005, 1, 7)}, {4, salto(1010, 1, 7)}, {5, salto(1015, 1, 7)}, {6, salto(1020, 1, 7)}}},
+        // A gap in the middle of the file wider than its lines: only a file's first record
+        // may start past the records before it.
+        {"lacunaNoMeioAlemDasLinhas",
+         0,
+         {ponto(1), ponto(2), ponto(500), ponto(501)},
+         {{4, salto(500, 2, 6)}, {5, salto(501, 2, 6)}}},
+        {"lacunaDepoisDoPrimeiro",
+         0,
+         {ponto(1), ponto(9000), ponto(9001), ponto(9002)},
+         {{3, salto(9000, 1, 6)}, {4, salto(9001, 1, 6)}, {5, salto(9002, 1, 6)}}},
     };
     for (const CasoSequencia& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -418,13 +454,12 @@ TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
     }
 }
 
-// Gaps of the clock's own numbering, a file that starts past the stored records and a
-// file of records already stored import whole, without a warning.
-TEST_F(ImportacaoAFDTest, LacunasDoRelogioEArquivoQueComecaAdiantadoEntramInteiros)
+// A file that starts past the stored records, a gap within the file's number of lines
+// and a file of records already stored import whole, without a warning.
+TEST_F(ImportacaoAFDTest, ArquivoQueComecaAdiantadoELacunaDentroDasLinhasEntramInteiros)
 {
     const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
     const QList<CasoSequencia> casos{
-        {"lacunaDoRelogio", 0, {ponto(1), ponto(2), ponto(500), ponto(501)}, {}},
         {"comecaAdiantado", 0, {ponto(5000000), ponto(5000001), ponto(5000002)}, {}},
         {"comecaAlemDoArmazenado", 500, {ponto(90000), ponto(90001)}, {}},
         // Five lines: 7 is within 2 + 5.

@@ -1,6 +1,7 @@
 #include "registers/agenda/AgendaColeta.h"
 
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/FusoHorario.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,29 @@ TEST_F(AgendaColetaTest, ProjecaoDiariaAdicionaTresLinhasEDeNovoNenhuma)
     EXPECT_EQ(linhas(), esperado);
     EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, QDate(2026, 3, 3), QTime(19, 0)), 0);
     EXPECT_EQ(linhas(), esperado);
+}
+
+// The night daylight saving time starts has no 00:00: its run is at the day's first
+// moment, stored once.
+TEST_F(AgendaColetaTest, ProjecaoAtravesDoInicioDoHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    const QDate de(2018, 11, 3), ate(2018, 11, 5);
+    EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, ate, QTime(0, 0)), 3);
+    EXPECT_EQ(Projeta(conexao(), 8, Frequencia::Diaria, de, ate, QTime(0, 30)), 3);
+    const QStringList meiaNoite = {"2018-11-03 00:00|2018-11-02|ABERTO", "2018-11-04 01:00|2018-11-03|ABERTO",
+                                   "2018-11-05 00:00|2018-11-04|ABERTO"};
+    const QStringList meiaHora = {"2018-11-03 00:30|2018-11-02|ABERTO", "2018-11-04 01:00|2018-11-03|ABERTO",
+                                  "2018-11-05 00:30|2018-11-04|ABERTO"};
+    EXPECT_EQ(linhas(7), meiaNoite);
+    EXPECT_EQ(linhas(8), meiaHora);
+
+    EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, ate, QTime(0, 0)), 0);
+    EXPECT_EQ(Projeta(conexao(), 8, Frequencia::Diaria, de, ate, QTime(0, 30)), 0);
+    EXPECT_EQ(linhas(7), meiaNoite);
+    EXPECT_EQ(linhas(8), meiaHora);
+    EXPECT_EQ(banco().linhas(QStringLiteral("select idagendamento from tbagendamento where datahoraexec is null")),
+              QStringList());
 }
 
 TEST_F(AgendaColetaTest, FrequenciasEPeriodoInvertido)

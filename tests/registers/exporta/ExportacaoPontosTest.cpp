@@ -120,6 +120,19 @@ TEST_F(ExportacaoPontosTest, PeriodoQueComecaNoInicioDoHorarioDeVerao)
     EXPECT_EQ(pontos.at(0).datahora, QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
 }
 
+// A punch at a time the computer's local time skips is exported as the clock wrote it.
+TEST_F(ExportacaoPontosTest, AFDComPontoNaHoraQueOFusoPula)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    linhaAfd(1, QStringLiteral("0000000013031120182330") + PisBruno);
+    linhaAfd(2, QStringLiteral("0000000023041120180030") + PisBruno);
+    linhaAfd(3, QStringLiteral("0000000033041120180800") + PisBruno);
+    const QStringList linhas = LinhasAFD(conexao(), relogioAfd, QDate(2018, 11, 4), QDate(2018, 11, 4));
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas.at(0).endsWith(QStringLiteral("0411180030"))) << linhas.at(0).toStdString();
+    EXPECT_TRUE(linhas.at(1).endsWith(QStringLiteral("0411180800"))) << linhas.at(1).toStdString();
+}
+
 TEST(LinhasExportacaoTest, MatriculasDeOutrosTamanhos)
 {
     const QDateTime quando(QDate(2024, 3, 1), QTime(8, 0));

@@ -28,11 +28,21 @@ protected:
     }
     void TearDown() override { dm.reset(); }
 
-    void cadastra(const QString& matricula, const QString& nome, const QString& pis, const QString& cpf) const
+    void cadastra(const QString& matricula, const QString& nome, const QString& pis, const QString& cpf,
+                  int idEmpresa = 3) const
     {
         banco().executar(QStringLiteral("insert into tbcolaborador (matricula, nome, pis, cpf, usadigital, "
-                                        "idempresa) values ('%1', '%2', '%3', '%4', 'S', 3)")
-                             .arg(matricula.rightJustified(20, u'0'), nome, pis, cpf));
+                                        "idempresa) values ('%1', '%2', '%3', '%4', 'S', %5)")
+                             .arg(matricula.rightJustified(20, u'0'), nome, pis, cpf)
+                             .arg(idEmpresa));
+    }
+    // ANA of company 1 and BIA of company 2, both of matricula 2, with their own PIS and CPF.
+    void cadastraMesmaMatricula() const
+    {
+        cadastra(QStringLiteral("2"), QStringLiteral("ANA"), QStringLiteral("012345678900"),
+                 QStringLiteral("11111111111"), 1);
+        cadastra(QStringLiteral("2"), QStringLiteral("BIA"), QStringLiteral("012034567899"),
+                 QStringLiteral("22222222222"), 2);
     }
     // Every employee as "matricula|nome|pis|cpf|usadigital|status|idempresa", by matricula;
     // "-" for null (an empty value is stored as null).

@@ -67,3 +67,40 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
     EXPECT_EQ(importa({QStringLiteral("ZÉLIA")}), QList<Efeito>({Efeito::Alterado}));
     EXPECT_EQ(colaboradores().constFirst(), QStringLiteral("00000000000000000000|ZÉLIA|-|-|N|INCLUIDO|7"));
 }
+
+// Matricula 2 names ANA and BIA: a line goes to the one its PIS, then its CPF, names;
+// a line that names neither, or both, is refused and changes nothing.
+TEST_F(ImportacaoColaboradoresTest, MatriculaDeDoisColaboradoresEscolhePeloPisEDepoisPeloCpf)
+{
+    cadastraMesmaMatricula();
+    const QString recusa = QStringLiteral("Linha %1: a matrícula 00000000000000000002 pertence a mais de um "
+                                          "colaborador e o PIS e o CPF da linha "
+                                          "não indicam um só deles; linha não importada.");
+    const QStringList linhas = {
+        // A PIS no one has, BIA's CPF.
+        Linha(QStringLiteral("BIA"), QStringLiteral("2"), QStringLiteral("12034567890"),
+              QStringLiteral("22222222222")),
+        Linha(QStringLiteral("ANA"), QStringLiteral("2"), QStringLiteral("12345678900"), QString()),
+        // Neither's PIS nor CPF.
+        Linha(QStringLiteral("ZECA"), QStringLiteral("2"), QStringLiteral("12999999999"),
+              QStringLiteral("33333333333")),
+        // BIA's PIS, and the CPF of ANA: the PIS decides.
+        Linha(QStringLiteral("BIA NOVA"), QStringLiteral("2"), QStringLiteral("12034567890"),
+              QStringLiteral("11111111111")),
+        // Nothing but the matricula.
+        Linha(QStringLiteral("ZECA"), QStringLiteral("2"), QString(), QString()),
+    };
+    ImportacaoColaboradores importacao(*dm);
+    EXPECT_EQ(importacao.Importa(linhas, ComCpf),
+              QList<Efeito>(
+                  {Efeito::Alterado, Efeito::Nenhum, Efeito::Recusado, Efeito::Alterado, Efeito::Recusado}));
+    EXPECT_EQ(importacao.Recusadas(), (QStringList{recusa.arg(3), recusa.arg(5)}));
+    EXPECT_EQ(colaboradores(),
+              (QStringList{QStringLiteral("00000000000000000002|ANA|012345678900|11111111111|S|-|1"),
+                           QStringLiteral("00000000000000000002|BIA NOVA|012034567890|11111111111|S|-|2")}));
+
+    // Both have the line's PIS: it names no single one.
+    banco().executar(QStringLiteral("update tbcolaborador set pis = '012345678900'"));
+    EXPECT_EQ(importacao.Importa({linhas.at(1)}, ComCpf), QList<Efeito>({Efeito::Recusado}));
+    EXPECT_EQ(importacao.Recusadas(), QStringList{recusa.arg(1)});
+}

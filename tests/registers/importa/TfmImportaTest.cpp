@@ -190,3 +190,32 @@ TEST_F(TfmImportaTest, ErroParaAImportacaoEImportarERegrasVoltam)
     colaborador.cancelar();
     EXPECT_EQ(mensagens.pendentes(), 0);
 }
+
+// Matricula 2 names ANA and BIA: BIA's line changes BIA alone; a line that names
+// neither is shown to the operator and changes nothing.
+TEST_F(TfmImportaTest, MatriculaDeDoisColaboradoresVaiAoDoPisOuELinhaRecusada)
+{
+    cadastraMesmaMatricula();
+    const QString caminho = arquivo(
+        (LinhaFixa({{QStringLiteral("BIA SILVA"), 40},
+                    {QStringLiteral("2"), 20},
+                    {QStringLiteral("12034567899"), 20}}) +
+         u'\n' +
+         LinhaFixa(
+             {{QStringLiteral("ZECA"), 40}, {QStringLiteral("2"), 20}, {QStringLiteral("12999999999"), 20}}) +
+         u'\n')
+            .toUtf8());
+    abre();
+    digita(janela->edArquivo, caminho);
+    mensagens.espera(
+        Tipo::Aviso,
+        QStringLiteral("1 linha(s) não foram importadas:\nLinha 2: a matrícula 00000000000000000002 "
+                       "pertence a mais de um colaborador e o PIS e o CPF da linha não indicam um só "
+                       "deles; linha não importada."));
+    mensagens.espera(Tipo::Informacao, Concluido);
+    clicaImportar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(colaboradores(),
+              (QStringList{QStringLiteral("00000000000000000002|ANA|012345678900|11111111111|S|-|1"),
+                           QStringLiteral("00000000000000000002|BIA SILVA|012034567899|-|S|-|2")}));
+}

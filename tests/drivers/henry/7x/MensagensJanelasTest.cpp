@@ -215,3 +215,22 @@ TEST_F(MensagensJanelasTest, DesmarcarColaboradorGuardaN)
     EXPECT_EQ(banco().linhas(QStringLiteral("select concat(mensagem, idcolaborador, ativo) from tbmsgfuncs")),
               QStringList{QStringLiteral("95N")});
 }
+
+// Two companies' employees of one matricula: ticking the second's row ticks him alone.
+TEST_F(MensagensJanelasTest, MarcaOColaboradorDaLinhaEntreMatriculasIguais)
+{
+    banco().executar(
+        QStringLiteral("insert into tbcolaborador (idcolaborador, matricula, nome, idempresa) values "
+                       "(3, '00000000000000000002', 'ANA', 1), (4, '00000000000000000002', 'BIA', 2)"));
+    TfmMSGFuncionarios dialogo;
+    dialogo.IdMensagem = 9;
+    dialogo.show();
+    ASSERT_EQ(dialogo.ListView1->topLevelItemCount(), 2);
+    const QList<QTreeWidgetItem*> bia =
+        dialogo.ListView1->findItems(QStringLiteral("BIA"), Qt::MatchExactly, 1);
+    ASSERT_EQ(bia.size(), 1);
+    clicaMarca(dialogo.ListView1, dialogo.ListView1->indexOfTopLevelItem(bia.constFirst()));
+    EXPECT_EQ(banco().linhas(
+                  QStringLiteral("select concat(mensagem, '/', idcolaborador, '/', ativo) from tbmsgfuncs")),
+              QStringList{QStringLiteral("9/4/S")});
+}

@@ -148,15 +148,31 @@ TEST_F(DriverHexaTest, VersaoDoProduto3GravaOArquivo671)
 TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
 {
     relogio.memoria.adicionaMarcacoes(25);
-    relogio.falhaNaRequisicao(6, FalhaHexa::CodigoErro, 113); // RA, EA, RQ, RR 1, RR 11, RR 21
-    EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 113);
-    EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Não encontrou registro com NSR informado"));
+    relogio.falhaNaRequisicao(6, FalhaHexa::CodigoErro, 119); // RA, EA, RQ, RR 1, RR 11, RR 21
+    EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 119);
+    EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Timeout de comunicação com MRP"));
     EXPECT_EQ(registrosArmazenados(), 20) << "the first 20 lines were stored before the failure";
     EXPECT_FALSE(QFile::exists(arquivo()));
 
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos("RR").last(), "01+RR+00+N+5]21");
     EXPECT_EQ(registrosArmazenados(), 25);
+    EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
+}
+
+// A clock that once says it lacks a record it holds: the record found past it sends the
+// collection back, the clock gives it this time, and nothing is recorded as skipped.
+TEST_F(DriverHexaTest, RegistroQueORelogioNegaUmaVezEColetadoSemPular)
+{
+    relogio.memoria.adicionaMarcacoes(25);
+    relogio.falhaNaRequisicao(6, FalhaHexa::CodigoErro, 113); // RA, EA, RQ, RR 1, RR 11, RR 21
+    ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
+    EXPECT_EQ(pedidos("RR").mid(2), (QList<QByteArray>{"01+RR+00+N+5]21", "01+RR+00+N+1]22", "01+RR+00+N+5]21"}));
+    EXPECT_TRUE(driver.avisos().isEmpty());
+    EXPECT_EQ(registrosArmazenados(), 25);
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1").arg(id)) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 

@@ -1,4 +1,5 @@
 #include "tests/drivers/vendor/serialrep/LinhaREPTeste.h"
+#include "tests/support/FusoHorario.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,6 +66,19 @@ TEST_F(OperacoesREPTest, DataHoraAcertadaOuRecusadaPeloRelogio)
                          QStringLiteral("23"), QStringLiteral("59"), QStringLiteral("58"));
     });
     EXPECT_EQ(relogio.memoria.relogio, QDateTime(QDate(2099, 12, 31), QTime(23, 59, 58)));
+}
+
+// A time the computer's local time skips goes to the clock as the first moment after it.
+TEST_F(OperacoesREPTest, DataHoraQueOFusoPulaVaiComoOPrimeiroMomentoDepoisDela)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    EXPECT_EQ(executa([](OperacoesREP& op) {
+                  op.EnviaDataHora(Porta, QStringLiteral("04"), QStringLiteral("11"), QStringLiteral("2018"),
+                                   QStringLiteral("00"), QStringLiteral("30"), QStringLiteral("00"));
+              }),
+              QStringLiteral("0;Data/Hora acertadas"));
+    // 01:00:00 on Sunday 04/11/18.
+    EXPECT_TRUE(comandos().constLast().startsWith("CLK00000101041118")) << comandos().constLast().toStdString();
 }
 
 TEST_F(OperacoesREPTest, ValoresRecusadosNadaEnviam)

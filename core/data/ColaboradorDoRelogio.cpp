@@ -1,0 +1,40 @@
+#include "core/data/ColaboradorDoRelogio.h"
+
+#include "core/db/ErroBanco.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+std::optional<int> CandidatosMatricula::unico() const
+{
+    for (const QList<int>* ids : {&todos, &noRelogio, &daEmpresa}) {
+        if (ids->size() == 1)
+            return ids->first();
+    }
+    return std::nullopt;
+}
+
+CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor, const QString& matricula)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "select c.idcolaborador, (select count(*) from tbcolabrep r where r.pis = c.pis and "
+        "r.codigocoletor = :pcodigocoletor), (select count(*) from tbempresarep e where e.idempresa = "
+        "c.idempresa and e.idcoletor = :pidcoletor) from tbcolaborador c where c.matricula = :pmat"));
+    q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
+    q.bindValue(QStringLiteral(":pmat"), matricula);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Localizando o colaborador"), q.lastError());
+    CandidatosMatricula c;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        c.todos << id;
+        if (q.value(1).toInt() > 0)
+            c.noRelogio << id;
+        if (q.value(2).toInt() > 0)
+            c.daEmpresa << id;
+    }
+    return c;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The employees of a matricula as a clock may name them: several companies may use one
+// matricula, and a clock knows its employees by matricula alone.
+struct CandidatosMatricula
+{
+    QList<int> todos;
+    QList<int> noRelogio; // the clock holds them (tbcolabrep)
+    QList<int> daEmpresa; // of a company linked to the clock (tbempresarep)
+
+    // The one the clock names: the only one registered with the matricula, else the only
+    // one the clock holds, else the only one of a company linked to the clock; none when
+    // no single one fits.
+    std::optional<int> unico() const;
+};
+
+// The employees of `matricula` as the clock `idColetor` names them. Throws ErroBanco.
+CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor, const QString& matricula);
