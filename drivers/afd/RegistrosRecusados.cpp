@@ -53,10 +53,6 @@ QList<qsizetype> MaiorSequenciaCrescente(const QList<std::optional<int>>& valore
     return sequencia;
 }
 
-} // namespace
-
-namespace {
-
 // LeLoteRecebido, a line beyond `ultimoNsr` refused for `alemDoUltimo` (%1 its NSR, %2
 // the last).
 LoteRecebido LeLinhas(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima,
@@ -140,9 +136,11 @@ LoteRecebido LeLinhas(const QList<QByteArray>& linhas, int nsrPedido, int ultimo
     return lote;
 }
 
+// Whether the line starts with nine digits.
 bool ComNsr(const QByteArray& linha)
 {
-    return linha.size() >= 9 && std::all_of(linha.cbegin(), linha.cbegin() + 9, [](char c) { return c >= '0' && c <= '9'; });
+    return linha.size() >= 9 &&
+           std::all_of(linha.cbegin(), linha.cbegin() + 9, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
