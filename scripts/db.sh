@@ -86,7 +86,7 @@ do_start() {
     echo "port $PORT on 127.0.0.1 is already in use" >&2; exit 1
   fi
   if [[ $fresh -eq 1 ]]; then
-    mariadb-install-db --no-defaults --datadir="$DATADIR" --user="$RUN_AS" \
+    mariadb-install-db --no-defaults --datadir="$DATADIR" --tmpdir="$TMPDIR_SERVIDOR" --user="$RUN_AS" \
       --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
       >"$BASE/install-db.log" 2>&1 </dev/null || { cat "$BASE/install-db.log" >&2; exit 1; }
   fi

@@ -2,8 +2,11 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 CotaEnderecos::Vaga::Vaga(Vaga&& outra) noexcept
-    : cota_(std::exchange(outra.cota_, nullptr)), endereco_(std::move(outra.endereco_))
+    : cota_(std::exchange(outra.cota_, nullptr)), chave_(std::move(outra.chave_)), estranha_(outra.estranha_),
+      numero_(outra.numero_)
 {
 }
 
@@ -12,15 +15,25 @@ CotaEnderecos::Vaga& CotaEnderecos::Vaga::operator=(Vaga&& outra) noexcept
     if (this != &outra) {
         libera();
         cota_ = std::exchange(outra.cota_, nullptr);
-        endereco_ = std::move(outra.endereco_);
+        chave_ = std::move(outra.chave_);
+        estranha_ = outra.estranha_;
+        numero_ = outra.numero_;
     }
     return *this;
 }
 
+void CotaEnderecos::Vaga::ocupante(std::function<void()> despeja)
+{
+    if (cota_ && estranha_)
+        cota_->ocupa(*this, std::move(despeja));
+}
+
 void CotaEnderecos::Vaga::libera()
 {
-    if (CotaEnderecos* cota = std::exchange(cota_, nullptr))
-        cota->sai(endereco_);
+    if (CotaEnderecos* cota = cota_) {
+        cota->sai(*this);
+        cota_ = nullptr;
+    }
 }
 
 QString TextoEndereco(const QHostAddress& endereco)
@@ -30,30 +43,94 @@ QString TextoEndereco(const QHostAddress& endereco)
     return ipv4 ? QHostAddress(v4).toString() : endereco.toString();
 }
 
-CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par)
+QString ChaveEndereco(const QHostAddress& endereco)
 {
-    const QString chave = TextoEndereco(par);
+    bool ipv4 = false;
+    endereco.toIPv4Address(&ipv4);
+    if (ipv4 || endereco.protocol() != QAbstractSocket::IPv6Protocol)
+        return TextoEndereco(endereco);
+    Q_IPV6ADDR rede = endereco.toIPv6Address();
+    std::fill(rede.c + 8, rede.c + 16, quint8{0});
+    return QHostAddress(rede).toString() + QStringLiteral("/64");
+}
+
+QString CotaEnderecos::Fonte(const QHostAddress& par, bool doRelogio)
+{
+    return doRelogio ? TextoEndereco(par) : ChaveEndereco(par);
+}
+
+CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, bool doRelogio, Recusa& recusa)
+{
+    const QString chave = Fonte(par, doRelogio);
     QMutexLocker tranca(&tranca_);
-    int& ocupadas = ocupadas_[chave];
-    if (ocupadas >= porEndereco_) {
-        if (ocupadas == 0)
-            ocupadas_.remove(chave);
+    if (ocupadas_.value(chave) >= porEndereco_) {
+        recusa = Recusa::Endereco;
         return {};
     }
-    ++ocupadas;
-    return Vaga(this, chave);
+    if (!doRelogio && static_cast<int>(fila_.size()) >= estranhos_) {
+        recusa = Recusa::Estranhos;
+        return {};
+    }
+    recusa = Recusa::Nenhuma;
+    ++ocupadas_[chave];
+    const quint64 numero = ++proximo_;
+    if (!doRelogio)
+        fila_.emplace(numero, Estranho{});
+    return Vaga(this, chave, !doRelogio, numero);
+}
+
+void CotaEnderecos::ocupa(const Vaga& vaga, std::function<void()> despeja)
+{
+    QMutexLocker tranca(&tranca_);
+    const auto it = fila_.find(vaga.numero_);
+    if (it != fila_.end() && !it->second.despejado)
+        it->second.despeja = std::move(despeja);
+}
+
+bool CotaEnderecos::despejaEstranho()
+{
+    QMutexLocker tranca(&tranca_);
+    for (auto& [numero, estranho] : fila_) {
+        if (estranho.despejado || !estranho.despeja)
+            continue;
+        estranho.despejado = true;
+        ++despejando_;
+        std::exchange(estranho.despeja, {})();
+        return true;
+    }
+    return false;
+}
+
+int CotaEnderecos::despejando() const
+{
+    QMutexLocker tranca(&tranca_);
+    return despejando_;
 }
 
 int CotaEnderecos::ocupadas(const QHostAddress& par) const
 {
     QMutexLocker tranca(&tranca_);
-    return ocupadas_.value(TextoEndereco(par));
+    return ocupadas_.value(ChaveEndereco(par));
 }
 
-void CotaEnderecos::sai(const QString& endereco)
+int CotaEnderecos::estranhos() const
 {
     QMutexLocker tranca(&tranca_);
-    const auto it = ocupadas_.find(endereco);
+    return static_cast<int>(fila_.size());
+}
+
+void CotaEnderecos::sai(const Vaga& vaga)
+{
+    QMutexLocker tranca(&tranca_);
+    const auto it = ocupadas_.find(vaga.chave_);
     if (it != ocupadas_.end() && --it.value() <= 0)
         ocupadas_.erase(it);
+    if (!vaga.estranha_)
+        return;
+    const auto estranho = fila_.find(vaga.numero_);
+    if (estranho == fila_.end())
+        return;
+    if (estranho->second.despejado)
+        --despejando_;
+    fila_.erase(estranho);
 }

@@ -5,20 +5,28 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <utility>
 
 // An address as text, IPv4 whether it came so or mapped into IPv6 (a listener on any
 // address sees IPv4 peers as "::ffff:a.b.c.d").
 QString TextoEndereco(const QHostAddress& endereco);
+// The source a share is kept for: an IPv4 address, or the /64 network of an IPv6 one,
+// which is what one host or one site is given ("2001:db8:1:2::/64").
+QString ChaveEndereco(const QHostAddress& endereco);
 
-// How many peers of one source address may wait to identify at once. A peer holds its
-// place (a Vaga) from its acceptance until it identifies or goes; clocks that identified
-// no longer count, so the clocks behind one NAT need room only for reconnecting together.
-// Shared by every thread; it outlives the places it gave.
+// The peers waiting to identify. A peer holds its place (a Vaga) from its acceptance until
+// it identifies or goes; clocks that identified no longer count, so the clocks behind one
+// NAT need room only for reconnecting together. Each source (Fonte) may hold
+// `porEndereco` places; strangers, peers from an address no clock's row holds, hold at
+// most `estranhos` places together, so they never take the room of the clocks: when the
+// connection cap is reached, a peer from a clock's address closes the stranger that has
+// waited longest (despejaEstranho). Shared by every thread; it outlives the places it gave.
 class CotaEnderecos
 {
 public:
-    explicit CotaEnderecos(int porEndereco) : porEndereco_(porEndereco) {}
+    CotaEnderecos(int porEndereco, int estranhos) : porEndereco_(porEndereco), estranhos_(estranhos) {}
 
     class Vaga
     {
@@ -31,25 +39,62 @@ public:
         ~Vaga() { libera(); }
 
         bool valida() const { return cota_ != nullptr; }
+        bool estranha() const { return estranha_; }
+        // A stranger's place: `despeja` closes its peer. It is called under the share's lock,
+        // so the peer cannot go meanwhile (it gives its place back first); it must only post.
+        void ocupante(std::function<void()> despeja);
         void libera();
 
     private:
         friend class CotaEnderecos;
-        Vaga(CotaEnderecos* cota, QString endereco) : cota_(cota), endereco_(std::move(endereco)) {}
+        Vaga(CotaEnderecos* cota, QString chave, bool estranha, quint64 numero)
+            : cota_(cota), chave_(std::move(chave)), estranha_(estranha), numero_(numero)
+        {
+        }
 
         CotaEnderecos* cota_ = nullptr;
-        QString endereco_;
+        QString chave_;
+        bool estranha_ = false;
+        quint64 numero_ = 0; // order of arrival
     };
 
-    // A place for a peer of `par`; none (not valida) when its address has all of its own.
-    Vaga entra(const QHostAddress& par);
+    // Whose share a peer of `par` takes: a stranger's ChaveEndereco; a clock's address
+    // itself (`doRelogio`), whoever shares its network.
+    static QString Fonte(const QHostAddress& par, bool doRelogio);
+
+    enum class Recusa
+    {
+        Nenhuma,
+        Endereco,  // its source holds porEndereco places
+        Estranhos, // strangers hold their part
+    };
+    // A place for a peer of `par` (`doRelogio`: its address is a clock's); none (not
+    // valida) and why in `recusa` when there is no room.
+    Vaga entra(const QHostAddress& par, bool doRelogio, Recusa& recusa);
+    // Closes the stranger that has waited longest and has a peer (ocupante); false when
+    // there is none. Places closed so, until their peers are gone, are despejando().
+    bool despejaEstranho();
+    int despejando() const;
+    // The places of `par`'s source as a stranger's.
     int ocupadas(const QHostAddress& par) const;
+    int estranhos() const;
     int porEndereco() const { return porEndereco_; }
+    int parteEstranhos() const { return estranhos_; }
 
 private:
-    void sai(const QString& endereco);
+    struct Estranho
+    {
+        std::function<void()> despeja;
+        bool despejado = false;
+    };
+    void sai(const Vaga& vaga);
+    void ocupa(const Vaga& vaga, std::function<void()> despeja);
 
     int porEndereco_;
+    int estranhos_;
     mutable QMutex tranca_;
     QHash<QString, int> ocupadas_;
+    std::map<quint64, Estranho> fila_; // the strangers' places, oldest first
+    quint64 proximo_ = 0;
+    int despejando_ = 0;
 };

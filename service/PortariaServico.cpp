@@ -22,6 +22,11 @@ QString Enderecos(const QList<QHostAddress>& enderecos)
         textos << TextoEndereco(endereco);
     return textos.join(QStringLiteral(", "));
 }
+// Where the clock is: its address or host name, or its url's for a dynamic address.
+QString Local(const BancoServico::Relogio& relogio)
+{
+    return relogio.ipDinamico && !relogio.url.isEmpty() ? relogio.url : relogio.ip;
+}
 } // namespace
 
 std::optional<BancoServico::Relogio> PortariaServico::relogioPorNumero(BancoServico& banco,
@@ -40,28 +45,60 @@ PortariaServico::busca(BancoServico& banco, const QHash<QString, int>& indice, c
 {
     QMutexLocker tranca(&trancaCadastro_);
     const bool velho = !lidoHa_.isValid() || lidoHa_.hasExpired(IdadeMaximaMs);
-    if (velho || (!indice.contains(chave) && lidoHa_.hasExpired(RecargaMinimaMs))) {
-        relogios_ = banco.relogiosCadastrados();
-        porNumero_.clear();
-        porMac_.clear();
-        for (int i = 0; i < relogios_.size(); ++i) {
-            if (!porNumero_.contains(relogios_[i].numeroREP))
-                porNumero_.insert(relogios_[i].numeroREP, i);
-            if (!relogios_[i].mac.isEmpty() && !porMac_.contains(relogios_[i].mac))
-                porMac_.insert(relogios_[i].mac, i);
-        }
-        lidoHa_.start();
-    }
+    if (velho || (!indice.contains(chave) && lidoHa_.hasExpired(RecargaMinimaMs)))
+        le(banco);
     const auto it = indice.constFind(chave);
     if (it == indice.cend())
         return std::nullopt;
     return relogios_.at(it.value());
 }
 
+void PortariaServico::atualiza(BancoServico& banco)
+{
+    QMutexLocker tranca(&trancaCadastro_);
+    if (!lidoHa_.isValid() || lidoHa_.hasExpired(IdadeMaximaMs))
+        le(banco);
+}
+
+void PortariaServico::le(BancoServico& banco)
+{
+    relogios_ = banco.relogiosCadastrados();
+    porNumero_.clear();
+    porMac_.clear();
+    QSet<QString> enderecos;
+    for (int i = 0; i < relogios_.size(); ++i) {
+        const BancoServico::Relogio& relogio = relogios_[i];
+        if (!porNumero_.contains(relogio.numeroREP))
+            porNumero_.insert(relogio.numeroREP, i);
+        if (!relogio.mac.isEmpty() && !porMac_.contains(relogio.mac))
+            porMac_.insert(relogio.mac, i);
+        const QHostAddress endereco(Local(relogio));
+        if (!endereco.isNull())
+            enderecos.insert(TextoEndereco(endereco));
+    }
+    lidoHa_.start();
+    {
+        QMutexLocker trancaResolucoes(&trancaResolucoes_);
+        for (const Resolucao& resolucao : std::as_const(resolucoes_))
+            if (resolucao.validaAte > relogioResolucoes_.elapsed())
+                for (const QHostAddress& endereco : resolucao.enderecos)
+                    enderecos.insert(TextoEndereco(endereco));
+    }
+    QMutexLocker trancaEnderecos(&trancaEnderecos_);
+    enderecos_ = std::move(enderecos);
+}
+
+bool PortariaServico::doRelogio(const QHostAddress& par) const
+{
+    const QString endereco = TextoEndereco(par);
+    QMutexLocker tranca(&trancaEnderecos_);
+    return enderecos_.contains(endereco);
+}
+
 PortariaServico::Verificacao PortariaServico::verifica(const BancoServico::Relogio& relogio,
                                                        const QHostAddress& par) const
 {
-    const QString local = relogio.ipDinamico && !relogio.url.isEmpty() ? relogio.url : relogio.ip;
+    const QString local = Local(relogio);
     if (!verificaEndereco_ || local.isEmpty())
         return {Verificacao::Aceito, local, {}};
     const QHostAddress endereco(local);
@@ -88,6 +125,9 @@ void PortariaServico::resolvido(const QString& nome, const QList<QHostAddress>& 
     QMutexLocker tranca(&trancaResolucoes_);
     const qint64 validade = enderecos.isEmpty() ? FalhaResolucaoValidaMs : ResolucaoValidaMs;
     resolucoes_.insert(nome, {enderecos, relogioResolucoes_.elapsed() + validade});
+    QMutexLocker trancaEnderecos(&trancaEnderecos_);
+    for (const QHostAddress& endereco : enderecos)
+        enderecos_.insert(TextoEndereco(endereco));
 }
 
 void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* sessao)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -20,7 +21,9 @@ class TSockThread;
 // again, from where it may be served, is the one that counts: the older session is closed (a clock that lost
 // its connection calls again before the service sees the old one drop). Clocks are found by REP number or MAC
 // in one copy of the registered clocks for all connections, read again once it is a
-// minute old, or when a number is not in it and it is more than five seconds old.
+// minute old, or when a number is not in it and it is more than five seconds old. The
+// addresses of that copy (and those its host names were found at) are the clocks'
+// addresses, whose peers the service keeps room for.
 class PortariaServico
 {
 public:
@@ -36,6 +39,12 @@ public:
     // the clocks through `banco` when due (throws ErroBanco when that fails).
     std::optional<BancoServico::Relogio> relogioPorNumero(BancoServico& banco, const QString& numeroREP);
     std::optional<BancoServico::Relogio> relogioPorMac(BancoServico& banco, const QString& mac);
+
+    // Reads the registered clocks through `banco` when the copy is a minute old or none was
+    // read (throws ErroBanco when that fails).
+    void atualiza(BancoServico& banco);
+    // `par` is an address some clock's row holds, or that its host name was found at.
+    bool doRelogio(const QHostAddress& par) const;
 
     struct Verificacao
     {
@@ -70,6 +79,8 @@ public:
 private:
     std::optional<BancoServico::Relogio> busca(BancoServico& banco, const QHash<QString, int>& indice,
                                                const QString& chave);
+    // Under trancaCadastro_.
+    void le(BancoServico& banco);
 
     struct Resolucao
     {
@@ -87,6 +98,8 @@ private:
     QList<BancoServico::Relogio> relogios_;
     QHash<QString, int> porNumero_; // positions in relogios_
     QHash<QString, int> porMac_;
+    mutable QMutex trancaEnderecos_;
+    QSet<QString> enderecos_; // the clocks' addresses (TextoEndereco)
     mutable QMutex tranca_;
     QHash<int, TSockThread*> sessoes_;
 };

@@ -12,6 +12,7 @@ void QuadrosRecebidos::acrescenta(const QByteArray& bytes)
 std::optional<QuadrosRecebidos::Quadro> QuadrosRecebidos::proximo()
 {
     descarte_.clear();
+    descartados_ = 0;
     acimaDoLimite_ = false;
     while (!recepcao_.isEmpty()) {
         Prisma::LeituraPacote leitura = Prisma::LePacote(recepcao_);
@@ -27,7 +28,9 @@ std::optional<QuadrosRecebidos::Quadro> QuadrosRecebidos::proximo()
             if (descarte_.isEmpty())
                 descarte_ = leitura.motivo;
             const qsizetype stx = recepcao_.indexOf(Prisma::STX, 1);
-            recepcao_.remove(0, stx < 0 ? recepcao_.size() : stx);
+            const qsizetype fim = stx < 0 ? recepcao_.size() : stx;
+            descartados_ += fim;
+            recepcao_.remove(0, fim);
             continue;
         }
         Quadro quadro{leitura.payload, recepcao_.left(leitura.tamanho)};

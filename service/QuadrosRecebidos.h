@@ -41,6 +41,8 @@ public:
     // when it dropped none); acimaDoLimite() when a frame it dropped announced more than
     // the bound.
     const QString& descarte() const { return descarte_; }
+    // How many bytes the last proximo() dropped.
+    qsizetype descartados() const { return descartados_; }
     bool acimaDoLimite() const { return acimaDoLimite_; }
     qsizetype tamanho() const { return recepcao_.size(); }
     void limpa() { recepcao_.clear(); }
@@ -49,5 +51,6 @@ private:
     QByteArray recepcao_;
     qsizetype limite_ = MaiorIdentificacao;
     QString descarte_;
+    qsizetype descartados_ = 0;
     bool acimaDoLimite_ = false;
 };

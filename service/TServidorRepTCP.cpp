@@ -1,5 +1,6 @@
 #include "service/TServidorRepTCP.h"
 
+#include "core/util/Erros.h"
 #include "service/BancoServico.h"
 #include "service/DespachanteEpoll.h"
 
@@ -63,6 +64,11 @@ int NaoIdentificadosPorIp(int configurado, int maximoConexoes)
     return std::min(maximoConexoes, std::max(maximoConexoes / 4, Minimo));
 }
 
+int ParteEstranhos(int maximoConexoes)
+{
+    return std::max(1, maximoConexoes / 4);
+}
+
 int MaximoConexoes(int configurado, int trabalhadores)
 {
     if (configurado <= 0)
@@ -96,6 +102,10 @@ void TrabalhadorServico::recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int
         return;
     }
     auto* conexao = new TSockThread(socket, *banco_, log_, tempos_, portaria_, this);
+    vaga.ocupante([conexao] {
+        QMetaObject::invokeMethod(
+            conexao, [conexao] { conexao->despejada(); }, Qt::QueuedConnection);
+    });
     conexao->ocupa(std::move(vaga));
     connect(conexao, &TSockThread::finalizada, this, [this] { --conexoes_; });
     conexao->inicia();
@@ -108,6 +118,18 @@ void TrabalhadorServico::apressa(int ms)
     const auto conexoes = findChildren<TSockThread*>(Qt::FindDirectChildrenOnly);
     for (TSockThread* conexao : conexoes)
         conexao->apressaIdentificacao(ms);
+}
+
+void TrabalhadorServico::atualizaCadastro()
+{
+    if (!banco_)
+        return;
+    try {
+        portaria_.atualiza(*banco_);
+    } catch (const ErroSistema& e) {
+        portaria_.avisa(QStringLiteral("cadastro"),
+                        QStringLiteral("Relógios cadastrados não lidos: ") + e.mensagem());
+    }
 }
 
 void TrabalhadorServico::encerra()
@@ -127,7 +149,8 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
       tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio, configuracao_.pastaSistema,
                                             AvisosRecusa::JanelaMs * tempos_.msPorSegundo / 1000),
       maximoConexoes_(MaximoConexoes(configuracao_.maximoConexoes, QuantosTrabalhadores(trabalhadores))),
-      naoIdentificados_(NaoIdentificadosPorIp(configuracao_.naoIdentificadosPorIp, maximoConexoes_))
+      naoIdentificados_(NaoIdentificadosPorIp(configuracao_.naoIdentificadosPorIp, maximoConexoes_),
+                        ParteEstranhos(maximoConexoes_))
 {
     trabalhadores = QuantosTrabalhadores(trabalhadores);
     if (configuracao_.maximoConexoes > maximoConexoes_)
@@ -146,19 +169,10 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
         trabalhadores_.emplace_back(thread, trabalhador);
     }
     tmIniciaServico_.setSingleShot(true);
-    connect(&tmIniciaServico_, &QTimer::timeout, this, [this] {
-        setListenBacklogSize(4096);
-        if (!listen(endereco_, static_cast<quint16>(configuracao_.portaTcp))) {
-            emit falhaEscuta(errorString());
-            return;
-        }
-        // Accepted here, not by QTcpServer, which tries again at once when no
-        // descriptor is left.
-        pauseAccepting();
-        aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
-        connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
-        emit escutando();
-    });
+    // The clocks' addresses are known before the first peer comes.
+    connect(&tmIniciaServico_, &QTimer::timeout, this,
+            [this] { atualizaCadastro(&TServidorRepTCP::escuta); });
+    connect(&cadastro_, &QTimer::timeout, this, [this] { atualizaCadastro(); });
     retomaAceitacao_.setSingleShot(true);
     connect(&retomaAceitacao_, &QTimer::timeout, this, [this] {
         if (aceitacao_)
@@ -209,6 +223,7 @@ void TServidorRepTCP::inicia(int atrasoMs, const QHostAddress& endereco)
 void TServidorRepTCP::encerra()
 {
     tmIniciaServico_.stop();
+    cadastro_.stop();
     retomaAceitacao_.stop();
     aceitacao_.reset();
     close();
@@ -242,26 +257,84 @@ int TServidorRepTCP::conexoes() const
     return total;
 }
 
+void TServidorRepTCP::atualizaCadastro(void (TServidorRepTCP::*depois)())
+{
+    if (trabalhadores_.empty())
+        return;
+    TrabalhadorServico* trabalhador = trabalhadores_.front().second;
+    // Ended workers run nothing more, and an object being deleted drops the events
+    // posted to it: `depois` runs only while the service runs.
+    QMetaObject::invokeMethod(
+        trabalhador,
+        [this, trabalhador, depois] {
+            trabalhador->atualizaCadastro();
+            if (depois)
+                QMetaObject::invokeMethod(this, depois, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void TServidorRepTCP::escuta()
+{
+    if (trabalhadores_.empty())
+        return;
+    setListenBacklogSize(4096);
+    if (!listen(endereco_, static_cast<quint16>(configuracao_.portaTcp))) {
+        emit falhaEscuta(errorString());
+        return;
+    }
+    // Accepted here, not by QTcpServer, which tries again at once when no
+    // descriptor is left.
+    pauseAccepting();
+    aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
+    connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
+    cadastro_.start(CadastroMs);
+    emit escutando();
+}
+
+void TServidorRepTCP::recusa(qintptr descritor, const QString& chave, const QString& motivo)
+{
+    ::close(static_cast<int>(descritor));
+    portaria_.avisa(chave, motivo);
+}
+
 void TServidorRepTCP::incomingConnection(qintptr descritor)
 {
     const QHostAddress par = EnderecoDoPar(descritor);
-    const int conexoes = this->conexoes();
-    if (conexoes >= maximoConexoes_) {
-        ::close(static_cast<int>(descritor));
-        portaria_.avisa(QStringLiteral("limite"),
-                        QStringLiteral("Conexão de %1 recusada: limite de %2 conexões (MAXCONEXOES)")
-                            .arg(TextoEndereco(par))
-                            .arg(maximoConexoes_));
+    const bool doRelogio = portaria_.doRelogio(par);
+    CotaEnderecos::Recusa recusada = CotaEnderecos::Recusa::Nenhuma;
+    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par, doRelogio, recusada);
+    if (recusada == CotaEnderecos::Recusa::Endereco) {
+        const QString chave = CotaEnderecos::Fonte(par, doRelogio);
+        const QString fonte = chave == TextoEndereco(par) ? QStringLiteral("deste endereço")
+                                                          : QStringLiteral("da rede ") + chave;
+        recusa(descritor, QStringLiteral("parcela|") + chave,
+               QStringLiteral("Conexão de %1 recusada: %2 conexões %3 ainda sem identificação "
+                              "(MAXNAOIDENTIFICADOSPORIP)")
+                   .arg(TextoEndereco(par))
+                   .arg(naoIdentificados_.porEndereco())
+                   .arg(fonte));
         return;
     }
-    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par);
-    if (!vaga.valida()) {
-        ::close(static_cast<int>(descritor));
-        portaria_.avisa(QStringLiteral("parcela|") + TextoEndereco(par),
-                        QStringLiteral("Conexão de %1 recusada: %2 conexões deste endereço ainda sem "
-                                       "identificação (MAXNAOIDENTIFICADOSPORIP)")
-                            .arg(TextoEndereco(par))
-                            .arg(naoIdentificados_.porEndereco()));
+    if (recusada == CotaEnderecos::Recusa::Estranhos) {
+        recusa(descritor, QStringLiteral("estranhos"),
+               QStringLiteral("Conexão de %1 recusada: %2 conexões ainda sem identificação de endereços "
+                              "sem relógio cadastrado (um quarto de MAXCONEXOES)")
+                   .arg(TextoEndereco(par))
+                   .arg(naoIdentificados_.parteEstranhos()));
+        return;
+    }
+    // At the cap a peer from a clock's address takes a stranger's place (one already
+    // being closed, or the one that waited longest).
+    const int conexoes = this->conexoes();
+    const bool cheio = conexoes >= maximoConexoes_ &&
+                       !(doRelogio && (conexoes - naoIdentificados_.despejando() < maximoConexoes_ ||
+                                       naoIdentificados_.despejaEstranho()));
+    if (cheio) {
+        recusa(descritor, QStringLiteral("limite"),
+               QStringLiteral("Conexão de %1 recusada: limite de %2 conexões (MAXCONEXOES)")
+                   .arg(TextoEndereco(par))
+                   .arg(maximoConexoes_));
         return;
     }
     TrabalhadorServico* escolhido = nullptr;
@@ -270,8 +343,11 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
             escolhido = trabalhador;
     if (!escolhido)
         return;
-    // Near the cap a peer has a short while to identify, and so have those waiting.
-    const bool perto = conexoes + 1 >= maximoConexoes_ - maximoConexoes_ / 10;
+    // Near the cap, or the strangers' part, a peer has a short while to identify, and so
+    // have those waiting.
+    const int parte = naoIdentificados_.parteEstranhos();
+    const bool perto = conexoes + 1 >= maximoConexoes_ - maximoConexoes_ / 10 ||
+                       naoIdentificados_.estranhos() >= parte - parte / 10;
     const int prazo = perto ? tempos_.prazoIdentificacaoCurtoMs : 0;
     if (perto && (!apressadoHa_.isValid() || apressadoHa_.hasExpired(prazo))) {
         apressadoHa_.start();

@@ -38,6 +38,9 @@ public:
     void recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int prazoIdentificacaoMs);
     // In the worker's thread: its peers not yet identified are closed within `ms`.
     void apressa(int ms);
+    // In the worker's thread: the registered clocks read again when a minute old, so that
+    // the service knows their addresses (a failure is logged).
+    void atualizaCadastro();
     // In the worker's thread: close every connection and the database.
     void encerra();
 
@@ -62,12 +65,18 @@ int MaximoConexoes(int configurado, int trabalhadores);
 // MAXNAOIDENTIFICADOSPORIP as set (0: a quarter of the cap, at least 64 or the whole cap):
 // room for the clocks behind one NAT to reconnect together after a restart.
 int NaoIdentificadosPorIp(int configurado, int maximoConexoes);
+// The part of the cap the peers not yet identified from addresses no clock's row holds
+// may take together: a quarter, at least one.
+int ParteEstranhos(int maximoConexoes);
 
 // The service: reads nothing itself (its settings are given), starts listening a while
-// after start and hands each accepted connection to the least busy worker. Beyond the
-// connection cap, or beyond its address's share of peers not yet identified, a
-// connection is closed at once; near the cap the peers not yet identified get a shorter
-// deadline. When accepting fails (no descriptor left) it pauses a moment.
+// after start and hands each accepted connection to the least busy worker. A connection
+// is closed at once beyond its source's share of peers not yet identified, beyond the
+// strangers' part (CotaEnderecos) or at the connection cap; at the cap a peer from a
+// clock's address takes the place of a stranger instead. Near the cap or the strangers'
+// part, the peers not yet identified get a shorter deadline. The registered clocks, and
+// so their addresses, are read before listening starts and every minute. When accepting
+// fails (no descriptor left) it pauses a moment.
 class TServidorRepTCP : public QTcpServer
 {
     Q_OBJECT
@@ -80,6 +89,7 @@ public:
     static constexpr int AtrasoEscutaMs = 5000;
     static constexpr int PausaAceitacaoMs = 1000;
     static constexpr int LoteAceitacao = 256;
+    static constexpr int CadastroMs = 60000;
 
     // Listening starts `atrasoMs` later, on `endereco` and the PORTATCP port.
     void inicia(int atrasoMs = AtrasoEscutaMs, const QHostAddress& endereco = QHostAddress::Any);
@@ -88,6 +98,7 @@ public:
     int conexoes() const;
     int maximoConexoes() const { return maximoConexoes_; }
     int naoIdentificadosPorIp() const { return naoIdentificados_.porEndereco(); }
+    int parteEstranhos() const { return naoIdentificados_.parteEstranhos(); }
     const PortariaServico& portaria() const { return portaria_; }
     int trabalhadores() const { return static_cast<int>(trabalhadores_.size()); }
 
@@ -100,6 +111,11 @@ protected:
 
 private:
     void aceita();
+    // Closes the connection `descritor`; `motivo` is logged once a while under `chave`.
+    void recusa(qintptr descritor, const QString& chave, const QString& motivo);
+    // Has the first worker read the registered clocks again, then runs `depois`.
+    void atualizaCadastro(void (TServidorRepTCP::*depois)() = nullptr);
+    void escuta();
 
     ConfiguracaoServico configuracao_;
     LogServico log_;
@@ -109,6 +125,7 @@ private:
     CotaEnderecos naoIdentificados_;
     QElapsedTimer apressadoHa_; // the last time the workers were told the cap is near
     QTimer tmIniciaServico_;
+    QTimer cadastro_;
     std::unique_ptr<QSocketNotifier> aceitacao_;
     QString naoAceitas_; // why accepting failed, until it is logged
     QTimer retomaAceitacao_;

@@ -46,7 +46,8 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
                          const TemposServico& tempos, PortariaServico& portaria, QObject* parent)
     : QObject(parent), socket_(socket), banco_(banco), log_(log), tempos_(tempos), portaria_(portaria),
       par_(socket->peerAddress()), cota_(CotaAnonima, LogServico::JanelaCotaMs),
-      tempoSincronismo_(tempos.tempoSincronismo), sincronismoMs_(MilissegundosDe(tempoSincronismo_))
+      tempoSincronismo_(tempos.tempoSincronismo), sincronismoMs_(MilissegundosDe(tempoSincronismo_)),
+      lixo_(LixoPorMinuto, 60LL * tempos.msPorSegundo)
 {
     socket_->setParent(this);
     relogio_.start();
@@ -200,6 +201,7 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
 void TSockThread::RecebeConfiguracoes()
 {
     GravaLog(QStringLiteral("Perguntando qual o número do rep"));
+    ++perguntasRC_;
     EnviaRequisicao(CMD_NUMEROREP, QByteArrayLiteral("0+RC+00+NR_REP]MAC"));
 }
 
@@ -207,7 +209,11 @@ void TSockThread::leBytes()
 {
     while (!encerrada_ && socket_->bytesAvailable() > 0) {
         // What is there, no more: a read of the whole room allocates a frame's size each time.
-        recepcao_.acrescenta(socket_->read(std::min<qint64>(socket_->bytesAvailable(), recepcao_.espaco())));
+        const QByteArray lidos =
+            socket_->read(std::min<qint64>(socket_->bytesAvailable(), recepcao_.espaco()));
+        if (!admitido_ && !cabeSemAdmissao(lidos.size()))
+            return;
+        recepcao_.acrescenta(lidos);
         if (comandoAtual_ != CMD_RECEBESINAL)
             timerSilencio_.start();
         if (log_.debugCom())
@@ -223,10 +229,51 @@ void TSockThread::leBytes()
     }
 }
 
+bool TSockThread::cabeSemAdmissao(qint64 bytes)
+{
+    recebidosSemAdmissao_ += bytes;
+    const qint64 limite = QuadrosRecebidos::MaiorIdentificacao * std::max(perguntasRC_, 1);
+    if (recebidosSemAdmissao_ <= limite)
+        return true;
+    portaria_.avisa(QStringLiteral("bytes|") + ChaveEndereco(par_),
+                    QStringLiteral("Conexão de %1 encerrada: %2 bytes antes da identificação, mais do que as "
+                                   "respostas pedidas (%3 bytes)")
+                        .arg(TextoEndereco(par_))
+                        .arg(recebidosSemAdmissao_)
+                        .arg(limite));
+    encerra();
+    return false;
+}
+
+bool TSockThread::cabeLixo(qint64 bytes)
+{
+    if (!admitido_ || lixo_.consome(bytes, agora()) == CotaLog::Uso::Grava)
+        return true;
+    portaria_.avisa(
+        QStringLiteral("lixo|%1").arg(idColetor_),
+        QStringLiteral("Relógio %1 (conexão de %2) encerrado: mais de %3 bytes por minuto fora das "
+                       "respostas pedidas")
+            .arg(numeroREP_, TextoEndereco(par_))
+            .arg(LixoPorMinuto),
+        idColetor_);
+    encerra();
+    return false;
+}
+
+void TSockThread::despejada()
+{
+    if (admitido_ || encerrada_)
+        return;
+    GravaLog(QStringLiteral("Conexão encerrada: sua vaga é de um relógio que chega"));
+    encerra();
+}
+
 void TSockThread::descartados()
 {
     if (Registrando())
         GravaLog(QStringLiteral("erro 3 - ") + recepcao_.descarte());
+    if (!cabeLixo(recepcao_.descartados()))
+        return;
     // Not a clock answering RC: the room it may hold before it is admitted is one answer.
     if (recepcao_.acimaDoLimite()) {
         GravaLog(QStringLiteral("Conexão encerrada: pacote acima de %1 bytes antes da identificação")
@@ -241,6 +288,7 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
         GravaLog(LogServico::TextoRecebido(quadro));
     if (comandoAtual_ == CMD_RECEBESINAL || payload.mid(3, 2) != comandoEsperado_) {
         GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
+        cabeLixo(quadro.size());
         return;
     }
     timerSilencio_.stop();
@@ -577,6 +625,9 @@ void TSockThread::encerra()
     }
     GravaLog(QStringLiteral("objetos liberados da memoria"));
     GravaLog(QStringLiteral("Finalizando comunicação"));
+    // The place goes before the connection is uncounted: a stranger closed for a clock's
+    // peer never counts as gone twice.
+    vaga_.libera();
     emit finalizada();
     GravaLog(QStringLiteral("end"));
     deleteLater();

@@ -36,7 +36,7 @@ struct TemposServico
     int primeiraEsperaRC = 1000;                           // unidentified: wait before the next RC, doubling
     std::function<QDateTime()> agora = &DataHoraServico::AgoraLocal; // the computer's time
     int msPorSegundo = 1000;                                         // length of a second of the interval
-    int prazoIdentificacaoMs = 60000; // a peer not identified by then is closed
+    int prazoIdentificacaoMs = 60000;     // a peer not identified by then is closed
     int prazoIdentificacaoCurtoMs = 5000; // the same, near the connection cap
     int prazoResolucaoMs = 5000;          // the host name where a clock is: looked up within
     // Clocks that connect together (a restart of the service) are spread by their
@@ -63,7 +63,11 @@ struct TemposServico
 // (bytes already waiting are read before a request is given up); an error escaping an event ends the
 // connection. The debug log of the connection is bounded (CotaLog): small before the clock is identified,
 // when its lines go to "log.txt" within the share of all such peers. The object deletes itself once the
-// connection ends.
+// connection ends. A peer not yet admitted may send, for each RC it was asked, what
+// an identification answer may hold (QuadrosRecebidos::MaiorIdentificacao); past that
+// it is closed. A clock may send bytes that are not the answer asked (dropped bytes,
+// frames not expected) up to LixoPorMinuto a minute; past that its connection is closed
+// and it calls again. Both are refusals, logged whatever the debug setting.
 class TSockThread : public QObject
 {
     Q_OBJECT
@@ -124,6 +128,10 @@ public:
     void ocupa(CotaEnderecos::Vaga vaga) { vaga_ = std::move(vaga); }
     // Not identified yet: closed within `ms` at the latest.
     void apressaIdentificacao(int ms);
+    // A stranger's place is taken for a clock's peer: closed unless admitted meanwhile.
+    void despejada();
+
+    static constexpr qint64 LixoPorMinuto = 8 * QuadrosRecebidos::MaiorQuadro;
 
     // For the tasks: the chain of requests ended, back to idle.
     void FimDaTarefa();
@@ -146,6 +154,10 @@ private:
     // Logs what the buffer dropped; a peer not yet admitted that sent more than an
     // identification answer is closed.
     void descartados();
+    // Count bytes received before admission, and bytes not asked for of an admitted
+    // clock; false (the connection is closed) when they pass what the peer may send.
+    bool cabeSemAdmissao(qint64 bytes);
+    bool cabeLixo(qint64 bytes);
     void trataQuadro(const QByteArray& payload, const QByteArray& quadro);
     void TrataResposta(const QByteArray& payload);
     void respostaIdentificacao(const QByteArray& dados);
@@ -205,6 +217,9 @@ private:
     QTimer timerIdentificacao_;
     int consulta_ = -1; // the host name lookup running
     CotaEnderecos::Vaga vaga_;
+    qint64 recebidosSemAdmissao_ = 0;
+    int perguntasRC_ = 0;
+    CotaLog lixo_;
     qint64 esperaRC_ = 0;
     quint64 passagem_ = 0;
     bool emAgenda_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,20 +39,27 @@ TEST(ServidorPrivadoTest, CadaServidorTemSuaPastaTemporariaQueOutroNaoLimpa)
     ASSERT_FALSE(pastaPrimeiro.isEmpty());
     EXPECT_NE(pastaPrimeiro, QDir::cleanPath(QDir::tempPath()));
 
-    const QString tabelaViva = pastaPrimeiro + QStringLiteral("/#sql-temptable-teste-0.MAI");
-    {
-        QFile arquivo(tabelaViva);
+    // A live temporary table of the first server, and one of a server that uses the
+    // default folder (a system MariaDB, or the first's bootstrap were it there).
+    const QStringList tabelasVivas{pastaPrimeiro + QStringLiteral("/#sql-temptable-teste-0.MAI"),
+                                   QDir::temp().filePath(QStringLiteral("#sql-temptable-kyv-teste-%1.MAI")
+                                                             .arg(QCoreApplication::applicationPid()))};
+    for (const QString& tabela : tabelasVivas) {
+        QFile arquivo(tabela);
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
         arquivo.write("tabela temporaria em uso");
     }
 
+    // Its data folder is new: scripts/db.sh bootstraps it too.
     ServidorReiniciavel segundo;
     ASSERT_TRUE(segundo.ativo());
     const QString pastaSegundo = PastaTemporaria(segundo, QStringLiteral("tmp_segundo"));
     EXPECT_NE(pastaSegundo, pastaPrimeiro);
     EXPECT_TRUE(QFileInfo(pastaSegundo).isDir());
-    EXPECT_TRUE(QFileInfo::exists(tabelaViva)) << "a server's start removed another server's temporary table";
-    QFile::remove(tabelaViva);
+    for (const QString& tabela : tabelasVivas) {
+        EXPECT_TRUE(QFileInfo::exists(tabela)) << "a server's start removed " << tabela.toStdString();
+        QFile::remove(tabela);
+    }
 }
 
 } // namespace

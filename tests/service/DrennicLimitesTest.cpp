@@ -99,6 +99,68 @@ TEST_F(DrennicLimitesTest, QuadroGrandeAntesDaIdentificacaoFechaAConexao)
     EXPECT_TRUE(relogio.conectado());
 }
 
+// Strangers streaming bytes that start no frame are closed once they sent more than the
+// answers they were asked could hold, not held until the identification deadline (60 s);
+// a clock streaming them is closed within the minute's bound, and calls again; the other
+// clock goes on.
+TEST_F(DrennicLimitesTest, LixoSemQuadroFechaAConexao)
+{
+    const QByteArray nrRep = "00014003750000033";
+    const QByteArray nrRepOutro = "00014003750000034";
+    const int id = cadastraRelogio(nrRep);
+    const int idOutro = cadastraRelogio(nrRepOutro);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    RelogioClienteFake outro;
+    outro.nrRep = nrRepOutro;
+    ASSERT_TRUE(atendeAte(
+        relogio, [&] { return conectividade(id); }, 15000));
+    ASSERT_TRUE(atendeAte(
+        outro, [&] { return conectividade(idOutro); }, 15000));
+    int quedas = 0;
+    QObject::connect(&outro, &RelogioClienteFake::desconectado, [&] { ++quedas; });
+
+    const QByteArray lixo(16 * 1024, 'x');
+    auto sockets = estranhos(20);
+    const auto abertos = [&] {
+        int n = 0;
+        for (auto& s : sockets)
+            if (s->state() == QAbstractSocket::ConnectedState) {
+                s->write(lixo);
+                ++n;
+            }
+        return n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return abertos() == 0; }, 10000)) << abertos();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))))
+                .contains(QStringLiteral("Conexão de 127.0.0.2 encerrada: "));
+        },
+        5000));
+
+    bool caiu = false;
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { caiu = true; });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (relogio.conectado())
+                relogio.enviaBruto(lixo);
+            return caiu;
+        },
+        10000));
+    EXPECT_TRUE(
+        QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))))
+            .contains(QStringLiteral("Relógio 00014003750000033 (conexão de 127.0.0.1) encerrado: mais de")));
+    banco().executar(QStringLiteral("delete from tbconectividade where idcoletor = %1").arg(id));
+    RelogioClienteFake denovo;
+    denovo.nrRep = nrRep;
+    EXPECT_TRUE(atendeAte(
+        denovo, [&] { return conectividade(id); }, 15000));
+    EXPECT_EQ(quedas, 0);
+    EXPECT_TRUE(outro.conectado());
+}
+
 // Two hundred connections from one address, each filling its own share of the debug log
 // (byte traces of frames the service never asked for, three times the share of all
 // together): together they write no more than the share of all the connections not yet

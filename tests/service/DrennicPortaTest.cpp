@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,16 +15,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Silent peers from one loopback address, each calling again as soon as the service
-// closes it, as one process that redials would.
+// Silent peers from one loopback address (IPv4, or "::1" over IPv6), each calling again
+// as soon as the service closes it, as one process that redials would.
 class Enxurrada
 {
 public:
-    Enxurrada(const char* origem, quint16 porta, int quantas) : origem_(origem), porta_(porta)
+    Enxurrada(QByteArray origem, quint16 porta, int quantas) : origem_(std::move(origem)), porta_(porta)
     {
         for (int i = 0; i < quantas; ++i)
             fds_.push_back(disca());
@@ -55,21 +59,34 @@ public:
 private:
     int disca() const
     {
+        if (origem_.contains(':')) {
+            const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in6 local{};
+            local.sin6_family = AF_INET6;
+            ::inet_pton(AF_INET6, origem_.constData(), &local.sin6_addr);
+            sockaddr_in6 servico = local;
+            servico.sin6_port = htons(porta_);
+            return liga(fd, &local, &servico, sizeof local);
+        }
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, origem_, &local.sin_addr);
+        ::inet_pton(AF_INET, origem_.constData(), &local.sin_addr);
         sockaddr_in servico{};
         servico.sin_family = AF_INET;
         servico.sin_port = htons(porta_);
         ::inet_pton(AF_INET, "127.0.0.1", &servico.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-            ADD_FAILURE() << "bind " << origem_ << ": " << errno;
-        ::connect(fd, reinterpret_cast<sockaddr*>(&servico), sizeof servico);
+        return liga(fd, &local, &servico, sizeof local);
+    }
+    int liga(int fd, const void* local, const void* servico, socklen_t tamanho) const
+    {
+        if (::bind(fd, static_cast<const sockaddr*>(local), tamanho) != 0)
+            ADD_FAILURE() << "bind " << origem_.constData() << ": " << errno;
+        ::connect(fd, static_cast<const sockaddr*>(servico), tamanho);
         return fd;
     }
 
-    const char* origem_;
+    QByteArray origem_;
     quint16 porta_;
     std::vector<int> fds_;
     int fechadas_ = 0;
@@ -142,12 +159,150 @@ protected:
         bool fechado = false;
         const auto conexao =
             QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { fechado = true; });
-        relogio.conecta(porta);
+        relogio.conecta(porta, relogio.origem.protocol() == QAbstractSocket::IPv6Protocol
+                                   ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                   : QHostAddress(QHostAddress::LocalHost));
         EXPECT_TRUE(QTest::qWaitFor([&] { return fechado || servido(id); }, 15000)) << origem;
         QObject::disconnect(conexao);
         return servido(id);
     }
 };
+
+// Floods that redial as soon as they are closed, kept going while the event loop runs.
+class Enxurradas
+{
+public:
+    Enxurradas()
+    {
+        QObject::connect(&passo_, &QTimer::timeout, [this] { mantem(); });
+    }
+    // `quantas` peers from each of `origens`; the cap is reached before it returns.
+    void abre(quint16 porta, const QList<QByteArray>& origens, int quantas)
+    {
+        for (const QByteArray& origem : origens)
+            enxurradas_.push_back(std::make_unique<Enxurrada>(origem, porta, quantas));
+        passo_.start(5);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() > 2 * quantas; }, 10000)) << fechadas();
+    }
+    int fechadas() const
+    {
+        int total = 0;
+        for (const auto& e : enxurradas_)
+            total += e->fechadas();
+        return total;
+    }
+    void fecha()
+    {
+        passo_.stop();
+        enxurradas_.clear();
+    }
+
+private:
+    void mantem()
+    {
+        for (const auto& e : enxurradas_)
+            e->mantem();
+    }
+    QTimer passo_;
+    std::vector<std::unique_ptr<Enxurrada>> enxurradas_;
+};
+
+QList<QByteArray> Enderecos(int primeiro, int quantos)
+{
+    QList<QByteArray> enderecos;
+    for (int i = primeiro; i < primeiro + quantos; ++i)
+        enderecos << QByteArray("127.0.") + QByteArray::number(i / 250) + '.' +
+                         QByteArray::number(2 + i % 250);
+    return enderecos;
+}
+
+bool TemIPv6()
+{
+    QTcpServer sonda;
+    return sonda.listen(QHostAddress::LocalHostIPv6);
+}
+
+// Strangers that fill every place they are given and redial at once, from many addresses
+// with a few connections each, from a few with many, or over IPv6: the clock calling from
+// its recorded address is served at its first call.
+TEST_F(DrennicPortaTest, EnxurradasNaoTiramAVezDoRelogio)
+{
+    const int id = cadastra("00014003750000111", QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 100);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    const struct
+    {
+        const char* caso;
+        QList<QByteArray> origens;
+        int porOrigem;
+    } casos[] = {
+        {"muitos endereços", Enderecos(0, 100), 2},
+        {"poucos endereços", Enderecos(300, 5), 40},
+        {"IPv6", QList<QByteArray>{"::1"} + Enderecos(400, 1), 70},
+    };
+    const bool ipv6 = TemIPv6();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (!ipv6 && c.origens.contains("::1"))
+            continue;
+        Enxurradas enxurradas;
+        enxurradas.abre(porta, c.origens, c.porOrigem);
+        banco().executar(QStringLiteral("delete from tbconectividade"));
+        RelogioClienteFake relogio;
+        relogio.nrRep = "00014003750000111";
+        EXPECT_TRUE(chama(relogio, "127.0.0.1", id)) << textoLog().toStdString();
+        enxurradas.fecha();
+    }
+    EXPECT_TRUE(
+        textoLog().contains(QStringLiteral("conexões ainda sem identificação de endereços sem relógio "
+                                           "cadastrado (um quarto de MAXCONEXOES)")))
+        << textoLog().toStdString();
+}
+
+// A clock on record at ::1 calling over IPv6 while strangers flood: served at its first call.
+TEST_F(DrennicPortaTest, RelogioIPv6ServidoSobEnxurrada)
+{
+    if (!TemIPv6())
+        GTEST_SKIP() << "no ::1";
+    const int id = cadastra("00014003750000112", QStringLiteral("::1"));
+    grava(Chaves::MaximoConexoes, 100);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    Enxurradas enxurradas;
+    enxurradas.abre(porta, Enderecos(0, 3), 40);
+    RelogioClienteFake relogio;
+    relogio.nrRep = "00014003750000112";
+    EXPECT_TRUE(chama(relogio, "::1", id)) << textoLog().toStdString();
+}
+
+// A hundred clocks behind one address (MAXNAOIDENTIFICADOSPORIP set for them) call
+// together while strangers flood: each is served at its first call.
+TEST_F(DrennicPortaTest, MuitosRelogiosDeUmEnderecoSaoTodosServidos)
+{
+    constexpr int Relogios = 100;
+    for (int i = 0; i < Relogios; ++i)
+        cadastra(QByteArray("0001400375") + QByteArray::number(1000000 + i), QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 200);
+    grava(Chaves::NaoIdentificadosPorIp, Relogios);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    Enxurradas enxurradas;
+    enxurradas.abre(porta, Enderecos(0, 3), 80);
+    std::vector<std::unique_ptr<RelogioClienteFake>> relogios;
+    int fechados = 0;
+    for (int i = 0; i < Relogios; ++i) {
+        auto relogio = std::make_unique<RelogioClienteFake>();
+        relogio->nrRep = QByteArray("0001400375") + QByteArray::number(1000000 + i);
+        relogio->origem = QHostAddress(QStringLiteral("127.0.0.1"));
+        QObject::connect(relogio.get(), &RelogioClienteFake::desconectado, [&] { ++fechados; });
+        relogio->conecta(porta);
+        relogios.push_back(std::move(relogio));
+    }
+    const auto servidos = [&] {
+        return banco().linhas(QStringLiteral("select count(*) from tbconectividade")).value(0).toInt();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechados > 0 || servidos() == Relogios; }, 30000));
+    EXPECT_EQ(fechados, 0);
+    EXPECT_EQ(servidos(), Relogios) << textoLog().toStdString();
+}
 
 TEST_F(DrennicPortaTest, RecusasFicamNoLogSemDebugUmaVezPorIntervalo)
 {
@@ -213,32 +368,18 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
         << log.toStdString();
 }
 
-// Each address has the share set; near the cap, peers that do not identify are closed
-// within a few seconds, not a minute; a connection beyond the cap is refused and logged.
+// Each address has the share set; at the cap a peer from a clock's address takes a
+// stranger's place, and a stranger is refused; near the cap, peers that do not identify
+// are closed within a few seconds, not a minute.
 TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
 {
     const int id = cadastra("00014003750000103", QStringLiteral("127.0.0.1"));
+    for (int i = 3; i <= 6; ++i)
+        cadastra(QByteArray("0001400375000011") + QByteArray::number(i), QStringLiteral("127.0.0.%1").arg(i));
     grava(Chaves::MaximoConexoes, 20);
     grava(Chaves::NaoIdentificadosPorIp, 5);
     ASSERT_NO_FATAL_FAILURE(inicia());
     std::vector<std::unique_ptr<Enxurrada>> enxurradas;
-    enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.2", porta, 6));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            enxurradas[0]->mantem(false);
-            return enxurradas[0]->fechadas() == 1;
-        },
-        2000));
-    for (const char* origem : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
-        enxurradas.push_back(std::make_unique<Enxurrada>(origem, porta, 5));
-    QTest::qWait(500);
-    Enxurrada alem("127.0.0.6", porta, 1);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            alem.mantem(false);
-            return alem.fechadas() == 1;
-        },
-        5000));
     const auto fechadas = [&] {
         int total = 0;
         for (const auto& e : enxurradas) {
@@ -247,7 +388,32 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
         }
         return total;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 21; }, 15000)) << fechadas();
+    // A stranger: five places (its share, and the strangers' part), the sixth refused.
+    enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.2", porta, 6));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 1; }, 2000));
+    // Clocks' addresses fill the cap, then take the strangers' five places.
+    for (const char* origem : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        enxurradas.push_back(std::make_unique<Enxurrada>(origem, porta, 5));
+    QTest::qWait(500);
+    enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.6", porta, 5));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fechadas();
+            return enxurradas[0]->fechadas() == 6;
+        },
+        5000))
+        << fechadas();
+    // Another stranger is refused: by the strangers' part until their places are given
+    // back, then by the cap.
+    Enxurrada alem("127.0.0.7", porta, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            alem.mantem();
+            return textoLog().contains(
+                QStringLiteral("Conexão de 127.0.0.7 recusada: limite de 20 conexões"));
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() == 26; }, 15000)) << fechadas();
     RelogioClienteFake relogioReal;
     relogioReal.nrRep = "00014003750000103";
     EXPECT_TRUE(chama(relogioReal, "127.0.0.1", id));
@@ -255,9 +421,6 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     EXPECT_TRUE(
         log.contains(QStringLiteral("Conexão de 127.0.0.2 recusada: 5 conexões deste endereço ainda sem "
                                     "identificação (MAXNAOIDENTIFICADOSPORIP)")))
-        << log.toStdString();
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Conexão de 127.0.0.6 recusada: limite de 20 conexões (MAXCONEXOES)")))
         << log.toStdString();
 }
 

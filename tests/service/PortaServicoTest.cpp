@@ -8,23 +8,27 @@
 
 #include <sys/resource.h>
 
+#include <vector>
+
 namespace {
 
 TEST(CotaEnderecos, CadaEnderecoTemSuaParteAteIdentificar)
 {
-    CotaEnderecos cota(2);
+    CotaEnderecos cota(2, 10);
+    CotaEnderecos::Recusa recusa{};
     const QHostAddress a(QStringLiteral("10.0.0.1"));
     const QHostAddress b(QStringLiteral("10.0.0.2"));
-    CotaEnderecos::Vaga primeira = cota.entra(a);
-    CotaEnderecos::Vaga segunda = cota.entra(QHostAddress(QStringLiteral("::ffff:10.0.0.1")));
+    CotaEnderecos::Vaga primeira = cota.entra(a, false, recusa);
+    CotaEnderecos::Vaga segunda = cota.entra(QHostAddress(QStringLiteral("::ffff:10.0.0.1")), false, recusa);
     EXPECT_TRUE(primeira.valida() && segunda.valida());
-    EXPECT_FALSE(cota.entra(a).valida()) << "the IPv4-mapped form is the same address";
-    EXPECT_TRUE(cota.entra(b).valida());
+    EXPECT_FALSE(cota.entra(a, false, recusa).valida()) << "the IPv4-mapped form is the same address";
+    EXPECT_EQ(recusa, CotaEnderecos::Recusa::Endereco);
+    EXPECT_TRUE(cota.entra(b, false, recusa).valida());
     EXPECT_EQ(cota.ocupadas(b), 0) << "a place not kept is given back";
 
     primeira.libera(); // identified
     EXPECT_EQ(cota.ocupadas(a), 1);
-    CotaEnderecos::Vaga terceira = cota.entra(a);
+    CotaEnderecos::Vaga terceira = cota.entra(a, false, recusa);
     EXPECT_TRUE(terceira.valida());
     segunda = std::move(terceira); // the second goes, the third stays
     EXPECT_EQ(cota.ocupadas(a), 1);
@@ -32,6 +36,53 @@ TEST(CotaEnderecos, CadaEnderecoTemSuaParteAteIdentificar)
         const CotaEnderecos::Vaga guardada = std::move(segunda);
     }
     EXPECT_EQ(cota.ocupadas(a), 0);
+    EXPECT_EQ(cota.estranhos(), 0);
+}
+
+// The hosts of one IPv6 /64 share one place; another /64 has its own.
+TEST(CotaEnderecos, UmaRedeIPv6ContaComoUmEndereco)
+{
+    EXPECT_EQ(ChaveEndereco(QHostAddress(QStringLiteral("2001:db8:1:2:aaaa::1"))),
+              QStringLiteral("2001:db8:1:2::/64"));
+    EXPECT_EQ(ChaveEndereco(QHostAddress(QStringLiteral("::ffff:10.0.0.1"))), QStringLiteral("10.0.0.1"));
+    CotaEnderecos cota(1, 10);
+    CotaEnderecos::Recusa recusa{};
+    const CotaEnderecos::Vaga um = cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::1")), false, recusa);
+    EXPECT_TRUE(um.valida());
+    EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2:ffff::9")), false, recusa).valida());
+    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:3::1")), false, recusa).valida());
+    // A clock's address in that network keeps its own share.
+    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::7")), true, recusa).valida());
+}
+
+// Strangers hold their part together and no more; peers from a clock's address are not
+// held by it, and take the place of the stranger that waited longest.
+TEST(CotaEnderecos, EstranhosTemUmaParteEDaoLugarAosRelogios)
+{
+    CotaEnderecos cota(5, 2);
+    CotaEnderecos::Recusa recusa{};
+    std::vector<int> despejados;
+    std::vector<CotaEnderecos::Vaga> estranhos;
+    for (int i = 0; i < 2; ++i) {
+        estranhos.push_back(cota.entra(QHostAddress(QStringLiteral("10.0.1.%1").arg(i)), false, recusa));
+        estranhos.back().ocupante([&despejados, i] { despejados.push_back(i); });
+    }
+    EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), false, recusa).valida());
+    EXPECT_EQ(recusa, CotaEnderecos::Recusa::Estranhos);
+    CotaEnderecos::Vaga relogio = cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), true, recusa);
+    EXPECT_TRUE(relogio.valida());
+    EXPECT_FALSE(relogio.estranha());
+
+    EXPECT_TRUE(cota.despejaEstranho());
+    EXPECT_EQ(despejados, std::vector<int>{0});
+    EXPECT_EQ(cota.despejando(), 1);
+    EXPECT_TRUE(cota.despejaEstranho());
+    EXPECT_FALSE(cota.despejaEstranho()) << "each is closed once";
+    EXPECT_EQ(despejados, (std::vector<int>{0, 1}));
+    estranhos.clear(); // their peers went
+    EXPECT_EQ(cota.despejando(), 0);
+    EXPECT_EQ(cota.estranhos(), 0);
+    EXPECT_FALSE(cota.despejaEstranho());
 }
 
 TEST(LimiteConexoes, MaximoNuncaPassaDoLimiteDeArquivos)
@@ -49,6 +100,8 @@ TEST(LimiteConexoes, MaximoNuncaPassaDoLimiteDeArquivos)
     EXPECT_EQ(NaoIdentificadosPorIp(0, 100), 64);
     EXPECT_EQ(NaoIdentificadosPorIp(0, 3), 3);
     EXPECT_EQ(NaoIdentificadosPorIp(7, 300), 7);
+    EXPECT_EQ(ParteEstranhos(300), 75);
+    EXPECT_EQ(ParteEstranhos(3), 1);
 }
 
 TEST(PortariaServico, EnderecoDoRelogioPorEnderecoOuNome)

@@ -167,22 +167,25 @@ TEST_F(PortariaServicoTest, PeerNaoForjaLinhasNemEncheOLog)
     for (int i = 0; i < 2000; ++i)
         enxurrada += Prisma::MontaPacote("01+RQ+000+" + QByteArray(100, 'x'));
     relogio.enviaBruto(enxurrada);
-    QTest::qWait(1500);
+    // Closed for sending more than the answers it was asked.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !relogio.conectado(); }, 5000));
 
     const QByteArray texto = LeArquivo(log->arquivo(QString()));
     EXPECT_TRUE(texto.contains("Relógio NÃO EXISTE no banco de dados: 1\\x0d\\x0aFORJADA\\x1b[2J"));
     for (const QByteArray& linha : texto.split('\n'))
         EXPECT_FALSE(linha.startsWith("FORJADA")) << linha.toStdString();
     EXPECT_FALSE(texto.contains('\r'));
-    // Each connection: its share and one note.
-    EXPECT_EQ(texto.count("Log desta conexão suspenso"), 1);
+    // Each connection: at most its share and one note.
+    EXPECT_LE(texto.count("Log desta conexão suspenso"), 1);
     EXPECT_LE(texto.size(), 2 * (16 * 1024 + 200));
     EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("log*.txt")}, QDir::Files),
               QStringList{QStringLiteral("log.txt")});
 }
 
+// Peers from a clock's address (so the strangers' part does not hold them) up to the cap.
 TEST_F(PortariaServicoTest, AlemDoLimiteRecusaNaAceitacao)
 {
+    cadastraIp(QStringLiteral("127.0.0.1"));
     QTemporaryDir pastaServico;
     ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pastaServico.path());
     configuracao.maximoConexoes = 3;

@@ -238,7 +238,8 @@ TEST_F(TSockThreadTest, ChecksumErradoNaoEResposta)
 }
 
 // Garbage never grows the buffer past its bound: one identification answer before the
-// clock is admitted (a stranger announcing more is closed), the largest frame after.
+// clock is admitted (a stranger announcing more is closed), the largest frame after (the
+// garbage sent then is within what a clock may send a minute).
 TEST_F(TSockThreadTest, LixoNaoCresceOBuffer)
 {
     const struct
@@ -251,7 +252,7 @@ TEST_F(TSockThreadTest, LixoNaoCresceOBuffer)
         {"relógio identificado", NrRepConhecido, QuadrosRecebidos::MaiorQuadro},
     };
     QByteArray lixo;
-    while (lixo.size() < 1024 * 1024)
+    while (lixo.size() < TSockThread::LixoPorMinuto / 2)
         lixo += QByteArray("\x02\xff\xff", 3) + QByteArray(997, 'x');
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
