@@ -87,14 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TRespostaControlid671 afd = Controlid671::RegraAFD(resposta);
     Coerente(afd);
     if (afd.Sucesso) {
-        try {
-            const QList<RegistroAFD> registros = RegistrosNovosID671(afd.Mensagem, limite);
-            for (const RegistroAFD& r : registros)
-                Verifica(r.nsr > limite && r.nsr < 999999999 && r.linha.left(9).toInt() == r.nsr);
-            GravaArquivo(registros);
-        } catch (const ErroSistema& erro) {
-            Verifica(!erro.mensagem().isEmpty());
-        }
+        const LoteRecebido lote = RegistrosNovosID671(afd.Mensagem, limite);
+        for (const RegistroAFD& r : lote.registros)
+            Verifica(r.nsr > limite && r.nsr < 999999999 && r.linha.left(9).toInt() == r.nsr);
+        for (const NsrRecusado& r : lote.recusados)
+            Verifica(r.faixa.inicio == 0 || (r.faixa.inicio > limite && r.faixa.inicio <= r.faixa.fim));
+        Verifica(lote.proximo > limite);
+        GravaArquivo(lote.registros);
     }
     return 0;
 }

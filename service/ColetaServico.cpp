@@ -129,8 +129,9 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
     const int pedido = proximoNSR_;
     LoteRecebido lote;
     try {
+        // The service's clocks are of the Superfacil family.
         lote = LeLoteRecebido(Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados), pedido,
-                              qtdeRegistros_, UltimaLinha::ConfirmadaNoProximo);
+                              qtdeRegistros_, UltimaLinha::ConfirmadaNoProximo, RegistroSemTipo::Aceito);
     } catch (const ErroSistema& e) {
         falha(e.mensagem());
         terminaCiclo();

@@ -172,6 +172,46 @@ bool Confere(Forma forma, std::string_view valor)
     return false;
 }
 
+bool DeDataHora(Forma forma)
+{
+    return forma == Forma::Data1510 || forma == Forma::Hora1510 || forma == Forma::DataHora671;
+}
+
+// The record of `linha`, when it is one: its type's fields in the layout its length
+// gives, with the layout's number.
+struct Layout
+{
+    std::span<const Campo> campos;
+    int portaria = 0;
+};
+std::optional<Layout> LayoutDaLinha(const QByteArray& linha)
+{
+    if (linha.size() < TamanhoCabeca)
+        return std::nullopt;
+    const char tipo = linha[TamanhoCabeca - 1];
+    const auto achado = std::find_if(Tipos.cbegin(), Tipos.cend(), [tipo](const Tipo& t) { return t.tipo == tipo; });
+    if (achado == Tipos.cend())
+        return std::nullopt;
+    if (linha.size() == Soma(achado->campos1510))
+        return Layout{achado->campos1510, 1510};
+    if (linha.size() == Soma(achado->campos671))
+        return Layout{achado->campos671, 671};
+    return std::nullopt;
+}
+
+// The first of `campos` in `linha` that `escolhe` picks and that is not in its form.
+const Campo* CampoInvalido(const QByteArray& linha, std::span<const Campo> campos, bool (*escolhe)(Forma))
+{
+    const std::string_view texto(linha.constData(), size_t(linha.size()));
+    qsizetype posicao = TamanhoCabeca;
+    for (const Campo& campo : campos) {
+        if (escolhe(campo.forma) && !Confere(campo.forma, texto.substr(size_t(posicao), size_t(campo.tamanho))))
+            return &campo;
+        posicao += campo.tamanho;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<Tamanhos> TamanhosDoTipo(char tipo)
@@ -200,25 +240,28 @@ QString Defeito(const QByteArray& linha)
     if (texto.size() < TamanhoCabeca)
         return QStringLiteral("sem o tipo do registro");
     const char tipo = texto[9];
-    const auto achado = std::find_if(Tipos.cbegin(), Tipos.cend(), [tipo](const Tipo& t) { return t.tipo == tipo; });
-    if (achado == Tipos.cend())
+    const std::optional<Tamanhos> tamanhos = TamanhosDoTipo(tipo);
+    if (!tamanhos)
         return QStringLiteral("tipo de registro inválido");
-    const bool layout1510 = linha.size() == Soma(achado->campos1510);
-    if (!layout1510 && linha.size() != Soma(achado->campos671))
+    const std::optional<Layout> layout = LayoutDaLinha(linha);
+    if (!layout)
         return QStringLiteral("registro do tipo %1 com %2 caracteres; o tipo tem %3")
             .arg(QLatin1Char(tipo))
             .arg(linha.size())
-            .arg(TextoTamanhos(*TamanhosDoTipo(tipo)));
-    qsizetype posicao = TamanhoCabeca;
-    for (const Campo& campo : layout1510 ? achado->campos1510 : achado->campos671) {
-        if (!Confere(campo.forma, texto.substr(size_t(posicao), size_t(campo.tamanho))))
-            return QStringLiteral("registro do tipo %1 (Portaria %2) com o campo %3 inválido")
-                .arg(QLatin1Char(tipo))
-                .arg(layout1510 ? 1510 : 671)
-                .arg(QString::fromUtf8(campo.nome));
-        posicao += campo.tamanho;
-    }
+            .arg(TextoTamanhos(*tamanhos));
+    if (const Campo* campo = CampoInvalido(linha, layout->campos, [](Forma) { return true; }))
+        return QStringLiteral("registro do tipo %1 (Portaria %2) com o campo %3 inválido")
+            .arg(QLatin1Char(tipo))
+            .arg(layout->portaria)
+            .arg(QString::fromUtf8(campo->nome));
     return {};
+}
+
+QString DataHoraInvalida(const QByteArray& linha)
+{
+    const std::optional<Layout> layout = LayoutDaLinha(linha);
+    const Campo* campo = layout ? CampoInvalido(linha, layout->campos, DeDataHora) : nullptr;
+    return campo ? QString::fromUtf8(campo->nome) : QString();
 }
 
 } // namespace CamposRegistroAFD

@@ -28,4 +28,10 @@ QString TextoTamanhos(const Tamanhos& tamanhos);
 // names the field, never its value.
 QString Defeito(const QByteArray& linha);
 
+// The name of the first date or time field of the record `linha` that does not exist
+// ("data", "hora", "data e hora", ...); empty when each does, or when the line is no
+// record of a type with the length of one of its layouts. The other fields, which
+// clocks fill in their own ways (CRC-16 variants, PIS or CPF forms), are not read.
+QString DataHoraInvalida(const QByteArray& linha);
+
 } // namespace CamposRegistroAFD

@@ -26,7 +26,7 @@ std::optional<int> NsrDaLinha(const QByteArray& linha)
     return nsr >= 1 ? std::optional<int>(nsr) : std::nullopt;
 }
 
-RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
+RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote, RegistroSemTipo semTipo)
 {
     const std::optional<int> nsrLido = NsrDaLinha(linha);
     if (!nsrLido)
@@ -43,7 +43,7 @@ RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
     if (linha.size() < 10)
         throw ErroSistema(QStringLiteral("O equipamento enviou o registro de NSR %1 sem o tipo.").arg(nsr));
     const char tipo = linha[9];
-    if (!Digito(tipo))
+    if (!Digito(tipo) && semTipo == RegistroSemTipo::Aceito)
         return {nsr, linha};
     const std::optional<CamposRegistroAFD::Tamanhos> tamanhos = CamposRegistroAFD::TamanhosDoTipo(tipo);
     if (!tamanhos)
@@ -58,5 +58,11 @@ RegistroAFD RegistroRecebido(const QByteArray& linha, int nsrDoLote)
                               .arg(linha.size())
                               .arg(QLatin1Char(tipo))
                               .arg(CamposRegistroAFD::TextoTamanhos(*tamanhos)));
+    if (const QString campo = CamposRegistroAFD::DataHoraInvalida(linha); !campo.isEmpty())
+        throw ErroSistema(QStringLiteral("O equipamento enviou o registro de NSR %1, do tipo %2, com o campo %3 "
+                                         "inválido.")
+                              .arg(nsr)
+                              .arg(QLatin1Char(tipo))
+                              .arg(campo));
     return {nsr, linha};
 }

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -26,7 +27,8 @@ QString TextoFaixa(const FaixaNsr& f)
 }
 
 // The positions of the longest run of the values that rises strictly, in order; the
-// positions without a value are left out.
+// positions without a value are left out. Of two positions with the same value the
+// first is kept: a repeated NSR is the later line's.
 QList<qsizetype> MaiorSequenciaCrescente(const QList<std::optional<int>>& valores)
 {
     QList<qsizetype> pontas; // [k]: where the lowest-ending rising run of k + 1 found so far ends
@@ -36,6 +38,8 @@ QList<qsizetype> MaiorSequenciaCrescente(const QList<std::optional<int>>& valore
             continue;
         const auto ponta = std::lower_bound(pontas.begin(), pontas.end(), *valores[i],
                                             [&valores](qsizetype p, int v) { return *valores[p] < v; });
+        if (ponta != pontas.end() && *valores[*ponta] == *valores[i])
+            continue;
         if (ponta != pontas.begin())
             antes[i] = *(ponta - 1);
         if (ponta == pontas.end())
@@ -49,9 +53,10 @@ QList<qsizetype> MaiorSequenciaCrescente(const QList<std::optional<int>>& valore
     return sequencia;
 }
 
-} // namespace
-
-LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima)
+// LeLoteRecebido, a line beyond `ultimoNsr` refused for `alemDoUltimo` (%1 its NSR, %2
+// the last).
+LoteRecebido LeLinhas(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima,
+                      RegistroSemTipo semTipo, const QString& alemDoUltimo)
 {
     struct Linha
     {
@@ -66,7 +71,7 @@ LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int 
             continue;
         Linha l{bytes, {}, {}, {}};
         try {
-            l.registro = RegistroRecebido(bytes, nsrPedido);
+            l.registro = RegistroRecebido(bytes, nsrPedido, semTipo);
             l.nsr = l.registro->nsr;
         } catch (const ErroSistema& e) {
             l.recusa = e.mensagem();
@@ -82,6 +87,7 @@ LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int 
     const QList<qsizetype> emOrdem = MaiorSequenciaCrescente(nsrs);
     LoteRecebido lote;
     int anterior = nsrPedido - 1;
+    const Linha* propria = nullptr; // the last line that kept its own NSR
     qsizetype seguinte = 0; // in emOrdem: the next line that keeps its own NSR
     for (qsizetype i = 0; i < lidas.size(); ++i) {
         const Linha& l = lidas[i];
@@ -94,6 +100,7 @@ LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int 
                 lote.recusados.append(
                     {{anterior + 1, *l.nsr - 1}, {}, QStringLiteral("não existe no equipamento")});
             anterior = *l.nsr;
+            propria = &l;
             if (l.registro)
                 lote.registros.append(*l.registro);
             else
@@ -101,24 +108,94 @@ LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int 
             continue;
         }
         // Out of order or beyond the last NSR: the line takes the place after the line
-        // before it, when the clock's numbering has one left before the next line.
+        // before it, when the clock's numbering has one left before the next line. Past
+        // every place up to the last NSR, a line beyond it is a punch made since the
+        // clock announced its last: not this collection's.
         const int limite = seguinte < emOrdem.size() ? *lidas[emOrdem[seguinte]].nsr - 1 : ultimoNsr;
+        if (l.nsr && *l.nsr > ultimoNsr && anterior >= ultimoNsr)
+            continue;
+        // The same line again is no record of its own: it takes no place.
+        const bool repetida = propria && l.bytes == propria->bytes;
         const QString motivo =
             !l.nsr ? l.recusa
+            : repetida ? QStringLiteral("O equipamento o enviou duas vezes.")
+            : propria && *l.nsr == *propria->nsr
+                ? QStringLiteral("O equipamento o numerou %1, o NSR do registro anterior.").arg(*l.nsr)
             : *l.nsr > ultimoNsr
-                ? QStringLiteral("O equipamento o numerou %1, além do último NSR que anunciou (%2).")
-                      .arg(*l.nsr)
-                      .arg(ultimoNsr)
+                ? alemDoUltimo.arg(*l.nsr).arg(ultimoNsr)
                 : QStringLiteral("O equipamento o numerou %1, fora da ordem do lote a partir do NSR %2.")
                       .arg(*l.nsr)
                       .arg(nsrPedido);
-        if (anterior < limite) {
+        if (anterior < limite && !repetida) {
             ++anterior;
             lote.recusados.append({{anterior, anterior}, l.bytes, motivo});
         } else
             lote.recusados.append({{}, l.bytes, motivo});
     }
     lote.proximo = anterior + 1;
+    return lote;
+}
+
+// Whether the line starts with nine digits.
+bool ComNsr(const QByteArray& linha)
+{
+    return linha.size() >= 9 &&
+           std::all_of(linha.cbegin(), linha.cbegin() + 9, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+LoteRecebido LeLoteRecebido(const QList<QByteArray>& linhas, int nsrPedido, int ultimoNsr, UltimaLinha ultima,
+                            RegistroSemTipo semTipo)
+{
+    return LeLinhas(linhas, nsrPedido, ultimoNsr, ultima, semTipo,
+                    QStringLiteral("O equipamento o numerou %1, além do último NSR que anunciou (%2)."));
+}
+
+LoteRecebido LeAFDRecebido(const QList<QByteArray>& linhas, int ultimoDado)
+{
+    // Neither the header nor the trailer, and nothing after the trailer (a signature).
+    QList<QByteArray> registros;
+    for (const QByteArray& linha : linhas) {
+        if (!linha.isEmpty() && !linha.startsWith("0000000001"))
+            registros.append(linha);
+    }
+    const auto ultimaComNsr = std::find_if(registros.crbegin(), registros.crend(), ComNsr);
+    if (ultimaComNsr != registros.crend() && ultimaComNsr->startsWith("999999999"))
+        registros.erase(std::prev(ultimaComNsr.base()), registros.cend());
+    // The answer's own sequence: as many places as it has lines past the last NSR given
+    // before, and a gap of the clock's numbering where the line after it follows within
+    // that many.
+    const qint64 salto = registros.size();
+    qint64 ultimo = ultimoDado + salto;
+    std::optional<int> seguinte;
+    for (auto it = registros.crbegin(); it != registros.crend(); ++it) {
+        const std::optional<int> nsr = NsrDaLinha(*it);
+        if (!nsr)
+            continue;
+        if (seguinte && *seguinte > *nsr && *seguinte <= *nsr + salto)
+            ultimo = std::max<qint64>(ultimo, *seguinte);
+        seguinte = nsr;
+    }
+    // 999999999 is the trailer's.
+    const LoteRecebido lido = LeLinhas(
+        registros, 1, int(std::min<qint64>(ultimo, 999999998)), UltimaLinha::Aceita, RegistroSemTipo::Recusado,
+        QStringLiteral("O equipamento o numerou %1, fora da sequência da sua resposta, que vai até o NSR %2."));
+
+    // What the clock sends again up to `ultimoDado` was stored or recorded before; a line
+    // without a place would come again with every answer.
+    LoteRecebido lote;
+    for (const RegistroAFD& r : lido.registros) {
+        if (r.nsr > ultimoDado)
+            lote.registros.append(r);
+    }
+    for (NsrRecusado r : lido.recusados) {
+        if (r.faixa.inicio == 0 || r.faixa.fim <= ultimoDado)
+            continue;
+        r.faixa.inicio = qMax(r.faixa.inicio, ultimoDado + 1);
+        lote.recusados.append(r);
+    }
+    lote.proximo = qMax(lido.proximo, ultimoDado + 1);
     return lote;
 }
 
@@ -206,4 +283,10 @@ QList<FaixaNsr> FaixasRecusadas(const QSqlDatabase& db, int idColetor)
     while (q.next())
         faixas.append({q.value(0).toInt(), q.value(1).toInt()});
     return faixas;
+}
+
+int UltimoNsrDado(const QSqlDatabase& db, int idColetor)
+{
+    const QList<FaixaNsr> recusadas = FaixasRecusadas(db, idColetor);
+    return qMax(MaiorNsrArmazenado(db, idColetor), recusadas.isEmpty() ? 0 : recusadas.constLast().fim);
 }

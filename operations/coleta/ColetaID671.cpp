@@ -2,7 +2,7 @@
 
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
-#include "drivers/afd/RegistroRecebido.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/vendor/controlid671/CertificadoID671.h"
 #include "drivers/vendor/controlid671/TfID671.h"
 #include "operations/coleta/ColetaHenry.h"
@@ -10,17 +10,10 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace {
 
 constexpr qsizetype RegistrosPorLote = 1000;
 const QString FalhaColeta = QStringLiteral("Falha ao coletar.\n");
-
-bool Digitos(const QString& texto)
-{
-    return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
 
 } // namespace
 
@@ -32,19 +25,15 @@ QString TextoConfirmaCertificado(const QString& impressao)
         .arg(impressao);
 }
 
-QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite)
+LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado)
 {
-    const QString limiteTexto = QString::number(limite).rightJustified(9, u'0');
-    QList<RegistroAFD> registros;
+    QList<QByteArray> linhas;
     for (QStringView linha : QStringView(texto).split(u'\n')) {
         if (linha.endsWith(u'\r'))
             linha.chop(1);
-        const QString nsr = linha.left(9).toString();
-        if (nsr.size() < 9 || !Digitos(nsr) || nsr <= limiteTexto || nsr == u"999999999")
-            continue;
-        registros.append(RegistroRecebido(linha.toString().toLatin1(), limite + 1));
+        linhas.append(linha.toString().toLatin1());
     }
-    return registros;
+    return LeAFDRecebido(linhas, ultimoDado);
 }
 
 QString EntraID671(TfID671& driver, const QString& endereco, const QString& login, const QString& senha,
@@ -80,7 +69,7 @@ int TempoAFDID671Ms(const IniFile& ini)
 
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
                     const ColetaAFD& coleta, const ConfirmaCertificado& confirma, int tempoAFDMs,
-                    QWidget* pai)
+                    QStringList& avisos, QWidget* pai)
 {
     TfID671 driver(pai);
     driver.DefineTempoAFD(tempoAFDMs);
@@ -88,19 +77,20 @@ QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatab
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
         return FalhaLoginID671 + falha;
 
-    const int limite = MaiorNsrArmazenado(db, idColetor);
-    driver.Resposta = driver.RecebeAFD(QString::number(limite), driver.Sessao);
+    const int ultimoDado = UltimoNsrDado(db, idColetor);
+    driver.Resposta = driver.RecebeAFD(QString::number(ultimoDado), driver.Sessao);
     if (!driver.Resposta.Sucesso)
         return FalhaColeta + driver.Resposta.Mensagem;
 
     driver.MostraStatus(QStringLiteral("Importando para o banco de dados..."));
     try {
-        const QList<RegistroAFD> registros = RegistrosNovosID671(driver.Resposta.Mensagem, limite);
+        const LoteRecebido lote = RegistrosNovosID671(driver.Resposta.Mensagem, ultimoDado);
         GravaRegistrosAFD gravador(db, idColetor);
         const QDateTime coletadoEm = QDateTime::currentDateTime();
-        for (qsizetype inicio = 0; inicio < registros.size(); inicio += RegistrosPorLote) {
-            gravador.grava(registros.mid(inicio, RegistrosPorLote), coletadoEm);
+        for (qsizetype inicio = 0; inicio < lote.registros.size(); inicio += RegistrosPorLote) {
+            gravador.grava(lote.registros.mid(inicio, RegistrosPorLote), coletadoEm);
         }
+        avisos << RegistrosRecusados(db, idColetor, ArquivoRecusados(idColetor)).anota(lote.recusados);
     } catch (const ErroSistema& e) {
         return FalhaColeta + e.mensagem();
     }

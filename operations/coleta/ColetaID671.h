@@ -1,10 +1,11 @@
 #pragma once
 
 #include "drivers/afd/ColetaAFD.h"
-#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RegistrosRecusados.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,11 +13,9 @@ class IniFile;
 struct RelogioColeta;
 class QWidget;
 
-// The records of a Control iD 671 AFD answer to store: lines whose first nine characters
-// are an NSR above `limite`, other than the trailer's "999999999", in the order received;
-// other lines (the header, blank or malformed lines) are skipped. A line to store must hold
-// its record as the 671 layout has it; throws ErroSistema naming the one that does not.
-QList<RegistroAFD> RegistrosNovosID671(const QString& texto, int limite);
+// A Control iD 671 AFD answer to a request from `ultimoDado` (LeAFDRecebido): its new
+// records, and the lines and NSRs the clock could not give.
+LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado);
 
 // The start of the message of a failed login; the reason follows.
 inline const QString FalhaLoginID671 = QStringLiteral("Falha ao realizar login. \n");
@@ -44,12 +43,13 @@ int TempoAFDID671Ms(const IniFile& ini);
 
 // The collection of a Control iD 671 clock, with its status window shown over `pai`: the
 // login (a certificate not confirmed yet is offered to `confirma`, pinned on yes and the
-// login done again), the AFD from the highest stored NSR (an answer that keeps coming may
-// take `tempoAFDMs`), the new records stored in
-// batches, and the 671 file of `coleta` from every stored record. Empty on success; else
+// login done again), the AFD from the last NSR the clock gave (an answer that keeps
+// coming may take `tempoAFDMs`), the new records stored in batches, what the clock could
+// not give recorded once (RegistrosRecusados, its notices added to `avisos`), and the
+// 671 file of `coleta` from every stored record. Empty on success; else
 // the message for the operator ("Falha ao realizar login. " or "Falha ao coletar." with
 // the reason on the next line). Nothing is written to the file unless every record was
 // stored. Throws ErroSistema when the file cannot be written.
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
                     const ColetaAFD& coleta, const ConfirmaCertificado& confirma, int tempoAFDMs,
-                    QWidget* pai);
+                    QStringList& avisos, QWidget* pai);

@@ -3,7 +3,6 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistroRecebido.h"
 #include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfIDClass.h"
@@ -29,29 +28,31 @@ MensagemColeta GravaArquivo(const std::function<void()>& grava, const QString& s
     }
 }
 
-// The records of a saved iDClass AFD file from `limite` on (header and trailer left out),
-// stored in one batch. An error text, empty when stored.
-QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idColetor)
+// The records of a saved iDClass AFD file after the last NSR the clock gave (LeAFDRecebido),
+// stored in one batch; what the clock could not give is recorded once, its notices added
+// to `avisos`. An error text, empty when stored.
+QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idColetor, QStringList& avisos)
 {
     const QSqlDatabase db = dmDados->banco();
-    const QByteArray limite = QByteArray::number(MaiorNsrArmazenado(db, idColetor)).rightJustified(9, '0');
     QFile entrada(arquivo);
     if (!entrada.open(QIODevice::ReadOnly))
         return QStringLiteral("não foi possível ler o arquivo %1").arg(arquivo);
-    QList<RegistroAFD> registros;
+    QList<QByteArray> linhas;
     while (!entrada.atEnd()) {
         QByteArray linha = entrada.readLine();
         while (linha.endsWith('\n') || linha.endsWith('\r'))
             linha.chop(1);
-        const QByteArray nsr = linha.left(9);
-        if (linha.isEmpty() || nsr < limite || nsr == "000000000" || nsr == "999999999")
-            continue;
-        driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") + QString::fromLatin1(nsr));
-        QCoreApplication::processEvents();
-        registros << RegistroRecebido(linha, limite.toInt());
+        linhas << linha;
     }
     try {
-        GravaRegistrosAFD(db, idColetor).grava(registros);
+        const LoteRecebido lote = LeAFDRecebido(linhas, UltimoNsrDado(db, idColetor));
+        for (const RegistroAFD& registro : lote.registros) {
+            driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") +
+                                     QString::fromLatin1(registro.linha.left(9)));
+            QCoreApplication::processEvents();
+        }
+        GravaRegistrosAFD(db, idColetor).grava(lote.registros);
+        avisos << RegistrosRecusados(db, idColetor, ArquivoRecusados(idColetor)).anota(lote.recusados);
         return {};
     } catch (const ErroSistema& e) {
         return e.mensagem();
@@ -81,11 +82,15 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
         return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao conectar com o REP")};
     if (!driver.RecebeAFD(coleta.arquivo))
         return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao coletar afd")};
-    if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor); !erro.isEmpty())
+    QStringList avisos;
+    if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor, avisos); !erro.isEmpty())
         return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
-    const MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
-                                            TextoDoComponente(ComponenteFabricante::RepCid, ArquivoColetado));
+    MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
+                                      TextoDoComponente(ComponenteFabricante::RepCid, ArquivoColetado));
     driver.close();
+    // The records the clock could not give are told with the outcome.
+    if (!avisos.isEmpty())
+        fim = {MensagemColeta::Tipo::Aviso, (QStringList{fim.texto} << avisos).join(u'\n')};
     return fim;
 }
 

@@ -313,8 +313,11 @@ void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta&
         const auto confirma = [](const QString& impressao) {
             return Mensagens::pergunta(TextoConfirmaCertificado(impressao));
         };
+        QStringList recusados;
         const QString falha = ColetaID671(relogio, IdColetor, dmDados->banco(), coleta, confirma,
-                                          TempoAFDID671Ms(dmDados->ArquivoIni), this);
+                                          TempoAFDID671Ms(dmDados->ArquivoIni), recusados, this);
+        if (!recusados.isEmpty())
+            Mensagens::aviso(recusados.join(u'\n'));
         if (falha.isEmpty())
             mostraColetado();
         else

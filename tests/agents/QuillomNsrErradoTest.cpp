@@ -23,6 +23,37 @@ protected:
     }
 
     QString valor(const QString& sql) { return banco().linhas(sql).value(0); }
+
+    // A Prisma clock of `quantidade` punches, as a row of tbcoletor; its id.
+    int cadastra(RelogioPrismaFake& relogio, int quantidade)
+    {
+        relogio.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+        relogio.memoria.adicionaMarcacoes(quantidade);
+        QSqlQuery q(conexao());
+        EXPECT_TRUE(
+            q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ip, portaip) values "
+                                  "('Portaria', 'PRISMA', '127.0.0.1', '%1')")
+                       .arg(relogio.porta())));
+        return q.lastInsertId().toInt();
+    }
+    QString armazenados(int id)
+    {
+        return valor(
+            QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1")
+                .arg(id));
+    }
+    QString recusados(int id)
+    {
+        return valor(QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by "
+                                    "nsrinicial) from tbafdrecusado where idcoletor = %1")
+                         .arg(id));
+    }
+    QString sucessos(int id)
+    {
+        return valor(QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where "
+                                    "idcoletor = %1")
+                         .arg(id));
+    }
 };
 
 // The first NSR of each RR request received from `desde` on.
@@ -110,4 +141,64 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
         EXPECT_EQ(valor(recusados), umaRecusa) << "told once, not asked again";
         EXPECT_EQ(LeArquivo(erros).count(errado), 1);
     }
+}
+
+// A record of a clock of 200 reads the NSR of the record before it, in the middle of a
+// batch of 50, as its last line or as the first line of the next batch: the run ends
+// "S" with the first of the two stored under that NSR (the clock's own) and the second
+// refused as the NSR whose place it took, kept once; no gap is recorded.
+TEST_F(QuillomNsrErradoTest, NsrRepetidoRecusadoNoLugarQueTomou)
+{
+    for (const int nsr : {75, 100, 101}) {
+        SCOPED_TRACE(nsr);
+        RelogioPrismaFake relogio;
+        const int id = cadastra(relogio, 200);
+        const CasoNsrErrado c{"repetido", nsr, QByteArray::number(nsr - 1).rightJustified(9, '0')};
+        const QByteArray repetido = NumeraErrado(relogio.memoria.registros, c);
+        ASSERT_NE(repetido, relogio.memoria.registros[nsr - 1]);
+
+        EXPECT_EQ(executaAgendamento(id), 0);
+        EXPECT_EQ(sucessos(id), QStringLiteral("S"));
+        EXPECT_EQ(armazenados(id), QStringLiteral("199/1/200"));
+        EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, c), 199)
+            << "every record under its own NSR";
+        EXPECT_EQ(recusados(id), QStringLiteral("%1-%1").arg(nsr));
+        EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("prisma%1.err").arg(id))).count(repetido), 1);
+    }
+}
+
+// A punch made while quillom collects (after the clock announced its count) lies past
+// that count in the last batch: the run ends "S" without it and without a word about it;
+// the next run collects it.
+TEST_F(QuillomNsrErradoTest, MarcacaoFeitaDuranteAColetaFicaParaAProxima)
+{
+    RelogioPrismaFake relogio;
+    const int id = cadastra(relogio, 210); // the last batch of 50 asks past the count
+    bool marcou = false;
+    const QMetaObject::Connection ligacao =
+        QObject::connect(&relogio, &RelogioPrismaFake::pedido, [&](const QByteArray& payload) {
+            if (!marcou && payload.contains("+RR+")) {
+                marcou = true;
+                relogio.memoria.adicionaMarcacoes(1);
+            }
+        });
+    const QString erros = pasta.filePath(QStringLiteral("prisma%1.err").arg(id));
+    const QString log = pasta.filePath(QStringLiteral("quillom.log"));
+
+    EXPECT_EQ(executaAgendamento(id), 0);
+    QObject::disconnect(ligacao);
+    ASSERT_TRUE(marcou);
+    EXPECT_EQ(sucessos(id), QStringLiteral("S"));
+    EXPECT_EQ(armazenados(id), QStringLiteral("210/1/210"));
+    EXPECT_EQ(recusados(id), QString());
+    EXPECT_FALSE(QFile::exists(erros));
+    EXPECT_FALSE(LeArquivo(log).contains("recusado")) << LeArquivo(log).toStdString();
+
+    EXPECT_EQ(executaAgendamento(id), 0);
+    EXPECT_EQ(sucessos(id), QStringLiteral("S,S"));
+    EXPECT_EQ(armazenados(id), QStringLiteral("211/1/211"));
+    EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, {"", 0, {}}), 211);
+    EXPECT_EQ(recusados(id), QString());
+    EXPECT_FALSE(QFile::exists(erros));
+    EXPECT_FALSE(LeArquivo(log).contains("recusado"));
 }

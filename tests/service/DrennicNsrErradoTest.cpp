@@ -88,3 +88,47 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
             QStringLiteral("0"));
     }
 }
+
+// A punch made during a cycle (after the clock gave its count) comes past that count in
+// the cycle's last batch of ten: it is left for the next cycle, which stores it, and no
+// refusal names it (no row, no refused-record file, nothing in the log).
+TEST_F(DrennicNsrErradoTest, MarcacaoFeitaDuranteOCicloFicaParaOProximo)
+{
+    QSqlQuery q(conexao());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA DURANTE')")));
+    const int idEmpresa = q.lastInsertId().toInt();
+    banco().executar(
+        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                       "dtimeconectividade) values (%1, 1, 20, 20)")
+            .arg(idEmpresa));
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    const QByteArray nrRep = "00014003750000199";
+    const int id = cadastraRelogioCliente(nrRep, idEmpresa);
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    relogio.memoria.adicionaMarcacoes(25); // the last batch of ten asks past the count
+    bool marcou = false;
+    relogio.codigoForcado = [&](const ProtocoloPrismaFake::Pedido& p) {
+        if (!marcou && p.comando == "RR") {
+            marcou = true;
+            relogio.memoria.adicionaMarcacoes(1);
+        }
+        return std::optional<int>();
+    };
+    const auto valor = [&](const QString& sql) { return banco().linhas(sql.arg(id)).value(0); };
+    const auto armazenados = [&] {
+        return valor(QStringLiteral(
+            "select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1"));
+    };
+
+    EXPECT_TRUE(atendeAte(relogio, [&] { return armazenados() == QStringLiteral("26/1/26"); }, 30000))
+        << armazenados().toStdString() << registro(nrRep);
+    EXPECT_TRUE(marcou);
+    EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, {"", 0, {}}), 26);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1")), QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))));
+    EXPECT_FALSE(LeArquivo(arquivoLog(nrRep)).contains("recusado")) << registro(nrRep);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tblogsincronizador where idcoletor = %1 and status = "
+                                   "'FALHA'")),
+              QStringLiteral("0"));
+}

@@ -94,7 +94,8 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, Lin
                     return;
                 }
                 const LoteRecebido recebido = LeLoteRecebido(LeRegistros(lote->dados), nsr, quantidade,
-                                                             UltimaLinha::ConfirmadaNoProximo);
+                                                             UltimaLinha::ConfirmadaNoProximo,
+                                                             contexto.familia.SemTipo());
                 if (recebido.proximo == nsr)
                     throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
                 pendentes.recebe(recebido.registros);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/afd/GravaArquivoAFD.h"
+#include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 
 #include <QDateTime>
@@ -25,6 +26,8 @@ public:
     // AFD file written; otherwise it ends the collection with that code, like any code.
     virtual bool SemEventosGravaArquivo() const { return true; }
     virtual LayoutAFD Layout() const { return LayoutAFD::Portaria1510; }
+    // What a received line of no type is.
+    virtual RegistroSemTipo SemTipo() const { return RegistroSemTipo::Recusado; }
     // The settings table that keeps the clock's REP number (nr_rep).
     virtual QString TabelaConfiguracao() const { return QStringLiteral("tbconfigprisma"); }
     // Whether RQD keeps the template count in tbcoletor.qtddigitais.

@@ -17,6 +17,7 @@ public:
     // Code 28 in an RR reply ends the collection with that code and no file.
     bool SemEventosGravaArquivo() const override { return false; }
     LayoutAFD Layout() const override;
+    RegistroSemTipo SemTipo() const override { return RegistroSemTipo::Aceito; }
     QString TabelaConfiguracao() const override { return QStringLiteral("tbconfigrepsup"); }
     bool GuardaQtdDigitais() const override { return false; }
     // The employee is found by his PIS (left-filled to 12), or by the CPF as received on a

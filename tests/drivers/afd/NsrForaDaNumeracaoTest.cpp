@@ -92,12 +92,19 @@ TEST(LeLoteRecebido, NsrQueNaoCabeNaNumeracaoERecusadoNoLugarQueOcupa)
          {51, 60, 61},
          {{{52, 59}, false}},
          62},
-        // The clock sends a line more than its numbering has: no NSR is invented for it.
+        // A line past every place up to the last NSR is a punch made since the clock
+        // announced it: the next collection's, neither refused nor a gap.
         {"linha além do último NSR",
          {Marcacao(199), Marcacao(200), Marcacao(201)},
          199,
          {199, 200},
-         {{{0, 0}, true}},
+         {},
+         201},
+        {"linhas além do último NSR, a primeira errada",
+         {Marcacao(200), Numerada(201, "000099999"), Marcacao(202)},
+         200,
+         {200},
+         {},
          201},
         {"linha repetida",
          {Marcacao(51), Marcacao(52), Marcacao(52), Marcacao(53)},
@@ -105,6 +112,12 @@ TEST(LeLoteRecebido, NsrQueNaoCabeNaNumeracaoERecusadoNoLugarQueOcupa)
          {51, 52, 53},
          {{{0, 0}, true}},
          54},
+        {"linha repetida no fim do lote",
+         {Marcacao(51), Marcacao(52), Marcacao(52)},
+         51,
+         {51, 52},
+         {{{0, 0}, true}},
+         53},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -197,6 +210,43 @@ TEST(LeLoteRecebido, UltimaLinhaQuePulaConfirmadaNoLoteSeguinte)
         }
         EXPECT_EQ(faltam, c.faltam);
         EXPECT_EQ(coletado.recusados, c.recusados);
+    }
+}
+
+// A record whose clock failed to step its counter reads the NSR of the record before it:
+// the first keeps its NSR and the second is refused in the place it took, so both stay
+// findable and no gap is taken, in the middle of a batch, as its last line (the next
+// batch confirming it) and as the first line of the next batch.
+TEST(LeLoteRecebido, NsrRepetidoNaoTomaOLugarDoRegistroVerdadeiro)
+{
+    // The punch of `nsr` at another minute, its NSR field reading `campo`.
+    const auto outra = [](int nsr, int campo) {
+        return Numerada(nsr, QByteArray::number(campo).rightJustified(9, '0')).replace(20, 2, "59");
+    };
+    struct Caso
+    {
+        const char* nome;
+        int nsr; // the record that reads the NSR before it
+    };
+    for (const Caso& c : {Caso{"no meio do lote", 75}, Caso{"último do lote", 100}, Caso{"primeiro do lote", 101}}) {
+        SCOPED_TRACE(c.nome);
+        QMap<int, QByteArray> registros;
+        for (int nsr = 1; nsr <= 200; ++nsr)
+            registros.insert(nsr, Marcacao(nsr));
+        registros[c.nsr] = outra(c.nsr, c.nsr - 1);
+        const LoteRecebido coletado = ColetaEmLotes(registros, 200);
+        QList<int> nsrs;
+        for (const RegistroAFD& r : coletado.registros) {
+            nsrs << r.nsr;
+            EXPECT_EQ(r.linha, Marcacao(r.nsr)) << "stored under its own NSR";
+        }
+        EXPECT_EQ(nsrs.size(), 199);
+        EXPECT_FALSE(nsrs.contains(c.nsr));
+        ASSERT_EQ(coletado.recusados.size(), 1);
+        EXPECT_EQ(coletado.recusados[0].faixa, (FaixaNsr{c.nsr, c.nsr}));
+        EXPECT_EQ(coletado.recusados[0].linha, registros[c.nsr]);
+        EXPECT_TRUE(coletado.recusados[0].motivo.startsWith(
+            QStringLiteral("O equipamento o numerou %1, ").arg(c.nsr - 1)));
     }
 }
 

@@ -5,10 +5,26 @@
 
 namespace {
 
-// A line of NSR 7 of `tipo` and `tamanho` characters.
+constexpr qsizetype Tamanho671Tipo4 = 73;
+
+// A line of NSR 7 of `tipo` and `tamanho` characters: its dates and times ones that
+// exist, in the 671 form when the type has only that layout or the length is its 671
+// one, the rest "0".
 QByteArray Linha(char tipo, qsizetype tamanho)
 {
-    return (QByteArray("000000007") + tipo).leftJustified(tamanho, '0');
+    const bool layout671 = tipo >= '6' || tamanho == (tipo == '2'   ? 331
+                                                      : tipo == '3' ? 50
+                                                      : tipo == '4' ? Tamanho671Tipo4
+                                                                    : 118);
+    const QByteArray momento = layout671 ? "2024-02-01T08:00:00-0300" : "010220240800";
+    QByteArray linha = (QByteArray("000000007") + tipo + momento).leftJustified(tamanho, '0');
+    if (tipo == '4' && tamanho == Tamanho671Tipo4)
+        linha.replace(34, 24, momento);
+    else if (tipo == '4')
+        linha.replace(22, 12, momento);
+    else if (tipo == '7')
+        linha.replace(46, 24, momento);
+    return linha.left(tamanho);
 }
 
 QString Recusa(const QByteArray& linha)
@@ -81,9 +97,27 @@ TEST(RegistroRecebido, NsrTipoELinhasSemTipo)
          QStringLiteral("O equipamento enviou o registro de NSR 7 com o tipo 1, que o AFD não tem.")},
         {"type 9", Linha('9', 46),
          QStringLiteral("O equipamento enviou o registro de NSR 7 com o tipo 9, que o AFD não tem.")},
-        {"no type, short", "000000007X", {}},
-        {"no type, long", "000000007 " + QByteArray(400, 'A'), {}},
+        {"a letter for the type", "000000007X" + Linha('3', 34).mid(10),
+         QStringLiteral("O equipamento enviou o registro de NSR 7 com o tipo X, que o AFD não tem.")},
+        {"a blank for the type", "000000007 " + QByteArray(400, 'A'),
+         QStringLiteral("O equipamento enviou o registro de NSR 7 com o tipo  , que o AFD não tem.")},
+        {"dated 32/13", Linha('3', 34).replace(10, 8, "32132024"),
+         QStringLiteral("O equipamento enviou o registro de NSR 7, do tipo 3, com o campo data inválido.")},
+        {"at 24:00", Linha('3', 34).replace(18, 4, "2400"),
+         QStringLiteral("O equipamento enviou o registro de NSR 7, do tipo 3, com o campo hora inválido.")},
+        {"671, dated 2024-13-01", Linha('3', 50).replace(15, 2, "13"),
+         QStringLiteral(
+             "O equipamento enviou o registro de NSR 7, do tipo 3, com o campo data e hora inválido.")},
+        {"adjusted to 31/04", Linha('4', 34).replace(22, 8, "31042024"),
+         QStringLiteral(
+             "O equipamento enviou o registro de NSR 7, do tipo 4, com o campo data ajustada inválido.")},
+        // What clocks fill in their own ways is no reason to refuse a punch.
+        {"671 CRC not hexadecimal", Linha('3', 50).replace(46, 4, "ZZZZ"), {}},
+        {"PIS with a letter", Linha('3', 34).replace(22, 12, "01234567890X"), {}},
     };
+    // A Superfacil clock's line of no type is taken as it came.
+    for (const QByteArray& semTipo : {QByteArray("000000007X"), "000000007 " + QByteArray(400, 'A')})
+        EXPECT_EQ(RegistroRecebido(semTipo, 5, RegistroSemTipo::Aceito).linha, semTipo);
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         EXPECT_EQ(Recusa(caso.linha), caso.recusa);

@@ -104,6 +104,53 @@ TEST(LeLoteRecebido, RespostaQueVoltaRepeteOuComecaAntesGuardaOQueEstaEmOrdem)
     }
 }
 
+// A whole AFD a clock sends from the last NSR it gave: its header, trailer and signature and
+// the line it gives again are passed over; a far NSR anywhere, the last line included, is
+// refused in the place it took; a gap of the clock's numbering that the next line confirms
+// is one.
+TEST(LeAFDRecebido, SegueASequenciaDaPropriaResposta)
+{
+    const QByteArray cabecalho = "0000000001" + QByteArray(40, '0');
+    const QByteArray trailer = "999999999" + QByteArray(36, '0') + "9";
+    const auto longe = [](int nsr) { return LinhaMarcacao(nsr).replace(0, 9, "099999999"); };
+    struct Caso
+    {
+        const char* nome;
+        QList<QByteArray> linhas;
+        QList<int> registros;
+        QList<FaixaNsr> recusados;
+    };
+    const Caso casos[] = {
+        {"em ordem", {cabecalho, LinhaMarcacao(10), LinhaMarcacao(11), LinhaMarcacao(12), trailer, "ASSINATURA"},
+         {11, 12}, {}},
+        {"longe no meio", {LinhaMarcacao(11), longe(12), LinhaMarcacao(13), trailer}, {11, 13}, {{12, 12}}},
+        {"longe no fim", {LinhaMarcacao(11), LinhaMarcacao(12), longe(13), trailer}, {11, 12}, {{13, 13}}},
+        {"longe sozinho", {LinhaMarcacao(10), longe(11), trailer}, {}, {{11, 11}}},
+        {"999999999 no meio", {LinhaMarcacao(11), LinhaMarcacao(12).replace(0, 9, "999999999"), LinhaMarcacao(13), trailer},
+         {11, 13}, {{12, 12}}},
+        {"lacuna do relógio confirmada", {LinhaMarcacao(11), LinhaMarcacao(15), LinhaMarcacao(16), trailer},
+         {11, 15, 16}, {{12, 14}}},
+        {"sem trailer", {LinhaMarcacao(11), LinhaMarcacao(12)}, {11, 12}, {}},
+        // A clock that sends its whole file again: what it gave before, a far NSR and a
+        // repeated line among it, is neither stored nor told again.
+        {"o arquivo inteiro de novo",
+         {cabecalho, LinhaMarcacao(1), LinhaMarcacao(2), longe(3), LinhaMarcacao(4), LinhaMarcacao(4),
+          LinhaMarcacao(5), LinhaMarcacao(6), LinhaMarcacao(7), LinhaMarcacao(8), LinhaMarcacao(9), LinhaMarcacao(10),
+          LinhaMarcacao(11), LinhaMarcacao(12), trailer},
+         {11, 12},
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const LoteRecebido lote = LeAFDRecebido(c.linhas, 10);
+        EXPECT_EQ(Nsrs(lote.registros), c.registros);
+        QList<FaixaNsr> recusados;
+        for (const NsrRecusado& r : lote.recusados)
+            recusados << r.faixa;
+        EXPECT_EQ(recusados, c.recusados);
+    }
+}
+
 class RegistrosRecusadosTest : public TesteComEsquema
 {
 protected:

@@ -83,6 +83,7 @@ void RelogioPrismaFake::le(QTcpSocket* socket)
                                     ProtocoloPrismaFake::lePedido(quadro->payload).comando,
                                     quadro->checksumOk};
         requisicoes_.append(requisicao);
+        emit pedido(requisicao.payload);
         const int numero = static_cast<int>(requisicoes_.size());
         const Roteiro* roteiro =
             falhas_.contains(numero) ? &falhas_[numero] : (falhaSempre_ ? &*falhaSempre_ : nullptr);

@@ -56,6 +56,10 @@ public:
     QList<QByteArray> comandos() const;
     int conexoes() const { return conexoes_; }
 
+signals:
+    // A request read, before it is answered.
+    void pedido(const QByteArray& payload);
+
 private:
     struct Roteiro
     {

@@ -1,4 +1,5 @@
 #include "operations/coleta/ColetaID671.h"
+#include "core/Globais.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/vendor/controlid671/CertificadoID671.h"
 #include "drivers/vendor/controlid671/TfID671.h"
@@ -164,8 +165,6 @@ TEST_F(ColetaID671Test, FalhasMostramAMensagemDaJanelaEOTextoDoRelogioSemArquivo
                                     {R"({"code":1,"error":"Sessão inválida"})", 401});
          },
          QStringLiteral("Falha ao coletar.\nSessão inválida")},
-        {"registro malformado", [this] { relogio.registros.insert(7, "0000000073curto"); },
-         QStringLiteral("Falha ao coletar.\n")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -239,4 +238,64 @@ TEST_F(ColetaID671Test, InsercaoRecusadaPeloBancoEncerraAColetaSemArquivo)
     EXPECT_TRUE(mensagens.caixas()[0].texto.contains(QStringLiteral("insercao recusada")))
         << mensagens.caixas()[0].texto.toStdString();
     EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
+}
+
+// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: each is
+// refused in the place it took and told once, every other record is stored under its
+// own NSR and the collection ends "Arquivo coletado!"; the next one asks from the last
+// NSR the clock really gave and gets the punches added meanwhile.
+TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
+{
+    FixaCertificado(conexao(), id, relogio.impressao());
+    relogio.registros = Registros(40);
+    const QByteArray longe = relogio.registros[11].replace(0, 9, "099999999");
+    const QByteArray cortado = relogio.registros[21].left(20);
+    relogio.registros[21] = cortado;
+    const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(id);
+    const auto valor = [this](const QString& sql) { return banco().linhas(sql.arg(id)).value(0); };
+    const QString armazenados =
+        QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
+    const QString recusados = QStringLiteral(
+        "select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) from tbafdrecusado "
+        "where idcoletor = %1");
+    const auto comoNoRelogio = [this] {
+        const QMap<int, QByteArray> clock = relogio.registros;
+        int iguais = 0;
+        for (const QByteArray& linha : LinhasArmazenadas(conexao(), id))
+            iguais += clock.value(linha.left(9).toInt()) == linha;
+        return iguais;
+    };
+    const auto coletaComAvisos = [this](const QString& nome) {
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        TfmColetaREP janela(nullptr);
+        EXPECT_TRUE(abre(janela, id));
+        coleta(janela, nome);
+        return mensagens.textos();
+    };
+
+    const QStringList textos = coletaComAvisos(QStringLiteral("CI671.TXT"));
+    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 11 recusado: O equipamento o numerou 99999999")))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("\nRegistro de NSR 21 recusado: O equipamento enviou o "
+                                                  "registro de NSR 21 com 20 caracteres")))
+        << textos[0].toStdString();
+    EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":0})");
+    EXPECT_EQ(valor(armazenados), QStringLiteral("38/1/40"));
+    EXPECT_EQ(comoNoRelogio(), 38);
+    EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21"));
+    EXPECT_EQ(LeArquivo(erros).count(longe), 1);
+    EXPECT_EQ(LeArquivo(erros).count(cortado + "\n"), 1);
+
+    const QMap<int, QByteArray> mais = Registros(45);
+    for (int nsr = 41; nsr <= 45; ++nsr)
+        relogio.registros.insert(nsr, mais.value(nsr));
+    EXPECT_EQ(coletaComAvisos(QStringLiteral("CI671-2.TXT")), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":40})");
+    EXPECT_EQ(valor(armazenados), QStringLiteral("43/1/45"));
+    EXPECT_EQ(comoNoRelogio(), 43);
+    EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21")) << "told once";
+    EXPECT_EQ(LeArquivo(erros).count(longe), 1);
 }

@@ -210,3 +210,42 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
 }
 
 } // namespace
+
+// An iDClass file whose record 8 is dated 32/13 and whose last record reads a far NSR: both
+// are refused in the place they took and told with the outcome, the others stored; the
+// next collection gets the punches added meanwhile.
+TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsPlace)
+{
+    const int id = relogio(QStringLiteral("CLASS"));
+    QList<QByteArray> registros = Registros(20);
+    registros[7].replace(10, 4, "3213");
+    registros[19].replace(0, 9, "099999999");
+    repCid.registros = registros;
+    {
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        coleta(id);
+        ASSERT_EQ(mensagens.caixas().size(), 1);
+        EXPECT_EQ(mensagens.caixas()[0].tipo, Tipo::Aviso);
+        const QString texto = mensagens.caixas()[0].texto;
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 8 recusado: ")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("\nRegistro de NSR 20 recusado: O equipamento o numerou 99999999")))
+            << texto.toStdString();
+    }
+    QList<QByteArray> esperadas = Registros(19);
+    esperadas.removeAt(7);
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas);
+
+    registros << Registros(23).mid(20);
+    repCid.registros = registros;
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
+    coleta(id);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas << Registros(23).mid(20));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by "
+                                            "nsrinicial) from tbafdrecusado where idcoletor = %1")
+                                 .arg(id)),
+              QStringList{QStringLiteral("8-8,20-20")});
+}

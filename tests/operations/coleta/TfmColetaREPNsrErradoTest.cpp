@@ -8,10 +8,12 @@
 #include "tests/support/NsrErradoTeste.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -119,4 +121,111 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             EXPECT_EQ(ComoNoRelogio(conexao(), r.id, r.memoria.registros, c), Quantidade + 3);
         }
     }
+}
+
+namespace {
+
+// A record the clock sends spoiled: what is done to it, and how the notice that refuses
+// it goes on after "Registro de NSR <nsr> recusado: ".
+struct RegistroEstragado
+{
+    const char* nome;
+    int nsr;
+    std::function<void(QByteArray&)> estraga;
+    QString aviso;
+};
+
+} // namespace
+
+// A record that reads the NSR of the record before it (in the middle of a batch of ten, as
+// its last line or as the first of the next), or that is of no AFD type or dated 32/13: the
+// record is refused in the place it took and told once, every other record is stored under
+// its own NSR (the stored one is the clock's own), no gap is recorded, and the file holds
+// what is stored; the next collection gets the punches added meanwhile.
+TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNoSeuLugar)
+{
+    const auto repete = [](QByteArray& linha) {
+        linha.replace(0, 9, QByteArray::number(linha.left(9).toInt() - 1).rightJustified(9, '0'));
+    };
+    const QString repetido = QStringLiteral("O equipamento o numerou %1, ");
+    const RegistroEstragado casos[] = {
+        {"NSR repetido no meio do lote", 55, repete, repetido.arg(54)},
+        {"NSR repetido no fim do lote", 60, repete, repetido.arg(59)},
+        {"NSR repetido no primeiro do lote", 61, repete, repetido.arg(60)},
+        {"tipo X", 30, [](QByteArray& linha) { linha[9] = 'X'; },
+         QStringLiteral("O equipamento enviou o registro de NSR 30 com o tipo X, que o AFD não tem.")},
+        {"data 32/13", 40, [](QByteArray& linha) { linha.replace(10, 4, "3213"); },
+         QStringLiteral("O equipamento enviou o registro de NSR 40, do tipo 3, com o campo data inválido.")},
+    };
+    for (const char* modelo : {"PRISMA", "HEXA"}) {
+        for (const RegistroEstragado& c : casos) {
+            SCOPED_TRACE(std::string(modelo) + ", " + c.nome);
+            const Relogio r = novo(modelo);
+            c.estraga(r.memoria.registros[c.nsr]);
+            const QByteArray estragado = r.memoria.registros[c.nsr];
+            const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(r.id);
+            const QString armazenados = QStringLiteral(
+                "select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
+            const QString recusados = QStringLiteral("select group_concat(concat_ws('-', nsrinicial, "
+                                                     "nsrfinal)) from tbafdrecusado where idcoletor = %1");
+            const auto comoNoRelogio = [&] {
+                return ComoNoRelogio(conexao(), r.id, r.memoria.registros, {"", c.nsr, {}});
+            };
+
+            const QStringList textos = coleta(r.id);
+            EXPECT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+            EXPECT_TRUE(
+                textos.value(0).startsWith(QStringLiteral("Registro de NSR %1 recusado: ").arg(c.nsr) + c.aviso))
+                << textos.value(0).toStdString();
+            EXPECT_EQ(textos.value(1), QStringLiteral("Arquivo coletado!"));
+            EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));
+            EXPECT_EQ(comoNoRelogio(), Quantidade - 1) << "every stored record the clock's own";
+            EXPECT_EQ(valor(recusados, r.id), QStringLiteral("%1-%1").arg(c.nsr));
+            EXPECT_EQ(LeArquivo(erros).count(estragado), 1);
+            const QByteArray arquivo = LeArquivo(caminho(QStringLiteral("AFD%1.TXT").arg(r.id)));
+            EXPECT_FALSE(arquivo.contains(estragado)) << "the file holds what is stored";
+            EXPECT_EQ(arquivo.count("\r\n"), Quantidade + 1);
+
+            r.memoria.adicionaMarcacoes(4);
+            EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+            EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("%1/1/%2").arg(Quantidade + 3).arg(Quantidade + 4));
+            EXPECT_EQ(comoNoRelogio(), Quantidade + 3);
+            EXPECT_EQ(valor(recusados, r.id), QStringLiteral("%1-%1").arg(c.nsr));
+            EXPECT_EQ(LeArquivo(erros).count(estragado), 1);
+        }
+    }
+}
+
+// A punch made while the window collects (after the clock gave its count) comes past that
+// count in the last batch of ten: the collection ends "Arquivo coletado!" without it and
+// without a word about it; the next one collects it.
+TEST_F(TfmColetaREPNsrErradoTest, MarcacaoFeitaDuranteAColetaFicaParaAProxima)
+{
+    const Relogio r = novo("PRISMA");
+    r.memoria.adicionaMarcacoes(5); // 125: the last batch asks past the count
+    bool marcou = false;
+    const QMetaObject::Connection ligacao =
+        QObject::connect(&prisma, &RelogioPrismaFake::pedido, [&](const QByteArray& payload) {
+            if (!marcou && payload.contains("+RR+")) {
+                marcou = true;
+                r.memoria.adicionaMarcacoes(1);
+            }
+        });
+    const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(r.id);
+    const QString armazenados =
+        QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
+    const QString recusados = QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1");
+
+    EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+    QObject::disconnect(ligacao);
+    ASSERT_TRUE(marcou);
+    EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("125/1/125"));
+    EXPECT_EQ(valor(recusados, r.id), QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(erros));
+
+    EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("126/1/126"));
+    EXPECT_EQ(ComoNoRelogio(conexao(), r.id, r.memoria.registros, {"", 0, {}}), 126);
+    EXPECT_EQ(valor(recusados, r.id), QStringLiteral("0"));
+    EXPECT_FALSE(QFile::exists(erros));
 }
