@@ -190,6 +190,7 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
         registraFalhas_ = false;
     comandoAtual_ = comando;
     pedido_ = Prisma::Pedido::De(payload, ultimoNsr);
+    pedido_.loteAnterior = loteTomado_;
     recepcao_.limpa();
     const QByteArray quadro = Prisma::MontaPacote(payload);
     if (log_.debugCom())
@@ -292,10 +293,13 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
         cabeLixo(quadro.size());
         return;
     }
-    if (!pedido_.respondidoPor(pedido_.comando, Prisma::LeResposta(payload, DigitosCodigo).dados)) {
+    const QByteArray dados = Prisma::LeResposta(payload, DigitosCodigo).dados;
+    if (!pedido_.respondidoPor(pedido_.comando, dados)) {
         GravaLog(pedido_.descarte());
         return;
     }
+    if (pedido_.nsr > 0)
+        loteTomado_ = dados;
     timerSilencio_.stop();
     try {
         TrataResposta(payload);

@@ -195,6 +195,7 @@ private:
     QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
+    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
     bool ativa_ = true;
     bool encerrada_ = false;
     bool registraFalhas_ = false;

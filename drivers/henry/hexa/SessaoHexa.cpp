@@ -183,7 +183,12 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int
         return std::nullopt;
     }
     log_.GravaLog(QStringLiteral("Envia dados"));
-    return troca(texto, true, Prisma::Pedido::De(texto, ultimoNsr));
+    Prisma::Pedido pedido = Prisma::Pedido::De(texto, ultimoNsr);
+    pedido.loteAnterior = loteTomado_;
+    std::optional<RespostaHexa> resposta = troca(texto, true, pedido);
+    if (resposta && pedido.nsr > 0)
+        loteTomado_ = resposta->dados;
+    return resposta;
 }
 
 std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, bool cifrada,

@@ -138,6 +138,7 @@ private:
     EsperaLocal<Fim> espera_;
     bool autenticado_ = false;
     bool invalido_ = false;
+    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
     bool encerrado_ = false;
     Retorno retorno_;
     QByteArray chaveSessao_;

@@ -4,6 +4,8 @@
 #include "drivers/afd/RegistroRecebido.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 
+#include <algorithm>
+
 namespace Prisma {
 
 static quint8 xorDe(const QByteArray& bytes, qsizetype inicio, qsizetype fim)
@@ -115,12 +117,17 @@ bool Pedido::respondidoPor(const QByteArray& comandoResposta, const QByteArray& 
         return true;
     int antes = 0;
     int aPartir = 0;
-    for (const QByteArray& linha : LeRegistros(dados)) {
+    const QList<QByteArray> linhas = LeRegistros(dados);
+    for (const QByteArray& linha : linhas) {
         const std::optional<int> nsrLinha = NsrDaLinha(linha);
         if (nsrLinha && *nsrLinha <= ultimoNsr)
             ++(*nsrLinha < nsr ? antes : aPartir);
     }
-    return antes <= aPartir;
+    if (antes <= aPartir || loteAnterior.isEmpty())
+        return true;
+    const QList<QByteArray> anteriores = LeRegistros(loteAnterior);
+    return !std::all_of(linhas.cbegin(), linhas.cend(),
+                        [&](const QByteArray& linha) { return anteriores.contains(linha); });
 }
 
 QString Pedido::descarte() const

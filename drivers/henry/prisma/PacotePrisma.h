@@ -69,15 +69,18 @@ struct Pedido
     QByteArray comando;
     int nsr = 0;                                     // RR: the first NSR asked
     int ultimoNsr = std::numeric_limits<int>::max(); // RR: the clock's last NSR for this collection
+    QByteArray loteAnterior;                         // RR: the data of the batch the exchange took last
 
     // The request of a request text ("0+RR+00+N]10]21", "01+RR+00+N+10]21"): its command,
     // between the first and the second "+", and for RR the NSR after the last "]".
     static Pedido De(const QByteArray& requisicao, int ultimoNsr = std::numeric_limits<int>::max());
 
-    // A batch of records answers a request from an earlier NSR when most of the NSRs its
-    // lines give themselves within the clock's count lie before the NSR asked: a late
-    // reply to an earlier send. A lone wrong number (a repeated NSR heading the batch, one
-    // past the count) leaves the batch this request's, its line refused in its place.
+    // A batch of records is a late reply to an earlier send (the twin of a resent request)
+    // when most of the NSRs its lines give themselves within the clock's count lie before
+    // the NSR asked and every line of it is a line of the batch taken last. A lone wrong
+    // number (a repeated NSR heading the batch, one past the count), or a batch whose lines
+    // the exchange never took, leaves the batch this request's, its lines refused in their
+    // place: so a clock that numbers a record as the one before never stops its collections.
     bool respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const;
     // For the logs: why a reply was dropped.
     QString descarte() const;

@@ -86,6 +86,7 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, cons
     }
     socket_->readAll(); // bytes left over from an earlier reply are no answer to this request
     pedido_ = pedido;
+    pedido_.loteAnterior = loteTomado_;
     recepcao_.clear();
     resposta_.clear();
     pacoteInvalido_ = false;
@@ -184,6 +185,8 @@ void TrocaPrisma::examina()
             LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         const RespostaPrisma resposta = LeResposta(leitura.payload, digitosCodigo_);
         if (pedido_.respondidoPor(resposta.comando, resposta.dados)) {
+            if (pedido_.nsr > 0)
+                loteTomado_ = resposta.dados;
             timer_->stop();
             resposta_ = leitura.payload;
             espera_.termina(Fim::Resposta);

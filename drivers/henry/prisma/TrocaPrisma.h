@@ -127,6 +127,7 @@ private:
     Retorno retorno_;
     QByteArray envio_;
     Prisma::Pedido pedido_;
+    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
     QByteArray recepcao_;
     QByteArray resposta_;
 };

@@ -160,6 +160,7 @@ TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
             dados += QByteArray::number(nsr).rightJustified(9, '0') + "3010120241200012345678901\r\n";
         return dados;
     };
+    const QByteArray outroRegistro = "000000010" "3010120241200099999999999\r\n";
     struct Caso
     {
         const char* nome;
@@ -167,6 +168,7 @@ TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
         QByteArray comando; // of the reply
         QByteArray dados;
         bool responde;
+        QByteArray anterior = {}; // the batch the exchange took last
     };
     const Caso casos[] = {
         {"same command", "0+RQ+00+R", "RQ", "R]120", true},
@@ -174,16 +176,24 @@ TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
         {"Hexa request", "01+RH+00", "RH", {}, true},
         {"the batch asked", "0+RR+00+N]10]11", "RR", lote({11, 12, 13}), true},
         {"past a gap of the clock", "0+RR+00+N]10]11", "RR", lote({15, 16}), true},
-        {"the batch before", "0+RR+00+N]10]11", "RR", lote({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), false},
+        {"the batch before, taken last", "0+RR+00+N]10]11", "RR", lote({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), false,
+         lote({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
         {"the batch before, its last line past a gap", "0+RR+00+N]10]10", "RR", lote({1, 2, 3, 4, 15}),
-         false},
+         false, lote({1, 2, 3, 4, 15})},
+        {"earlier numbers the exchange never took", "0+RR+00+N]10]11", "RR", lote({1, 2, 3}), true,
+         lote({4, 5, 6, 7, 8, 9, 10})},
         {"a repeated NSR heading the batch", "0+RR+00+N]10]11", "RR", lote({10, 12, 13, 14}), true},
         {"only numbers past the count", "0+RR+00+N]10]11", "RR", lote({999999999, 999999999}), true},
         {"no records (a code)", "0+RR+00+N]10]11", "RR", {}, true},
-        {"one line, the record before", "01+RR+00+N+1]11", "RR", lote({10}), false},
+        {"one line, the record taken last", "01+RR+00+N+1]11", "RR", lote({10}), false, lote({10})},
+        // A clock whose counter failed to step: record 11 reads 10, and is refused in its place.
+        {"one line, another punch numbered as the record before", "01+RR+00+N+1]11", "RR",
+         "N]" + outroRegistro, true, lote({10})},
+        {"one line below the NSR asked, first of the exchange", "01+RR+00+N+1]11", "RR", lote({10}), true},
     };
     for (const Caso& c : casos) {
-        const Prisma::Pedido pedido = Prisma::Pedido::De(c.requisicao, 120);
+        Prisma::Pedido pedido = Prisma::Pedido::De(c.requisicao, 120);
+        pedido.loteAnterior = c.anterior;
         EXPECT_EQ(pedido.respondidoPor(c.comando, c.dados), c.responde) << c.nome;
     }
     EXPECT_EQ(Prisma::Pedido::De("01+RR+00+N+10]21").nsr, 21);

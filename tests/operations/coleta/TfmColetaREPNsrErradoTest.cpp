@@ -43,9 +43,10 @@ protected:
         ColetaREPTeste::TearDown();
     }
 
+    // PRISMA on the Prisma fake; HEXA (ten records per batch) or SFADV (one) on the Hexa fake.
     Relogio novo(const char* modelo)
     {
-        const bool ehHexa = QByteArray(modelo) == "HEXA";
+        const bool ehHexa = QByteArray(modelo) != "PRISMA";
         auto& fake = ehHexa ? static_cast<MemoriaPrisma&>(hexa.memoria) : prisma.memoria;
         fake.registros.clear();
         fake.adicionaMarcacoes(Quantidade);
@@ -141,7 +142,8 @@ struct RegistroEstragado
 // its last line or as the first of the next), or that is of no AFD type or dated 32/13: the
 // record is refused in the place it took and told once, every other record is stored under
 // its own NSR (the stored one is the clock's own), no gap is recorded, and the file holds
-// what is stored; the next collection gets the punches added meanwhile.
+// what is stored; the next collection gets the punches added meanwhile. On SF Advance,
+// one record a batch, the repeated record is a batch of its own below the NSR asked.
 TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNoSeuLugar)
 {
     const auto repete = [](QByteArray& linha) {
@@ -157,7 +159,7 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
         {"data 32/13", 40, [](QByteArray& linha) { linha.replace(10, 4, "3213"); },
          QStringLiteral("O equipamento enviou o registro de NSR 40, do tipo 3, com o campo data inválido.")},
     };
-    for (const char* modelo : {"PRISMA", "HEXA"}) {
+    for (const char* modelo : {"PRISMA", "HEXA", "SFADV"}) {
         for (const RegistroEstragado& c : casos) {
             SCOPED_TRACE(std::string(modelo) + ", " + c.nome);
             const Relogio r = novo(modelo);
