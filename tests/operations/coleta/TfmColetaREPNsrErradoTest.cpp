@@ -6,6 +6,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/NsrErradoTeste.h"
+#include "tests/support/ValorTemporario.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <utility>
 
 namespace {
 
@@ -32,16 +32,7 @@ protected:
         MemoriaPrisma& memoria;
     };
 
-    void SetUp() override
-    {
-        ColetaREPTeste::SetUp();
-        hexaSalvos = std::exchange(SessaoHexa::TemposPadrao(), {2000, 5, 2000, 1000, 0});
-    }
-    void TearDown() override
-    {
-        SessaoHexa::TemposPadrao() = hexaSalvos;
-        ColetaREPTeste::TearDown();
-    }
+    ValorTemporario<SessaoHexa::Tempos> temposHexa_{SessaoHexa::TemposPadrao(), {2000, 5, 2000, 1000, 0}};
 
     // PRISMA on the Prisma fake; HEXA (ten records per batch) or SFADV (one) on the Hexa fake.
     Relogio novo(const char* modelo)
@@ -72,7 +63,6 @@ protected:
 
     RelogioPrismaFake prisma;
     RelogioHexaFake hexa;
-    SessaoHexa::Tempos hexaSalvos;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/ValorTemporario.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -26,16 +26,7 @@ class TfmColetaREPNsrPuladoTest : public ColetaREPTeste
 protected:
     static constexpr int Quantidade = 120;
 
-    void SetUp() override
-    {
-        ColetaREPTeste::SetUp();
-        hexaSalvos = std::exchange(SessaoHexa::TemposPadrao(), {2000, 5, 2000, 1000, 0});
-    }
-    void TearDown() override
-    {
-        SessaoHexa::TemposPadrao() = hexaSalvos;
-        ColetaREPTeste::TearDown();
-    }
+    ValorTemporario<SessaoHexa::Tempos> temposHexa_{SessaoHexa::TemposPadrao(), {2000, 5, 2000, 1000, 0}};
 
     // A clock of `modelo` on the fake clock, which holds 1 to Quantidade but `pulados`.
     int novo(const char* modelo, const QList<int>& pulados = {})
@@ -90,7 +81,6 @@ protected:
     }
 
     RelogioHexaFake relogio;
-    SessaoHexa::Tempos hexaSalvos;
 };
 
 } // namespace
