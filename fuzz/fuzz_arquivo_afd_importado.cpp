@@ -1,7 +1,8 @@
 // An AFD file given to the import: its REP number has 17 characters, not all blanks and
 // zeros, or there is none; a line is stored byte for byte and only when it is a whole
 // record, any other line but a header, the trailer or an empty one is refused with a
-// reason; and a file without CR comes back whole from its lines.
+// reason (a line that starts as the trailer and is none too); and a file without CR comes
+// back whole from its lines.
 #include "drivers/afd/CamposRegistroAFD.h"
 #include "registers/afd/ArquivoAFDImportado.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Verifica(CamposRegistroAFD::TamanhosDoTipo(linha.at(9)).has_value());
         } else {
             const bool passada =
-                linha.isEmpty() || linha.startsWith("0000000001") || linha.startsWith("999999999");
+                linha.isEmpty() || linha.startsWith("0000000001") || ArquivoAFDImportado::Trailer(linha);
             Verifica(passada == lida.defeito.isEmpty());
         }
     }
