@@ -25,13 +25,7 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
         {"lote que volta", 12, "000000003"},
         {"no fim do lote, dentro da contagem", 20, "000000025"},
     };
-    QSqlQuery q(conexao());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA NSR')")));
-    const int idEmpresa = q.lastInsertId().toInt();
-    banco().executar(
-        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                       "dtimeconectividade) values (%1, 1, 20, 20)")
-            .arg(idEmpresa));
+    const int idEmpresa = cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA NSR"));
     ASSERT_NO_FATAL_FAILURE(inicia());
     constexpr int Quantidade = 30;
     int numero = 0;
@@ -94,13 +88,7 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
 // refusal names it (no row, no refused-record file, nothing in the log).
 TEST_F(DrennicNsrErradoTest, MarcacaoFeitaDuranteOCicloFicaParaOProximo)
 {
-    QSqlQuery q(conexao());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA DURANTE')")));
-    const int idEmpresa = q.lastInsertId().toInt();
-    banco().executar(
-        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                       "dtimeconectividade) values (%1, 1, 20, 20)")
-            .arg(idEmpresa));
+    const int idEmpresa = cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA DURANTE"));
     ASSERT_NO_FATAL_FAILURE(inicia());
     const QByteArray nrRep = "00014003750000199";
     const int id = cadastraRelogioCliente(nrRep, idEmpresa);

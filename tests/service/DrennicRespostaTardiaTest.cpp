@@ -18,13 +18,7 @@ class DrennicRespostaTardiaTest : public DrennicTeste
 // places of the next ten, and every later batch was read one request late.)
 TEST_F(DrennicRespostaTardiaTest, RespostaTardiaNaoETomadaPeloPedidoSeguinte)
 {
-    QSqlQuery q(conexao());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA TARDIA')")));
-    const int idEmpresa = q.lastInsertId().toInt();
-    banco().executar(
-        QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                       "dtimeconectividade) values (%1, 1, 20, 20)")
-            .arg(idEmpresa));
+    const int idEmpresa = cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA TARDIA"));
     ASSERT_NO_FATAL_FAILURE(inicia());
     constexpr int Quantidade = 30;
     const QByteArray nrRep = "00014003750000901";

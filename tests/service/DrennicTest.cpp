@@ -70,12 +70,8 @@ TEST_F(DrennicTest, SobAUnidadeGravaNaPastaDeLogs)
 // clock has it.
 TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
 {
+    const int idEmpresa = cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA DRENNIC"));
     QSqlQuery q(conexao());
-    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbempresa (razaosocial) values ('EMPRESA DRENNIC')")));
-    const int idEmpresa = q.lastInsertId().toInt();
-    banco().executar(QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
-                                    "dtimeconectividade) values (%1, 1, 20, 20)")
-                         .arg(idEmpresa));
     // Clock 89: its first cycle is spread by almost nothing (89 x 0.618... is nearly whole).
     ASSERT_TRUE(q.exec(
         QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values (89, 'SF', 'REPSUP')")));

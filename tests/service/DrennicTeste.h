@@ -11,6 +11,21 @@ class DrennicTeste : public TesteComEsquema, protected ProgramaDrennic
 protected:
     void SetUp() override { prepara(banco().parametros()); }
 
+    // A company `razaoSocial` whose clocks are collected every minute; its id.
+    int cadastraEmpresaDeUmMinuto(const QString& razaoSocial)
+    {
+        QSqlQuery q(conexao());
+        q.prepare(QStringLiteral("insert into tbempresa (razaosocial) values (:razao)"));
+        q.bindValue(QStringLiteral(":razao"), razaoSocial);
+        EXPECT_TRUE(q.exec());
+        const int id = q.lastInsertId().toInt();
+        banco().executar(
+            QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
+                           "dtimeconectividade) values (%1, 1, 20, 20)")
+                .arg(id));
+        return id;
+    }
+
     // A client-mode clock of REP number `nrRep` linked to the company `idEmpresa` (0: to
     // none, so the service keeps asking its number); its id.
     int cadastraRelogioCliente(const QByteArray& nrRep, int idEmpresa)

@@ -2,11 +2,16 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "tests/support/MensagensRoteirizadas.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVariant>
 
 void ColetaREPTeste::SetUp()
@@ -88,4 +93,19 @@ bool ColetaREPTeste::abre(TfmColetaREP& janela, int idColetor)
     // The employer query opens once the window is on screen (a queued call).
     QCoreApplication::processEvents();
     return janela.isVisible();
+}
+
+QStringList ColetaREPTeste::coletaPelaJanela(int idColetor)
+{
+    MensagensRoteirizadas mensagens;
+    mensagens.aceitaQualquer();
+    TfmColetaREP janela(nullptr);
+    EXPECT_TRUE(abre(janela, idColetor));
+    janela.Edit1->setText(caminho(QStringLiteral("AFD%1.TXT").arg(idColetor)));
+    auto* barra = janela.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    auto* coletar = barra ? qobject_cast<QToolButton*>(barra->widgetForAction(janela.actColetar)) : nullptr;
+    EXPECT_TRUE(coletar);
+    if (coletar)
+        QTest::mouseClick(coletar, Qt::LeftButton, {}, coletar->rect().center());
+    return mensagens.textos();
 }

@@ -37,6 +37,9 @@ protected:
     // employer query; false when the window closed itself.
     bool abre(TfmColetaREP& janela, int idColetor);
     QString caminho(const QString& nome) const { return pasta.filePath(nome); }
+    // A click on "&Coletar" of the window for the clock, its file "AFD<id>.TXT" of the
+    // test's folder; the texts of the boxes it showed (every one answered).
+    QStringList coletaPelaJanela(int idColetor);
 
     QTemporaryDir pasta;
     std::unique_ptr<TdmDados> dm;

@@ -4,13 +4,10 @@
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
 #include "tests/support/Arquivos.h"
-#include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/NsrErradoTeste.h"
 #include "tests/support/ValorTemporario.h"
 
-#include <QAction>
 #include <QFile>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -47,18 +44,6 @@ protected:
         return {modelo, id, fake};
     }
 
-    // "&Coletar" through the window; the texts of the boxes it showed.
-    QStringList coleta(int id)
-    {
-        MensagensRoteirizadas mensagens;
-        mensagens.aceitaQualquer();
-        TfmColetaREP janela(nullptr);
-        EXPECT_TRUE(abre(janela, id));
-        janela.Edit1->setText(caminho(QStringLiteral("AFD%1.TXT").arg(id)));
-        janela.actColetar->trigger();
-        return mensagens.textos();
-    }
-
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
 
     RelogioPrismaFake prisma;
@@ -91,7 +76,7 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             const QString recusados = QStringLiteral("select group_concat(concat_ws('-', nsrinicial, "
                                                      "nsrfinal)) from tbafdrecusado where idcoletor = %1");
 
-            const QStringList textos = coleta(r.id);
+            const QStringList textos = coletaPelaJanela(r.id);
             ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
             EXPECT_TRUE(
                 textos[0].startsWith(QStringLiteral("Registro de NSR %1 recusado: O equipamento o numerou %2")
@@ -105,7 +90,7 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             EXPECT_EQ(LeArquivo(erros).count(errado), 1);
 
             r.memoria.adicionaMarcacoes(4);
-            EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+            EXPECT_EQ(coletaPelaJanela(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
             EXPECT_EQ(valor(armazenados, r.id),
                       QStringLiteral("%1/1/%2").arg(Quantidade + 3).arg(Quantidade + 4));
             EXPECT_EQ(valor(recusados, r.id), QStringLiteral("%1-%1").arg(c.nsr));
@@ -164,7 +149,7 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
                 return ComoNoRelogio(conexao(), r.id, r.memoria.registros, {"", c.nsr, {}});
             };
 
-            const QStringList textos = coleta(r.id);
+            const QStringList textos = coletaPelaJanela(r.id);
             EXPECT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
             EXPECT_TRUE(
                 textos.value(0).startsWith(QStringLiteral("Registro de NSR %1 recusado: ").arg(c.nsr) + c.aviso))
@@ -179,7 +164,7 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
             EXPECT_EQ(arquivo.count("\r\n"), Quantidade + 1);
 
             r.memoria.adicionaMarcacoes(4);
-            EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+            EXPECT_EQ(coletaPelaJanela(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
             EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("%1/1/%2").arg(Quantidade + 3).arg(Quantidade + 4));
             EXPECT_EQ(comoNoRelogio(), Quantidade + 3);
             EXPECT_EQ(valor(recusados, r.id), QStringLiteral("%1-%1").arg(c.nsr));
@@ -208,14 +193,14 @@ TEST_F(TfmColetaREPNsrErradoTest, MarcacaoFeitaDuranteAColetaFicaParaAProxima)
         QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where idcoletor = %1");
     const QString recusados = QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1");
 
-    EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(coletaPelaJanela(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
     QObject::disconnect(ligacao);
     ASSERT_TRUE(marcou);
     EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("125/1/125"));
     EXPECT_EQ(valor(recusados, r.id), QStringLiteral("0"));
     EXPECT_FALSE(QFile::exists(erros));
 
-    EXPECT_EQ(coleta(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(coletaPelaJanela(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
     EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("126/1/126"));
     EXPECT_EQ(ComoNoRelogio(conexao(), r.id, r.memoria.registros, {"", 0, {}}), 126);
     EXPECT_EQ(valor(recusados, r.id), QStringLiteral("0"));

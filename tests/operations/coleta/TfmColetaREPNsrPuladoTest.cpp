@@ -2,15 +2,9 @@
 #include "drivers/henry/hexa/SessaoHexa.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
-#include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/ValorTemporario.h"
 
-#include <QAction>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -46,14 +40,7 @@ protected:
     QStringList coleta(int id, QList<int>* pedidos = nullptr)
     {
         const qsizetype antes = relogio.textos().size();
-        MensagensRoteirizadas mensagens;
-        mensagens.aceitaQualquer();
-        TfmColetaREP janela(nullptr);
-        EXPECT_TRUE(abre(janela, id));
-        janela.Edit1->setText(caminho(QStringLiteral("AFD%1.TXT").arg(id)));
-        auto* barra = janela.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
-        auto* coletar = qobject_cast<QToolButton*>(barra->widgetForAction(janela.actColetar));
-        QTest::mouseClick(coletar, Qt::LeftButton, {}, coletar->rect().center());
+        const QStringList textos = coletaPelaJanela(id);
         if (pedidos) {
             static const QRegularExpression rr(QStringLiteral("^01\\+RR\\+00\\+N\\+\\d+\\](\\d+)$"));
             pedidos->clear();
@@ -63,7 +50,7 @@ protected:
                     pedidos->append(m.captured(1).toInt());
             }
         }
-        return mensagens.textos();
+        return textos;
     }
 
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }

@@ -3,11 +3,8 @@
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
-#include "tests/support/MensagensRoteirizadas.h"
 
-#include <QAction>
 #include <QFile>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -42,18 +39,6 @@ protected:
         TrocaPrisma::TemposPadrao() = prismaSalvos;
         SessaoHexa::TemposPadrao() = hexaSalvos;
         ColetaREPTeste::TearDown();
-    }
-
-    // "&Coletar" through the window; the texts of the boxes it showed.
-    QStringList coleta(int id)
-    {
-        MensagensRoteirizadas mensagens;
-        mensagens.aceitaQualquer();
-        TfmColetaREP janela(nullptr);
-        EXPECT_TRUE(abre(janela, id));
-        janela.Edit1->setText(caminho(QStringLiteral("AFD%1.TXT").arg(id)));
-        janela.actColetar->trigger();
-        return mensagens.textos();
     }
 
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
@@ -121,7 +106,7 @@ TEST_F(TfmColetaREPRespostaTardiaTest, RespostaAposOReenvioNaoETomadaPorOutroPed
         for (int vez = 1; vez <= 2; ++vez) {
             SCOPED_TRACE(vez);
             lotes = r.comandos().count("RR");
-            EXPECT_EQ(coleta(id), QStringList{QStringLiteral("Arquivo coletado!")});
+            EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
             EXPECT_EQ(valor(armazenados, id), QStringLiteral("%1/%1/1/%1").arg(Quantidade));
             EXPECT_EQ(comoNoRelogio(id, r.memoria.registros), Quantidade);
             EXPECT_EQ(valor(recusados, id), QStringLiteral("0"));
