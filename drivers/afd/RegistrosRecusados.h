@@ -33,10 +33,10 @@ struct NsrRecusado
 // as is a line the same, byte for byte, as the last line that kept its NSR (sent twice).
 // Nothing beyond `ultimoNsr` is refused or taken as a gap: a line beyond it that comes
 // after every place up to it is a punch made since the clock announced its last one,
-// left out of the batch without a word for the collection that asks for it. With `ultima` ConfirmadaNoProximo (the clock is asked again from `proximo`),
-// a last line that passes NSRs over after a line of the answer is left for the next
-// answer, which it starts: the lines after it there tell a gap of the clock from a
-// wrong NSR.
+// left out of the batch without a word for the collection that asks for it. With
+// `ultima` ConfirmadaNoProximo (the clock is asked again from `proximo`), a last line
+// that passes NSRs over after a line of the answer is left for the next answer, which it
+// starts: the lines after it there tell a gap of the clock from a wrong NSR.
 struct LoteRecebido
 {
     QList<RegistroAFD> registros;

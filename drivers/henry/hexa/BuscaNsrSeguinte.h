@@ -10,8 +10,9 @@
 // step at the announced last NSR): at most 2 + log2(n) requests for the n NSRs after it.
 // When one is found, the collection goes back to the NSR that began the search and asks
 // again: every NSR below a record found that the clock then still says it lacks (one
-// request each, as a batch of one) is skipped, recorded once, and passed. When none is found, the collection stops and the
-// next one asks again. No NSR past the announced last one is ever asked or skipped.
+// request each, as a batch of one) is skipped, recorded once, and passed. When none is
+// found, the collection stops and the next one asks again. No NSR past the announced
+// last one is ever asked or skipped.
 class BuscaNsrSeguinte
 {
 public:
