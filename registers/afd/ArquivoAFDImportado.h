@@ -48,11 +48,10 @@ LinhaLida Le(const QByteArray& linha);
 // the operator decides: every well-formed record, or those before the first leap.
 struct Salto
 {
-    qsizetype indice = 0;   // the leaping record, among the file's records
-    int de = 0;             // the NSR before it (the highest stored for the first record)
-    int para = 0;           // its NSR
+    qsizetype indice = 0;    // the leaping record, among the file's records
+    int de = 0;              // the NSR before it (the highest stored for the first record)
+    int para = 0;            // its NSR
     qsizetype registros = 0; // the file's records from it up to the next leap or the end
-    bool operator==(const Salto&) const = default;
 };
 
 // The records that start a leap unless the clock holds their NSR already: those not one

@@ -14,8 +14,8 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMap>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
