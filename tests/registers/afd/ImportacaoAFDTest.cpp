@@ -432,9 +432,19 @@ const QString DoInicio = QStringLiteral("do início (nenhum NSR gravado)");
 
 class SaltoTest : public ImportacaoAFDTest, public ::testing::WithParamInterface<CasoSalto>
 {
-protected:
-    int relogio_ = 0;
 };
+
+// The stored lines expected: the clock's and the records, once each, in NSR order.
+QStringList Gravadas(QStringList armazenadas, const QStringList& registros)
+{
+    for (const QString& registro : registros) {
+        if (!registro.isEmpty())
+            armazenadas << registro;
+    }
+    std::sort(armazenadas.begin(), armazenadas.end());
+    armazenadas.erase(std::unique(armazenadas.begin(), armazenadas.end()), armazenadas.end());
+    return armazenadas;
+}
 
 } // namespace
 
@@ -445,21 +455,16 @@ protected:
 TEST_P(SaltoTest, PerguntaNomeiaCadaSaltoSimGravaTudoNaoAteOPrimeiro)
 {
     const CasoSalto& caso = GetParam();
-    relogio_ = coletor(QStringLiteral("PRISMA"), Rep1510);
-    QStringList antes = caso.armazenados.inicio > 0 ? Pontos(caso.armazenados.inicio, caso.armazenados.fim)
-                                                    : QStringList();
-    QStringList todas = antes;
-    for (const QString& registro : caso.registros) {
-        if (!registro.isEmpty() && !todas.contains(registro))
-            todas << registro;
-    }
-    std::sort(todas.begin(), todas.end());
-    int registro = 0;
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
+    const QStringList armazenados =
+        caso.armazenados.inicio > 0 ? Pontos(caso.armazenados.inicio, caso.armazenados.fim) : QStringList();
+    QStringList registrosAntes;
     for (const QString& linha : caso.registros) {
-        if (!linha.isEmpty() && registro++ < caso.antes && !antes.contains(linha))
-            antes << linha;
+        if (!linha.isEmpty() && registrosAntes.size() < caso.antes)
+            registrosAntes << linha;
     }
-    std::sort(antes.begin(), antes.end());
+    const QStringList todas = Gravadas(armazenados, caso.registros);
+    const QStringList antes = Gravadas(armazenados, registrosAntes);
 
     for (const QMessageBox::StandardButton resposta : {QMessageBox::Yes, QMessageBox::No}) {
         SCOPED_TRACE(resposta == QMessageBox::Yes ? "Sim" : "Não");
@@ -468,7 +473,7 @@ TEST_P(SaltoTest, PerguntaNomeiaCadaSaltoSimGravaTudoNaoAteOPrimeiro)
             QList<RegistroAFD> registros;
             for (int nsr = caso.armazenados.inicio; nsr <= caso.armazenados.fim; ++nsr)
                 registros.append({nsr, ponto(nsr).toLatin1()});
-            GravaRegistrosAFD(conexao(), relogio_).grava(registros);
+            GravaRegistrosAFD(conexao(), relogio).grava(registros);
         }
         QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {})};
         linhas << caso.registros << trailer(0, int(caso.registros.size()), 0, 0);
@@ -505,7 +510,7 @@ TEST_P(SaltoTest, PerguntaNomeiaCadaSaltoSimGravaTudoNaoAteOPrimeiro)
                 << pergunta.toStdString();
             EXPECT_EQ(padrao, nao);
         }
-        const QStringList armazenadas = this->armazenadas(relogio_);
+        const QStringList armazenadas = this->armazenadas(relogio);
         const QStringList& esperadas = resposta == QMessageBox::Yes || caso.saltos.isEmpty() ? todas : antes;
         EXPECT_EQ(armazenadas.size(), esperadas.size());
         EXPECT_TRUE(armazenadas == esperadas) << "gravados: " << armazenadas.size() << ", do NSR "
