@@ -278,8 +278,11 @@ void TSockThread::descartados()
         return;
     // Not a clock answering RC: the room it may hold before it is admitted is one answer.
     if (recepcao_.acimaDoLimite()) {
-        GravaLog(QStringLiteral("Conexão encerrada: pacote acima de %1 bytes antes da identificação")
-                     .arg(recepcao_.limite()));
+        portaria_.avisa(
+            QStringLiteral("pacote|") + ChaveEndereco(par_),
+            QStringLiteral("Conexão de %1 encerrada: pacote acima de %2 bytes antes da identificação")
+                .arg(TextoEndereco(par_))
+                .arg(recepcao_.limite()));
         encerra();
     }
 }
