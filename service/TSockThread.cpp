@@ -216,8 +216,6 @@ void TSockThread::leBytes()
         if (!admitido_ && !cabeSemAdmissao(lidos.size()))
             return;
         recepcao_.acrescenta(lidos);
-        if (comandoAtual_ != CMD_RECEBESINAL)
-            timerSilencio_.start();
         if (log_.debugCom())
             GravaLog(QStringLiteral("Tamanho vgEntrada: %1").arg(recepcao_.tamanho()));
         while (!encerrada_) {
@@ -299,6 +297,7 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
     const QByteArray dados = Prisma::LeResposta(payload, DigitosCodigo).dados;
     if (!pedido_.respondidoPor(pedido_.comando, dados)) {
         GravaLog(pedido_.descarte());
+        cabeLixo(quadro.size()); // not the answer asked
         return;
     }
     if (pedido_.nsr > 0)
