@@ -203,7 +203,13 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
 void TSockThread::RecebeConfiguracoes()
 {
     GravaLog(QStringLiteral("Perguntando qual o número do rep"));
-    ++perguntasRC_;
+    // Once asked, the peer may lose its place to another (a clock answers at once). Posted:
+    // called under the share's lock, which the place takes before this object goes.
+    if (perguntasRC_++ == 0)
+        vaga_.ocupante([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { despejada(); }, Qt::QueuedConnection);
+        });
     EnviaRequisicao(CMD_NUMEROREP, QByteArrayLiteral("0+RC+00+NR_REP]MAC"));
 }
 
@@ -262,9 +268,12 @@ bool TSockThread::cabeLixo(qint64 bytes)
 
 void TSockThread::despejada()
 {
+    // A clock whose answer came meanwhile is admitted with it.
+    if (!admitido_ && !encerrada_ && socket_->bytesAvailable() > 0)
+        evento(&TSockThread::leBytes);
     if (admitido_ || encerrada_)
         return;
-    GravaLog(QStringLiteral("Conexão encerrada: sua vaga é de um relógio que chega"));
+    GravaLog(QStringLiteral("Conexão encerrada: sua vaga é dada a outra conexão"));
     encerra();
 }
 
