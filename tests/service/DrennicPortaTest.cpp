@@ -370,6 +370,26 @@ TEST_F(DrennicPortaTest, MultidaoDoEnderecoDoRelogioNaoOTiraDaVez)
     }
 }
 
+// Near a clock's address's share (70 of 75 places), the silent peers from there are
+// closed within a few seconds, not a minute; the clock is served meanwhile.
+TEST_F(DrennicPortaTest, PertoDaParcelaDoRelogioOPrazoEncurta)
+{
+    const int id = cadastra("00014003750000133", QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 300);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    Enxurrada calados("127.0.0.1", porta, 70);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            calados.mantem(false);
+            return calados.fechadas() == 70;
+        },
+        15000))
+        << calados.fechadas();
+    RelogioClienteFake relogio;
+    relogio.nrRep = "00014003750000133";
+    EXPECT_TRUE(chama(relogio, "127.0.0.1", id));
+}
+
 // A hundred clocks behind one address (MAXNAOIDENTIFICADOSPORIP set for them) call
 // together while strangers flood: each is served at its first call.
 TEST_F(DrennicPortaTest, MuitosRelogiosDeUmEnderecoSaoTodosServidos)
