@@ -175,6 +175,7 @@ std::optional<QString> RecebimentoColaboradores::recebePrisma(const RelogioEnvio
     if (driver->exec() != QDialog::Accepted)
         return FalhaComunicacao + driver->TextoRetorno();
     transacao.confirma();
+    recusados_ << driver->mmStatus(); // the users left as they were
     return std::nullopt;
 }
 
