@@ -54,10 +54,7 @@ int ColaboradorDasDigitais(TdmDados& dados, int idColetor, const QString& matric
         throw ErroSistema(NaoCadastradoNoBanco(matricula));
     if (const std::optional<int> id = c.unico())
         return *id;
-    throw ErroSistema(
-        QStringLiteral("A matrícula %1 pertence a mais de um colaborador e o relógio não indica qual: digitais não "
-                       "gravadas")
-            .arg(matricula));
+    throw ErroSistema(QStringLiteral("Matrícula %1 de mais de um colaborador: digitais não gravadas").arg(matricula));
 }
 
 std::optional<ColaboradorDigital> ColaboradorPorPis(TdmDados& dados, const QString& pis)

@@ -179,7 +179,6 @@ TEST_F(DigitaisMesmaMatriculaJanelaTest, Recebe7XParaOColaboradorDaEmpresaDoRelo
     EXPECT_EQ(banco().linhas(digitais), QStringList({"BRUNO:1:6E", "OUTRO BRUNO:1:6F"}));
 
     EXPECT_EQ(recebe7X(QStringLiteral("RELOGIO B")),
-              QStringLiteral("A matrícula 2 pertence a mais de um colaborador e o relógio não indica qual: "
-                             "digitais não gravadas"));
+              QStringLiteral("Matrícula 2 de mais de um colaborador: digitais não gravadas"));
     EXPECT_EQ(banco().linhas(digitais), QStringList({"BRUNO:1:6E", "OUTRO BRUNO:1:6F"}));
 }
