@@ -71,7 +71,7 @@ TEST_F(ExportacaoPontosTest, LayoutsComoOsArquivosDeReferencia)
 TEST_F(ExportacaoPontosTest, AFDDoColetorComoOArquivoDeReferencia)
 {
     linhaAfd(1, QStringLiteral("0000000012010320240800000000000000000000000000000000000000"));
-    linhaAfd(2, QStringLiteral("0000000023010320240800") + PisAna);  // Ana and Carla
+    linhaAfd(2, QStringLiteral("0000000023010320240800") + PisAna);  // Ana or Carla: no line
     linhaAfd(3, QStringLiteral("0000000033010320241705") + PisBruno);
     linhaAfd(4, QStringLiteral("00000000432024-03-0108") + PisAna);  // a date that does not decode
     linhaAfd(5, QStringLiteral("0000000053020320240810099999999999")); // nobody's PIS
@@ -79,9 +79,10 @@ TEST_F(ExportacaoPontosTest, AFDDoColetorComoOArquivoDeReferencia)
     linhaAfd(7, QStringLiteral("0000000073290220242359") + PisAna);   // before it
     linhaAfd(8, QStringLiteral("0000000083020320242359") + PisBruno);
     linhaAfd(9, QStringLiteral("0000000093023220240800") + PisBruno); // day 02, month 32
-    EXPECT_EQ(grava(LinhasAFD(conexao(), relogioAfd, periodo.inicio, periodo.fim), "afd.txt"),
-              LeArquivo(ArquivoReferencia(__FILE__, "afd.txt")));
-    EXPECT_TRUE(LinhasAFD(conexao(), relogio7x, periodo.inicio, periodo.fim).isEmpty());
+    const PontosAFD pontos = LinhasAFD(conexao(), relogioAfd, periodo.inicio, periodo.fim);
+    EXPECT_EQ(grava(pontos.linhas, "afd.txt"), LeArquivo(ArquivoReferencia(__FILE__, "afd.txt")));
+    EXPECT_EQ(pontos.semColaborador, 1);
+    EXPECT_TRUE(LinhasAFD(conexao(), relogio7x, periodo.inicio, periodo.fim).linhas.isEmpty());
 }
 
 TEST_F(ExportacaoPontosTest, EscolhasRestringemOsPontos)
@@ -127,7 +128,7 @@ TEST_F(ExportacaoPontosTest, AFDComPontoNaHoraQueOFusoPula)
     linhaAfd(1, QStringLiteral("0000000013031120182330") + PisBruno);
     linhaAfd(2, QStringLiteral("0000000023041120180030") + PisBruno);
     linhaAfd(3, QStringLiteral("0000000033041120180800") + PisBruno);
-    const QStringList linhas = LinhasAFD(conexao(), relogioAfd, QDate(2018, 11, 4), QDate(2018, 11, 4));
+    const QStringList linhas = LinhasAFD(conexao(), relogioAfd, QDate(2018, 11, 4), QDate(2018, 11, 4)).linhas;
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_TRUE(linhas.at(0).endsWith(QStringLiteral("0411180030"))) << linhas.at(0).toStdString();
     EXPECT_TRUE(linhas.at(1).endsWith(QStringLiteral("0411180800"))) << linhas.at(1).toStdString();
