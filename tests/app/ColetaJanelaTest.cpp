@@ -16,11 +16,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using Mensagens::Tipo;
 
@@ -84,6 +89,62 @@ protected:
 private:
     QString pastaAnterior_;
 };
+
+// Answers the message boxes as they show, clicking the button the script gives for each
+// (the driver's own modal window passes by); the texts of the boxes in order.
+class CaixasClicadas
+{
+public:
+    struct Resposta
+    {
+        QString texto;
+        QMessageBox::StandardButton botao;
+    };
+    explicit CaixasClicadas(QList<Resposta> roteiro) : roteiro_(std::move(roteiro))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { responde(); });
+        timer_.start();
+    }
+    const QStringList& textos() const { return textos_; }
+    qsizetype pendentes() const { return roteiro_.size(); }
+
+private:
+    void responde()
+    {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caixa || !caixa->isVisible() || caixa == respondida_)
+            return;
+        respondida_ = caixa;
+        textos_ << caixa->text();
+        QAbstractButton* botao = nullptr;
+        if (roteiro_.isEmpty()) {
+            ADD_FAILURE() << "caixa fora do roteiro: " << caixa->text().toStdString();
+        } else {
+            const Resposta r = roteiro_.takeFirst();
+            EXPECT_EQ(caixa->text(), r.texto);
+            botao = caixa->button(r.botao);
+        }
+        if (!botao) // a box out of the script is closed all the same
+            botao = caixa->buttons().constFirst();
+        QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+    }
+
+    QList<Resposta> roteiro_;
+    QStringList textos_;
+    QPointer<QMessageBox> respondida_;
+    QTimer timer_;
+};
+
+// A click on the collection window's "&Coletar" button.
+void ClicaColetar(TfmColetaREP* coleta)
+{
+    auto* barra = coleta->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(barra, nullptr);
+    auto* coletar = qobject_cast<QToolButton*>(barra->widgetForAction(coleta->actColetar));
+    ASSERT_NE(coletar, nullptr);
+    QTest::mouseClick(coletar, Qt::LeftButton, {}, coletar->rect().center());
+}
 
 } // namespace
 
@@ -196,7 +257,7 @@ TEST_F(ColetaJanelaTest, ColetaPrismaMostraAsNotasDeImportacaoDoRH)
         });
         procura.start();
         aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
-            coleta->Edit1->setText(pasta.filePath(QStringLiteral("AFD_RH.txt")));
+            coleta->Edit1->setText(pasta.filePath(QStringLiteral("AFD_RH%1.txt").arg(nivel)));
             coleta->actColetar->trigger();
             coleta->ActSair->trigger();
         });
@@ -281,4 +342,85 @@ TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
     const QString antes = historico->toPlainText();
     emit kernel->OnColetaEventos(indice, true, 3, QStringLiteral("/tmp/AFD.txt"));
     EXPECT_EQ(historico->toPlainText(), antes);
+}
+
+// Two clocks collected in the same minute get the same proposed name: the second asks
+// before it replaces the first one's file. "Não" collects nothing and leaves the operator
+// in the name to change it; "Sim" replaces the file.
+TEST_F(ColetaJanelaTest, DoisRelogiosNoMesmoNomeSoSubstituemOArquivoComSim)
+{
+    RelogioPrismaFake relogioA, relogioB;
+    relogioA.memoria.adicionaMarcacoes(25);
+    relogioB.memoria.adicionaMarcacoes(10);
+    const auto prisma = [this](const QString& nome, RelogioPrismaFake& relogio, const QString& numero) {
+        Coletor c{nome, QStringLiteral("PRISMA")};
+        c.ip = QStringLiteral("127.0.0.1");
+        c.portaip = QString::number(relogio.porta());
+        const int id = insereColetor(c);
+        ligaEmpresa(e1, id);
+        banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')")
+                             .arg(id)
+                             .arg(numero));
+        return id;
+    };
+    prisma(QStringLiteral("PRIMME A"), relogioA, QStringLiteral("00004004330011111"));
+    const int b = prisma(QStringLiteral("PRIMME B"), relogioB, QStringLiteral("00004004330022222"));
+    abreJanela();
+    const QString coletado = QStringLiteral("Arquivo coletado!");
+
+    seleciona(QStringLiteral("PRIMME A"));
+    QString proposto;
+    {
+        CaixasClicadas caixas({{coletado, QMessageBox::Ok}});
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            proposto = coleta->Edit1->text();
+            ClicaColetar(coleta);
+            coleta->ActSair->trigger();
+        });
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(caixas.textos(), QStringList({coletado}));
+    }
+    const QByteArray doA = LeArquivo(proposto);
+    ASSERT_EQ(doA.mid(187, 17), "00004004330011111");
+
+    // The same minute for B: the name A's file took.
+    const QString pergunta = QStringLiteral("O arquivo %1 já existe. Substituir?").arg(proposto);
+    const QString outro = pasta.filePath(QStringLiteral("AFD_B.TXT"));
+    seleciona(QStringLiteral("PRIMME B"));
+    {
+        CaixasClicadas caixas({{pergunta, QMessageBox::No}, {coletado, QMessageBox::Ok}});
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            coleta->Edit1->setText(proposto);
+            ClicaColetar(coleta);
+            EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "0");
+            EXPECT_EQ(LeArquivo(proposto), doA);
+            EXPECT_EQ(coleta->focusWidget(), coleta->Edit1);
+            EXPECT_EQ(coleta->Edit1->selectedText(), proposto);
+            QTest::keyClicks(coleta->Edit1, outro); // over the selected name
+            ClicaColetar(coleta);
+            coleta->ActSair->trigger();
+        });
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(caixas.textos(), QStringList({pergunta, coletado}));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(LeArquivo(proposto), doA);
+    EXPECT_EQ(LeArquivo(outro).mid(187, 17), "00004004330022222");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "10");
+
+    relogioB.memoria.adicionaMarcacoes(3);
+    {
+        CaixasClicadas caixas({{pergunta, QMessageBox::Yes}, {coletado, QMessageBox::Ok}});
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            coleta->Edit1->setText(proposto);
+            ClicaColetar(coleta);
+            coleta->ActSair->trigger();
+        });
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(caixas.textos(), QStringList({pergunta, coletado}));
+    }
+    const QByteArray substituido = LeArquivo(proposto);
+    EXPECT_EQ(substituido.mid(187, 17), "00004004330022222");
+    EXPECT_EQ(substituido.count('\n'), 13 + 2); // B's records, header and trailer
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "13");
 }
