@@ -9,6 +9,7 @@
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/CaixasClicadas.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
@@ -90,50 +91,24 @@ private:
     QString pastaAnterior_;
 };
 
-// Answers the message boxes as they show, clicking the button the script gives for each
-// (the driver's own modal window passes by); the texts of the boxes in order.
-class CaixasClicadas
+const QString CasoColetaNaTela =
+    QStringLiteral("ColetaNaTelaTest.PerguntaAntesDeSubstituirRespondidaPeloMouse");
+
+// The collection window on the screen TelaComGerenciador starts; skipped anywhere else.
+class ColetaNaTelaTest : public ColetaJanelaTest
 {
-public:
-    struct Resposta
+protected:
+    void SetUp() override
     {
-        QString texto;
-        QMessageBox::StandardButton botao;
-    };
-    explicit CaixasClicadas(QList<Resposta> roteiro) : roteiro_(std::move(roteiro))
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { responde(); });
-        timer_.start();
+        if (!TelaComGerenciador::NaTela())
+            GTEST_SKIP() << "roda na tela que ColetaNaTela.PerguntaDeSubstituirAlcancadaPeloMouse inicia";
+        ColetaJanelaTest::SetUp();
     }
-    const QStringList& textos() const { return textos_; }
-    qsizetype pendentes() const { return roteiro_.size(); }
-
-private:
-    void responde()
+    void TearDown() override
     {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!caixa || !caixa->isVisible() || caixa == respondida_)
-            return;
-        respondida_ = caixa;
-        textos_ << caixa->text();
-        QAbstractButton* botao = nullptr;
-        if (roteiro_.isEmpty()) {
-            ADD_FAILURE() << "caixa fora do roteiro: " << caixa->text().toStdString();
-        } else {
-            const Resposta r = roteiro_.takeFirst();
-            EXPECT_EQ(caixa->text(), r.texto);
-            botao = caixa->button(r.botao);
-        }
-        if (!botao) // a box out of the script is closed all the same
-            botao = caixa->buttons().constFirst();
-        QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+        if (TelaComGerenciador::NaTela())
+            ColetaJanelaTest::TearDown();
     }
-
-    QList<Resposta> roteiro_;
-    QStringList textos_;
-    QPointer<QMessageBox> respondida_;
-    QTimer timer_;
 };
 
 // A click on the collection window's "&Coletar" button.
@@ -423,4 +398,63 @@ TEST_F(ColetaJanelaTest, DoisRelogiosNoMesmoNomeSoSubstituemOArquivoComSim)
     EXPECT_EQ(substituido.mid(187, 17), "00004004330022222");
     EXPECT_EQ(substituido.count('\n'), 13 + 2); // B's records, header and trailer
     EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "13");
+}
+
+// A real screen, where the window manager stacks the windows: the question before a
+// collection replaces an existing file is where the operator sees it, and his mouse
+// answers it.
+TEST(ColetaNaTela, PerguntaDeSubstituirAlcancadaPeloMouse)
+{
+    TelaComGerenciador tela;
+    if (!tela.pronta())
+        GTEST_SKIP() << tela.motivo().toStdString()
+                     << ": a pergunta antes de substituir o arquivo não foi verificada sob um gerenciador de janelas";
+    QString saida;
+    EXPECT_TRUE(tela.executa(CasoColetaNaTela, saida)) << saida.toStdString();
+}
+
+TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
+{
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(5);
+    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
+    prisma.ip = QStringLiteral("127.0.0.1");
+    prisma.portaip = QString::number(relogio.porta());
+    const int id = insereColetor(prisma);
+    ligaEmpresa(e1, id);
+    banco().executar(
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')").arg(id));
+    const QString arquivo = pasta.filePath(QStringLiteral("AFD_OUTRO.TXT"));
+    const QByteArray alheio("AFD DE OUTRO RELOGIO\r\n");
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(alheio);
+    }
+    abreJanela();
+    seleciona(QStringLiteral("PRIMME"));
+    const QString pergunta = QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo);
+
+    aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+        coleta->Edit1->setText(arquivo);
+        {
+            CaixasClicadas caixas({{pergunta, QMessageBox::No}}, true);
+            ClicaColetar(coleta);
+            EXPECT_EQ(caixas.textos(), QStringList({pergunta}));
+        }
+        EXPECT_EQ(LeArquivo(arquivo), alheio);
+        EXPECT_EQ(coleta->Edit1->selectedText(), arquivo);
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "0");
+        {
+            CaixasClicadas caixas({{pergunta, QMessageBox::Yes}, {QStringLiteral("Arquivo coletado!"), QMessageBox::Ok}},
+                                  true);
+            ClicaColetar(coleta);
+            EXPECT_EQ(caixas.textos(), QStringList({pergunta, QStringLiteral("Arquivo coletado!")}));
+        }
+        coleta->ActSair->trigger();
+    });
+    acao(QStringLiteral("Coletarregistros1"))->trigger();
+    const QByteArray coletado = LeArquivo(arquivo);
+    EXPECT_EQ(coletado.mid(187, 17), "00004004330054321");
+    EXPECT_EQ(coletado.count('\n'), 5 + 2);
 }
