@@ -172,8 +172,9 @@ void TfmAgendamento::atualizaAgendamentos()
 {
     protegido([this] {
         QSqlQuery q(db_);
-        q.prepare(QStringLiteral("select idagendamento, %1 as datahoraexec, inicio from tbagendamento where "
-                                 "idcoletor = :pidcoletor and status = 'ABERTO' order by tbagendamento.datahoraexec")
+        q.prepare(QStringLiteral(
+                      "select idagendamento, %1 as datahoraexec, inicio from tbagendamento where "
+                      "idcoletor = :pidcoletor and status = 'ABERTO' order by tbagendamento.datahoraexec")
                       .arg(MomentoComoTexto(QStringLiteral("datahoraexec"))));
         q.bindValue(QStringLiteral(":pidcoletor"), coletorAtual());
         if (!q.exec())

@@ -81,8 +81,9 @@ QList<Ponto> Pontos(const QSqlDatabase& db, const FiltroPontos& filtro, Ordem or
     QSqlQuery q = ExecutaSQL(db, QStringLiteral("Lendo os registros de ponto"), sql, parametros);
     QList<Ponto> pontos;
     while (q.next())
-        pontos.append({MomentoArmazenado(q.value(0)), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                       q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+        pontos.append({MomentoArmazenado(q.value(0)), q.value(1).toString().trimmed(),
+                       q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                       q.value(4).toString().trimmed()});
     return pontos;
 }
 

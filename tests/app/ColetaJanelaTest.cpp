@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -407,8 +406,9 @@ TEST(ColetaNaTela, PerguntaDeSubstituirAlcancadaPeloMouse)
 {
     TelaComGerenciador tela;
     if (!tela.pronta())
-        GTEST_SKIP() << tela.motivo().toStdString()
-                     << ": a pergunta antes de substituir o arquivo não foi verificada sob um gerenciador de janelas";
+        GTEST_SKIP()
+            << tela.motivo().toStdString()
+            << ": a pergunta antes de substituir o arquivo não foi verificada sob um gerenciador de janelas";
     QString saida;
     EXPECT_TRUE(tela.executa(CasoColetaNaTela, saida)) << saida.toStdString();
 }
@@ -423,7 +423,8 @@ TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
     const int id = insereColetor(prisma);
     ligaEmpresa(e1, id);
     banco().executar(
-        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')").arg(id));
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
+            .arg(id));
     const QString arquivo = pasta.filePath(QStringLiteral("AFD_OUTRO.TXT"));
     const QByteArray alheio("AFD DE OUTRO RELOGIO\r\n");
     {
@@ -446,8 +447,8 @@ TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
         EXPECT_EQ(coleta->Edit1->selectedText(), arquivo);
         EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "0");
         {
-            CaixasClicadas caixas({{pergunta, QMessageBox::Yes}, {QStringLiteral("Arquivo coletado!"), QMessageBox::Ok}},
-                                  true);
+            CaixasClicadas caixas(
+                {{pergunta, QMessageBox::Yes}, {QStringLiteral("Arquivo coletado!"), QMessageBox::Ok}}, true);
             ClicaColetar(coleta);
             EXPECT_EQ(caixas.textos(), QStringList({pergunta, QStringLiteral("Arquivo coletado!")}));
         }

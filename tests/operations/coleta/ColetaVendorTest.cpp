@@ -119,7 +119,8 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         inner.chamadas.clear();
         {
             MensagensRoteirizadas mensagens;
-            mensagens.espera(Tipo::Pergunta, PerguntaSubstituir(caminho(QStringLiteral("AFD-%1.txt").arg(id))),
+            mensagens.espera(Tipo::Pergunta,
+                             PerguntaSubstituir(caminho(QStringLiteral("AFD-%1.txt").arg(id))),
                              Mensagens::Resposta::Sim);
             mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
             coleta(id);

@@ -148,7 +148,8 @@ TEST_F(ExportacaoPontosTest, PontoGuardadoNaHoraQueOFusoPula)
     for (const Ponto& p : Pontos(conexao(), {QDate(2018, 11, 4), QDate(2018, 11, 4)}, Ordem::DataHora))
         servico.append(LinhaServico(p).value_or(QString()));
     EXPECT_EQ(servico.size(), 3);
-    EXPECT_TRUE(servico.contains(QStringLiteral("000010234567-8      00:1504112018"))) << servico.join(u'|').toStdString();
+    EXPECT_TRUE(servico.contains(QStringLiteral("000010234567-8      00:1504112018")))
+        << servico.join(u'|').toStdString();
 }
 
 // A punch at a time the computer's local time skips is exported as the clock wrote it.
