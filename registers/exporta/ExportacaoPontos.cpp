@@ -1,5 +1,6 @@
 #include "registers/exporta/ExportacaoPontos.h"
 
+#include "core/db/MomentoArmazenado.h"
 #include "core/db/ServicosBanco.h"
 #include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
@@ -54,13 +55,13 @@ struct MomentoAFD
 
 QList<Ponto> Pontos(const QSqlDatabase& db, const FiltroPontos& filtro, Ordem ordem)
 {
-    QString sql = QStringLiteral(
-        "select r.datahora, r.matricula, e.codigoempresa, d.codigoexporta, c.codigocoletor "
-        "from tbregistro r "
-        "left join tbdepto d on d.iddepto = r.iddepto "
-        "left join tbcoletor c on c.idcoletor = r.idcoletor "
-        "left join tbempresa e on e.idempresa = r.idempresa "
-        "where r.datahora >= :pinicio and r.datahora < :pfim");
+    QString sql = QStringLiteral("select ") + MomentoComoTexto(QStringLiteral("r.datahora")) +
+                  QStringLiteral(", r.matricula, e.codigoempresa, d.codigoexporta, c.codigocoletor "
+                                 "from tbregistro r "
+                                 "left join tbdepto d on d.iddepto = r.iddepto "
+                                 "left join tbcoletor c on c.idcoletor = r.idcoletor "
+                                 "left join tbempresa e on e.idempresa = r.idempresa "
+                                 "where r.datahora >= :pinicio and r.datahora < :pfim");
     QVariantMap parametros{{QStringLiteral("pinicio"), filtro.inicio},
                            {QStringLiteral("pfim"), filtro.fim.addDays(1)}};
     const auto restringe = [&](int id, const char* coluna) {
@@ -80,8 +81,9 @@ QList<Ponto> Pontos(const QSqlDatabase& db, const FiltroPontos& filtro, Ordem or
     QSqlQuery q = ExecutaSQL(db, QStringLiteral("Lendo os registros de ponto"), sql, parametros);
     QList<Ponto> pontos;
     while (q.next())
-        pontos.append({q.value(0).toDateTime(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                       q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+        pontos.append({MomentoArmazenado(q.value(0)), q.value(1).toString().trimmed(),
+                       q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                       q.value(4).toString().trimmed()});
     return pontos;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -230,7 +231,11 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     EXPECT_EQ(segunda.fim, Fim::Sucesso) << segunda.texto.toStdString();
     EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]121"}));
     EXPECT_EQ(NsrsDoArquivo(segunda.caminhoAFD), Intervalo(121, 125));
-    EXPECT_EQ(log.size(), 2) << "told once";
+    // Told once; the second run (same second) says where its file went instead.
+    ASSERT_EQ(log.size(), 3) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1);
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 80")).size(), 1);
+    EXPECT_TRUE(log[2].contains(segunda.caminhoAFD)) << log[2].toStdString();
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
 }
 
@@ -281,6 +286,30 @@ TEST_F(ColetaQuillomTest, DoisRelogiosDeMesmasLetrasNoMesmoSegundoGuardamDoisArq
     EXPECT_EQ(NsrsDoArquivo(primeiro.caminhoAFD), Intervalo(1, 120));
     EXPECT_EQ(NsrsDoArquivo(segundo.caminhoAFD), Intervalo(1, 120));
     EXPECT_EQ(ReservaArquivoLivre(primeiro.caminhoAFD), pasta.path() + QStringLiteral("/AFD/20240305190007_rep_3.txt"));
+}
+
+// A file at the proposed name (another program's, the operator's) is never replaced:
+// the run writes beside it and says so in the log.
+TEST_F(ColetaQuillomTest, ArquivoQueJaExisteFicaEOAFDVaiAoLadoComAviso)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    const QString proposto = pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb.txt");
+    ASSERT_TRUE(QDir().mkpath(pasta.path() + QStringLiteral("/AFD")));
+    const QByteArray alheio("arquivo de outro programa\r\n");
+    {
+        QFile f(proposto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(alheio);
+    }
+    const ResultadoQuillom r = executa(agendamento(id));
+    ASSERT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+    EXPECT_EQ(r.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb_2.txt"));
+    EXPECT_EQ(LeArquivo(proposto), alheio);
+    EXPECT_EQ(NsrsDoArquivo(r.caminhoAFD), Intervalo(1, 120));
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(proposto) && log[0].contains(r.caminhoAFD) &&
+                log[0].contains(QStringLiteral("já existe")))
+        << log[0].toStdString();
 }
 
 TEST_F(ColetaQuillomTest, NadaNovoTerminaComSucessoSemArquivo)

@@ -121,6 +121,38 @@ TEST_F(ExportacaoPontosTest, PeriodoQueComecaNoInicioDoHorarioDeVerao)
     EXPECT_EQ(pontos.at(0).datahora, QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
 }
 
+// A punch stored at a time the computer's local time skips (by a workstation of a zone
+// without daylight saving) is exported at its time as stored, on its day, in every layout.
+TEST_F(ExportacaoPontosTest, PontoGuardadoNaHoraQueOFusoPula)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    ponto(ana, QDateTime(QDate(2018, 11, 3), QTime(23, 30)), relogio7x);
+    ponto(bruno, QDateTime(QDate(2018, 11, 3), QTime(23, 40)), relogio7x);
+    ponto(ana, QDateTime(QDate(2018, 11, 4), QTime(8, 0)), relogio7x);
+    ponto(ana, QDateTime(QDate(2018, 11, 4), QTime(1, 10)), relogio7x);
+    banco().executar(QStringLiteral("update tbregistro set datahora = '2018-11-04 00:15:00' "
+                                    "where datahora = '2018-11-03 23:40:00'"));
+    const FiltroPontos dias{QDate(2018, 11, 3), QDate(2018, 11, 4)};
+
+    QStringList porPonto;
+    for (const Ponto& p : Pontos(conexao(), dias, Ordem::DataHora))
+        porPonto.append(LinhaPorPonto(p));
+    EXPECT_EQ(porPonto, QStringList({"03/11/2018 23:30 00000000012345", "04/11/2018 00:15 00000012345678",
+                                     "04/11/2018 01:10 00000000012345", "04/11/2018 08:00 00000000012345"}));
+
+    const QStringList porDia = LinhasPorDia(Pontos(conexao(), dias, Ordem::Matricula), 15);
+    ASSERT_EQ(porDia.size(), 3) << porDia.join(u'\n').toStdString();
+    EXPECT_TRUE(porDia.at(2).endsWith(QStringLiteral(" 00000000000012345678 04/11/2018 00:15:00")))
+        << porDia.at(2).toStdString();
+
+    QStringList servico;
+    for (const Ponto& p : Pontos(conexao(), {QDate(2018, 11, 4), QDate(2018, 11, 4)}, Ordem::DataHora))
+        servico.append(LinhaServico(p).value_or(QString()));
+    EXPECT_EQ(servico.size(), 3);
+    EXPECT_TRUE(servico.contains(QStringLiteral("000010234567-8      00:1504112018")))
+        << servico.join(u'|').toStdString();
+}
+
 // A punch at a time the computer's local time skips is exported as the clock wrote it.
 TEST_F(ExportacaoPontosTest, AFDComPontoNaHoraQueOFusoPula)
 {
