@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
@@ -281,4 +282,45 @@ TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
     const QString antes = historico->toPlainText();
     emit kernel->OnColetaEventos(indice, true, 3, QStringLiteral("/tmp/AFD.txt"));
     EXPECT_EQ(historico->toPlainText(), antes);
+}
+
+// The Prisma driver's panel ("Comunicando...", "Cancelar"), shown while "Coletar" runs,
+// stands beside the collection window, hiding none of its fields, on the screen.
+TEST_F(ColetaJanelaTest, PainelDoPrismaNaoCobreAJanelaDaColeta)
+{
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(3);
+    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
+    prisma.ip = QStringLiteral("127.0.0.1");
+    prisma.portaip = QString::number(relogio.porta());
+    const int id = insereColetor(prisma);
+    ligaEmpresa(e1, id);
+    banco().executar(
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
+            .arg(id));
+    abreJanela();
+
+    bool painelVisto = false;
+    QRect painel, coleta, tela;
+    MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+    aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* w) {
+        auto* Edit1 = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        Edit1->setText(pasta.filePath(QStringLiteral("AFD_PRIMME.txt")));
+        coleta = w->frameGeometry();
+        aoAbrirModal([&](QWidget* p) {
+            painelVisto = p->objectName() == QStringLiteral("fmPrisma");
+            painel = p->frameGeometry();
+            tela = p->screen()->availableGeometry();
+        });
+        clicaNaBarra(w, QStringLiteral("actColetar"));
+        clicaNaBarra(w, QStringLiteral("ActSair"));
+    });
+    comandoDoMenu(QStringLiteral("PRIMME"), QStringLiteral("Coletarregistros1"));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    ASSERT_TRUE(painelVisto);
+    EXPECT_FALSE(painel.intersects(coleta)) << "painel " << painel.y() << ".." << painel.bottom() << ", coleta "
+                                            << coleta.y() << ".." << coleta.bottom();
+    EXPECT_TRUE(tela.contains(painel));
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "3");
 }
