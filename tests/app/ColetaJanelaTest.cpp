@@ -7,6 +7,7 @@
 #include "tests/app/AssistenteNovoRelTeste.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
@@ -284,43 +285,61 @@ TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
     EXPECT_EQ(historico->toPlainText(), antes);
 }
 
-// The Prisma driver's panel ("Comunicando...", "Cancelar"), shown while "Coletar" runs,
-// stands beside the collection window, hiding none of its fields, on the screen.
-TEST_F(ColetaJanelaTest, PainelDoPrismaNaoCobreAJanelaDaColeta)
+// The driver's panel of a Prisma or a Hexa ("Comunicando...", "Cancelar"), shown while
+// "Coletar" runs, stands beside the collection window, hiding none of its fields, on the
+// screen.
+TEST_F(ColetaJanelaTest, PainelDoRelogioNaoCobreAJanelaDaColeta)
 {
-    RelogioPrismaFake relogio;
-    relogio.memoria.adicionaMarcacoes(3);
-    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
-    prisma.ip = QStringLiteral("127.0.0.1");
-    prisma.portaip = QString::number(relogio.porta());
-    const int id = insereColetor(prisma);
-    ligaEmpresa(e1, id);
-    banco().executar(
-        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
-            .arg(id));
+    TemposCurtosHexa temposHexa;
+    RelogioPrismaFake primme;
+    primme.memoria.adicionaMarcacoes(3);
+    RelogioHexaFake hexa;
+    hexa.memoria.adicionaMarcacoes(3);
+    hexa.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+    const struct
+    {
+        const char* caption;
+        const char* modelo;
+        quint16 porta;
+        const char* painel;
+    } casos[] = {{"PRIMME", "PRISMA", primme.porta(), "fmPrisma"}, {"HEXA", "HEXA", hexa.porta(), "fHexa"}};
+    for (const auto& c : casos) {
+        Coletor coletor{QString::fromLatin1(c.caption), QString::fromLatin1(c.modelo)};
+        coletor.ip = QStringLiteral("127.0.0.1");
+        coletor.portaip = QString::number(c.porta);
+        const int id = insereColetor(coletor);
+        ligaEmpresa(e1, id);
+        banco().executar(
+            QStringLiteral("update tbcoletor set loginhexa = 'rep', senhahexa = '1234' where idcoletor = %1").arg(id));
+        banco().executar(
+            QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')").arg(id));
+    }
     abreJanela();
 
-    bool painelVisto = false;
-    QRect painel, coleta, tela;
-    MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
-    aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* w) {
-        auto* Edit1 = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-        Edit1->setText(pasta.filePath(QStringLiteral("AFD_PRIMME.txt")));
-        coleta = w->frameGeometry();
-        aoAbrirModal([&](QWidget* p) {
-            painelVisto = p->objectName() == QStringLiteral("fmPrisma");
-            painel = p->frameGeometry();
-            tela = p->screen()->availableGeometry();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caption);
+        QString painelVisto;
+        QRect painel, coleta, tela;
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* w) {
+            auto* Edit1 = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            Edit1->setText(pasta.filePath(QStringLiteral("AFD_%1.txt").arg(QLatin1String(c.caption))));
+            coleta = w->frameGeometry();
+            aoAbrirModal([&](QWidget* p) {
+                painelVisto = p->objectName();
+                painel = p->frameGeometry();
+                tela = p->screen()->availableGeometry();
+            });
+            clicaNaBarra(w, QStringLiteral("actColetar"));
+            clicaNaBarra(w, QStringLiteral("ActSair"));
         });
-        clicaNaBarra(w, QStringLiteral("actColetar"));
-        clicaNaBarra(w, QStringLiteral("ActSair"));
-    });
-    comandoDoMenu(QStringLiteral("PRIMME"), QStringLiteral("Coletarregistros1"));
-    EXPECT_EQ(mensagens.pendentes(), 0);
-    ASSERT_TRUE(painelVisto);
-    EXPECT_FALSE(painel.intersects(coleta)) << "painel " << painel.y() << ".." << painel.bottom() << ", coleta "
-                                            << coleta.y() << ".." << coleta.bottom();
-    EXPECT_TRUE(tela.contains(painel));
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "3");
+        comandoDoMenu(QString::fromLatin1(c.caption), QStringLiteral("Coletarregistros1"));
+        EXPECT_EQ(mensagens.pendentes(), 0) << mensagens.textos().join(u'|').toStdString();
+        ASSERT_EQ(painelVisto, QString::fromLatin1(c.painel));
+        EXPECT_FALSE(painel.intersects(coleta)) << "painel " << painel.y() << ".." << painel.bottom() << ", coleta "
+                                                << coleta.y() << ".." << coleta.bottom();
+        EXPECT_TRUE(tela.contains(painel));
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd")), "6");
 }
