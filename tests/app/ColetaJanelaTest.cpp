@@ -28,6 +28,27 @@ using Mensagens::Tipo;
 
 namespace {
 
+// Calls `aoMostrar` with every window shown while it lives.
+class VigiaExibicao : public QObject
+{
+public:
+    explicit VigiaExibicao(std::function<void(QWidget*)> aoMostrar) : aoMostrar_(std::move(aoMostrar))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && objeto->isWidgetType() && static_cast<QWidget*>(objeto)->isWindow())
+            aoMostrar_(static_cast<QWidget*>(objeto));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> aoMostrar_;
+};
+
 // The collections the clock list starts, down to the clock.
 class ColetaJanelaTest : public JanelaPrincipalTeste
 {
@@ -322,15 +343,18 @@ TEST_F(ColetaJanelaTest, PainelDoRelogioNaoCobreAJanelaDaColeta)
         QRect painel, coleta, tela;
         MensagensRoteirizadas mensagens;
         mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        // The panel as it is shown, however short the exchange.
+        VigiaExibicao vigia([&](QWidget* p) {
+            if (p->objectName() != QLatin1String(c.painel))
+                return;
+            painelVisto = p->objectName();
+            painel = p->frameGeometry();
+            tela = p->screen()->availableGeometry();
+        });
         aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* w) {
             auto* Edit1 = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
             Edit1->setText(pasta.filePath(QStringLiteral("AFD_%1.txt").arg(QLatin1String(c.caption))));
             coleta = w->frameGeometry();
-            aoAbrirModal([&](QWidget* p) {
-                painelVisto = p->objectName();
-                painel = p->frameGeometry();
-                tela = p->screen()->availableGeometry();
-            });
             clicaNaBarra(w, QStringLiteral("actColetar"));
             clicaNaBarra(w, QStringLiteral("ActSair"));
         });
