@@ -350,6 +350,11 @@ QGroupBox* TfmMain::montaDetalhes()
     coleta->addWidget(Label6);
     coluna->addWidget(GroupBox1);
     coluna->addStretch();
+    // Hidden, the panel keeps its room: the icons are laid out for it from the start and
+    // never move under the mouse when a clock is selected.
+    QSizePolicy politica = gbDados->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    gbDados->setSizePolicy(politica);
     gbDados->hide();
     return gbDados;
 }

@@ -64,7 +64,25 @@ mostra_login() {
     echo "database: $(ini_get "$1" DADOS database) on $(ini_get "$1" DADOS hostname):$(ini_get "$1" DADOS porta)"
     echo "login: ADMINISTRADOR (its initial password was shown at the first run and is kept in $2)"
   else
-    echo "first run: confirm the dialog \"Configurações iniciais\" (MySQL on localhost:3309, database kyv)"
+    echo "first run: confirm the dialog \"Configurações iniciais\" (MySQL on localhost:$(ini_get "$1" DADOS porta || echo 3309), database kyv)"
     echo "initial login: ADMINISTRADOR  password: $(ini_get "$1" DADOS senhainicialadmin)"
   fi
+}
+
+# Sets [section] key to value (CRLF lines): the key's lines in that section give way to
+# one, written as ini_add writes it. A link at the file is refused.
+ini_set() {
+  if [ -L "$1" ]; then
+    echo "$1 is a symbolic link: refused" >&2
+    return 1
+  fi
+  if ini_get "$1" "$2" "$3" >/dev/null; then
+    grava_privado "$1" awk -v s="$2" -v k="$3" '
+      function limpa(t) { sub(/\r$/, "", t); gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
+      /^[ \t]*\[/ { sec = tolower(limpa($0)); gsub(/^\[|\]$/, "", sec); print; next }
+      sec == tolower(s) && index($0, "=") > 0 &&
+        tolower(limpa(substr($0, 1, index($0, "=") - 1))) == tolower(k) { next }
+      { print }' "$1" || return 1
+  fi
+  ini_add "$1" "$2" "$3" "$4"
 }

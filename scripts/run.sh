@@ -39,16 +39,19 @@ fi
 
 KYV_DB_ROOT_PASSWORD="$SENHA_ADMIN_MYSQL" bash scripts/db.sh start
 grava_instalacao "$INSTALL" "$SENHA_ADMIN_MYSQL" "$SENHA_INICIAL_ADMIN"
+# The port the database really listens on (KYV_DB_PORT, or that of a server already up).
+PORTA_BANCO="$(. "$DB_ENV"; echo "$KYV_DB_PORT")"
 
 mkdir -p "$STAGE"
 for program in kyv tarvelon quillom drennic; do
   found="$(find "$BUILD" -maxdepth 4 -type f -name "$program" -perm -u+x | head -n 1)"
   [ -n "$found" ] && cp -f "$found" "$STAGE/"
 done
-# Only for the first run: kyv empties them once the database exists.
+# Only for the first run: kyv empties the passwords once the database exists.
 if ! ini_get "$INI" DADOS database >/dev/null; then
   ini_add "$INI" DADOS senhaadminmysql "$SENHA_ADMIN_MYSQL"
   ini_add "$INI" DADOS senhainicialadmin "$SENHA_INICIAL_ADMIN"
+  ini_set "$INI" DADOS porta "$PORTA_BANCO" # proposed by the first-run dialog
 fi
 echo "program folder: $STAGE"
 mostra_login "$INI" "$INSTALL"

@@ -117,7 +117,9 @@ void TfConfigSistema::cbbancoChange(int indice)
     edbase->setText(QString::fromLatin1(p.base));
     edusuario->setText(QString::fromLatin1(p.usuario));
     edSenha->setText(ler(ini_, p.senha));
-    Ed_Porta->setText(QString::fromLatin1(p.porta));
+    // The port the settings file names (the installation's own server) before MySQL's usual one.
+    const bool portaDaInstalacao = indice == TiposBanco::MySQL && Globais::PortaBanco > 0;
+    Ed_Porta->setText(portaDaInstalacao ? QString::number(Globais::PortaBanco) : QString::fromLatin1(p.porta));
 }
 
 void TfConfigSistema::BitBtn1Click()

@@ -12,7 +12,8 @@ class QPushButton;
 
 // The first-run dialog "Configurações iniciais": engine, server, database,
 // administrator and port. The defaults of an engine (administrator passwords from the
-// installation's settings) fill the boxes when the engine changes.
+// installation's settings; for MySQL the port of the settings file when it names one)
+// fill the boxes when the engine changes.
 class TfConfigSistema : public QDialog
 {
     Q_OBJECT

@@ -100,6 +100,7 @@ bool TfTopData::inicia(const ConexaoTopData& conexao)
 {
     status(QStringLiteral("Aguarde.."));
     TextoRetorno.clear();
+    CpfRecusado = false;
     if (!ComponenteDisponivel(ComponenteFabricante::InnerRepPlus)) {
         TextoRetorno = TextoComponenteIndisponivel(ComponenteFabricante::InnerRepPlus);
         close();
@@ -108,6 +109,7 @@ bool TfTopData::inicia(const ConexaoTopData& conexao)
     const int resultado = AbreConexao(conexao);
     if (resultado == 0)
         return true;
+    CpfRecusado = resultado == 6;
     TextoRetorno = resultado == 6 ? QStringLiteral("Informe um CPF válido!")
                                   : QStringLiteral("Falha ao conectar com o REP (%1)").arg(resultado);
     close();

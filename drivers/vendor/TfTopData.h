@@ -65,6 +65,8 @@ public:
     bool EnviaDigitais(const ConexaoTopData& conexao);
 
     QString TextoRetorno;
+    // The last routine's connection was refused for a login that is not a valid CPF.
+    bool CpfRecusado = false;
     QStringList Avisos;
     QStringList Memo1;
     QStringList mmDigitais;
@@ -90,6 +92,11 @@ private:
 // The text of a component state: 1 "Erro", 2 "Timeout", 3 "Repouso", 4 "Aguardando";
 // empty for 0 and any other.
 QString TextoEstadoTopData(int estado);
+
+// Told after "Informe um CPF válido!" by the main window's commands: where the clock's
+// CPF is set.
+inline constexpr const char* OndeInformarCpfTopData =
+    "Informe o CPF do relógio em \"Alterar\" (botão direito do mouse sobre o relógio).";
 
 // Why `login` cannot be a Top Data clock's login, which is a CPF written bare or with its
 // dots and dash ("529.982.247-25"): "Favor informar o CPF!" when it is blank, "Informe um

@@ -106,6 +106,8 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
                                        PrimeiroNsrFaltante(db, idColetor), registros, recusados);
     MensagemColeta fim{MensagemColeta::Tipo::Informacao,
                        QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
+    if (driver.CpfRecusado)
+        fim.texto += u'\n' + QString::fromUtf8(OndeInformarCpfTopData);
     if (lido) {
         driver.close();
         fim = GravaArquivo(

@@ -415,7 +415,7 @@ bool TfmColaboradores::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() == QEvent::FocusOut && SaiuDoCampo(static_cast<QFocusEvent*>(evento))) {
         const bool editando = emEdicao();
         if (objeto == edMatricula && editando && !saiMatricula())
-            QMetaObject::invokeMethod(edMatricula, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+            RecusaSaida(edMatricula, static_cast<QFocusEvent*>(evento));
         else if (objeto == edPis && editando && !edPis->text().isEmpty() && edPis->text().size() < 12) {
             dataset().setCampo(QStringLiteral("pis"), edPis->text().rightJustified(12, u'0'));
             DtsPadrao->mostrar();

@@ -13,8 +13,10 @@
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,27 +127,56 @@ TEST_F(CadastroColaboradoresTest, NovoColaboradorPadronizaPisEExigeCpf)
               QStringLiteral("00000000000000000001 912345678901 ") + Cpf + QStringLiteral(" ANA"));
 }
 
-// A matricula another employee has is refused on leaving the field, and focus returns
-// to it.
+// A matricula another employee has is refused on leaving the field, by Tab or by a
+// click on another control, and focus returns to it with the refused text selected: the
+// keys typed next replace it (the padded text fills the field), the click that left it
+// does nothing (the company list stays closed, to take neither keys nor the next click),
+// and one click on "Cancelar" cancels.
 TEST_F(CadastroColaboradoresTest, MatriculaDeOutroColaboradorERecusadaAoSair)
 {
     colaborador(QStringLiteral("7"), QStringLiteral("BETO"), QStringLiteral("020000000005"));
     abreJanela();
-    bool focoVoltou = false;
+    const QString recusa = QStringLiteral("Já existe colaborador cadastrado com essa matrícula");
+    bool focoVoltou = false, focoVoltouDoClique = false, listaAberta = true, cancelado = false;
+    QString aposTab, aposClique;
     MensagensRoteirizadas caixas;
-    caixas.espera(Tipo::Aviso, QStringLiteral("Já existe colaborador cadastrado com essa matrícula"));
+    caixas.espera(Tipo::Aviso, recusa).espera(Tipo::Aviso, recusa);
+    // Keys where the operator's keys go: the focus.
+    const auto tecla = [](const QString& texto) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClicks(foco, texto);
+    };
     aoAbrirModal<TfmColaboradores>([&](TfmColaboradores* w) {
         clica(w, acaoDe(w, "ActIncluir"));
         digita(w->edMatricula, QStringLiteral("7"));
         sai(w->edMatricula);
         focoVoltou = QTest::qWaitFor([w] { return w->edMatricula->hasFocus(); }, 2000);
+        tecla(QStringLiteral("8"));
+        aposTab = w->edMatricula->text();
+
+        digita(w->edMatricula, QStringLiteral("7"));
+        auto* cbEmpresa = w->findChild<QComboBox*>(QStringLiteral("cbEmpresa"));
+        QTest::mouseClick(cbEmpresa, Qt::LeftButton, {}, cbEmpresa->rect().center());
+        focoVoltouDoClique = QTest::qWaitFor([w] { return w->edMatricula->hasFocus(); }, 2000);
+        listaAberta = cbEmpresa->view()->isVisible();
+        tecla(QStringLiteral("9"));
+        aposClique = w->edMatricula->text();
+        cbEmpresa->hidePopup();
+
         clica(w, acaoDe(w, "ActCancelar"));
+        cancelado = w->dataset().estado() == Dataset::Estado::Navegando;
         clica(w, acaoDe(w, "ActSair"));
     });
     QTest::mouseClick(janela->findChild<QWidget*>(QStringLiteral("bm3")), Qt::LeftButton);
     EXPECT_EQ(caixas.pendentes(), 0);
-    EXPECT_EQ(caixas.caixas().size(), 1);
+    EXPECT_EQ(caixas.caixas().size(), 2);
     EXPECT_TRUE(focoVoltou);
+    EXPECT_EQ(aposTab, QStringLiteral("8"));
+    EXPECT_TRUE(focoVoltouDoClique);
+    EXPECT_FALSE(listaAberta);
+    EXPECT_EQ(aposClique, QStringLiteral("9"));
+    EXPECT_TRUE(cancelado);
 }
 
 // An operator of type "U" has no Incluir nor Excluir, and still edits: a new name

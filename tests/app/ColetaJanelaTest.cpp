@@ -7,6 +7,7 @@
 #include "tests/app/AssistenteNovoRelTeste.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
+#include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/CaixasClicadas.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -30,6 +32,27 @@
 using Mensagens::Tipo;
 
 namespace {
+
+// Calls `aoMostrar` with every window shown while it lives.
+class VigiaExibicao : public QObject
+{
+public:
+    explicit VigiaExibicao(std::function<void(QWidget*)> aoMostrar) : aoMostrar_(std::move(aoMostrar))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && objeto->isWidgetType() && static_cast<QWidget*>(objeto)->isWindow())
+            aoMostrar_(static_cast<QWidget*>(objeto));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> aoMostrar_;
+};
 
 // The collections the clock list starts, down to the clock.
 class ColetaJanelaTest : public JanelaPrincipalTeste
@@ -458,4 +481,66 @@ TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
     const QByteArray coletado = LeArquivo(arquivo);
     EXPECT_EQ(coletado.mid(187, 17), "00004004330054321");
     EXPECT_EQ(coletado.count('\n'), 5 + 2);
+}
+
+// The driver's panel of a Prisma or a Hexa ("Comunicando...", "Cancelar"), shown while
+// "Coletar" runs, stands beside the collection window, hiding none of its fields, on the
+// screen.
+TEST_F(ColetaJanelaTest, PainelDoRelogioNaoCobreAJanelaDaColeta)
+{
+    TemposCurtosHexa temposHexa;
+    RelogioPrismaFake primme;
+    primme.memoria.adicionaMarcacoes(3);
+    RelogioHexaFake hexa;
+    hexa.memoria.adicionaMarcacoes(3);
+    hexa.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+    const struct
+    {
+        const char* caption;
+        const char* modelo;
+        quint16 porta;
+        const char* painel;
+    } casos[] = {{"PRIMME", "PRISMA", primme.porta(), "fmPrisma"}, {"HEXA", "HEXA", hexa.porta(), "fHexa"}};
+    for (const auto& c : casos) {
+        Coletor coletor{QString::fromLatin1(c.caption), QString::fromLatin1(c.modelo)};
+        coletor.ip = QStringLiteral("127.0.0.1");
+        coletor.portaip = QString::number(c.porta);
+        const int id = insereColetor(coletor);
+        ligaEmpresa(e1, id);
+        banco().executar(
+            QStringLiteral("update tbcoletor set loginhexa = 'rep', senhahexa = '1234' where idcoletor = %1").arg(id));
+        banco().executar(
+            QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')").arg(id));
+    }
+    abreJanela();
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caption);
+        QString painelVisto;
+        QRect painel, coleta, tela;
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
+        // The panel as it is shown, however short the exchange.
+        VigiaExibicao vigia([&](QWidget* p) {
+            if (p->objectName() != QLatin1String(c.painel))
+                return;
+            painelVisto = p->objectName();
+            painel = p->frameGeometry();
+            tela = p->screen()->availableGeometry();
+        });
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* w) {
+            auto* Edit1 = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            Edit1->setText(pasta.filePath(QStringLiteral("AFD_%1.txt").arg(QLatin1String(c.caption))));
+            coleta = w->frameGeometry();
+            clicaNaBarra(w, QStringLiteral("actColetar"));
+            clicaNaBarra(w, QStringLiteral("ActSair"));
+        });
+        comandoDoMenu(QString::fromLatin1(c.caption), QStringLiteral("Coletarregistros1"));
+        EXPECT_EQ(mensagens.pendentes(), 0) << mensagens.textos().join(u'|').toStdString();
+        ASSERT_EQ(painelVisto, QString::fromLatin1(c.painel));
+        EXPECT_FALSE(painel.intersects(coleta)) << "painel " << painel.y() << ".." << painel.bottom() << ", coleta "
+                                                << coleta.y() << ".." << coleta.bottom();
+        EXPECT_TRUE(tela.contains(painel));
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd")), "6");
 }

@@ -154,7 +154,9 @@ TEST_F(JanelasTopDataTest, SemCPFOAlterarRecebeOCPFEAColetaSeFaz)
         comandoDoMenu(QStringLiteral("TOP"), QStringLiteral("Coletarregistros1"));
         EXPECT_EQ(mensagens.pendentes(), 0) << mensagens.textos().join(u'|').toStdString();
     };
-    coleta(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: Informe um CPF válido!"));
+    // The message says where the CPF is set.
+    coleta(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: Informe um CPF válido!\n"
+                          "Informe o CPF do relógio em \"Alterar\" (botão direito do mouse sobre o relógio)."));
 
     bool aberta = false;
     aoAbrirModal<TfmAltera>([&](TfmAltera* w) {

@@ -8,10 +8,13 @@
 #include "tests/support/Modal.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -49,6 +52,12 @@ int contaChamadas(const Kernel7xSimulado& k, const QString& chamada)
 }
 
 } // namespace
+
+// Readable failures of the icon rectangles.
+static void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
 
 class ListaRelogiosTest : public JanelaPrincipalTeste
 {
@@ -459,4 +468,71 @@ TEST_F(ListaRelogiosTest, ExibicaoEmIconesOuListaGuardadaNoIni)
     acao(QStringLiteral("Lista1"))->trigger();
     EXPECT_EQ(ler(dm->ArquivoIni, Chaves::Exibir), QStringLiteral("LISTA"));
     EXPECT_FALSE(acao(QStringLiteral("cones1"))->isChecked());
+}
+
+// In icon view the items stay where the operator saw them when a click selects one and
+// the details panel shows, and when a click on empty room hides it again: a right click
+// where a clock was seen opens that clock's menu.
+TEST_F(ListaRelogiosTest, IconesNaoSeMexemQuandoOPainelDoSelecionadoAparece)
+{
+    const QStringList nomes = {QStringLiteral("HEXA UM"),  QStringLiteral("HEXA DOIS"),   QStringLiteral("HEXA TRES"),
+                               QStringLiteral("HEXA QUATRO"), QStringLiteral("PRIMME UM"), QStringLiteral("PRIMME DOIS"),
+                               QStringLiteral("TOPDATA UM"), QStringLiteral("TOPDATA DOIS")};
+    for (const QString& nome : nomes)
+        insereColetor({nome, nome.startsWith(u'H')   ? QStringLiteral("HEXA")
+                             : nome.startsWith(u'P') ? QStringLiteral("PRISMA")
+                                                     : QStringLiteral("TOPD")});
+    abreJanela();
+    ASSERT_TRUE(janela->lista()->icones());
+    janela->resize(1000, 700);
+    const auto assenta = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    };
+    assenta();
+    QAbstractItemView* vista = janela->lista()->vistaAtual();
+    QWidget* viewport = vista->viewport();
+    const auto retangulos = [&] {
+        QList<QRect> r;
+        for (int i = 0; i < janela->lista()->quantidade(); ++i)
+            r << vista->visualRect(vista->model()->index(i, 0));
+        return r;
+    };
+    const QList<QRect> vistos = retangulos();
+    ASSERT_EQ(vistos.size(), nomes.size());
+    ASSERT_NE(vistos.first().top(), vistos.last().top()) << "the icons take more than one row";
+    auto* gbDados = janela->findChild<QGroupBox*>(QStringLiteral("gbDados"));
+    auto* pmOpcoes = janela->findChild<QMenu*>(QStringLiteral("pmOpcoes"));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, vistos.first().center());
+    assenta();
+    EXPECT_FALSE(gbDados->isHidden());
+    EXPECT_EQ(janela->lista()->selecionado(), 0);
+    EXPECT_EQ(retangulos(), vistos);
+
+    // Every clock where it was seen, the last one (on the second row) included.
+    for (int i : {int(nomes.size()) - 1, 2, 5}) {
+        const QString caption = janela->lista()->caption(i);
+        SCOPED_TRACE(caption.toStdString());
+        const QPoint ponto = vistos[i].center();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, ponto);
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, ponto, viewport->mapToGlobal(ponto));
+        QCoreApplication::sendEvent(viewport, &pedido);
+        assenta();
+        EXPECT_EQ(janela->lista()->selecionado(), i);
+        EXPECT_TRUE(pmOpcoes->isVisible());
+        EXPECT_EQ(dm->tbColetor->texto(QStringLiteral("descricao")), caption);
+        pmOpcoes->close();
+        EXPECT_EQ(retangulos(), vistos);
+    }
+
+    // A click on empty room hides the panel; the icons stay.
+    const QPoint vazio(viewport->width() - 5, viewport->height() - 5);
+    ASSERT_FALSE(vista->indexAt(vazio).isValid());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, vazio);
+    assenta();
+    EXPECT_TRUE(gbDados->isHidden());
+    EXPECT_EQ(retangulos(), vistos);
 }

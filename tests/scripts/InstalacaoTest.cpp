@@ -252,4 +252,33 @@ TEST_F(InstalacaoTest, SenhaInicialMostradaSoNaPrimeiraExecucao)
         << depois.constData();
 }
 
+// The first run tells the port scripts/run.sh wrote for the first-run dialog, the port the
+// database listens on; 3309 when the file names none.
+TEST_F(InstalacaoTest, PrimeiraExecucaoDizAPortaDoBanco)
+{
+    const QString instalacao = pasta_.filePath(QStringLiteral("instalacao.env"));
+    chama("ini_add", {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("x9")});
+    EXPECT_TRUE(chama("mostra_login", {ini(), instalacao}).contains("MySQL on localhost:3309, database kyv"));
+
+    chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("porta"), QStringLiteral("3317")});
+    const QByteArray primeira = chama("mostra_login", {ini(), instalacao});
+    EXPECT_TRUE(primeira.contains("MySQL on localhost:3317, database kyv")) << primeira.constData();
+}
+
+// ini_set replaces the key's value in its section (any letter case), leaves the same key of
+// another section and every other line as they were, and adds a key that is missing.
+TEST_F(InstalacaoTest, IniSetTrocaOValorDaChaveNaSuaSecao)
+{
+    QFile arquivo(ini());
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("[CONFIG]\r\nporta=1\r\n[dados]\r\nsenhainicialadmin=x9\r\nPORTA = 3309\r\nhostname=h\r\n");
+    arquivo.close();
+    chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("porta"), QStringLiteral("3317")});
+    EXPECT_EQ(LeArquivo(ini()),
+              QByteArray("[CONFIG]\r\nporta=1\r\n[dados]\r\nporta=3317\r\nsenhainicialadmin=x9\r\nhostname=h\r\n"));
+    chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("database"), QStringLiteral("kyv")});
+    EXPECT_EQ(chama("ini_get", {ini(), QStringLiteral("DADOS"), QStringLiteral("database")}), QByteArray("kyv\n"));
+    EXPECT_EQ(Modo(ini()), 0600u);
+}
+
 } // namespace

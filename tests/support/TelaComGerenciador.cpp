@@ -121,3 +121,9 @@ bool TelaComGerenciador::Clica(const QPoint& global)
                               QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}) ==
            0;
 }
+
+bool TelaComGerenciador::Digita(const QString& texto)
+{
+    return QProcess::execute(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), texto}) == 0;
+}

@@ -28,6 +28,8 @@ public:
     static bool NaTela();
     // A left click of the real mouse at the global point, through the X server.
     static bool Clica(const QPoint& global);
+    // The text typed on the real keyboard, through the X server, where the focus is.
+    static bool Digita(const QString& texto);
 
 private:
     QString motivo_;

@@ -4,13 +4,12 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/settings/IniFile.h"
+#include "core/ui/PosicaoPainel.h"
 #include "core/ui/ProgressoLimitado.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,8 +32,7 @@ TfHexa::TfHexa(const PerfilHexa& perfil, QWidget* parent)
     auto* painel = new QVBoxLayout(this);
     painel->addWidget(lbStatus_, 1);
     painel->addWidget(ProgressBar2_);
-    if (const QScreen* tela = QGuiApplication::primaryScreen())
-        move(tela->availableGeometry().center() - rect().center());
+    PosicionaForaDoDono(this);
 
     driver_.LeSistemaIni(dmDados ? dmDados->ArquivoIni
                                  : IniFile(Globais::PastaSistema + QStringLiteral("sistema.ini")));

@@ -3,16 +3,15 @@
 #include "core/Globais.h"
 #include "core/data/TdmDados.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/PosicaoPainel.h"
 #include "core/ui/ProgressoLimitado.h"
 #include "drivers/henry/prisma/ComandoSimplesPrisma.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,8 +65,7 @@ TfmPrisma::TfmPrisma(QWidget* parent)
     troca_.defineEntradaNaEspera(btCancelar);
     connect(btCancelar, &QPushButton::clicked, &troca_, &TrocaPrisma::Cancela);
 
-    if (const QScreen* tela = QGuiApplication::primaryScreen())
-        move(tela->availableGeometry().center() - rect().center());
+    PosicionaForaDoDono(this);
 
     TamanhoLote = dmDados ? ler(dmDados->ArquivoIni, Chaves::NumRegistro) : Chaves::NumRegistro.padrao;
 

@@ -131,6 +131,22 @@ TEST_F(PrimeiraConfiguracao, ValoresGravadosSaoMostradosNaPrimeiraVez)
                                              QString(), QStringLiteral("3311")}));
 }
 
+// A settings file that names the port of the installation's server, with no host yet
+// (scripts/run.sh before the first run), has that port proposed for MySQL.
+TEST_F(PrimeiraConfiguracao, PortaDoArquivoPropostaParaOMySQL)
+{
+    Globais::PortaBanco = 3317;
+    TfConfigSistema dialogo(ini_);
+    EXPECT_EQ(caixas(&dialogo),
+              (QStringList{QStringLiteral("localhost"), QStringLiteral("kyv"), QStringLiteral("root"),
+                           QStringLiteral("pm"), QStringLiteral("3317")}));
+    auto* cbbanco = dialogo.findChild<QComboBox*>(QStringLiteral("cbbanco"));
+    cbbanco->setCurrentIndex(TiposBanco::SqlServer);
+    EXPECT_EQ(caixa(&dialogo, "Ed_Porta")->text(), QStringLiteral("0"));
+    cbbanco->setCurrentIndex(TiposBanco::MySQL);
+    EXPECT_EQ(caixa(&dialogo, "Ed_Porta")->text(), QStringLiteral("3317"));
+}
+
 TEST_F(PrimeiraConfiguracao, CancelarNaoDeixaContinuar)
 {
     MensagensRoteirizadas mensagens;

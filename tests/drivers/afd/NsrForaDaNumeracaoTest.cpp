@@ -3,6 +3,8 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/EsquemaTeste.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -322,4 +324,15 @@ TEST_F(ArquivoRecusadosTest, LinhaSemLugarVaiSoAoArquivo)
     EXPECT_TRUE(avisos[0].contains(arquivo)) << avisos[0].toStdString();
     EXPECT_TRUE(LeArquivo(arquivo).contains(Marcacao(201)));
     EXPECT_TRUE(FaixasRecusadas(conexao(), Relogio).isEmpty());
+}
+
+// A test program gives the program folder a temporary folder of its own: a record that a
+// collection under test refuses is kept there, never in the working folder the test runs
+// in (nor, run by hand, at the repository's root).
+TEST_F(ArquivoRecusadosTest, NaPastaDoProgramaDeTesteNuncaNaDeTrabalho)
+{
+    const QFileInfo arquivo(ArquivoRecusados(Relogio));
+    EXPECT_TRUE(arquivo.isAbsolute()) << arquivo.filePath().toStdString();
+    EXPECT_NE(arquivo.absoluteDir(), QDir::current());
+    EXPECT_TRUE(arquivo.absoluteDir().exists());
 }

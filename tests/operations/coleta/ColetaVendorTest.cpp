@@ -190,7 +190,9 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     const int id = relogio(QStringLiteral("TOPD"));
     banco().executar(QStringLiteral("update tbcoletor set loginhexa = 'rep' where idcoletor = %1").arg(id));
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Informe um CPF válido!"));
+    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Informe um CPF válido!\nInforme o CPF do "
+                                                                          "relógio em \"Alterar\" (botão direito do "
+                                                                          "mouse sobre o relógio)."));
     EXPECT_FALSE(QFile::exists(coleta(id)));
 
     // A record without NSR is kept as it came and told after the outcome; the reading goes on.
