@@ -290,16 +290,21 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
 RodadaColeta::Leitura RodadaColeta::lePontos(const QList<QByteArray>& linhas)
 {
     Leitura leitura;
+    int anterior = 0; // the NSR of the line read before
     for (const QByteArray& bytes : linhas) {
         if (temUltimaLinha_ && bytes == ultimaLinha_)
             continue;
         const std::optional<int> nsr = NsrDaLinha(bytes);
-        if (nsr && *nsr < lugar_ && !temUltimaLinha_)
+        const bool sobe = nsr && *nsr > anterior;
+        if (sobe && *nsr < lugar_) {
+            anterior = *nsr;
             continue; // what the clock sends again from before the last NSR given
-        if (nsr && *nsr > lugar_ && alemDoUltimo(*nsr))
+        }
+        if (sobe && alemDoUltimo(*nsr))
             break; // a punch made since the clock announced its last NSR
         QString motivo;
-        if (nsr && *nsr >= lugar_ && !alemDoUltimo(*nsr)) {
+        if (sobe) {
+            anterior = *nsr;
             try {
                 toma(RegistroRecebido(bytes, lugar_, opcoes_.semTipo), leitura);
                 continue;
@@ -316,6 +321,7 @@ RodadaColeta::Leitura RodadaColeta::lePontos(const QList<QByteArray>& linhas)
             return leitura;
         }
         decidido({lugar_, lugar_}, bytes, motivo, leitura.avisos);
+        anterior = qMax(anterior, lugar_ - 1);
     }
     return leitura;
 }
