@@ -117,9 +117,12 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
     }
     if (lugar_ <= unicosAte_)
         return Pedido{lugar_, 1};
+    // A batch stops short of a place stored or decided; the last asks for a whole batch, as
+    // ever: the clock sends what it has.
     qint64 fim = qint64(lugar_) + opcoes_.tamanhoLote - 1;
-    if (opcoes_.numeracao == Numeracao::Continua)
-        fim = qMin<qint64>(fim, fimDaFaixa(lugar_));
+    if (const int fimFaixa = fimDaFaixa(lugar_);
+        opcoes_.numeracao == Numeracao::Continua && fimFaixa < opcoes_.ultimoNsr.value_or(Infinito))
+        fim = qMin<qint64>(fim, fimFaixa);
     return Pedido{lugar_, int(qMax<qint64>(1, fim - lugar_ + 1))};
 }
 
@@ -260,12 +263,12 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
                 ++lugar;
                 continue;
             } catch (const ErroSistema& e) {
-                motivo = Clausula(e.mensagem());
+                motivo = e.mensagem();
             }
         } else if (!nsr)
-            motivo = QStringLiteral("o equipamento enviou no seu lugar uma linha sem NSR válido");
+            motivo = QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(lugar);
         else
-            motivo = QStringLiteral("o equipamento enviou no seu lugar o registro numerado %1").arg(*nsr);
+            motivo = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.").arg(lugar).arg(*nsr);
         const QString forma = FormaDaLinha(bytes);
         if (!decide(forma)) {
             paraComDuvida(forma, motivo, leitura.avisos);
@@ -309,12 +312,14 @@ RodadaColeta::Leitura RodadaColeta::lePontos(const QList<QByteArray>& linhas)
                 toma(RegistroRecebido(bytes, lugar_, opcoes_.semTipo), leitura);
                 continue;
             } catch (const ErroSistema& e) {
-                motivo = Clausula(e.mensagem());
+                motivo = e.mensagem();
             }
         } else if (!nsr)
-            motivo = QStringLiteral("o equipamento enviou uma linha sem NSR válido");
+            motivo = QStringLiteral("O equipamento enviou depois do NSR %1 uma linha sem NSR válido.").arg(lugar_ - 1);
         else
-            motivo = QStringLiteral("o equipamento enviou o registro numerado %1, fora da ordem").arg(*nsr);
+            motivo = QStringLiteral("O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
+                         .arg(lugar_ - 1)
+                         .arg(*nsr);
         const QString forma = FormaDaLinha(bytes);
         if (!decide(forma)) {
             paraComDuvida(forma, motivo, leitura.avisos);
@@ -477,9 +482,9 @@ void RodadaColeta::paraComDuvida(const QString& forma, const QString& motivo, QS
             vistas.append(*l);
     }
     const QString porque =
-        QStringLiteral("%1 coletas pararam neste NSR, cada uma com uma resposta diferente (a última: %2)")
+        QStringLiteral("%1 coletas pararam neste NSR, cada uma com uma resposta diferente (a última: %2).")
             .arg(duvida_->rodadas)
-            .arg(motivo);
+            .arg(Clausula(motivo));
     const int nsr = lugar_;
     const QByteArray primeira = vistas.isEmpty() ? QByteArray() : vistas.takeLast();
     // A row with no line would read as a run the clock skipped; "no record" never seen
@@ -589,7 +594,7 @@ QString RodadaColeta::mensagemParada() const
     return QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: %3; a próxima coleta pergunta de novo.")
         .arg(tomados_)
         .arg(parada_->nsr)
-        .arg(parada_->motivo);
+        .arg(Clausula(parada_->motivo));
 }
 
 QString RodadaColeta::interrompida(const QString& motivo) const
