@@ -282,7 +282,8 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
             decidido({lugar, *nsr - 1}, {}, QStringLiteral("o equipamento pulou o NSR na sua numeração"),
                      leitura.avisos);
             lugar = *nsr;
-            --i; // the line, read again in its place
+            ate = Infinito; // the answer goes on in the clock's numbering, past the batch asked
+            --i;            // the line, read again in its place
             continue;
         }
         decidido({lugar, lugar}, bytes, motivo, leitura.avisos);

@@ -269,6 +269,9 @@ TEST_F(RodadaColetaTest, CadaEntradaLidaEmDuasRodadas)
         {"corrida de NSRs pulados",
          [](RelogioSimulado& r) { for (int n = 91; n <= 105; ++n) r.registros.erase(n); r.falta = F::Sem113; },
          {"1-90 | para 91", "106-120 | fim"}, "91x1", "91-105P", {}},
+        {"corrida de NSRs pulados mais longa que o lote, o lote começa no seguinte",
+         [](RelogioSimulado& r) { r.lote = 10; for (int n = 91; n <= 105; ++n) r.registros.erase(n); },
+         {"1-90 | para 91", "106-120 | fim"}, "91x1", "91-105P", {}},
         {"buraco antes do último",
          [](RelogioSimulado& r) { r.registros.erase(119); r.falta = F::Sem113; },
          // The batch across the hole leaps, the batch from it says "no record": two forms.
