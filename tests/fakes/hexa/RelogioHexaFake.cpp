@@ -135,9 +135,11 @@ void RelogioHexaFake::fecha(QTcpSocket* socket)
 {
     if (!sessoes_.contains(socket))
         return;
-    if (adiamento_ == Adiamento::Retido && adiaSocket_ == socket) {
-        adiamento_ = Adiamento::Descartado;
+    if (adiaSocket_ == socket) {
+        if (adiamento_ == Adiamento::Retido)
+            adiamento_ = Adiamento::Descartado;
         adiaSocket_ = nullptr;
+        adiaQuadro_.clear();
     }
     delete sessoes_.take(socket).gotejamento;
     socket->disconnect(this);
@@ -167,7 +169,6 @@ void RelogioHexaFake::le(QTcpSocket* socket)
         // The held reply goes just before this request's, when its turn has come.
         if (adiamento_ == Adiamento::Retido && adiaSocket_ == socket && --adiaDepois_ == 0) {
             adiamento_ = Adiamento::Enviado;
-            adiaSocket_ = nullptr;
             escreve(socket, std::exchange(adiaQuadro_, {}));
         }
         const bool adia = adiamento_ == Adiamento::Armado && texto && adiaQual_(*texto);
@@ -197,14 +198,20 @@ void RelogioHexaFake::le(QTcpSocket* socket)
             resposta = protocolo.montaResposta(requisicao.comando, {3, {}});
         else
             resposta = responde(sessao, requisicao);
+        const QByteArray saida = montaQuadro(cifrada ? sessao.chave : QByteArray(), resposta,
+                                        roteiro && falha == Falha::ChecksumErrado);
         if (adia) {
             adiamento_ = Adiamento::Retido;
             adiaSocket_ = socket;
-            adiaQuadro_ = QuadroFake::monta(cifrada ? CriptoFake::cifra(resposta, sessao.chave) : resposta);
-            continue;
+            adiaQuadro_ = saida;
+        } else if (adiamento_ == Adiamento::Enviado && adiaSocket_ == socket) {
+            // One reply behind: the one held goes now, this one with the next request.
+            if (!adiaQuadro_.isEmpty())
+                escreve(socket, adiaQuadro_);
+            adiaQuadro_ = saida;
+        } else {
+            escreve(socket, saida);
         }
-        envia(socket, cifrada ? sessao.chave : QByteArray(), resposta,
-              roteiro && falha == Falha::ChecksumErrado);
     }
 }
 
@@ -249,13 +256,12 @@ QByteArray RelogioHexaFake::autentica(Sessao& sessao, const Requisicao& requisic
     return "01+EA+00";
 }
 
-void RelogioHexaFake::envia(QTcpSocket* socket, const QByteArray& chave, const QByteArray& texto,
-                            bool checksumErrado)
+QByteArray RelogioHexaFake::montaQuadro(const QByteArray& chave, const QByteArray& texto, bool checksumErrado) const
 {
     QByteArray quadro = QuadroFake::monta(chave.isEmpty() ? texto : CriptoFake::cifra(texto, chave));
     if (checksumErrado)
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);
-    escreve(socket, quadro);
+    return quadro;
 }
 
 void RelogioHexaFake::escreve(QTcpSocket* socket, const QByteArray& quadro)

@@ -67,7 +67,8 @@ TEST(RelogioHexaFake, LoginCifraERecusaIVRepetido)
 }
 
 // The reply held back goes just before the reply to the request its turn names, on the
-// same connection; a connection closed first never gets it.
+// same connection, which from then on is one reply behind; a connection closed first never
+// gets it.
 TEST(RelogioHexaFake, RespostaAdiadaVaiAntesDaDeUmPedidoSeguinte)
 {
     using Adiamento = RelogioHexaFake::Adiamento;
@@ -78,19 +79,10 @@ TEST(RelogioHexaFake, RespostaAdiadaVaiAntesDaDeUmPedidoSeguinte)
     socket.write(QuadroFake::monta("01+RA+00"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return relogio.adiamento() == Adiamento::Retido; }));
     EXPECT_EQ(cliente.troca("01+RH+00"), "01+RH+09+") << "the first request after it is answered at once";
-    socket.write(QuadroFake::monta("01+RE+00"));
-    QByteArray buffer;
-    QList<QByteArray> respostas;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        buffer += socket.readAll();
-        while (const auto quadro = QuadroFake::retira(buffer))
-            respostas << quadro->payload;
-        return respostas.size() == 2;
-    }));
-    ASSERT_EQ(respostas.size(), 2);
-    EXPECT_TRUE(respostas[0].startsWith("01+RA+00+")) << "the late reply first";
-    EXPECT_EQ(respostas[1], "01+RE+09+");
+    EXPECT_TRUE(cliente.troca("01+RE+00").startsWith("01+RA+00+")) << "the late reply in place of the second's";
     EXPECT_EQ(relogio.adiamento(), Adiamento::Enviado);
+    EXPECT_EQ(cliente.troca("01+RC+00+X"), "01+RE+09+") << "one reply behind";
+    EXPECT_EQ(cliente.troca("01+RH+00"), "01+RC+09+");
 
     relogio.adiaResposta([](const QByteArray& texto) { return texto == "01+RA+00"; }, 1);
     ClienteCru outro(relogio.porta());
