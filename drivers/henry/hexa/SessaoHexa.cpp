@@ -234,6 +234,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
         timerResposta_->stop();
         timerPrazo_->stop();
         fase_ = Fase::Livre;
+        reenviado_ = envios > 1;
         if (fim == Fim::Resposta)
             return resposta;
         if (fim != Fim::Esgotado)

@@ -73,6 +73,9 @@ public:
     // Closes the connection; the next step connects and logs in again.
     void Fecha();
 
+    // Whether the request of the last reply taken was sent more than once: a clock may
+    // answer each send, so a reply after a resend may be another send's.
+    bool reenviado() const { return reenviado_; }
     bool Autenticado() const { return autenticado_; }
     bool conectada() const;
     bool encerrado() const { return encerrado_; }
@@ -138,6 +141,7 @@ private:
     EsperaLocal<Fim> espera_;
     bool autenticado_ = false;
     bool invalido_ = false;
+    bool reenviado_ = false;
     QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
     bool encerrado_ = false;
     Retorno retorno_;
