@@ -142,7 +142,8 @@ private:
     bool autenticado_ = false;
     bool invalido_ = false;
     bool reenviado_ = false;
-    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
+    QByteArray loteTomado_;   // the batch of records taken last: its late twin is no answer
+    QByteArray pedidoDoLote_; // to the request it answered
     bool encerrado_ = false;
     Retorno retorno_;
     QByteArray chaveSessao_;
