@@ -15,8 +15,8 @@ namespace {
 
 using Adiamento = RelogioHexaFake::Adiamento;
 
-// Hexa (ten records a batch) and SF Advance (one) clocks of 120 punch records on the fake
-// Hexa clock, collected through the collection window, run after run.
+// Hexa and Morvenza (ten records a batch) and SF Advance (one) clocks of 120 punch records
+// on the fake Hexa clock, collected through the collection window, run after run.
 class TfmColetaREPDuvidaHexaTest : public ColetaREPTeste
 {
 protected:
@@ -38,6 +38,7 @@ protected:
         for (const int nsr : pulados)
             relogio.memoria.registros.remove(nsr);
         relogio.protocolo.loteVazioSemRegistro = vazio;
+        relogio.protocolo.ultimoAnunciado.reset();
         const int id = insereRelogio(QString::fromLatin1(modelo), QStringLiteral("127.0.0.1"), relogio.porta());
         vinculaEmpresa(id, QStringLiteral("tbconfighexa"));
         return id;
@@ -220,7 +221,7 @@ TEST_F(TfmColetaREPDuvidaHexaTest, LoteForaDeOrdemParaAColetaSemRecusarNada)
 // clock, and the clock's true 56 went to the refused-record file or nowhere.)
 TEST_F(TfmColetaREPDuvidaHexaTest, RegistroComONsrDoSeguinteRecusadoNoSeuLugarNaSegundaColeta)
 {
-    for (const char* modelo : {"HEXA", "SFADV"}) {
+    for (const char* modelo : {"HEXA", "SFADV", "COMPAC"}) {
         SCOPED_TRACE(modelo);
         const int id = novo(modelo);
         const QByteArray errado = NumeraErrado(relogio.memoria.registros, {"", 55, "000000056"});
@@ -243,5 +244,27 @@ TEST_F(TfmColetaREPDuvidaHexaTest, RegistroComONsrDoSeguinteRecusadoNoSeuLugarNa
         EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
         EXPECT_EQ(diferencas(id, doRelogio(Quantidade + 4, {55})), QString());
         EXPECT_EQ(arquivoRecusados(id).count(errado), 1);
+    }
+}
+
+// Neighbour of the doubts: a punch made during the collection (past the last NSR the clock
+// announced, in the last batch) is no doubt; the run ends "Arquivo coletado!" without it and
+// the next one collects it.
+TEST_F(TfmColetaREPDuvidaHexaTest, MarcacaoFeitaDuranteAColetaFicaParaAProxima)
+{
+    for (const char* modelo : {"HEXA", "SFADV"}) {
+        SCOPED_TRACE(modelo);
+        const int id = novo(modelo);
+        relogio.memoria.adicionaMarcacoes(1); // made after the count was given
+        relogio.protocolo.ultimoAnunciado = Quantidade;
+
+        EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
+        EXPECT_EQ(diferencas(id, doRelogio(Quantidade)), QString());
+
+        relogio.protocolo.ultimoAnunciado.reset();
+        EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
+        EXPECT_EQ(diferencas(id, doRelogio(Quantidade + 1)), QString());
+        EXPECT_EQ(recusados(id), QString());
+        EXPECT_TRUE(arquivoRecusados(id).isEmpty());
     }
 }
