@@ -235,8 +235,9 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
 
 DriverHexa::Proximo DriverHexa::proximoLote()
 {
+    // A batch asks no NSR past the last one the clock announced.
     if (const std::optional<RodadaColeta::Pedido> pedido = rodada_->proximo())
-        return RequisicaoRegistros(pedido->quantidade, pedido->nsr);
+        return RequisicaoRegistros(qBound(1, ultimoNsr_ - pedido->nsr + 1, pedido->quantidade), pedido->nsr);
     if (!rodada_->parada())
         return concluiColeta();
     // No late reply of this connection may reach a request of the next run.

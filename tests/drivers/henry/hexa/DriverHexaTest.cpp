@@ -195,7 +195,7 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaSegundaColeta)
     };
     const Caso casos[] = {
         {"registro que o relógio pula", [](MemoriaHexa& m) { m.registrosOmitidos = {15}; },
-         QStringLiteral("o equipamento enviou no seu lugar o registro numerado 16"),
+         QStringLiteral("o equipamento enviou no lugar do NSR 15 o registro numerado 16"),
          QStringLiteral("O equipamento pulou o NSR 15 na sua numeração; não será pedido de novo."), false},
         {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); }, QString(),
          QStringLiteral("Registro de NSR 15 recusado: "), true},
