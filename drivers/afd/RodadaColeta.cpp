@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -188,6 +189,7 @@ RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
     origemBusca_ = lugar_;
     vazios_ = {lugar_};
     encontrado_ = 0;
+    linhaEncontrada_.clear();
     fase_ = Fase::Busca;
     sonda_ = lugar_;
     proximaSonda(leitura);
@@ -282,7 +284,8 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
             decidido({lugar, *nsr - 1}, {}, QStringLiteral("o equipamento pulou o NSR na sua numeração"),
                      leitura.avisos);
             lugar = *nsr;
-            --i; // the line, read again in its place
+            ate = Infinito; // the answer goes on in the clock's numbering, past the batch asked
+            --i;            // the line, read again in its place
             continue;
         }
         decidido({lugar, lugar}, bytes, motivo, leitura.avisos);
@@ -356,12 +359,14 @@ RodadaColeta::Leitura RodadaColeta::sondaRespondida(const std::optional<QByteArr
     }
     if (fase_ == Fase::Busca) {
         encontrado_ = sonda_;
+        linhaEncontrada_ = *linha;
         fase_ = Fase::Volta;
         sonda_ = origemBusca_;
         proximaSonda(leitura);
         return leitura;
     }
     encontrado_ = sonda_; // Volta: the first record past the place
+    linhaEncontrada_ = *linha;
     pula(leitura);
     return leitura;
 }
@@ -377,6 +382,7 @@ void RodadaColeta::proximaSonda(Leitura& leitura)
         if (sonda_ >= ultimo) {
             if (fimFaixa < opcoes_.ultimoNsr.value_or(Infinito)) {
                 encontrado_ = fimFaixa + 1;
+                linhaEncontrada_.clear();
                 fase_ = Fase::Volta;
                 sonda_ = origemBusca_;
                 proximaSonda(leitura);
@@ -407,6 +413,10 @@ void RodadaColeta::pula(Leitura& leitura)
     unicosAte_ = 0;
     const FaixaNsr faixa{origemBusca_, encontrado_ - 1};
     decidido(faixa, {}, QStringLiteral("o equipamento respondeu que não tem o registro"), leitura.avisos);
+    // The record found stands in its place now: read, not asked again (the same request
+    // would bring the same bytes, which an exchange may take for a twin).
+    if (!linhaEncontrada_.isEmpty() && lugar_ == encontrado_)
+        leLinhas({std::exchange(linhaEncontrada_, {})}, encontrado_, encontrado_, leitura);
 }
 
 // --- places, doubts and decisions ------------------------------------------------------------

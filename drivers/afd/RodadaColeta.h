@@ -196,6 +196,7 @@ private:
     int sonda_ = 0;       // the NSR the search asked last
     int origemBusca_ = 0; // the place of the "no record" searched past
     int encontrado_ = 0;  // the record the search found
+    QByteArray linhaEncontrada_; // its line, as the probe brought it
     std::set<int> vazios_; // probes answered "no record"
     bool reenvioRecente_ = false; // a request resent since the last batch of lines
     bool temUltimaLinha_ = false;
