@@ -96,19 +96,15 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
         QList<int> pulados;
         QStringList faixas; // as recorded
         QList<int> paradas; // where the collections before the last one stop
-        QList<int> paradasHexa; // the same with ten records a batch, when they differ
     };
     QList<int> serie;
     for (int nsr = 61; nsr <= 80; ++nsr)
         serie << nsr;
-    // With ten records a batch, the batch from 62 brings 64 in place 63 and the next
-    // collection, asking from 63, meets "no record" there: another doubt, one more run.
     const Caso casos[] = {
-        {"um NSR no começo de um lote", {61}, {QStringLiteral("61-61")}, {61}, {}},
-        {"vinte NSRs seguidos", serie, {QStringLiteral("61-80")}, {61}, {}},
-        {"dois NSRs perto um do outro", {61, 63}, {QStringLiteral("61-61"), QStringLiteral("63-63")}, {61, 63},
-         {61, 63, 63}},
-        {"o primeiro NSR", {1}, {QStringLiteral("1-1")}, {1}, {}},
+        {"um NSR no começo de um lote", {61}, {QStringLiteral("61-61")}, {61}},
+        {"vinte NSRs seguidos", serie, {QStringLiteral("61-80")}, {61}},
+        {"dois NSRs perto um do outro", {61, 63}, {QStringLiteral("61-61"), QStringLiteral("63-63")}, {61, 63}},
+        {"o primeiro NSR", {1}, {QStringLiteral("1-1")}, {1}},
     };
     for (const char* modelo : {"HEXA", "SFADV"}) {
         for (const bool vazio : {false, true}) {
@@ -117,8 +113,6 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
                 relogio.protocolo.loteVazioSemRegistro = vazio;
                 const int id = novo(modelo, c.pulados);
                 QStringList avisos;
-                const QList<int>& paradas =
-                    QByteArray(modelo) == "HEXA" && !c.paradasHexa.isEmpty() ? c.paradasHexa : c.paradas;
                 for (const QString& faixa : c.faixas) {
                     const QStringList pontas = faixa.split(u'-');
                     avisos << QStringLiteral("O equipamento pulou %1 na sua numeração; não será pedido de novo.")
@@ -129,7 +123,7 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
 
                 QStringList vistos;
                 QList<int> pedidos;
-                for (const int nsr : paradas) {
+                for (const int nsr : c.paradas) {
                     const QStringList textos = coleta(id, &pedidos);
                     EXPECT_TRUE(parouEm(textos, nsr)) << nsr << ": " << textos.join(u'|').toStdString();
                     vistos << textos.mid(0, textos.size() - 1);
