@@ -103,7 +103,7 @@ void DriverHexa::Executa()
                                                  "equipamento."));
                 break;
             }
-            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1(), ultimoNsr_);
+            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1());
             if (!resposta)
                 break;
             try {

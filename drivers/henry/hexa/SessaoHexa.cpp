@@ -183,7 +183,7 @@ QByteArray SessaoHexa::textoDeAutenticacao(const QByteArray& dadosRA)
     return "01+EA+00+" + CodificaBase64(cifrado);
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int ultimoNsr)
+std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto)
 {
     if (encerrado_ || espera_.aguardando())
         return std::nullopt;
@@ -192,7 +192,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int
         return std::nullopt;
     }
     log_.GravaLog(QStringLiteral("Envia dados"));
-    Prisma::Pedido pedido = Prisma::Pedido::De(texto, ultimoNsr);
+    Prisma::Pedido pedido = Prisma::Pedido::De(texto);
     // The same request asked again may get the same batch: only another request's is a twin.
     if (texto != pedidoDoLote_)
         pedido.loteAnterior = loteTomado_;

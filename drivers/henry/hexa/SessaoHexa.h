@@ -11,7 +11,6 @@
 #include <QObject>
 
 #include <functional>
-#include <limits>
 #include <optional>
 
 class LogHexa;
@@ -61,11 +60,10 @@ public:
     // the session is not authenticated. False when the step has ended.
     bool Inicia();
     // Sends one request text encrypted and waits for the reply that answers it
-    // (Prisma::Pedido::De the text; `ultimoNsr` the clock's last NSR of a collection, for
-    // RR). Nothing when the step ends (no reply after the last send, a socket error, a
-    // reply that cannot be read) or had already ended.
-    std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto,
-                                            int ultimoNsr = std::numeric_limits<int>::max());
+    // (Prisma::Pedido::De the text: its command; for RR, not the twin of the batch taken
+    // last for another request). Nothing when the step ends (no reply after the last send,
+    // a socket error, a reply that cannot be read) or had already ended.
+    std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto);
     // Ends the step with a code and its text.
     void MensagemRetorno(int codigo);
     // Ends the step with a code and this text.
