@@ -39,7 +39,8 @@ protected:
             relogio.memoria.registros.remove(nsr);
         relogio.protocolo.loteVazioSemRegistro = vazio;
         relogio.protocolo.ultimoAnunciado.reset();
-        const int id = insereRelogio(QString::fromLatin1(modelo), QStringLiteral("127.0.0.1"), relogio.porta());
+        const int id =
+            insereRelogio(QString::fromLatin1(modelo), QStringLiteral("127.0.0.1"), relogio.porta());
         vinculaEmpresa(id, QStringLiteral("tbconfighexa"));
         return id;
     }
@@ -66,7 +67,8 @@ protected:
     {
         QMap<int, QByteArray> linhas;
         for (const QString& linha : banco().linhas(
-                 QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1").arg(id))) {
+                 QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1")
+                     .arg(id))) {
             const qsizetype barra = linha.indexOf(u'|');
             linhas.insert(linha.left(barra).toInt(), linha.mid(barra + 1).toLatin1());
         }
@@ -110,22 +112,27 @@ protected:
     QString recusados(int id)
     {
         return banco()
-            .linhas(QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) "
-                                   "from tbafdrecusado where idcoletor = %1")
+            .linhas(QStringLiteral(
+                        "select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) "
+                        "from tbafdrecusado where idcoletor = %1")
                         .arg(id))
             .value(0);
     }
-    QByteArray arquivoRecusados(int id) { return LeArquivo(caminho(QStringLiteral("recusados%1.err").arg(id))); }
+    QByteArray arquivoRecusados(int id)
+    {
+        return LeArquivo(caminho(QStringLiteral("recusados%1.err").arg(id)));
+    }
 
     // The box of a run that stopped at a doubt: what it stored, where it stopped.
     static void parou(const QStringList& textos, int gravados, int nsr)
     {
-        const QString gravou = QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ").arg(gravados).arg(nsr);
+        const QString gravou =
+            QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ").arg(gravados).arg(nsr);
         const QString fim = QStringLiteral("; a próxima coleta pergunta de novo.");
         EXPECT_TRUE(std::any_of(textos.cbegin(), textos.cend(),
                                 [&](const QString& t) { return t.contains(gravou) && t.endsWith(fim); }))
-            << "expected \"" << gravou.toStdString() << "…" << fim.toStdString() << "\" in: "
-            << textos.join(u'|').toStdString();
+            << "expected \"" << gravou.toStdString() << "…" << fim.toStdString()
+            << "\" in: " << textos.join(u'|').toStdString();
         EXPECT_FALSE(textos.contains(QStringLiteral("Arquivo coletado!")));
     }
 
@@ -168,7 +175,8 @@ TEST_F(TfmColetaREPDuvidaHexaTest, NaoHaRegistroAtrasadoNaBuscaNaoDecideNada)
             EXPECT_EQ(recusados(id), QString()) << "nothing decided from an answer after a resend";
 
             const QStringList textos = coletaPelaJanela(id);
-            EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!")) << textos.join(u'|').toStdString();
+            EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
+                << textos.join(u'|').toStdString();
             EXPECT_EQ(diferencas(id, doRelogio(Quantidade)), QString());
             EXPECT_EQ(recusados(id), QStringLiteral("%1-%2").arg(n).arg(c.pulados.last()));
             EXPECT_TRUE(arquivoRecusados(id).isEmpty());
@@ -189,8 +197,8 @@ TEST_F(TfmColetaREPDuvidaHexaTest, LoteForaDeOrdemParaAColetaSemRecusarNada)
     struct Caso
     {
         const char* modelo;
-        int adiado;  // the batch whose reply comes late
-        int parada;  // the NSR asked when it comes
+        int adiado; // the batch whose reply comes late
+        int parada; // the NSR asked when it comes
     };
     const Caso casos[] = {{"HEXA", 51, 71}, {"SFADV", 51, 53}};
     for (const Caso& c : casos) {
@@ -210,8 +218,9 @@ TEST_F(TfmColetaREPDuvidaHexaTest, LoteForaDeOrdemParaAColetaSemRecusarNada)
         EXPECT_EQ(diferencas(id, doRelogio(Quantidade)), QString());
         EXPECT_EQ(recusados(id), QString());
         EXPECT_TRUE(arquivoRecusados(id).isEmpty());
-        EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdduvida where idcoletor = %1").arg(id)),
-                  QStringList{QStringLiteral("0")});
+        EXPECT_EQ(
+            banco().linhas(QStringLiteral("select count(*) from tbafdduvida where idcoletor = %1").arg(id)),
+            QStringList{QStringLiteral("0")});
     }
 }
 
@@ -232,7 +241,8 @@ TEST_F(TfmColetaREPDuvidaHexaTest, RegistroComONsrDoSeguinteRecusadoNoSeuLugarNa
         EXPECT_TRUE(arquivoRecusados(id).isEmpty());
 
         const QStringList textos = coletaPelaJanela(id);
-        EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!")) << textos.join(u'|').toStdString();
+        EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
+            << textos.join(u'|').toStdString();
         EXPECT_TRUE(std::any_of(textos.cbegin(), textos.cend(), [](const QString& t) {
             return t.startsWith(QStringLiteral("Registro de NSR 55 recusado: "));
         })) << textos.join(u'|').toStdString();

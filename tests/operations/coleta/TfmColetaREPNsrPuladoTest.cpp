@@ -57,8 +57,8 @@ protected:
     static bool parouEm(const QStringList& textos, int nsr)
     {
         static const QRegularExpression parada(
-            QStringLiteral("^Falha ao comunicar com equipamento\\. Mensagem: \\d+ registros gravados; a coleta parou no "
-                           "NSR (\\d+): .*; a próxima coleta pergunta de novo\\.$"));
+            QStringLiteral("^Falha ao comunicar com equipamento\\. Mensagem: \\d+ registros gravados; a coleta "
+                           "parou no NSR (\\d+): .*; a próxima coleta pergunta de novo\\.$"));
         const QRegularExpressionMatch m = parada.match(textos.value(textos.size() - 1));
         return m.hasMatch() && m.captured(1).toInt() == nsr;
     }
