@@ -6,7 +6,6 @@
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/hexa/ComandosHexa.h"
 #include "drivers/henry/hexa/RedacaoHexa.h"
 #include "drivers/henry/prisma/NumeroREPPrisma.h"
@@ -90,6 +89,7 @@ void DriverHexa::Executa()
     mmRetorno_.clear();
     avisos_.clear();
     pediuNumeroREP_ = false;
+    rodada_.reset();
     pendentes_.emplace(banco_, idColetor_, [this] { return agora_(); });
     const QString dados = Globais::DadosComando;
     if (dados.isEmpty()) {
@@ -103,7 +103,7 @@ void DriverHexa::Executa()
                                                  "equipamento."));
                 break;
             }
-            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1(), ultimoNsr_);
+            const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1());
             if (!resposta)
                 break;
             try {
@@ -123,6 +123,9 @@ void DriverHexa::Executa()
         log_.GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
     }
     pendentes_.reset();
+    // A collection that failed otherwise than at a doubt says what it kept.
+    if (rodada_ && !rodada_->parada() && !rodada_->concluida() && sessao_.CodigoRetorno() != 0)
+        sessao_.Falha(sessao_.CodigoRetorno(), rodada_->interrompida(sessao_.TextoRetorno()));
     encerraPasso();
 }
 
@@ -219,13 +222,12 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
             return std::nullopt;
         }
         ultimoNsr_ = LeContagem(r.dados);
-        const QList<FaixaNsr> faltantes = NsrsFaltantes(banco_, idColetor_, ultimoNsr_);
-        proximoNsr_ = faltantes.isEmpty() ? ultimoNsr_ + 1 : faltantes.constFirst().inicio;
-        inicioColeta_ = proximoNsr_;
-        lotes_ = LotesFaltantes(faltantes, registrosPorLote_);
-        busca_ = BuscaNsrSeguinte(ultimoNsr_);
-        pulados_.reset();
-        emit progresso(0, qMax(ultimoNsr_ - proximoNsr_ + 1, 0));
+        RodadaColeta::Opcoes opcoes;
+        opcoes.ultimoNsr = ultimoNsr_;
+        opcoes.tamanhoLote = registrosPorLote_;
+        rodada_.emplace(banco_, idColetor_, opcoes);
+        inicioColeta_ = rodada_->lugar();
+        emit progresso(0, qMax(ultimoNsr_ - inicioColeta_ + 1, 0));
         return proximoLote();
     }
     return termina(r.codigo);
@@ -233,74 +235,37 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
 
 DriverHexa::Proximo DriverHexa::proximoLote()
 {
-    const std::optional<FaixaNsr> lote = lotes_.proximo(proximoNsr_);
-    if (!lote)
+    // A batch asks no NSR past the last one the clock announced.
+    if (const std::optional<RodadaColeta::Pedido> pedido = rodada_->proximo())
+        return RequisicaoRegistros(qBound(1, ultimoNsr_ - pedido->nsr + 1, pedido->quantidade), pedido->nsr);
+    if (!rodada_->parada())
         return concluiColeta();
-    loteNsr_ = lote->inicio;
-    return RequisicaoRegistros(lote->fim - lote->inicio + 1, loteNsr_);
+    // No late reply of this connection may reach a request of the next run.
+    gravaPendentes();
+    sessao_.Fecha();
+    sessao_.Falha(-1, rodada_->mensagemParada());
+    return std::nullopt;
 }
 
 DriverHexa::Proximo DriverHexa::trataRegistros(const RespostaHexa& r)
 {
     if (Globais::ModoDebug) // the redacted copy of every batch is built only to be logged
         log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
-    if (r.codigo == CodigoSemRegistro)
-        return semRegistro(r.codigo);
-    if (r.codigo != 0)
+    if (r.codigo != 0 && r.codigo != CodigoSemRegistro)
         return termina(r.codigo);
-    const LoteRecebido lote =
-        LeLoteRecebido(LeRegistros(r.dados), loteNsr_, ultimoNsr_, UltimaLinha::ConfirmadaNoProximo);
-    if (lote.proximo == loteNsr_) // not one line in a place of the clock's numbering
-        return semRegistro(-1);
-    anotaPulados();
-    pendentes_->recebe(lote.registros);
-    anota(lote.recusados);
-    emit status(QStringLiteral("Faltam %1").arg(ultimoNsr_ - proximoNsr_));
-    proximoNsr_ = busca_.comRegistro(lote.proximo - 1).value_or(lote.proximo);
-    emit progresso(proximoNsr_ - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
+    const QList<QByteArray> linhas = r.codigo == 0 ? LeRegistros(r.dados) : QList<QByteArray>();
+    const bool reenviado = sessao_.reenviado();
+    const RodadaColeta::Leitura leitura =
+        linhas.isEmpty() ? rodada_->semRegistro(reenviado) : rodada_->linhas(linhas, reenviado);
+    pendentes_->recebe(leitura.registros);
+    avisos_ << leitura.avisos;
+    emit status(QStringLiteral("Faltam %1").arg(qMax(ultimoNsr_ - rodada_->lugar() + 1, 0)));
+    emit progresso(rodada_->lugar() - inicioColeta_, ultimoNsr_ + 1 - inicioColeta_);
     return proximoLote();
-}
-
-DriverHexa::Proximo DriverHexa::semRegistro(int codigo)
-{
-    const BuscaNsrSeguinte::Passo passo = busca_.semRegistro(loteNsr_);
-    if (passo.tipo == BuscaNsrSeguinte::Passo::Sonda) {
-        loteNsr_ = passo.nsr;
-        return RequisicaoRegistros(1, loteNsr_);
-    }
-    if (passo.tipo == BuscaNsrSeguinte::Passo::Esgotado) {
-        // Success means every record asked for was stored or is one the clock cannot give.
-        sessao_.Falha(codigo,
-                      QStringLiteral("O equipamento não enviou nenhum registro do NSR %1 ao NSR %2, o último que "
-                                     "anunciou. A coleta parou no NSR %1; a próxima o pede de novo.")
-                          .arg(passo.nsr)
-                          .arg(ultimoNsr_));
-        return std::nullopt;
-    }
-    if (pulados_ && pulados_->fim + 1 == passo.nsr)
-        pulados_->fim = passo.nsr;
-    else {
-        anotaPulados();
-        pulados_ = FaixaNsr{passo.nsr, passo.nsr};
-    }
-    proximoNsr_ = passo.nsr + 1;
-    return proximoLote();
-}
-
-void DriverHexa::anota(const QList<NsrRecusado>& recusados)
-{
-    avisos_ << RegistrosRecusados(banco_, idColetor_, ArquivoRecusados(idColetor_)).anota(recusados);
-}
-
-void DriverHexa::anotaPulados()
-{
-    if (const std::optional<FaixaNsr> faixa = std::exchange(pulados_, std::nullopt))
-        anota({{*faixa, {}, QStringLiteral("o equipamento respondeu que não tem o registro")}});
 }
 
 void DriverHexa::gravaPendentes()
 {
-    anotaPulados();
     if (pendentes_)
         pendentes_->grava();
 }

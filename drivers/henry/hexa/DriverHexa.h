@@ -1,10 +1,8 @@
 #pragma once
 
 #include "drivers/afd/ColetaAFD.h"
-#include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistrosPendentes.h"
-#include "drivers/afd/RegistrosRecusados.h"
-#include "drivers/henry/hexa/BuscaNsrSeguinte.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/henry/hexa/LogHexa.h"
 #include "drivers/henry/hexa/SessaoHexa.h"
 
@@ -38,13 +36,14 @@ struct PerfilHexa
 // that its reply starts, read as TipoComando says ("R" collection, "U" users, "D"
 // template owners or one employee's templates, "T" one per-finger template, "Q" the
 // number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
-// reply lines are in mmRetorno. A collection asks for the NSRs not stored in tbafd, in
-// batches of RegistrosPorLote that stop short of a stored record, the next batch starting
-// after the last record of the reply, or past an NSR the clock says it lacks as
-// BuscaNsrSeguinte finds; stores them and writes the AFD file the collection window asked
-// for, reading the REP number and the product version from the clock (RC "NR_REP" and
-// "VERSAO_PRODUTO", kept in tbconfighexa) when the window knows no number. What the clock
-// cannot give is recorded once and passed. The connection and the login outlive the step.
+// reply lines are in mmRetorno. A collection asks what RodadaColeta says (batches of
+// RegistrosPorLote from the first NSR not stored nor decided), hands it each reply and
+// whether its request was resent, and stores the records it gives; it writes the AFD file
+// the collection window asked for, reading the REP number and the product version from
+// the clock (RC "NR_REP" and "VERSAO_PRODUTO", kept in tbconfighexa) when the window knows
+// no number. A run stopped at a doubt closes the connection, so that no late reply reaches
+// a request of the next run, and ends with -1 and the run's message. The connection and
+// the login outlive any other step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -82,14 +81,14 @@ public:
     int CodigoRetorno() const { return sessao_.CodigoRetorno(); }
     const QString& TextoRetorno() const { return sessao_.TextoRetorno(); }
     const QStringList& mmRetorno() const { return mmRetorno_; }
-    // The notices of the records and NSRs the clock could not give, recorded in this step
-    // (RegistrosRecusados, the bytes in ArquivoRecusados).
+    // The notices of the records refused and the NSRs recorded as skipped in this step.
     const QStringList& avisos() const { return avisos_; }
     int UsuariosLidos() const { return usuariosLidos_; }
     int TotalUsuarios() const { return totalUsuarios_; }
     int ItensLista() const { return itensLista_; }
     int TotalDigitais() const { return totalDigitais_; }
-    int ProximoNSR() const { return proximoNsr_; }
+    // The first NSR not stored nor decided, where the collection goes on.
+    int ProximoNSR() const { return rodada_ ? rodada_->lugar() : 0; }
     int UltimoNSR() const { return ultimoNsr_; }
 
     // Records one RR reply may carry: a frame holds at most 65535 bytes, and a thousand
@@ -110,8 +109,6 @@ private:
     Proximo trataConfiguracoes(const Hexa::RespostaHexa& r);
     Proximo trataStatus(const Hexa::RespostaHexa& r);
     Proximo trataRegistros(const Hexa::RespostaHexa& r);
-    // The clock has no record of the NSR asked (`codigo`: its code, -1 for an empty batch).
-    Proximo semRegistro(int codigo);
     Proximo trataUsuarios(const Hexa::RespostaHexa& r);
     Proximo trataDigitais(const Hexa::RespostaHexa& r);
     Proximo proximoLote();
@@ -120,10 +117,8 @@ private:
     // The file in the layout of the clock's product version: `versaoLida` from the clock,
     // or when empty the one stored in tbconfighexa.
     Proximo gravaArquivo(const QString& versaoLida = {});
-    // Stores the records received and records the NSRs skipped.
+    // Stores the records received.
     void gravaPendentes();
-    void anota(const QList<NsrRecusado>& recusados);
-    void anotaPulados();
     void exigeColetor() const;
     QString versaoProduto() const;
     std::optional<QString> verificaChave(const Hexa::ChavePublica& chave);
@@ -147,13 +142,9 @@ private:
     int totalUsuarios_ = 0;
     int itensLista_ = 0;
     int totalDigitais_ = 0;
-    LotesFaltantes lotes_;
-    int proximoNsr_ = 0;
     int ultimoNsr_ = 0;
-    int inicioColeta_ = 0;   // first NSR the collection asked for
-    int loteNsr_ = 0;        // first NSR asked by the RR request in flight
-    BuscaNsrSeguinte busca_;
-    std::optional<FaixaNsr> pulados_; // NSRs the clock said it lacks, not recorded yet
+    int inicioColeta_ = 0; // first place of the collection
+    std::optional<RodadaColeta> rodada_; // the collection running or last run
     bool pediuNumeroREP_ = false; // the RC in flight asks the REP number of a collection
     // Of the step running; a chain that stops early stores what it gathered.
     std::optional<RegistrosPendentes> pendentes_;

@@ -24,6 +24,13 @@ QString hexa(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
+// A decrypted reply ends in the zero bytes that fill its last block.
+QByteArray semPreenchimento(const QByteArray& dados)
+{
+    const qsizetype zero = dados.indexOf('\0');
+    return zero < 0 ? dados : dados.left(zero);
+}
+
 } // namespace
 
 SessaoHexa::Tempos& SessaoHexa::TemposPadrao()
@@ -91,6 +98,8 @@ bool SessaoHexa::conecta()
 {
     socket_->abort();
     autenticado_ = false;
+    loteTomado_.clear(); // no late reply of the connection before reaches this one
+    pedidoDoLote_.clear();
     if (host_.isEmpty() || porta_ < 1 || porta_ > 65535) {
         Falha(-1, QStringLiteral("Não foi possível conectar ao equipamento."));
         return false;
@@ -174,7 +183,7 @@ QByteArray SessaoHexa::textoDeAutenticacao(const QByteArray& dadosRA)
     return "01+EA+00+" + CodificaBase64(cifrado);
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int ultimoNsr)
+std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto)
 {
     if (encerrado_ || espera_.aguardando())
         return std::nullopt;
@@ -183,11 +192,15 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto, int
         return std::nullopt;
     }
     log_.GravaLog(QStringLiteral("Envia dados"));
-    Prisma::Pedido pedido = Prisma::Pedido::De(texto, ultimoNsr);
-    pedido.loteAnterior = loteTomado_;
+    Prisma::Pedido pedido = Prisma::Pedido::De(texto);
+    // The same request asked again may get the same batch: only another request's is a twin.
+    if (texto != pedidoDoLote_)
+        pedido.loteAnterior = loteTomado_;
     std::optional<RespostaHexa> resposta = troca(texto, true, pedido);
-    if (resposta && pedido.nsr > 0)
-        loteTomado_ = resposta->dados;
+    if (resposta && pedido.guardaLote(semPreenchimento(resposta->dados))) {
+        loteTomado_ = semPreenchimento(resposta->dados);
+        pedidoDoLote_ = texto;
+    }
     return resposta;
 }
 
@@ -234,6 +247,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
         timerResposta_->stop();
         timerPrazo_->stop();
         fase_ = Fase::Livre;
+        reenviado_ = envios > 1;
         if (fim == Fim::Resposta)
             return resposta;
         if (fim != Fim::Esgotado)
@@ -279,7 +293,8 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const Pri
         Falha(-1, QStringLiteral("Dados retornados são inválidos!"));
         return std::nullopt;
     }
-    if (!pedido.respondidoPor(resposta->comando, resposta->dados)) {
+    if (!pedido.respondidoPor(resposta->comando,
+                              pedido.nsr > 0 ? semPreenchimento(resposta->dados) : resposta->dados)) {
         log_.GravaLog(pedido.descarte());
         return std::nullopt;
     }

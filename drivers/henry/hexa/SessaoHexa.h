@@ -11,7 +11,6 @@
 #include <QObject>
 
 #include <functional>
-#include <limits>
 #include <optional>
 
 class LogHexa;
@@ -61,11 +60,10 @@ public:
     // the session is not authenticated. False when the step has ended.
     bool Inicia();
     // Sends one request text encrypted and waits for the reply that answers it
-    // (Prisma::Pedido::De the text; `ultimoNsr` the clock's last NSR of a collection, for
-    // RR). Nothing when the step ends (no reply after the last send, a socket error, a
-    // reply that cannot be read) or had already ended.
-    std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto,
-                                            int ultimoNsr = std::numeric_limits<int>::max());
+    // (Prisma::Pedido::De the text: its command; for RR, not the twin of the batch taken
+    // last for another request). Nothing when the step ends (no reply after the last send,
+    // a socket error, a reply that cannot be read) or had already ended.
+    std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto);
     // Ends the step with a code and its text.
     void MensagemRetorno(int codigo);
     // Ends the step with a code and this text.
@@ -73,6 +71,9 @@ public:
     // Closes the connection; the next step connects and logs in again.
     void Fecha();
 
+    // Whether the request of the last reply taken was sent more than once: a clock may
+    // answer each send, so a reply after a resend may be another send's.
+    bool reenviado() const { return reenviado_; }
     bool Autenticado() const { return autenticado_; }
     bool conectada() const;
     bool encerrado() const { return encerrado_; }
@@ -138,7 +139,9 @@ private:
     EsperaLocal<Fim> espera_;
     bool autenticado_ = false;
     bool invalido_ = false;
-    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
+    bool reenviado_ = false;
+    QByteArray loteTomado_;   // the batch of records taken last: its late twin is no answer
+    QByteArray pedidoDoLote_; // to the request it answered
     bool encerrado_ = false;
     Retorno retorno_;
     QByteArray chaveSessao_;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,15 @@ void RelogioHexaFake::fechaConexoes()
         fecha(socket);
 }
 
+void RelogioHexaFake::adiaResposta(std::function<bool(const QByteArray& texto)> qual, int depois)
+{
+    adiaQual_ = std::move(qual);
+    adiaDepois_ = depois;
+    adiaSocket_ = nullptr;
+    adiaQuadro_.clear();
+    adiamento_ = Adiamento::Armado;
+}
+
 QList<QByteArray> RelogioHexaFake::comandos() const
 {
     QList<QByteArray> lista;
@@ -125,6 +135,12 @@ void RelogioHexaFake::fecha(QTcpSocket* socket)
 {
     if (!sessoes_.contains(socket))
         return;
+    if (adiaSocket_ == socket) {
+        if (adiamento_ == Adiamento::Retido)
+            adiamento_ = Adiamento::Descartado;
+        adiaSocket_ = nullptr;
+        adiaQuadro_.clear();
+    }
     delete sessoes_.take(socket).gotejamento;
     socket->disconnect(this);
     socket->close();
@@ -150,6 +166,12 @@ void RelogioHexaFake::le(QTcpSocket* socket)
         if (!requisicao.iv.isEmpty())
             ivs_.insert(requisicao.iv);
         const int numero = static_cast<int>(requisicoes_.size());
+        // The held reply goes just before this request's, when its turn has come.
+        if (adiamento_ == Adiamento::Retido && adiaSocket_ == socket && --adiaDepois_ == 0) {
+            adiamento_ = Adiamento::Enviado;
+            escreve(socket, std::exchange(adiaQuadro_, {}));
+        }
+        const bool adia = adiamento_ == Adiamento::Armado && texto && adiaQual_(*texto);
         const Roteiro* roteiro =
             falhas_.contains(numero) ? &falhas_[numero] : (falhaSempre_ ? &*falhaSempre_ : nullptr);
         const Falha falha = roteiro ? roteiro->falha : Falha::CodigoErro;
@@ -176,8 +198,20 @@ void RelogioHexaFake::le(QTcpSocket* socket)
             resposta = protocolo.montaResposta(requisicao.comando, {3, {}});
         else
             resposta = responde(sessao, requisicao);
-        envia(socket, cifrada ? sessao.chave : QByteArray(), resposta,
-              roteiro && falha == Falha::ChecksumErrado);
+        const QByteArray saida = montaQuadro(cifrada ? sessao.chave : QByteArray(), resposta,
+                                        roteiro && falha == Falha::ChecksumErrado);
+        if (adia) {
+            adiamento_ = Adiamento::Retido;
+            adiaSocket_ = socket;
+            adiaQuadro_ = saida;
+        } else if (adiamento_ == Adiamento::Enviado && adiaSocket_ == socket) {
+            // One reply behind: the one held goes now, this one with the next request.
+            if (!adiaQuadro_.isEmpty())
+                escreve(socket, adiaQuadro_);
+            adiaQuadro_ = saida;
+        } else {
+            escreve(socket, saida);
+        }
     }
 }
 
@@ -222,12 +256,16 @@ QByteArray RelogioHexaFake::autentica(Sessao& sessao, const Requisicao& requisic
     return "01+EA+00";
 }
 
-void RelogioHexaFake::envia(QTcpSocket* socket, const QByteArray& chave, const QByteArray& texto,
-                            bool checksumErrado)
+QByteArray RelogioHexaFake::montaQuadro(const QByteArray& chave, const QByteArray& texto, bool checksumErrado) const
 {
     QByteArray quadro = QuadroFake::monta(chave.isEmpty() ? texto : CriptoFake::cifra(texto, chave));
     if (checksumErrado)
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);
+    return quadro;
+}
+
+void RelogioHexaFake::escreve(QTcpSocket* socket, const QByteArray& quadro)
+{
     if (atrasoMs <= 0) {
         socket->write(quadro);
         return;

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTcpServer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,23 @@ public:
     // Closes every open connection, as a clock that drops its clients.
     void fechaConexoes();
 
+    // A reply held back: that to the first request whose text (decrypted) `qual` accepts
+    // goes just before the reply to the `depois`-th request received after it on the same
+    // connection (1: the resend gets it first; 2 or more: a later request does), as from a
+    // clock that answers a resent request and the next ones in parallel. From then on that
+    // connection stays one reply behind: each reply goes when the next request arrives. A
+    // connection closed before then never gets it.
+    enum class Adiamento
+    {
+        Nenhum,
+        Armado,     // no request has matched yet
+        Retido,     // held, waiting for its turn
+        Enviado,    // sent late; the connection is one reply behind
+        Descartado, // the connection closed first
+    };
+    void adiaResposta(std::function<bool(const QByteArray& texto)> qual, int depois);
+    Adiamento adiamento() const { return adiamento_; }
+
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     QList<QByteArray> comandos() const;
     // Texts of the requests received, plain or decrypted, in order.
@@ -99,8 +117,9 @@ private:
     std::optional<QByteArray> abre(Sessao& sessao, const QByteArray& payload, QByteArray& iv);
     QByteArray responde(Sessao& sessao, const Requisicao& requisicao);
     QByteArray autentica(Sessao& sessao, const Requisicao& requisicao);
-    // The reply text, encrypted under `chave` unless it is empty.
-    void envia(QTcpSocket* socket, const QByteArray& chave, const QByteArray& texto, bool checksumErrado);
+    // The frame of a reply text, encrypted under `chave` unless it is empty.
+    QByteArray montaQuadro(const QByteArray& chave, const QByteArray& texto, bool checksumErrado) const;
+    void escreve(QTcpSocket* socket, const QByteArray& quadro);
     void goteja(QTcpSocket* socket, Sessao& sessao);
     void fecha(QTcpSocket* socket);
 
@@ -115,4 +134,9 @@ private:
     QList<QByteArray> chavesSessao_;
     int ivsRepetidos_ = 0;
     int conexoes_ = 0;
+    Adiamento adiamento_ = Adiamento::Nenhum;
+    std::function<bool(const QByteArray&)> adiaQual_;
+    int adiaDepois_ = 0;
+    QTcpSocket* adiaSocket_ = nullptr;
+    QByteArray adiaQuadro_;
 };

@@ -46,10 +46,9 @@ protected:
 
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
 
-    // PRISMA reads through the collection run, which decides nothing from one reading: its
-    // first collection stops at the record, keeping every record before it and deciding
-    // nothing; the second meets the same record and decides.
-    static bool DecideNaSegunda(const char* modelo) { return QByteArray(modelo) == "PRISMA"; }
+    // The collection decides nothing from one reading: the first collection stops at the
+    // record, keeping every record before it and deciding nothing; the second meets the
+    // same record and decides.
     void primeiraParaNoRegistro(const Relogio& r, int nsr)
     {
         const QStringList textos = coletaPelaJanela(r.id);
@@ -74,8 +73,7 @@ protected:
 } // namespace
 
 // One record carries a wrong NSR (in the middle of a batch, the last of a batch, past
-// the count or within it, or 999999999): the collection (the second, for a clock read
-// through the collection run) ends "Arquivo coletado!", the operator is told once
+// the count or within it, or 999999999): the second collection ends "Arquivo coletado!", the operator is told once
 // of the record refused as the NSR whose place it took, every other record is stored under its own NSR and
 // nothing past the clock's count is recorded; the next collection gets the punches added meanwhile and asks
 // nothing again.
@@ -98,15 +96,12 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             const QString recusados = QStringLiteral("select group_concat(concat_ws('-', nsrinicial, "
                                                      "nsrfinal)) from tbafdrecusado where idcoletor = %1");
 
-            if (DecideNaSegunda(modelo))
-                primeiraParaNoRegistro(r, c.nsr);
+            primeiraParaNoRegistro(r, c.nsr);
             const QStringList textos = coletaPelaJanela(r.id);
             ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
             EXPECT_TRUE(textos[0].startsWith(
-                (DecideNaSegunda(modelo)
-                     ? QStringLiteral("Registro de NSR %1 recusado: O equipamento enviou no lugar do NSR %1 o registro "
-                                      "numerado %2.")
-                     : QStringLiteral("Registro de NSR %1 recusado: O equipamento o numerou %2"))
+                QStringLiteral("Registro de NSR %1 recusado: O equipamento enviou no lugar do NSR %1 o registro "
+                               "numerado %2.")
                     .arg(c.nsr)
                     .arg(c.campo.toInt())))
                 << textos[0].toStdString();
@@ -180,10 +175,10 @@ struct RegistroEstragado
 
 // A record that reads the NSR of the record before it (in the middle of a batch of ten, as
 // its last line or as the first of the next), or that is of no AFD type or dated 32/13: the
-// record (at the second collection, for a clock read through the collection run) is refused in the place it took and told once, every other record is stored under
-// its own NSR (the stored one is the clock's own), no gap is recorded, and the file holds
-// what is stored; the next collection gets the punches added meanwhile. On SF Advance,
-// one record a batch, the repeated record is a batch of its own below the NSR asked.
+// first collection stops there; the second refuses it in its place and tells it once, every
+// other record is stored under its own NSR (the stored one is the clock's own), no gap is
+// recorded, and the file holds what is stored; the next collection gets the punches added
+// meanwhile. On SF Advance, one record a batch, the repeated record is a batch of its own.
 TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNoSeuLugar)
 {
     const auto repete = [](QByteArray& linha) {
@@ -215,13 +210,11 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
             };
 
             QString aviso = c.aviso;
-            if (DecideNaSegunda(modelo)) {
-                primeiraParaNoRegistro(r, c.nsr);
-                if (aviso.startsWith(QStringLiteral("O equipamento o numerou ")))
-                    aviso = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
-                                .arg(c.nsr)
-                                .arg(c.nsr - 1);
-            }
+            primeiraParaNoRegistro(r, c.nsr);
+            if (aviso.startsWith(QStringLiteral("O equipamento o numerou ")))
+                aviso = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+                            .arg(c.nsr)
+                            .arg(c.nsr - 1);
             const QStringList textos = coletaPelaJanela(r.id);
             EXPECT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
             EXPECT_TRUE(

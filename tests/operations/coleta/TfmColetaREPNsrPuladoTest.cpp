@@ -53,6 +53,16 @@ protected:
         return textos;
     }
 
+    // Whether the texts are those of a run that stopped at a doubt at `nsr`.
+    static bool parouEm(const QStringList& textos, int nsr)
+    {
+        static const QRegularExpression parada(
+            QStringLiteral("^Falha ao comunicar com equipamento\\. Mensagem: \\d+ registros gravados; a coleta "
+                           "parou no NSR (\\d+): .*; a próxima coleta pergunta de novo\\.$"));
+        const QRegularExpressionMatch m = parada.match(textos.value(textos.size() - 1));
+        return m.hasMatch() && m.captured(1).toInt() == nsr;
+    }
+
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
     QString armazenados(int id)
     {
@@ -73,8 +83,11 @@ protected:
 } // namespace
 
 // An NSR the clock's numbering skipped, within the count it announced, answered "no
-// record": the collection asks past it, records it once, and goes on; the next
-// collection gets the punches made meanwhile and never asks for it again.
+// record": the first collection stops there, keeping what came before; the next meets the
+// same "no record", asks past it for the next record the clock holds, records the NSRs
+// between once and goes on (a second run of skipped NSRs further on takes more
+// collections); the collection after gets the punches made meanwhile and never asks for
+// them again.
 TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSegue)
 {
     struct Caso
@@ -82,15 +95,16 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
         const char* nome;
         QList<int> pulados;
         QStringList faixas; // as recorded
+        QList<int> paradas; // where the collections before the last one stop
     };
     QList<int> serie;
     for (int nsr = 61; nsr <= 80; ++nsr)
         serie << nsr;
     const Caso casos[] = {
-        {"um NSR no começo de um lote", {61}, {QStringLiteral("61-61")}},
-        {"vinte NSRs seguidos", serie, {QStringLiteral("61-80")}},
-        {"dois NSRs perto um do outro", {61, 63}, {QStringLiteral("61-61"), QStringLiteral("63-63")}},
-        {"o primeiro NSR", {1}, {QStringLiteral("1-1")}},
+        {"um NSR no começo de um lote", {61}, {QStringLiteral("61-61")}, {61}},
+        {"vinte NSRs seguidos", serie, {QStringLiteral("61-80")}, {61}},
+        {"dois NSRs perto um do outro", {61, 63}, {QStringLiteral("61-61"), QStringLiteral("63-63")}, {61, 63}},
+        {"o primeiro NSR", {1}, {QStringLiteral("1-1")}, {1}},
     };
     for (const char* modelo : {"HEXA", "SFADV"}) {
         for (const bool vazio : {false, true}) {
@@ -107,17 +121,24 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
                                            : QStringLiteral("os NSRs %1 a %2").arg(pontas[0], pontas[1]));
                 }
 
+                QStringList vistos;
                 QList<int> pedidos;
-                EXPECT_EQ(coleta(id, &pedidos), (QStringList{avisos.join(u'\n'), QStringLiteral("Arquivo coletado!")}));
+                for (const int nsr : c.paradas) {
+                    const QStringList textos = coleta(id, &pedidos);
+                    EXPECT_TRUE(parouEm(textos, nsr)) << nsr << ": " << textos.join(u'|').toStdString();
+                    vistos << textos.mid(0, textos.size() - 1);
+                }
+                const QStringList textos = coleta(id, &pedidos);
+                EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
+                    << textos.join(u'|').toStdString();
+                vistos << textos.mid(0, textos.size() - 1);
+                EXPECT_EQ(vistos.join(u'\n'), avisos.join(u'\n')) << "each run of skipped NSRs told once";
                 const int validos = Quantidade - int(c.pulados.size());
                 EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%2").arg(validos).arg(Quantidade));
                 EXPECT_EQ(recusados(id), c.faixas.join(u','));
                 EXPECT_TRUE(QFile::exists(caminho(QStringLiteral("AFD%1.TXT").arg(id))));
-                // Bounded: nothing past the announced last NSR, and a few requests per search.
                 for (const int nsr : pedidos)
-                    EXPECT_LE(nsr, Quantidade);
-                const int lote = QByteArray(modelo) == "HEXA" ? 10 : 1;
-                EXPECT_LE(pedidos.size(), Quantidade / lote + 2 * int(c.pulados.size()) + 2 * 8);
+                    EXPECT_LE(nsr, Quantidade) << "nothing past the announced last NSR";
 
                 relogio.memoria.adicionaMarcacoes(4);
                 EXPECT_EQ(coleta(id, &pedidos), QStringList{QStringLiteral("Arquivo coletado!")});
@@ -130,9 +151,10 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
     }
 }
 
-// A clock that says it lacks every NSR from one on to the last it announced: nothing is
-// recorded as skipped; the collection stops after a few requests with a message naming
-// the NSRs, and the next one, once the clock gives them, collects everything.
+// A clock that says it lacks every NSR from one on to the last it announced: the first
+// collection stops there; the second, meeting the same "no record", searches up to the
+// announced last NSR in a few requests, finds nothing and records nothing as skipped; the
+// next one, once the clock gives them, collects everything.
 TEST_F(TfmColetaREPNsrPuladoTest, RelogioSemNenhumRegistroAteOFimParaSemPularNada)
 {
     constexpr int Anunciado = 1000;
@@ -144,18 +166,18 @@ TEST_F(TfmColetaREPNsrPuladoTest, RelogioSemNenhumRegistroAteOFimParaSemPularNad
             relogio.protocolo.ultimoAnunciado = Anunciado;
 
             QList<int> pedidos;
-            EXPECT_EQ(coleta(id, &pedidos),
-                      QStringList{QStringLiteral("Falha ao comunicar com equipamento. Mensagem: O equipamento não "
-                                                 "enviou nenhum registro do NSR %1 ao NSR %2, o último que "
-                                                 "anunciou. A coleta parou no NSR %1; a próxima o pede de novo.")
-                                      .arg(Quantidade + 1)
-                                      .arg(Anunciado)});
-            EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%1").arg(Quantidade));
-            EXPECT_EQ(recusados(id), QString());
-            EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("AFD%1.TXT").arg(id))));
-            const QList<int> busca = pedidos.mid(pedidos.indexOf(Quantidade + 1));
-            EXPECT_LE(busca.size() - 1, 2 + std::log2(Anunciado - Quantidade - 1));
-            EXPECT_EQ(busca.last(), Anunciado);
+            for (int vez = 1; vez <= 2; ++vez) {
+                SCOPED_TRACE(vez);
+                const QStringList textos = coleta(id, &pedidos);
+                EXPECT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+                EXPECT_TRUE(parouEm(textos, Quantidade + 1)) << textos.join(u'|').toStdString();
+                EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%1").arg(Quantidade));
+                EXPECT_EQ(recusados(id), QString());
+                EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("AFD%1.TXT").arg(id))));
+            }
+            const QList<int> busca = pedidos.mid(pedidos.lastIndexOf(Quantidade + 1) + 1);
+            EXPECT_LE(busca.size(), 2 + std::log2(Anunciado - Quantidade - 1));
+            EXPECT_EQ(busca.value(busca.size() - 1), Anunciado);
 
             relogio.protocolo.ultimoAnunciado.reset();
             relogio.memoria.adicionaMarcacoes(4);

@@ -652,9 +652,8 @@ TEST_F(TfmColetaREPMilharesTest, ColetaDepoisDeLacunasPedeSoOsNsrsQueFaltam)
 }
 
 // A record the clock sends short and an NSR missing from its numbering: the operator is
-// told once, with the file that keeps the bytes (for a clock read through the collection
-// run, when a collection meets each a second time), and the next collection gets the new
-// punches without asking for them.
+// told once, with the file that keeps the bytes, when a collection meets each a second
+// time; the next collection gets the new punches without asking for them.
 TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaSegue)
 {
     constexpr int Quantidade = 120;
@@ -691,27 +690,20 @@ TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaS
                                      .arg(erros);
         const QString pulado = QStringLiteral("O equipamento pulou o NSR 80 na sua numeração; não será pedido de novo.");
         QStringList textos;
-        if (QByteArray(r.modelo) == "PRISMA") {
-            // Read through the collection run: each doubt stops a collection and the next
-            // one, meeting it again, decides it.
-            const QString parou = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: %1 registros gravados; a "
-                                                 "coleta parou no NSR %2: ");
-            coletaVendo(textos);
-            ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-            EXPECT_TRUE(textos[0].startsWith(parou.arg(59).arg(60))) << textos[0].toStdString();
-            EXPECT_EQ(armazenados(r.id), 59);
-            coletaVendo(textos);
-            ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-            EXPECT_EQ(textos[0], recusado);
-            EXPECT_EQ(textos[1],
-                      parou.arg(19).arg(80) + QStringLiteral("o equipamento enviou no lugar do NSR 80 o registro "
-                                                             "numerado 81; a próxima coleta pergunta de novo."));
-            coletaVendo(textos);
-            EXPECT_EQ(textos, (QStringList{pulado, QStringLiteral("Arquivo coletado!")}));
-        } else {
-            coletaVendo(textos);
-            EXPECT_EQ(textos, (QStringList{recusado + u'\n' + pulado, QStringLiteral("Arquivo coletado!")}));
-        }
+        // Each doubt stops a collection and the next one, meeting it again, decides it.
+        const QString parou = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: %1 registros gravados; a "
+                                             "coleta parou no NSR %2: ");
+        coletaVendo(textos);
+        ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos[0].startsWith(parou.arg(59).arg(60))) << textos[0].toStdString();
+        EXPECT_EQ(armazenados(r.id), 59);
+        coletaVendo(textos);
+        ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+        EXPECT_EQ(textos[0], recusado);
+        EXPECT_EQ(textos[1], parou.arg(19).arg(80) + QStringLiteral("o equipamento enviou no lugar do NSR 80 o registro "
+                                                                    "numerado 81; a próxima coleta pergunta de novo."));
+        coletaVendo(textos);
+        EXPECT_EQ(textos, (QStringList{pulado, QStringLiteral("Arquivo coletado!")}));
         EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
         EXPECT_EQ(armazenados(r.id), Quantidade - 2);
 

@@ -150,7 +150,8 @@ TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
     relogio.memoria.adicionaMarcacoes(25);
     relogio.falhaNaRequisicao(6, FalhaHexa::CodigoErro, 119); // RA, EA, RQ, RR 1, RR 11, RR 21
     EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 119);
-    EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Timeout de comunicação com MRP"));
+    EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Timeout de comunicação com MRP. 20 registros gravados; a "
+                                                    "próxima coleta continua do NSR 21."));
     EXPECT_EQ(registrosArmazenados(), 20) << "the first 20 lines were stored before the failure";
     EXPECT_FALSE(QFile::exists(arquivo()));
 
@@ -160,14 +161,15 @@ TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
-// A clock that once says it lacks a record it holds: the record found past it sends the
-// collection back, the clock gives it this time, and nothing is recorded as skipped.
+// A clock that once says it lacks a batch it holds: the records of that batch are asked
+// one at a time, the clock gives them, and nothing is recorded as skipped.
 TEST_F(DriverHexaTest, RegistroQueORelogioNegaUmaVezEColetadoSemPular)
 {
     relogio.memoria.adicionaMarcacoes(25);
     relogio.falhaNaRequisicao(6, FalhaHexa::CodigoErro, 113); // RA, EA, RQ, RR 1, RR 11, RR 21
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos("RR").mid(2), (QList<QByteArray>{"01+RR+00+N+5]21", "01+RR+00+N+1]22", "01+RR+00+N+5]21"}));
+    EXPECT_EQ(pedidos("RR").mid(2), (QList<QByteArray>{"01+RR+00+N+5]21", "01+RR+00+N+1]21", "01+RR+00+N+1]22",
+                                                       "01+RR+00+N+1]23", "01+RR+00+N+1]24", "01+RR+00+N+1]25"}));
     EXPECT_TRUE(driver.avisos().isEmpty());
     EXPECT_EQ(registrosArmazenados(), 25);
     QSqlQuery q(conexao());
@@ -176,9 +178,10 @@ TEST_F(DriverHexaTest, RegistroQueORelogioNegaUmaVezEColetadoSemPular)
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
-// What the clock cannot give is recorded once and passed; the next collection gets the
-// new punches without asking for it.
-TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoEGuardadoEAColetaSegue)
+// What the clock cannot give stops the first collection where it stands, closing the
+// connection, and is decided when the next one meets it again: recorded once and passed;
+// the collection after gets the new punches without asking for it.
+TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaSegundaColeta)
 {
     const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
     const auto restaura = qScopeGuard([&] { Globais::PastaSistema = pastaAnterior; });
@@ -186,15 +189,16 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoEGuardadoEAColetaSegue)
     {
         const char* nome;
         std::function<void(MemoriaHexa&)> defeito;
-        QString aviso;
+        QString motivo; // of the first collection's stop
+        QString aviso;  // of the second: how it starts
+        bool arquivo;   // the notice names the refused-record file
     };
     const Caso casos[] = {
         {"registro que o relógio pula", [](MemoriaHexa& m) { m.registrosOmitidos = {15}; },
-         QStringLiteral("O equipamento pulou o NSR 15 na sua numeração; não será pedido de novo.")},
-        {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); },
-         QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 10 "
-                        "caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria 671). "
-                        "Guardado como veio em %1recusados%2.err; não será pedido de novo.")},
+         QStringLiteral("o equipamento enviou no lugar do NSR 15 o registro numerado 16"),
+         QStringLiteral("O equipamento pulou o NSR 15 na sua numeração; não será pedido de novo."), false},
+        {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); }, QString(),
+         QStringLiteral("Registro de NSR 15 recusado: "), true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -204,9 +208,28 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoEGuardadoEAColetaSegue)
         relogio.memoria.registrosOmitidos.clear();
         relogio.memoria.adicionaMarcacoes(25);
         caso.defeito(relogio.memoria);
+        EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), -1);
+        EXPECT_TRUE(driver.TextoRetorno().startsWith(
+            QStringLiteral("14 registros gravados; a coleta parou no NSR 15: ") + caso.motivo))
+            << driver.TextoRetorno().toStdString();
+        EXPECT_TRUE(driver.TextoRetorno().endsWith(QStringLiteral("; a próxima coleta pergunta de novo.")));
+        EXPECT_FALSE(driver.sessao().conectada()) << "a doubt ends the connection";
+        EXPECT_TRUE(driver.avisos().isEmpty());
+        EXPECT_EQ(registrosArmazenados(), 14);
+        EXPECT_FALSE(QFile::exists(arquivo()));
+
+        const int conexoes = relogio.conexoes();
         ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-        EXPECT_EQ(driver.avisos(), QStringList{caso.aviso.contains(u"%1") ? caso.aviso.arg(Globais::PastaSistema).arg(id)
-                                                                           : caso.aviso});
+        EXPECT_EQ(relogio.conexoes(), conexoes + 1);
+        ASSERT_EQ(driver.avisos().size(), 1);
+        EXPECT_TRUE(driver.avisos()[0].startsWith(caso.aviso)) << driver.avisos()[0].toStdString();
+        if (caso.arquivo) {
+            EXPECT_TRUE(driver.avisos()[0].endsWith(QStringLiteral("Guardado como veio em %1recusados%2.err; não será "
+                                                                   "pedido de novo.")
+                                                        .arg(Globais::PastaSistema)
+                                                        .arg(id)))
+                << driver.avisos()[0].toStdString();
+        }
         EXPECT_EQ(registrosArmazenados(), 24);
         EXPECT_TRUE(QFile::exists(arquivo()));
 

@@ -33,6 +33,8 @@ public:
         return quadro ? quadro->payload : QByteArray();
     }
 
+    QTcpSocket& socket() { return socket_; }
+
 private:
     QTcpSocket socket_;
 };
@@ -62,4 +64,30 @@ TEST(RelogioHexaFake, LoginCifraERecusaIVRepetido)
         << "the same IV twice is refused";
     EXPECT_EQ(relogio.ivsRepetidos(), 1);
     EXPECT_EQ(relogio.textos().last(), "01+RH+00");
+}
+
+// The reply held back goes just before the reply to the request its turn names, on the
+// same connection, which from then on is one reply behind; a connection closed first never
+// gets it.
+TEST(RelogioHexaFake, RespostaAdiadaVaiAntesDaDeUmPedidoSeguinte)
+{
+    using Adiamento = RelogioHexaFake::Adiamento;
+    RelogioHexaFake relogio;
+    relogio.adiaResposta([](const QByteArray& texto) { return texto == "01+RA+00"; }, 2);
+    ClienteCru cliente(relogio.porta());
+    QTcpSocket& socket = cliente.socket();
+    socket.write(QuadroFake::monta("01+RA+00"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relogio.adiamento() == Adiamento::Retido; }));
+    EXPECT_EQ(cliente.troca("01+RH+00"), "01+RH+09+") << "the first request after it is answered at once";
+    EXPECT_TRUE(cliente.troca("01+RE+00").startsWith("01+RA+00+")) << "the late reply in place of the second's";
+    EXPECT_EQ(relogio.adiamento(), Adiamento::Enviado);
+    EXPECT_EQ(cliente.troca("01+RC+00+X"), "01+RE+09+") << "one reply behind";
+    EXPECT_EQ(cliente.troca("01+RH+00"), "01+RC+09+");
+
+    relogio.adiaResposta([](const QByteArray& texto) { return texto == "01+RA+00"; }, 1);
+    ClienteCru outro(relogio.porta());
+    outro.socket().write(QuadroFake::monta("01+RA+00"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relogio.adiamento() == Adiamento::Retido; }));
+    outro.socket().disconnectFromHost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return relogio.adiamento() == Adiamento::Descartado; }));
 }

@@ -292,3 +292,17 @@ TEST_F(SessaoHexaTest, LogNaoGuardaLoginSenhaChaveNemPis)
         EXPECT_FALSE(conteudo.contains(segredo)) << segredo.constData();
     EXPECT_EQ(log.Memo1().size(), conteudo.count('\n'));
 }
+
+// A reply taken after the request went again is told as such: it may be another send's.
+TEST_F(SessaoHexaTest, DizSeARespostaVeioDepoisDeUmReenvio)
+{
+    respostaRapida();
+    relogio.falhaNaRequisicao(4, FalhaHexa::Silencio); // RA, EA, RH, RE
+    ASSERT_TRUE(passo("01+RH+00")) << sessao.TextoRetorno().toStdString();
+    EXPECT_FALSE(sessao.reenviado());
+    ASSERT_TRUE(sessao.Envia("01+RE+00")) << sessao.TextoRetorno().toStdString();
+    EXPECT_TRUE(sessao.reenviado());
+    ASSERT_TRUE(sessao.Envia("01+RH+00"));
+    EXPECT_FALSE(sessao.reenviado());
+    EXPECT_EQ(relogio.comandos(), (Comandos{"RA", "EA", "RH", "RE", "RE", "RH"}));
+}
