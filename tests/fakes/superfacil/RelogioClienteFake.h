@@ -40,6 +40,9 @@ public:
     // A code given here answers the request with it and no data, leaving the memory as
     // it is.
     std::function<std::optional<int>(const ProtocoloPrismaFake::Pedido&)> codigoForcado;
+    // Lines the next RR answer that carries records sends after them, once (old lines left
+    // in a clock's buffer).
+    QByteArray linhasVelhas;
     int checksumsErrados = 0; // the next n answers carry a wrong check byte
     bool bytePorByte = false; // one byte every msEntreBytes
     int msEntreBytes = 2;
@@ -48,6 +51,9 @@ public:
     // A command whose next answer goes twice, as to a request sent twice: at once, and
     // late, just before the answer to the next request of that command.
     QByteArray respostaTardia;
+    // Lines the next RR answer that carries records sends after them, once (old lines left
+    // in a clock's buffer).
+    QByteArray linhasVelhas;
 
     struct Pedido
     {
