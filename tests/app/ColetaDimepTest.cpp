@@ -223,24 +223,32 @@ TEST_F(ColetaDimepTest, AMissingHrDatabaseIsShownAsTheHandOverFailure)
     EXPECT_EQ(armazenadas().size(), 12);
 }
 
-// A punch that is no AFD line is kept as it came and told once; the next collection goes on.
+// A punch that is no AFD line stops the collection there, after the punches before it;
+// the next collection, meeting it again, keeps it as it came, tells it once and goes on.
 TEST_F(ColetaDimepTest, APunchThatIsNoAfdLineIsKeptToldOnceAndPassed)
 {
     relogio().marcacoes[4].pis = QStringLiteral("1234567890123"); // one digit too many
     MensagensRoteirizadas mensagens;
     mensagens.aceitaQualquer();
     coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 2);
-    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("Registro de NSR 5 recusado")))
+    ASSERT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("4 registros gravados; a coleta parou no NSR 5: ")))
         << mensagens.caixas().at(0).texto.toStdString();
-    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    EXPECT_EQ(armazenadas().size(), 4);
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))));
+
+    coleta();
+    ASSERT_EQ(mensagens.caixas().size(), 3);
+    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(QStringLiteral("Registro de NSR 5 recusado")))
+        << mensagens.caixas().at(1).texto.toStdString();
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 11);
     EXPECT_TRUE(QFile(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))).size() > 0);
 
     relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
     coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 3);
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    ASSERT_EQ(mensagens.caixas().size(), 4);
+    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 12);
 }

@@ -51,9 +51,6 @@ public:
     // A command whose next answer goes twice, as to a request sent twice: at once, and
     // late, just before the answer to the next request of that command.
     QByteArray respostaTardia;
-    // Lines the next RR answer that carries records sends after them, once (old lines left
-    // in a clock's buffer).
-    QByteArray linhasVelhas;
 
     struct Pedido
     {

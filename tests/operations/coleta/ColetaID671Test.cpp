@@ -241,10 +241,11 @@ TEST_F(ColetaID671Test, InsercaoRecusadaPeloBancoEncerraAColetaSemArquivo)
     EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
 }
 
-// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: each is
-// refused in the place it took and told once, every other record is stored under its
-// own NSR and the collection ends "Arquivo coletado!"; the next one asks from the last
-// NSR the clock really gave and gets the punches added meanwhile.
+// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: the first
+// run stops at 11, the next refuses it in its place (told once) and stops at 21, the third
+// refuses that one and ends "Arquivo coletado!"; every other record is stored under its
+// own NSR. The next collection asks from the last NSR the clock really gave and gets the
+// punches added meanwhile.
 TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
 {
     FixaCertificado(conexao(), id, relogio.impressao());
@@ -259,46 +260,41 @@ TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
     const QString recusados = QStringLiteral(
         "select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) from tbafdrecusado "
         "where idcoletor = %1");
-    const auto comoNoRelogio = [this] {
-        const QMap<int, QByteArray> clock = relogio.registros;
-        int iguais = 0;
-        for (const QByteArray& linha : LinhasArmazenadas(conexao(), id))
-            iguais += clock.value(linha.left(9).toInt()) == linha;
-        return iguais;
-    };
-    const auto coletaComAvisos = [this](const QString& nome) {
-        MensagensRoteirizadas mensagens;
-        mensagens.aceitaQualquer();
-        TfmColetaREP janela(nullptr);
-        EXPECT_TRUE(abre(janela, id));
-        coleta(janela, nome);
-        return mensagens.textos();
-    };
 
-    const QStringList textos = coletaComAvisos(QStringLiteral("CI671.TXT"));
-    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 11 recusado: O equipamento o numerou 99999999")))
+    QStringList textos = coletaPelaJanela(id);
+    ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("10 registros gravados; a coleta parou no NSR 11: ")))
         << textos[0].toStdString();
-    EXPECT_TRUE(textos[0].contains(QStringLiteral("\nRegistro de NSR 21 recusado: O equipamento enviou o "
-                                                  "registro de NSR 21 com 20 caracteres")))
-        << textos[0].toStdString();
-    EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
     EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":0})");
+    EXPECT_EQ(valor(armazenados), QStringLiteral("10/1/10"));
+
+    textos = coletaPelaJanela(id);
+    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 11 recusado: "))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("9 registros gravados; a coleta parou no NSR 21: ")))
+        << textos[1].toStdString();
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":10})");
+    EXPECT_EQ(valor(armazenados), QStringLiteral("19/1/20"));
+
+    textos = coletaPelaJanela(id);
+    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 21 recusado: "))) << textos[0].toStdString();
+    EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":20})");
     EXPECT_EQ(valor(armazenados), QStringLiteral("38/1/40"));
-    EXPECT_EQ(comoNoRelogio(), 38);
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21"));
-    EXPECT_EQ(LeArquivo(erros).count(longe), 1);
-    EXPECT_EQ(LeArquivo(erros).count(cortado + "\n"), 1);
+    EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
 
     const QMap<int, QByteArray> mais = Registros(45);
     for (int nsr = 41; nsr <= 45; ++nsr)
         relogio.registros.insert(nsr, mais.value(nsr));
-    EXPECT_EQ(coletaComAvisos(QStringLiteral("CI671-2.TXT")), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
     EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":40})");
     EXPECT_EQ(valor(armazenados), QStringLiteral("43/1/45"));
-    EXPECT_EQ(comoNoRelogio(), 43);
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21")) << "told once";
     EXPECT_EQ(LeArquivo(erros).count(longe), 1);
+    EXPECT_EQ(LeArquivo(erros).count(cortado + "\n"), 1);
+    EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
 }
 
 namespace {
