@@ -100,6 +100,7 @@ const QList<Passo>& passos()
           indice("ix_tbdeptocoletor_coletor"), indice("ix_tbregistro_colaborador")}}, // lookups
         {22, {indice("ix_tbcolabrep_acao")}}, // the fingerprint queues of every clock at once
         {Gatilhos::PassoVersaoListas, {versaoListas()}},               // the clock service builds a list again only after a change
+        {24, {tabela("tbafdduvida")}}, // a collection decides only what it has seen twice
     };
     return lista;
 }

@@ -545,6 +545,18 @@ QList<Tabela> declaracao()
                    Coluna("datahora", "datetime"),
                })
             .criadaNoPasso(20),
+        // The doubt a collection of the clock stopped at, one row per clock: the NSR, the
+        // runs stopped there and each distinct form seen there (what decides it when met
+        // again). Dropped when the place is taken or decided.
+        Tabela("tbafdduvida", {"idcoletor"},
+               {
+                   Coluna("idcoletor", "int").naoNulo(),
+                   Coluna("nsr", "int").naoNulo(),
+                   Coluna("rodadas", "int").naoNulo(),
+                   Coluna("vistos", "text"),
+                   Coluna("datahora", "datetime"),
+               })
+            .criadaNoPasso(24),
         // Changes to the tables the clock service's employee list rule reads, counted by
         // the triggers of upgrade step 23 in the row of the writing connection's share: the
         // sum grows with every change committed.

@@ -113,28 +113,22 @@ bool Pedido::respondidoPor(const QByteArray& comandoResposta, const QByteArray& 
 {
     if (comandoResposta != comando)
         return false;
+    return !(guardaLote(dados) && dados == loteAnterior);
+}
+
+bool Pedido::guardaLote(const QByteArray& dados) const
+{
     if (nsr <= 0)
-        return true;
-    int antes = 0;
-    int aPartir = 0;
+        return false;
     const QList<QByteArray> linhas = LeRegistros(dados);
-    for (const QByteArray& linha : linhas) {
-        const std::optional<int> nsrLinha = NsrDaLinha(linha);
-        if (nsrLinha && *nsrLinha <= ultimoNsr)
-            ++(*nsrLinha < nsr ? antes : aPartir);
-    }
-    if (antes <= aPartir || loteAnterior.isEmpty())
-        return true;
-    const QList<QByteArray> anteriores = LeRegistros(loteAnterior);
-    return !std::all_of(linhas.cbegin(), linhas.cend(),
-                        [&](const QByteArray& linha) { return anteriores.contains(linha); });
+    return std::any_of(linhas.cbegin(), linhas.cend(), [](const QByteArray& l) { return !l.trimmed().isEmpty(); });
 }
 
 QString Pedido::descarte() const
 {
     return QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
         .arg(QString::fromLatin1(comando),
-             nsr > 0 ? QStringLiteral(" a partir do NSR %1").arg(nsr) : QString());
+             nsr > 0 ? QStringLiteral(" a partir do NSR %1 (repete o lote tomado por último)").arg(nsr) : QString());
 }
 
 } // namespace Prisma

@@ -57,31 +57,33 @@ struct RespostaPrisma
     QByteArray comando;
     std::optional<int> codigo; // empty when the code is not made of decimal digits
     QByteArray dados;
+    // Set by the exchange: the request was sent more than once before this reply came, so
+    // a reply to an earlier send of it may still arrive (or may be this one).
+    bool reenviada = false;
 };
 RespostaPrisma LeResposta(const QByteArray& payload, int digitosCodigo = 2);
 
 // The request a reply must answer, the one rule of every exchange that resends or
-// waits: a reply answers it only when it carries the request's command and, for a
-// batch of records (RR), the records asked for. A late reply to an earlier send, or a
-// reply to another command, answers nothing: the exchange drops it and waits on.
+// waits: a reply answers it only when it carries the request's command. A batch of
+// records (RR) whose data is byte for byte the batch the exchange took last is the late
+// twin of a resent request and answers nothing; a reply that carries no record line
+// ("no record") is never taken for a twin. Nothing else is guessed here: whether the
+// lines are those asked is for the collection's reader (RodadaColeta) to say.
 struct Pedido
 {
     QByteArray comando;
     int nsr = 0;                                     // RR: the first NSR asked
-    int ultimoNsr = std::numeric_limits<int>::max(); // RR: the clock's last NSR for this collection
+    int ultimoNsr = std::numeric_limits<int>::max(); // RR: not used for matching; kept for callers
     QByteArray loteAnterior;                         // RR: the data of the batch the exchange took last
 
     // The request of a request text ("0+RR+00+N]10]21", "01+RR+00+N+10]21"): its command,
     // between the first and the second "+", and for RR the NSR after the last "]".
     static Pedido De(const QByteArray& requisicao, int ultimoNsr = std::numeric_limits<int>::max());
 
-    // A batch of records is a late reply to an earlier send (the twin of a resent request)
-    // when most of the NSRs its lines give themselves within the clock's count lie before
-    // the NSR asked and every line of it is a line of the batch taken last. A lone wrong
-    // number (a repeated NSR heading the batch, one past the count), or a batch whose lines
-    // the exchange never took, leaves the batch this request's, its lines refused in their
-    // place: so a clock that numbers a record as the one before never stops its collections.
     bool respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const;
+    // Whether a reply taken for this request is a batch of records whose twin must be
+    // dropped later: an RR reply holding a record line.
+    bool guardaLote(const QByteArray& dados) const;
     // For the logs: why a reply was dropped.
     QString descarte() const;
 };

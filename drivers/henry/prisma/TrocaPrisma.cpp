@@ -101,7 +101,9 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, cons
     fase_ = Fase::Livre;
     if (fim != Fim::Resposta)
         return std::nullopt;
-    return LeResposta(resposta_, digitosCodigo_);
+    RespostaPrisma resposta = LeResposta(resposta_, digitosCodigo_);
+    resposta.reenviada = enviosPasso_ > 1;
+    return resposta;
 }
 
 void TrocaPrisma::MensagemRetorno(int codigo)
@@ -185,7 +187,7 @@ void TrocaPrisma::examina()
             LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         const RespostaPrisma resposta = LeResposta(leitura.payload, digitosCodigo_);
         if (pedido_.respondidoPor(resposta.comando, resposta.dados)) {
-            if (pedido_.nsr > 0)
+            if (pedido_.guardaLote(resposta.dados))
                 loteTomado_ = resposta.dados;
             timer_->stop();
             resposta_ = leitura.payload;

@@ -25,6 +25,12 @@ tbafdrecusado: pk(idcoletor, nsrinicial)
   motivo varchar(255)
   conteudo varchar(1024)
   datahora datetime
+tbafdduvida: pk(idcoletor)
+  idcoletor int(11) not null
+  nsr int(11) not null
+  rodadas int(11) not null
+  vistos text
+  datahora datetime
 tbagendaexporta: pk(idagendaexporta)
   idagendaexporta int(11) not null auto_increment
   descricao varchar(50)
