@@ -119,6 +119,10 @@ public:
     // `ultimoNsr` the clock's count for RR); any other is dropped.
     void EnviaRequisicao(Comando comando, const QByteArray& payload,
                          int ultimoNsr = std::numeric_limits<int>::max());
+    // The request outstanding was sent before on this connection and given up without an
+    // answer (the silence rule), and not answered since: its answer may be the late one
+    // to that send.
+    bool RequisicaoReenviada() const { return reenviada_; }
     // Reads the interval of the clock's company (start of an AFD cycle).
     void AbreTempoSincronismo();
     bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
@@ -196,6 +200,9 @@ private:
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
     QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
+    QByteArray requisicao_;                   // the payload of the request outstanding
+    QList<QByteArray> semResposta_;           // requests given up without an answer, the latest last
+    bool reenviada_ = false;
     bool ativa_ = true;
     bool encerrada_ = false;
     bool registraFalhas_ = false;

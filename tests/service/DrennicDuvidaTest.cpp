@@ -12,7 +12,7 @@ class DrennicDuvidaTest : public DrennicTeste
 };
 
 // A clock of 30 records whose numbering breaks at one place, and where its first cycle
-// stops: after the records before it, stored.
+// stops, after the records before it, stored (0: it does not stop).
 struct CasoDuvida
 {
     const char* nome;
@@ -23,13 +23,13 @@ struct CasoDuvida
 
 } // namespace
 
-// The cycle that meets a line out of its place (or no record where the count says there
-// is one) stores what came before, logs where it stopped and asks nothing more; the next
-// cycle asks from there and, meeting the same, decides it once: the line refused in its
-// place with its bytes, or the NSR the clock skips recorded without any. A stale tail of
-// old lines after a batch decides nothing: the next cycle asks again and gets the
-// records. After the last cycle every record is stored once as the clock holds it, and
-// the punches made later come in the following cycles.
+// The cycle that meets a line out of its place stores what came before, logs where it
+// stopped and asks nothing more; the next cycle asks from there and, meeting the same,
+// decides it once: the line refused in its place with its bytes, or the NSR the clock
+// skips recorded without any. A stale tail of old lines after the ten records of a batch
+// is not read: nothing is refused and the next batch is asked. After the last cycle every
+// record is stored once as the clock holds it, and the punches made later come in the
+// following cycles.
 TEST_F(DrennicDuvidaTest, CicloParaNaDuvidaEOSeguinteDecide)
 {
     const CasoDuvida casos[] = {
@@ -47,7 +47,7 @@ TEST_F(DrennicDuvidaTest, CicloParaNaDuvidaEOSeguinteDecide)
                  velhas += QByteArray::number(i % 9 + 1).rightJustified(9, '0') + "30103\r\n";
              r.linhasVelhas = velhas;
          },
-         11, ""},
+         0, ""},
     };
     const int idEmpresa = cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA DUVIDA"));
     ASSERT_NO_FATAL_FAILURE(inicia());
@@ -72,9 +72,13 @@ TEST_F(DrennicDuvidaTest, CicloParaNaDuvidaEOSeguinteDecide)
                                   .arg(c.parada);
 
         // The first cycle stops; the next ones decide and go on to the end.
-        EXPECT_TRUE(atendeAte(relogio, [&] { return LeArquivo(arquivoLog(nrRep)).contains(parou.toUtf8()); }, 30000))
-            << registro(nrRep);
-        EXPECT_TRUE(LeArquivo(arquivoLog(nrRep)).contains("a próxima coleta pergunta de novo")) << registro(nrRep);
+        if (c.parada > 0) {
+            EXPECT_TRUE(atendeAte(
+                relogio, [&] { return LeArquivo(arquivoLog(nrRep)).contains(parou.toUtf8()); }, 30000))
+                << registro(nrRep);
+            EXPECT_TRUE(LeArquivo(arquivoLog(nrRep)).contains("a próxima coleta pergunta de novo"))
+                << registro(nrRep);
+        }
         EXPECT_TRUE(atendeAte(
             relogio,
             [&] {
@@ -87,9 +91,12 @@ TEST_F(DrennicDuvidaTest, CicloParaNaDuvidaEOSeguinteDecide)
         // Two more cycles change nothing.
         const int rq = relogio.contaPedidos("RQ");
         EXPECT_TRUE(atendeAte(relogio, [&] { return relogio.contaPedidos("RQ") >= rq + 2; }, 30000));
-        EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.memoria.registros, erros));
+        EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.memoria.registros, erros, RegistroSemTipo::Aceito));
         EXPECT_EQ(valor(recusados), esperado);
         EXPECT_FALSE(LeArquivo(erros).contains("30103\n")) << "stale lines kept";
+        if (c.parada == 0) {
+            EXPECT_FALSE(LeArquivo(arquivoLog(nrRep)).contains("a coleta parou")) << registro(nrRep);
+        }
         EXPECT_LT(LeArquivo(erros).size(), 1000);
 
         // Later punches come in the next cycles; what was decided is never asked again.
@@ -103,7 +110,7 @@ TEST_F(DrennicDuvidaTest, CicloParaNaDuvidaEOSeguinteDecide)
             },
             30000))
             << registro(nrRep);
-        EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.memoria.registros, erros));
+        EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.memoria.registros, erros, RegistroSemTipo::Aceito));
         EXPECT_EQ(valor(recusados), esperado) << "told once";
         for (const RelogioClienteFake::Pedido& p : relogio.pedidos.mid(pedidosAntes)) {
             if (p.payload.startsWith("0+RR+")) {

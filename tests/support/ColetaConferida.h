@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/Erros.h"
+#include "drivers/afd/RegistroRecebido.h"
 #include "tests/support/Arquivos.h"
 
 #include <QByteArray>
@@ -13,15 +15,23 @@
 #include <gtest/gtest.h>
 
 // What a clock holds after the last run of its collections, against the database: every
-// line of `registros` (the clock's lines by their place) that says its own place is in
-// tbafd once, byte for byte; every other line is refused in its place (a tbafdrecusado row
-// holding its bytes, and its bytes once in `arquivoErro`); every place missing from the
-// clock up to its last is recorded as skipped (a row without bytes); tbafd holds nothing
-// else.
+// line of `registros` (the clock's lines by their place) that says its own place and is a
+// well-formed record is in tbafd once, byte for byte; every other line is refused in its
+// place (a tbafdrecusado row holding its bytes, and its bytes once in `arquivoErro`);
+// every place missing from the clock up to its last is recorded as skipped (a row without
+// bytes); tbafd holds nothing else.
 inline testing::AssertionResult ColetaConferida(const QSqlDatabase& db, int idColetor,
                                                 const QMap<int, QByteArray>& registros,
-                                                const QString& arquivoErro)
+                                                const QString& arquivoErro,
+                                                RegistroSemTipo semTipo = RegistroSemTipo::Recusado)
 {
+    const auto bemFormado = [semTipo](const QByteArray& linha, int nsr) {
+        try {
+            return RegistroRecebido(linha, nsr, semTipo).nsr == nsr;
+        } catch (const ErroSistema&) {
+            return false;
+        }
+    };
     QStringList faltas;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = :pidcoletor order by nsr"));
@@ -54,7 +64,7 @@ inline testing::AssertionResult ColetaConferida(const QSqlDatabase& db, int idCo
                 faltas << QStringLiteral("NSR %1, which the clock skips, not recorded as skipped").arg(nsr);
             continue;
         }
-        if (linha->startsWith(QByteArray::number(nsr).rightJustified(9, '0'))) {
+        if (bemFormado(*linha, nsr)) {
             if (armazenados.value(nsr) != *linha)
                 faltas << QStringLiteral("NSR %1 not stored as the clock holds it: \"%2\"")
                               .arg(nsr)

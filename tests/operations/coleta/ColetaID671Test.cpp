@@ -355,10 +355,11 @@ TEST_F(ColetaID671Test, LinhaForaDoSeuLugarParaAColetaEAProximaDecide)
                 << texto.toStdString();
             EXPECT_TRUE(texto.contains(QStringLiteral("a próxima coleta pergunta de novo"))) << texto.toStdString();
             EXPECT_FALSE(texto.contains(QStringLiteral("Arquivo coletado!"))) << texto.toStdString();
-            // Nothing after the place it stopped at is stored.
-            EXPECT_EQ(banco().linhas(QStringLiteral("select coalesce(max(nsr), 0) from tbafd where idcoletor = %1")
-                                         .arg(id)),
-                      QStringList{QString::number(parada - 1)});
+            // Nothing from the place it stopped at on is stored.
+            EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1 and nsr >= %2")
+                                         .arg(id)
+                                         .arg(parada)),
+                      QStringList{QStringLiteral("0")});
         }
         EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
 

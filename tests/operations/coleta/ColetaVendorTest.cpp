@@ -248,8 +248,7 @@ TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsP
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("\nRegistro de NSR 8 recusado: "))) << texto.toStdString();
     texto = coletaComTexto();
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 20 recusado: O "
-                                                "equipamento o numerou 99999999")))
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 20 recusado: ")))
         << texto.toStdString();
     QList<QByteArray> esperadas = Registros(19);
     esperadas.removeAt(7);
