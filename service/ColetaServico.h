@@ -10,7 +10,7 @@ class RodadaColeta;
 class TSockThread;
 
 // Task B of a clock connection: asks the clock for its record count (RQ) and fetches
-// the records the database lacks, ten at a time (RR), into tbafd with the server's
+// the records the database lacks, up to ten at a time (RR), into tbafd with the server's
 // time, keeping tbconectividade and tblogsincronizador. A cycle is one run of the
 // collection rule (RodadaColeta, the count as the clock's last NSR): it asks what the
 // run says, hands each answer in and stores what it gives. At the first doubt the cycle

@@ -499,6 +499,9 @@ void TSockThread::encerraPorOutraSessao()
 void TSockThread::voltaOcioso()
 {
     comandoAtual_ = CMD_RECEBESINAL;
+    // A batch the next chain asks again (its records not stored) comes the same, byte for
+    // byte: the twin of a batch is looked for within its chain only.
+    loteTomado_.clear();
     if (idEmpresa_ != 0) {
         // The next pass runs now, unless this ends a task of the pass that runs: a zero
         // timer then, after it.

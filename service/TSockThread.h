@@ -199,7 +199,7 @@ private:
     QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
-    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
+    QByteArray loteTomado_; // the batch of records taken last in the chain: its late twin is no answer
     QByteArray requisicao_;                   // the payload of the request outstanding
     QList<QByteArray> semResposta_;           // requests given up without an answer, the latest last
     bool reenviada_ = false;

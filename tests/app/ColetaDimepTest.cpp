@@ -102,15 +102,23 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
     EXPECT_EQ(janela->findChild<QProgressBar*>(QStringLiteral("ProgressBar2"))->value(), 100);
     EXPECT_EQ(janela->ModuloDimep->TimeOut, 30000);
 
-    // Nothing new: an empty file.
+    // Nothing new past the clock's current NSR: an empty file, and no punch asked for.
     relogio().chamadas.clear();
     mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     arquivos = coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
     ASSERT_EQ(arquivos.size(), 1);
     EXPECT_EQ(QFileInfo(arquivos.at(0)).size(), 0);
-    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(13)")));
+    EXPECT_FALSE(relogio().chamadas.join(u' ').contains(QStringLiteral("MarcacoesDesdeNsr")));
     EXPECT_EQ(armazenadas().size(), 12);
+
+    // A new punch is asked for from the NSR after the highest stored.
+    relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
+    arquivos = coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(13)")));
+    EXPECT_EQ(armazenadas().size(), 13);
 }
 
 TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverMessage)

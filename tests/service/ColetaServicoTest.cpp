@@ -114,9 +114,9 @@ TEST_P(CicloColetaTest, ComecaNoPrimeiroNsrQueFaltaEPedeAteAQuantidade)
 INSTANTIATE_TEST_SUITE_P(Casos, CicloColetaTest,
                          testing::Values(CasoCiclo{25,
                                                    0,
-                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]10]21"},
+                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]5]21"},
                                                    {"OK/1/10", "OK/11/20", "OK/21/25"}},
-                                         CasoCiclo{25, 24, {"0+RR+00+N]10]25"}, {"OK/25/25"}},
+                                         CasoCiclo{25, 24, {"0+RR+00+N]1]25"}, {"OK/25/25"}},
                                          CasoCiclo{25, 25, {}, {"OK/SEM BATIDAS"}},
                                          CasoCiclo{0, 0, {}, {"OK/SEM BATIDAS"}}));
 
@@ -305,7 +305,7 @@ TEST_F(ColetaServicoTest, RegistroApagadoForaVoltaEmPoucosCiclos)
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000));
     EXPECT_EQ(armazenados(), nsrs(1, 25));
     EXPECT_LE(relogio.contaPedidos("RQ") - pedidosAntes, ColetaServico::LeiturasAdiadas + 1);
-    EXPECT_TRUE(pedidos("RR").contains(QByteArray("0+RR+00+N]10]5")));
+    EXPECT_TRUE(pedidos("RR").contains(QByteArray("0+RR+00+N]3]5"))); // the three missing
 }
 
 // A count that moved reads the first NSR not stored at once: the cycle that collects the
@@ -319,7 +319,7 @@ TEST_F(ColetaServicoTest, ContagemQueMudaLeOPrimeiroQueFalta)
     const qsizetype rrAntes = pedidos("RR").size();
     relogio.memoria.adicionaMarcacoes(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 30; }, 15000));
-    EXPECT_EQ(pedidos("RR").value(rrAntes), QByteArray("0+RR+00+N]10]5"));
+    EXPECT_EQ(pedidos("RR").value(rrAntes), QByteArray("0+RR+00+N]1]5")); // the one missing
 }
 
 } // namespace
