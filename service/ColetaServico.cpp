@@ -180,7 +180,7 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
         return;
     }
     for (const QString& aviso : std::as_const(leitura.avisos))
-        conexao_.GravaLog(aviso);
+        conexao_.AvisaRecusa(aviso, aviso);
     if (!registros.isEmpty()) {
         const int ultimo = registros.last().nsr;
         try {

@@ -164,6 +164,13 @@ void TSockThread::GravaLog(const QString& mensagem) const
         log_.gravaAnonima(NomeComando(), linha);
 }
 
+void TSockThread::AvisaRecusa(const QString& chave, const QString& mensagem)
+{
+    GravaLog(mensagem);
+    portaria_.avisa(QStringLiteral("registro|%1|").arg(idColetor_) + chave,
+                    QStringLiteral("Relógio %1: ").arg(numeroREP_) + mensagem, idColetor_);
+}
+
 QString TSockThread::MensagemRetorno(int codigo)
 {
     const QString texto = TextoRetorno(codigo);
@@ -499,9 +506,6 @@ void TSockThread::encerraPorOutraSessao()
 void TSockThread::voltaOcioso()
 {
     comandoAtual_ = CMD_RECEBESINAL;
-    // A batch the next chain asks again (its records not stored) comes the same, byte for
-    // byte: the twin of a batch is looked for within its chain only.
-    loteTomado_.clear();
     if (idEmpresa_ != 0) {
         // The next pass runs now, unless this ends a task of the pass that runs: a zero
         // timer then, after it.

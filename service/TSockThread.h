@@ -110,6 +110,9 @@ public:
     // RD), a code above 1 also writes the clock's 'FALHA' rows.
     QString MensagemRetorno(int codigo);
     void GravaLog(const QString& mensagem) const;
+    // A record the collection refused or NSRs it recorded as skipped: to the debug log, and
+    // to the program's log whatever the debug setting (bounded, once per `chave`).
+    void AvisaRecusa(const QString& chave, const QString& mensagem);
     // The debug log is on: a line that costs work to build is built only then.
     bool Registrando() const { return log_.ativo(); }
     void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
@@ -199,7 +202,7 @@ private:
     QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
-    QByteArray loteTomado_; // the batch of records taken last in the chain: its late twin is no answer
+    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
     QByteArray requisicao_;                   // the payload of the request outstanding
     QList<QByteArray> semResposta_;           // requests given up without an answer, the latest last
     bool reenviada_ = false;

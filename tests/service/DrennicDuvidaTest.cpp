@@ -98,6 +98,9 @@ TEST_F(DrennicDuvidaTest, CicloParaNaDuvidaEOSeguinteDecide)
             EXPECT_FALSE(LeArquivo(arquivoLog(nrRep)).contains("a coleta parou")) << registro(nrRep);
         }
         EXPECT_LT(LeArquivo(erros).size(), 1000);
+        // What was decided is in the program's log whatever the debug setting.
+        EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))).contains("RECUSA - Relógio " + nrRep + ": "),
+                  !c.recusados.isEmpty());
 
         // Later punches come in the next cycles; what was decided is never asked again.
         const qsizetype pedidosAntes = relogio.pedidos.size();
