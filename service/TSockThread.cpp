@@ -195,6 +195,8 @@ void TSockThread::GravaLogUsuario(int idColaborador, const QString& acao, bool o
 
 void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, int ultimoNsr)
 {
+    if (comando == CMD_STATUS)
+        loteTomado_.clear(); // a new cycle may ask the same batch again
     if (comando == CMD_STATUS || comando == CMD_COLETA || comando == CMD_RECEBEDIGITAL)
         registraFalhas_ = true;
     else if (comando == CMD_NUMEROREP || comando == CMD_ENVIAFUNC || comando == CMD_LEDH)

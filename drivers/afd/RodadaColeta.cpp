@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -117,9 +118,12 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
     }
     if (lugar_ <= unicosAte_)
         return Pedido{lugar_, 1};
+    // A batch stops short of a place stored or decided; the last asks for a whole batch, as
+    // ever: the clock sends what it has.
     qint64 fim = qint64(lugar_) + opcoes_.tamanhoLote - 1;
-    if (opcoes_.numeracao == Numeracao::Continua)
-        fim = qMin<qint64>(fim, fimDaFaixa(lugar_));
+    if (const int fimFaixa = fimDaFaixa(lugar_);
+        opcoes_.numeracao == Numeracao::Continua && fimFaixa < opcoes_.ultimoNsr.value_or(Infinito))
+        fim = qMin<qint64>(fim, fimFaixa);
     return Pedido{lugar_, int(qMax<qint64>(1, fim - lugar_ + 1))};
 }
 
@@ -185,6 +189,7 @@ RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
     origemBusca_ = lugar_;
     vazios_ = {lugar_};
     encontrado_ = 0;
+    linhaEncontrada_.clear();
     fase_ = Fase::Busca;
     sonda_ = lugar_;
     proximaSonda(leitura);
@@ -260,12 +265,12 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
                 ++lugar;
                 continue;
             } catch (const ErroSistema& e) {
-                motivo = Clausula(e.mensagem());
+                motivo = e.mensagem();
             }
         } else if (!nsr)
-            motivo = QStringLiteral("o equipamento enviou no seu lugar uma linha sem NSR válido");
+            motivo = QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(lugar);
         else
-            motivo = QStringLiteral("o equipamento enviou no seu lugar o registro numerado %1").arg(*nsr);
+            motivo = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.").arg(lugar).arg(*nsr);
         const QString forma = FormaDaLinha(bytes);
         if (!decide(forma)) {
             paraComDuvida(forma, motivo, leitura.avisos);
@@ -279,7 +284,8 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
             decidido({lugar, *nsr - 1}, {}, QStringLiteral("o equipamento pulou o NSR na sua numeração"),
                      leitura.avisos);
             lugar = *nsr;
-            --i; // the line, read again in its place
+            ate = Infinito; // the answer goes on in the clock's numbering, past the batch asked
+            --i;            // the line, read again in its place
             continue;
         }
         decidido({lugar, lugar}, bytes, motivo, leitura.avisos);
@@ -290,32 +296,40 @@ void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate
 RodadaColeta::Leitura RodadaColeta::lePontos(const QList<QByteArray>& linhas)
 {
     Leitura leitura;
+    int anterior = 0; // the NSR of the line read before
     for (const QByteArray& bytes : linhas) {
         if (temUltimaLinha_ && bytes == ultimaLinha_)
             continue;
         const std::optional<int> nsr = NsrDaLinha(bytes);
-        if (nsr && *nsr < lugar_ && !temUltimaLinha_)
+        const bool sobe = nsr && *nsr > anterior;
+        if (sobe && *nsr < lugar_) {
+            anterior = *nsr;
             continue; // what the clock sends again from before the last NSR given
-        if (nsr && *nsr > lugar_ && alemDoUltimo(*nsr))
+        }
+        if (sobe && alemDoUltimo(*nsr))
             break; // a punch made since the clock announced its last NSR
         QString motivo;
-        if (nsr && *nsr >= lugar_ && !alemDoUltimo(*nsr)) {
+        if (sobe) {
+            anterior = *nsr;
             try {
                 toma(RegistroRecebido(bytes, lugar_, opcoes_.semTipo), leitura);
                 continue;
             } catch (const ErroSistema& e) {
-                motivo = Clausula(e.mensagem());
+                motivo = e.mensagem();
             }
         } else if (!nsr)
-            motivo = QStringLiteral("o equipamento enviou uma linha sem NSR válido");
+            motivo = QStringLiteral("O equipamento enviou depois do NSR %1 uma linha sem NSR válido.").arg(lugar_ - 1);
         else
-            motivo = QStringLiteral("o equipamento enviou o registro numerado %1, fora da ordem").arg(*nsr);
+            motivo = QStringLiteral("O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
+                         .arg(lugar_ - 1)
+                         .arg(*nsr);
         const QString forma = FormaDaLinha(bytes);
         if (!decide(forma)) {
             paraComDuvida(forma, motivo, leitura.avisos);
             return leitura;
         }
         decidido({lugar_, lugar_}, bytes, motivo, leitura.avisos);
+        anterior = qMax(anterior, lugar_ - 1);
     }
     return leitura;
 }
@@ -345,12 +359,14 @@ RodadaColeta::Leitura RodadaColeta::sondaRespondida(const std::optional<QByteArr
     }
     if (fase_ == Fase::Busca) {
         encontrado_ = sonda_;
+        linhaEncontrada_ = *linha;
         fase_ = Fase::Volta;
         sonda_ = origemBusca_;
         proximaSonda(leitura);
         return leitura;
     }
     encontrado_ = sonda_; // Volta: the first record past the place
+    linhaEncontrada_ = *linha;
     pula(leitura);
     return leitura;
 }
@@ -366,6 +382,7 @@ void RodadaColeta::proximaSonda(Leitura& leitura)
         if (sonda_ >= ultimo) {
             if (fimFaixa < opcoes_.ultimoNsr.value_or(Infinito)) {
                 encontrado_ = fimFaixa + 1;
+                linhaEncontrada_.clear();
                 fase_ = Fase::Volta;
                 sonda_ = origemBusca_;
                 proximaSonda(leitura);
@@ -396,6 +413,10 @@ void RodadaColeta::pula(Leitura& leitura)
     unicosAte_ = 0;
     const FaixaNsr faixa{origemBusca_, encontrado_ - 1};
     decidido(faixa, {}, QStringLiteral("o equipamento respondeu que não tem o registro"), leitura.avisos);
+    // The record found stands in its place now: read, not asked again (the same request
+    // would bring the same bytes, which an exchange may take for a twin).
+    if (!linhaEncontrada_.isEmpty() && lugar_ == encontrado_)
+        leLinhas({std::exchange(linhaEncontrada_, {})}, encontrado_, encontrado_, leitura);
 }
 
 // --- places, doubts and decisions ------------------------------------------------------------
@@ -471,9 +492,9 @@ void RodadaColeta::paraComDuvida(const QString& forma, const QString& motivo, QS
             vistas.append(*l);
     }
     const QString porque =
-        QStringLiteral("%1 coletas pararam neste NSR, cada uma com uma resposta diferente (a última: %2)")
+        QStringLiteral("%1 coletas pararam neste NSR, cada uma com uma resposta diferente (a última: %2).")
             .arg(duvida_->rodadas)
-            .arg(motivo);
+            .arg(Clausula(motivo));
     const int nsr = lugar_;
     const QByteArray primeira = vistas.isEmpty() ? QByteArray() : vistas.takeLast();
     // A row with no line would read as a run the clock skipped; "no record" never seen
@@ -583,7 +604,7 @@ QString RodadaColeta::mensagemParada() const
     return QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: %3; a próxima coleta pergunta de novo.")
         .arg(tomados_)
         .arg(parada_->nsr)
-        .arg(parada_->motivo);
+        .arg(Clausula(parada_->motivo));
 }
 
 QString RodadaColeta::interrompida(const QString& motivo) const

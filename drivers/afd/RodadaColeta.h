@@ -64,8 +64,10 @@ public:
     // How the clock numbers its records. Continua: every NSR is a record the clock can
     // send (Henry family, Control iD, iDClass). SoPontos: the clock sends its punches only
     // and the NSRs between them are its other records (Dimep): a line is taken when it is
-    // well-formed and says an NSR above the last taken and within the announced last;
-    // nothing is ever recorded as skipped.
+    // well-formed and says an NSR at or above the place (one past the last NSR stored or
+    // decided) and within the announced last; lines below the place are passed over while
+    // their NSRs rise (sent again); a line whose NSR does not rise over the line before it
+    // is a doubt at the place. Nothing is ever recorded as skipped.
     enum class Numeracao
     {
         Continua,
@@ -194,6 +196,7 @@ private:
     int sonda_ = 0;       // the NSR the search asked last
     int origemBusca_ = 0; // the place of the "no record" searched past
     int encontrado_ = 0;  // the record the search found
+    QByteArray linhaEncontrada_; // its line, as the probe brought it
     std::set<int> vazios_; // probes answered "no record"
     bool reenvioRecente_ = false; // a request resent since the last batch of lines
     bool temUltimaLinha_ = false;

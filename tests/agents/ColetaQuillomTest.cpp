@@ -215,21 +215,32 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     const QByteArray curto = relogio.memoria.registros[60].left(29);
     relogio.memoria.registros[60] = curto;
     relogio.memoria.registros.remove(80);
+    // Each stops a run, and the next one, meeting it again, decides it.
     const ResultadoQuillom primeira = executa(agendamento(id));
-    EXPECT_EQ(primeira.fim, Fim::Sucesso) << primeira.texto.toStdString();
-    EXPECT_EQ(NsrsDoArquivo(primeira.caminhoAFD), Intervalo(1, 120, {60, 80}));
+    EXPECT_EQ(primeira.fim, Fim::Falha);
+    EXPECT_TRUE(primeira.texto.startsWith(QStringLiteral("59 registros gravados; a coleta parou no NSR 60: ")))
+        << primeira.texto.toStdString();
+    EXPECT_EQ(NsrsDoArquivo(primeira.caminhoAFD), Intervalo(1, 59));
+    const ResultadoQuillom segunda = executa(agendamento(id));
+    EXPECT_EQ(segunda.fim, Fim::Falha);
+    EXPECT_TRUE(segunda.texto.startsWith(QStringLiteral("19 registros gravados; a coleta parou no NSR 80: ")))
+        << segunda.texto.toStdString();
+    const ResultadoQuillom terceira = executa(agendamento(id));
+    EXPECT_EQ(terceira.fim, Fim::Sucesso) << terceira.texto.toStdString();
+    EXPECT_EQ(NsrsDoArquivo(segunda.caminhoAFD) + NsrsDoArquivo(terceira.caminhoAFD), Intervalo(61, 120, {80}));
     const QString erros = pasta.filePath(QStringLiteral("prisma%1.err").arg(id));
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1) << LeArquivo(erros).toStdString();
+    log.removeIf([](const QString& l) { return l.contains(QStringLiteral("a coleta parou")); });
     ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("NSR 60")));
     EXPECT_TRUE(log[1].contains(QStringLiteral("NSR 80")));
 
     relogio.memoria.adicionaMarcacoes(5);
     const int antes = static_cast<int>(relogio.requisicoes().size());
-    const ResultadoQuillom segunda = executa(agendamento(id));
-    EXPECT_EQ(segunda.fim, Fim::Sucesso) << segunda.texto.toStdString();
+    const ResultadoQuillom quarta = executa(agendamento(id));
+    EXPECT_EQ(quarta.fim, Fim::Sucesso) << quarta.texto.toStdString();
     EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]121"}));
-    EXPECT_EQ(NsrsDoArquivo(segunda.caminhoAFD), Intervalo(121, 125));
+    EXPECT_EQ(NsrsDoArquivo(quarta.caminhoAFD), Intervalo(121, 125));
     EXPECT_EQ(log.size(), 2) << "told once";
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
 }

@@ -48,6 +48,23 @@ protected:
                                     "nsrinicial) from tbafdrecusado where idcoletor = %1")
                          .arg(id));
     }
+    // The first run meets the record and stops there, storing what came before it and
+    // deciding nothing; its log says where and why, and that the next run asks again.
+    void primeiraParaEm(int id, int nsr, const QString& sucessosAntes = {})
+    {
+        const QByteArray logAntes = LeArquivo(pasta.filePath(QStringLiteral("quillom.log")));
+        EXPECT_EQ(executaAgendamento(id), 1);
+        EXPECT_EQ(sucessos(id), sucessosAntes + QStringLiteral("N"));
+        EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), max(nsr)) from tbafd where idcoletor = %1")
+                            .arg(id)),
+                  QStringLiteral("%1/%1").arg(nsr - 1));
+        EXPECT_EQ(recusados(id), QString()) << "nothing decided from one reading";
+        const QString log =
+            QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("quillom.log"))).mid(logAntes.size()));
+        EXPECT_TRUE(log.contains(QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ").arg(nsr - 1).arg(nsr)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("; a próxima coleta pergunta de novo."))) << log.toStdString();
+    }
     QString sucessos(int id)
     {
         return valor(QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where "
@@ -71,10 +88,11 @@ QList<int> InicioDosPedidos(const RelogioPrismaFake& relogio, qsizetype desde)
 
 } // namespace
 
-// One record of a clock of 200 carries a wrong NSR, past the count or within it, in the
-// middle of a batch of 50 or as its last, or 999999999. Each run ends "S": the record is refused as the NSR
-// whose place it took (kept in prisma<id>.err, one row of tbafdrecusado), every other
-// record is stored under its own NSR, nothing past 200 is recorded; punches added
+// One record of a clock of 200 carries a wrong NSR, past the count or within it, the next
+// one's, in the middle of a batch of 50 or as its last, or 999999999. The first run stops
+// there ("N", exit code 1); the second meets it again and ends "S": the record is refused
+// in its place (kept in prisma<id>.err, one row of tbafdrecusado), every other record is
+// stored under its own NSR, the clock's own, nothing past 200 is recorded; punches added
 // later come in the next run, which asks nothing again.
 TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
 {
@@ -84,6 +102,7 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
         {"999999999", 150, "999999999"},
         {"fora de ordem, dentro do anunciado", 30, "000000150"},
         {"no fim do lote, dentro do anunciado", 100, "000000150"},
+        {"o número do seguinte", 75, "000000076"},
     };
     constexpr int Quantidade = 200;
     constexpr int Novas = 20;
@@ -114,11 +133,10 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
                 .arg(id);
         const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
 
+        primeiraParaEm(id, c.nsr);
+        EXPECT_FALSE(QFile::exists(erros));
         EXPECT_EQ(executaAgendamento(id), 0);
-        EXPECT_EQ(
-            valor(
-                QStringLiteral("select group_concat(sucesso) from tblogcoleta where idcoletor = %1").arg(id)),
-            QStringLiteral("S"));
+        EXPECT_EQ(sucessos(id), QStringLiteral("N,S"));
         EXPECT_EQ(armazenados(), QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));
         EXPECT_EQ(conferidos(), Quantidade - 1) << "every record under its own NSR";
         EXPECT_EQ(valor(recusados), umaRecusa);
@@ -129,11 +147,7 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
         const qsizetype pedidosAntes = relogio.requisicoes().size();
         relogio.memoria.adicionaMarcacoes(Novas);
         EXPECT_EQ(executaAgendamento(id), 0);
-        EXPECT_EQ(
-            valor(QStringLiteral("select group_concat(sucesso order by idlogcoleta) from tblogcoleta where "
-                                 "idcoletor = %1")
-                      .arg(id)),
-            QStringLiteral("S,S"));
+        EXPECT_EQ(sucessos(id), QStringLiteral("N,S,S"));
         EXPECT_EQ(armazenados(),
                   QStringLiteral("%1/1/%2").arg(Quantidade + Novas - 1).arg(Quantidade + Novas));
         EXPECT_EQ(conferidos(), Quantidade + Novas - 1);
@@ -144,9 +158,9 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
 }
 
 // A record of a clock of 200 reads the NSR of the record before it, in the middle of a
-// batch of 50, as its last line or as the first line of the next batch: the run ends
-// "S" with the first of the two stored under that NSR (the clock's own) and the second
-// refused as the NSR whose place it took, kept once; no gap is recorded.
+// batch of 50, as its last line or as the first line of the next batch: the first run
+// stops there; the second ends "S" with the first of the two stored under that NSR (the
+// clock's own) and the second refused in its place, kept once; no gap is recorded.
 TEST_F(QuillomNsrErradoTest, NsrRepetidoRecusadoNoLugarQueTomou)
 {
     for (const int nsr : {75, 100, 101}) {
@@ -157,8 +171,9 @@ TEST_F(QuillomNsrErradoTest, NsrRepetidoRecusadoNoLugarQueTomou)
         const QByteArray repetido = NumeraErrado(relogio.memoria.registros, c);
         ASSERT_NE(repetido, relogio.memoria.registros[nsr - 1]);
 
+        primeiraParaEm(id, nsr);
         EXPECT_EQ(executaAgendamento(id), 0);
-        EXPECT_EQ(sucessos(id), QStringLiteral("S"));
+        EXPECT_EQ(sucessos(id), QStringLiteral("N,S"));
         EXPECT_EQ(armazenados(id), QStringLiteral("199/1/200"));
         EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, c), 199)
             << "every record under its own NSR";
@@ -201,4 +216,23 @@ TEST_F(QuillomNsrErradoTest, MarcacaoFeitaDuranteAColetaFicaParaAProxima)
     EXPECT_EQ(recusados(id), QString());
     EXPECT_FALSE(QFile::exists(erros));
     EXPECT_FALSE(LeArquivo(log).contains("recusado"));
+}
+
+// An NSR the clock's numbering skipped (the batch from it starts at the next): the first
+// run stops there; the second meets it again, records it once as skipped, and stores the
+// rest; every record the clock holds is stored once, as the clock holds it, and nothing
+// goes to the refused-record file.
+TEST_F(QuillomNsrErradoTest, NsrPuladoDecididoNaSegundaColeta)
+{
+    RelogioPrismaFake relogio;
+    const int id = cadastra(relogio, 120);
+    relogio.memoria.registros.remove(80);
+    primeiraParaEm(id, 80);
+    EXPECT_EQ(executaAgendamento(id), 0);
+    EXPECT_EQ(sucessos(id), QStringLiteral("N,S"));
+    EXPECT_EQ(armazenados(id), QStringLiteral("119/1/120"));
+    EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, {"", 80, {}}), 119);
+    EXPECT_EQ(recusados(id), QStringLiteral("80-80"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("prisma%1.err").arg(id))));
+    EXPECT_TRUE(LeArquivo(pasta.filePath(QStringLiteral("quillom.log"))).contains("O equipamento pulou o NSR 80"));
 }

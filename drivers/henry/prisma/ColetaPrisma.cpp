@@ -4,13 +4,13 @@
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistrosPendentes.h"
 #include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/LogPrisma.h"
 #include "drivers/henry/prisma/NumeroREPPrisma.h"
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
-#include <limits>
 
 namespace Prisma {
 
@@ -39,18 +39,16 @@ public:
     }
 };
 
-// A clock that says it has no more events ends the batches only when every record it
-// announced is stored; throws ErroSistema naming the first missing one otherwise.
-void SemEventosSemFalta(ContextoPrisma& contexto, int quantidade)
+// The REP number of the file's header: the one the window knows, else the clock's; when
+// the clock cannot be asked any more (the exchange ended), the one stored for the clock.
+std::optional<QString> NumeroREPDoArquivo(ContextoPrisma& contexto, const QString& conhecido)
 {
-    const int faltante = PrimeiroNsrFaltante(contexto.db, contexto.idColetor);
-    if (faltante <= quantidade)
-        throw ErroSistema(
-            QStringLiteral("O equipamento respondeu \"%1\" mas anunciou %2 registros: faltam "
-                           "os registros a partir do NSR %3, que a próxima coleta pede de novo.")
-                .arg(TextoCodigo(SemEventos))
-                .arg(quantidade)
-                .arg(faltante));
+    if (const std::optional<QString> numero = NumeroREPDaColeta(contexto, conhecido))
+        return numero;
+    const QString guardado = NumeroREPGuardado(contexto.db, contexto.familia.TabelaConfiguracao(), contexto.idColetor);
+    if (!NumeroREPInformado(guardado))
+        return std::nullopt;
+    return guardado;
 }
 
 } // namespace
@@ -70,43 +68,44 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, Lin
 
         {
             Pendentes pendentes(contexto);
-            RegistrosRecusados recusados(contexto.db, contexto.idColetor,
-                                         contexto.arquivoRecusados.isEmpty()
-                                             ? ArquivoRecusados(contexto.idColetor)
-                                             : contexto.arquivoRecusados);
-            // The last batch asks for a whole batch, as ever: the clock sends what it has.
-            LotesFaltantes lotes(
-                NsrsFaltantes(contexto.db, contexto.idColetor, std::numeric_limits<int>::max()), tamanhoLote);
-            for (std::optional<FaixaNsr> pedido = lotes.proximo(1); pedido && pedido->inicio <= quantidade;) {
-                const int nsr = pedido->inicio;
-                contexto.progresso(nsr - 1, quantidade);
-                const QByteArray requisicao = RequisicaoRR(pedido->fim - nsr + 1, nsr);
-                const auto lote = Pede(troca, requisicao, Pedido::De(requisicao, quantidade));
-                if (!lote)
-                    return;
-                if (*lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo()) {
+            RodadaColeta::Opcoes opcoes;
+            opcoes.ultimoNsr = quantidade;
+            opcoes.tamanhoLote = tamanhoLote;
+            opcoes.semTipo = contexto.familia.SemTipo();
+            opcoes.arquivoRecusados = contexto.arquivoRecusados;
+            RodadaColeta rodada(contexto.db, contexto.idColetor, opcoes);
+            while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
+                contexto.progresso(pedido->nsr - 1, quantidade);
+                const QByteArray requisicao = RequisicaoRR(pedido->quantidade, pedido->nsr);
+                const auto lote = Pede(troca, requisicao, Pedido::De(requisicao));
+                if (!lote) {
                     pendentes.grava();
-                    SemEventosSemFalta(contexto, quantidade);
-                    break;
+                    troca.Falha(rodada.interrompida(troca.TextoRetorno()));
+                    return;
                 }
-                if (*lote->codigo != 0) {
+                const bool semEventos = *lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo();
+                if (*lote->codigo != 0 && !semEventos) {
+                    pendentes.grava();
                     troca.MensagemRetorno(*lote->codigo);
                     return;
                 }
-                const LoteRecebido recebido = LeLoteRecebido(LeRegistros(lote->dados), nsr, quantidade,
-                                                             UltimaLinha::ConfirmadaNoProximo,
-                                                             contexto.familia.SemTipo());
-                if (recebido.proximo == nsr)
-                    throw ErroSistema(QStringLiteral("O equipamento não enviou o registro de NSR %1.").arg(nsr));
-                pendentes.recebe(recebido.registros);
-                contexto.avisa(recusados.anota(recebido.recusados));
-                pedido = lotes.proximo(recebido.proximo);
+                const RodadaColeta::Leitura lida = semEventos
+                                                       ? rodada.semRegistro(lote->reenviada)
+                                                       : rodada.linhas(LeRegistros(lote->dados), lote->reenviada);
+                pendentes.recebe(lida.registros);
+                contexto.avisa(lida.avisos);
             }
             pendentes.grava();
+            if (rodada.parada()) {
+                // No late reply may reach the next run: it asks again on a new connection.
+                troca.Desconecta();
+                troca.Falha(rodada.mensagemParada());
+                return;
+            }
         }
         contexto.progresso(quantidade, quantidade);
 
-        const std::optional<QString> numero = NumeroREPDaColeta(contexto, coleta.empregador.codigoColetor);
+        const std::optional<QString> numero = NumeroREPDoArquivo(contexto, coleta.empregador.codigoColetor);
         if (!numero)
             return;
         coleta.empregador.codigoColetor = *numero;

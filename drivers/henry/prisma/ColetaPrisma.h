@@ -6,22 +6,21 @@
 namespace Prisma {
 
 // Record collection ("RQR"): asks the clock for its record count, then for the records
-// not stored for the clock, `tamanhoLote` at a time from the first missing NSR, a batch
-// stopping short of a stored record and the next starting past them, storing them in
-// tbafd a thousand or so at a time (GravaRegistrosAFD); then writes the AFD file of
-// every stored line in the clock's layout from the collection window's values, and ends
-// the exchange with 0. Code 28 ("no events") ends the batches the same way where the
-// clock's family says so, when no record up to the count is missing; with records
-// missing it ends the exchange with -1 and no file. A batch answered with another code
-// ends the exchange with it; records that cannot be stored, a reply without the NSR
-// asked for, or a file that cannot be written end it with -1. A line that is no record
-// of its type, or whose NSR lies past the count or out of order (LeLoteRecebido), is
-// refused in its place, kept once (RegistrosRecusados) and passed. Either way what was
-// received is stored and the next collection asks again from the first NSR missing.
+// not stored nor decided for the clock as one run of RodadaColeta says (`tamanhoLote` at a
+// time from the first missing NSR, one at a time after a batch answered "no record" and in
+// the search past a "no record" met twice), storing what it hands over in tbafd a thousand
+// or so at a time; then writes the AFD file of every stored line in the clock's layout from
+// the collection window's values, and ends the exchange with 0. Code 28 ("no events") is
+// "no record" where the clock's family says so; a batch answered with another code ends the
+// exchange with it. At a doubt the run stores what came before, closes the connection and
+// ends with -1 and RodadaColeta::mensagemParada; with no reply (or a reply it cannot read)
+// it stores what came and ends with -1 and RodadaColeta::interrompida. The decisions
+// (refused records, NSRs the clock skipped) are told through the context's `avisa`.
 //
 // `linhas` says whether the file holds every stored line of the clock, or is none (the
 // caller writes its own from what is stored). The lines go to tbafd with the context's
-// `marcaEntrega`. An employer without a REP number gets the one the clock gives.
+// `marcaEntrega`. An employer without a REP number gets the one the clock gives, or the one
+// stored for the clock when the clock can no longer be asked.
 enum class LinhasArquivoAFD
 {
     Armazenadas,

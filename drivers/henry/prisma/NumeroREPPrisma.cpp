@@ -37,6 +37,14 @@ void GuardaNumeroREP(const QSqlDatabase& db, const QString& tabela, int idColeto
     ExecutaSQL(db, passo, sql.arg(tabela), {{"pidcoletor", idColetor}, {"pnr", numero}});
 }
 
+QString NumeroREPGuardado(const QSqlDatabase& db, const QString& tabela, int idColetor)
+{
+    QSqlQuery q = ExecutaSQL(db, QStringLiteral("Lendo o número do REP"),
+                             QStringLiteral("select nr_rep from %1 where idcoletor = :pidcoletor").arg(tabela),
+                             {{"pidcoletor", idColetor}});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
 std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString& conhecido)
 {
     if (NumeroREPInformado(conhecido))

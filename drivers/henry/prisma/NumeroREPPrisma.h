@@ -16,6 +16,8 @@ namespace Prisma {
 // reply, or a reply with a code other than 0, which ends it with that code. Throws
 // ErroSistema when the clock reports no REP number, ErroBanco when it cannot be kept.
 std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString& conhecido);
+// The REP number stored for the clock in `tabela` (nr_rep); empty when none. Throws ErroBanco.
+QString NumeroREPGuardado(const QSqlDatabase& db, const QString& tabela, int idColetor);
 
 // The settings key of the REP number.
 inline const QString ChaveNumeroREP = QStringLiteral("NR_REP");

@@ -121,7 +121,10 @@ bool Pedido::guardaLote(const QByteArray& dados) const
     if (nsr <= 0)
         return false;
     const QList<QByteArray> linhas = LeRegistros(dados);
-    return std::any_of(linhas.cbegin(), linhas.cend(), [](const QByteArray& l) { return !l.trimmed().isEmpty(); });
+    // Hexa-family replies may end with zeros: a line of blanks and zeros is no record.
+    return std::any_of(linhas.cbegin(), linhas.cend(), [](const QByteArray& l) {
+        return std::any_of(l.cbegin(), l.cend(), [](char c) { return c != '\0' && !QChar::isSpace(uchar(c)); });
+    });
 }
 
 QString Pedido::descarte() const

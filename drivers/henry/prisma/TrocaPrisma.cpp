@@ -86,7 +86,10 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, cons
     }
     socket_->readAll(); // bytes left over from an earlier reply are no answer to this request
     pedido_ = pedido;
-    pedido_.loteAnterior = loteTomado_;
+    // The same request asked again may bring the same bytes: a twin only matters when it
+    // reaches another request.
+    pedido_.loteAnterior = payload == requisicaoDoLote_ ? QByteArray() : loteTomado_;
+    requisicaoAtual_ = payload;
     recepcao_.clear();
     resposta_.clear();
     pacoteInvalido_ = false;
@@ -187,8 +190,10 @@ void TrocaPrisma::examina()
             LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         const RespostaPrisma resposta = LeResposta(leitura.payload, digitosCodigo_);
         if (pedido_.respondidoPor(resposta.comando, resposta.dados)) {
-            if (pedido_.guardaLote(resposta.dados))
+            if (pedido_.guardaLote(resposta.dados)) {
                 loteTomado_ = resposta.dados;
+                requisicaoDoLote_ = requisicaoAtual_;
+            }
             timer_->stop();
             resposta_ = leitura.payload;
             espera_.termina(Fim::Resposta);

@@ -128,6 +128,8 @@ private:
     QByteArray envio_;
     Prisma::Pedido pedido_;
     QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
+    QByteArray requisicaoDoLote_; // the request it answered
+    QByteArray requisicaoAtual_;
     QByteArray recepcao_;
     QByteArray resposta_;
 };

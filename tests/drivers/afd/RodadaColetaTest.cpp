@@ -61,17 +61,18 @@ struct RelogioSimulado
     {
         bool semRegistro = false;
         QList<QByteArray> linhas;
+        bool naoResponde = false;
     };
     Resposta responde(const RodadaColeta::Pedido& p) const
     {
         Resposta r;
         const int fim = p.nsr + p.quantidade - 1;
         if ((falta != Falta::Seguinte && !registros.count(p.nsr)))
-            return {true, {}};
+            return {true, {}, false};
         if (falta == Falta::Lote113) {
             for (int n = p.nsr; n <= qMin(fim, ultimo); ++n)
                 if (!registros.count(n))
-                    return {true, {}};
+                    return {true, {}, false};
         }
         for (auto it = registros.lower_bound(p.nsr); it != registros.end() && r.linhas.size() < p.quantidade;
              ++it) {
@@ -124,13 +125,18 @@ protected:
 
     // One run against the clock: "<stored this run> | para <n>" or "... | fim".
     // `reenvia(i)`: whether the i-th request of the run was sent again before its answer.
-    QString roda(const RelogioSimulado& r, bool inteiro = false, const std::function<bool(int)>& reenvia = {})
+    // `outra(p)`: what arrives in place of the clock's answer (a late or another reply);
+    // a reply that answers nothing has `naoResponde`.
+    using Outra = std::function<std::optional<RelogioSimulado::Resposta>(const RodadaColeta::Pedido&)>;
+    QString roda(const RelogioSimulado& r, bool inteiro = false, const std::function<bool(int)>& reenvia = {},
+                 const Outra& outra = {}, RodadaColeta::Numeracao numeracao = RodadaColeta::Numeracao::Continua)
     {
         RodadaColeta::Opcoes o;
         if (!inteiro)
             o.ultimoNsr = r.ultimo;
         o.tamanhoLote = r.lote;
         o.arquivoRecusados = arquivo();
+        o.numeracao = numeracao;
         RodadaColeta rodada(conexao(), IdRelogio, o);
         GravaRegistrosAFD gravador(conexao(), IdRelogio);
         QList<int> gravados;
@@ -147,8 +153,13 @@ protected:
                 ADD_FAILURE() << "the run never ends";
                 break;
             }
-            const RelogioSimulado::Resposta resposta = r.responde(*p);
             const bool reenviado = reenvia && reenvia(pedidos);
+            const std::optional<RelogioSimulado::Resposta> trocada = outra ? outra(*p) : std::nullopt;
+            if (trocada && trocada->naoResponde) {
+                rodada.naoResponde(QStringLiteral("o equipamento respondeu a outro comando"));
+                continue;
+            }
+            const RelogioSimulado::Resposta resposta = trocada ? *trocada : r.responde(*p);
             grava(resposta.semRegistro ? rodada.semRegistro(reenviado) : rodada.linhas(resposta.linhas, reenviado));
         }
         if (rodada.parada()) {
@@ -252,11 +263,17 @@ TEST_F(RodadaColetaTest, CadaEntradaLidaEmDuasRodadas)
         {"NSR pulado, 113",
          [](RelogioSimulado& r) { r.registros.erase(100); r.falta = F::Sem113; },
          {"1-99 | para 100", "101-120 | fim"}, "100x1", "100P", {}},
+        {"NSR pulado, 113, um registro por lote",
+         [](RelogioSimulado& r) { r.lote = 1; r.registros.erase(100); r.falta = F::Sem113; },
+         {"1-99 | para 100", "101-120 | fim"}, "100x1", "100P", {}},
         {"NSR pulado, lote vazio",
          [](RelogioSimulado& r) { r.registros.erase(100); r.falta = F::Vazio; },
          {"1-99 | para 100", "101-120 | fim"}, "100x1", "100P", {}},
         {"corrida de NSRs pulados",
          [](RelogioSimulado& r) { for (int n = 91; n <= 105; ++n) r.registros.erase(n); r.falta = F::Sem113; },
+         {"1-90 | para 91", "106-120 | fim"}, "91x1", "91-105P", {}},
+        {"corrida de NSRs pulados mais longa que o lote, o lote começa no seguinte",
+         [](RelogioSimulado& r) { r.lote = 10; for (int n = 91; n <= 105; ++n) r.registros.erase(n); },
          {"1-90 | para 91", "106-120 | fim"}, "91x1", "91-105P", {}},
         {"buraco antes do último",
          [](RelogioSimulado& r) { r.registros.erase(119); r.falta = F::Sem113; },
@@ -320,4 +337,129 @@ TEST_F(RodadaColetaTest, CadaEntradaLidaEmDuasRodadas)
         // Run once more: nothing new, nothing decided.
         EXPECT_EQ(roda(relogio, c.inteiro), " | fim");
     }
+}
+
+// A "no record" decides only where no late reply can stand in for it: a request resent in
+// the search stops the run, deciding nothing, and so does one resent at the place itself;
+// the next run on a fresh connection decides.
+TEST_F(RodadaColetaTest, SemRegistroDepoisDeUmReenvioNaoDecide)
+{
+    RelogioSimulado r = RelogioEmOrdem(120, RelogioSimulado::Falta::Sem113);
+    for (int n = 91; n <= 105; ++n)
+        r.registros.erase(n);
+    EXPECT_EQ(roda(r), "1-90 | para 91");
+    // The second run: its third request (the first probe, NSR 92) was resent.
+    EXPECT_EQ(roda(r, false, [](int i) { return i == 3; }), " | para 91");
+    EXPECT_EQ(duvida(), "91x2");
+    EXPECT_EQ(decididos(), "");
+    // The third: the one-record request at 91 itself was resent.
+    EXPECT_EQ(roda(r, false, [](int i) { return i == 2; }), " | para 91");
+    EXPECT_EQ(decididos(), "");
+    // A resent request with lines before it: its late twin might be a "no record".
+    EXPECT_EQ(roda(r, false, [](int i) { return i == 1; }), " | para 91");
+    EXPECT_EQ(decididos(), "");
+    EXPECT_EQ(roda(r), "106-120 | fim");
+    EXPECT_EQ(decididos(), "91-105P");
+    EXPECT_EQ(duvida(), "");
+}
+
+// Item 1 and 2 of the last reviews: a late "no record" or an older batch reaching a
+// request is a doubt that the next run, asking again, does not meet: nothing is refused
+// nor skipped, and every record is stored.
+TEST_F(RodadaColetaTest, RespostaTardiaOuForaDeOrdemSoParaARodada)
+{
+    const RelogioSimulado r = RelogioEmOrdem(120, RelogioSimulado::Falta::Sem113);
+    struct Caso
+    {
+        const char* nome;
+        Outra outra;
+        const char* primeira;
+    };
+    const Caso casos[] = {
+        {"lote antigo no lugar do pedido",
+         [&r](const RodadaColeta::Pedido& p) -> std::optional<RelogioSimulado::Resposta> {
+             if (p.nsr != 51)
+                 return std::nullopt;
+             return r.responde({1, 50});
+         },
+         "1-50 | para 51"},
+        {"113 atrasado no lugar de um lote",
+         [](const RodadaColeta::Pedido& p) -> std::optional<RelogioSimulado::Resposta> {
+             if (p.nsr != 51)
+                 return std::nullopt;
+             return RelogioSimulado::Resposta{true, {}, false};
+         },
+         "1-50 | para 51"},
+        {"resposta a outro comando",
+         [](const RodadaColeta::Pedido& p) -> std::optional<RelogioSimulado::Resposta> {
+             if (p.nsr != 51)
+                 return std::nullopt;
+             return RelogioSimulado::Resposta{false, {}, true};
+         },
+         "1-50 | para 51"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        EXPECT_EQ(roda(r, false, {}, c.outra), c.primeira);
+        EXPECT_FALSE(duvida().isEmpty());
+        const QString segunda = roda(r);
+        EXPECT_TRUE(segunda.endsWith(" | fim")) << segunda.toStdString();
+        EXPECT_EQ(decididos(), "");
+        EXPECT_EQ(duvida(), "");
+        EXPECT_EQ(armazenados().size(), 120u);
+    }
+}
+
+// A doubt that changes from run to run is asked again; the fifth run stopped there refuses
+// the place, every line seen there kept, and goes on.
+TEST_F(RodadaColetaTest, DuvidaQueMudaERecusadaNaQuintaRodada)
+{
+    RelogioSimulado r = RelogioEmOrdem(120);
+    QList<QByteArray> vistas;
+    for (int rodada = 1; rodada <= 5; ++rodada) {
+        SCOPED_TRACE(rodada);
+        r.registros[55] = LinhaNoLugar(56, rodada);
+        vistas << r.registros[55];
+        EXPECT_EQ(roda(r), rodada == 1 ? "1-54 | para 55" : rodada < 5 ? " | para 55" : "56-120 | fim");
+        EXPECT_EQ(duvida(), rodada < 5 ? QStringLiteral("55x%1").arg(rodada) : QString());
+    }
+    EXPECT_EQ(decididos(), "55L");
+    const QByteArray recusados = LeArquivo(arquivo());
+    for (const QByteArray& linha : vistas)
+        EXPECT_TRUE(recusados.contains(" - " + linha + "\n")) << linha.toStdString();
+}
+
+// A clock that sends only its punches (Dimep): any rising NSR within the announced last
+// is taken; one that does not rise is a doubt at the place after the last taken.
+TEST_F(RodadaColetaTest, SoPontosTomaNsrsCrescentes)
+{
+    RelogioSimulado r;
+    r.ultimo = 20;
+    for (int n : {3, 7, 9, 15})
+        r.registros[n] = LinhaNoLugar(n);
+    const auto soPontos = [&](const RelogioSimulado& x) {
+        RodadaColeta::Opcoes o;
+        o.ultimoNsr = x.ultimo;
+        o.numeracao = RodadaColeta::Numeracao::SoPontos;
+        o.arquivoRecusados = arquivo();
+        RodadaColeta rodada(conexao(), IdRelogio, o);
+        QList<QByteArray> linhas;
+        for (const auto& [nsr, linha] : x.registros)
+            linhas << linha;
+        const RodadaColeta::Leitura l = rodada.afd(linhas, 0);
+        GravaRegistrosAFD(conexao(), IdRelogio).grava(l.registros);
+        QList<int> nsrs;
+        for (const RegistroAFD& x : l.registros)
+            nsrs << x.nsr;
+        return TextoFaixas(nsrs) + (rodada.parada() ? QStringLiteral(" | para %1").arg(rodada.parada()->nsr)
+                                                    : QStringLiteral(" | fim"));
+    };
+    r.registros[21] = LinhaNoLugar(21); // made since the clock announced 20
+    EXPECT_EQ(soPontos(r), "3,7,9,15 | fim");
+    r.ultimo = 30;
+    r.registros[25] = LinhaNoLugar(19); // does not rise
+    EXPECT_EQ(soPontos(r), "21 | para 22");
+    EXPECT_EQ(soPontos(r), " | fim");
+    EXPECT_EQ(decididos(), "22L");
 }

@@ -46,6 +46,27 @@ protected:
 
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
 
+    // PRISMA reads through the collection run, which decides nothing from one reading: its
+    // first collection stops at the record, keeping every record before it and deciding
+    // nothing; the second meets the same record and decides.
+    static bool DecideNaSegunda(const char* modelo) { return QByteArray(modelo) == "PRISMA"; }
+    void primeiraParaNoRegistro(const Relogio& r, int nsr)
+    {
+        const QStringList textos = coletaPelaJanela(r.id);
+        ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: %1 registros "
+                                                        "gravados; a coleta parou no NSR %2: ")
+                                             .arg(nsr - 1)
+                                             .arg(nsr)))
+            << textos[0].toStdString();
+        EXPECT_TRUE(textos[0].endsWith(QStringLiteral("; a próxima coleta pergunta de novo.")));
+        EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), max(nsr)) from tbafd where idcoletor = %1"),
+                        r.id),
+                  QStringLiteral("%1/%1").arg(nsr - 1));
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1"), r.id),
+                  QStringLiteral("0"));
+    }
+
     RelogioPrismaFake prisma;
     RelogioHexaFake hexa;
 };
@@ -53,7 +74,8 @@ protected:
 } // namespace
 
 // One record carries a wrong NSR (in the middle of a batch, the last of a batch, past
-// the count or within it, or 999999999): the collection ends "Arquivo coletado!", the operator is told once
+// the count or within it, or 999999999): the collection (the second, for a clock read
+// through the collection run) ends "Arquivo coletado!", the operator is told once
 // of the record refused as the NSR whose place it took, every other record is stored under its own NSR and
 // nothing past the clock's count is recorded; the next collection gets the punches added meanwhile and asks
 // nothing again.
@@ -76,12 +98,17 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             const QString recusados = QStringLiteral("select group_concat(concat_ws('-', nsrinicial, "
                                                      "nsrfinal)) from tbafdrecusado where idcoletor = %1");
 
+            if (DecideNaSegunda(modelo))
+                primeiraParaNoRegistro(r, c.nsr);
             const QStringList textos = coletaPelaJanela(r.id);
             ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-            EXPECT_TRUE(
-                textos[0].startsWith(QStringLiteral("Registro de NSR %1 recusado: O equipamento o numerou %2")
-                                         .arg(c.nsr)
-                                         .arg(c.campo.toInt())))
+            EXPECT_TRUE(textos[0].startsWith(
+                (DecideNaSegunda(modelo)
+                     ? QStringLiteral("Registro de NSR %1 recusado: O equipamento enviou no lugar do NSR %1 o registro "
+                                      "numerado %2.")
+                     : QStringLiteral("Registro de NSR %1 recusado: O equipamento o numerou %2"))
+                    .arg(c.nsr)
+                    .arg(c.campo.toInt())))
                 << textos[0].toStdString();
             EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
             EXPECT_EQ(valor(armazenados, r.id),
@@ -115,7 +142,7 @@ struct RegistroEstragado
 
 // A record that reads the NSR of the record before it (in the middle of a batch of ten, as
 // its last line or as the first of the next), or that is of no AFD type or dated 32/13: the
-// record is refused in the place it took and told once, every other record is stored under
+// record (at the second collection, for a clock read through the collection run) is refused in the place it took and told once, every other record is stored under
 // its own NSR (the stored one is the clock's own), no gap is recorded, and the file holds
 // what is stored; the next collection gets the punches added meanwhile. On SF Advance,
 // one record a batch, the repeated record is a batch of its own below the NSR asked.
@@ -149,10 +176,18 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
                 return ComoNoRelogio(conexao(), r.id, r.memoria.registros, {"", c.nsr, {}});
             };
 
+            QString aviso = c.aviso;
+            if (DecideNaSegunda(modelo)) {
+                primeiraParaNoRegistro(r, c.nsr);
+                if (aviso.startsWith(QStringLiteral("O equipamento o numerou ")))
+                    aviso = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+                                .arg(c.nsr)
+                                .arg(c.nsr - 1);
+            }
             const QStringList textos = coletaPelaJanela(r.id);
             EXPECT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
             EXPECT_TRUE(
-                textos.value(0).startsWith(QStringLiteral("Registro de NSR %1 recusado: ").arg(c.nsr) + c.aviso))
+                textos.value(0).startsWith(QStringLiteral("Registro de NSR %1 recusado: ").arg(c.nsr) + aviso))
                 << textos.value(0).toStdString();
             EXPECT_EQ(textos.value(1), QStringLiteral("Arquivo coletado!"));
             EXPECT_EQ(valor(armazenados, r.id), QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));

@@ -652,7 +652,8 @@ TEST_F(TfmColetaREPMilharesTest, ColetaDepoisDeLacunasPedeSoOsNsrsQueFaltam)
 }
 
 // A record the clock sends short and an NSR missing from its numbering: the operator is
-// told once, with the file that keeps the bytes, and the next collection gets the new
+// told once, with the file that keeps the bytes (for a clock read through the collection
+// run, when a collection meets each a second time), and the next collection gets the new
 // punches without asking for them.
 TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaSegue)
 {
@@ -677,16 +678,34 @@ TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaS
             EXPECT_TRUE(usavel(janela));
             textos = mensagens.textos();
         };
+        const QString recusado = QStringLiteral("Registro de NSR 60 recusado: O equipamento enviou o registro de NSR "
+                                                "60 com 20 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) "
+                                                "ou 50 (Portaria 671). Guardado como veio em %1; não será pedido de "
+                                                "novo.")
+                                     .arg(erros);
+        const QString pulado = QStringLiteral("O equipamento pulou o NSR 80 na sua numeração; não será pedido de novo.");
         QStringList textos;
-        coletaVendo(textos);
-        ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-        EXPECT_EQ(textos[0], QStringLiteral("Registro de NSR 60 recusado: O equipamento enviou o registro de NSR 60 "
-                                            "com 20 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 "
-                                            "(Portaria 671). Guardado como veio em %1; não será pedido de "
-                                            "novo.\nO equipamento pulou o NSR 80 na sua numeração; não será "
-                                            "pedido de novo.")
-                                 .arg(erros));
-        EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+        if (QByteArray(r.modelo) == "PRISMA") {
+            // Read through the collection run: each doubt stops a collection and the next
+            // one, meeting it again, decides it.
+            const QString parou = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: %1 registros gravados; a "
+                                                 "coleta parou no NSR %2: ");
+            coletaVendo(textos);
+            ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+            EXPECT_TRUE(textos[0].startsWith(parou.arg(59).arg(60))) << textos[0].toStdString();
+            EXPECT_EQ(armazenados(r.id), 59);
+            coletaVendo(textos);
+            ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+            EXPECT_EQ(textos[0], recusado);
+            EXPECT_EQ(textos[1],
+                      parou.arg(19).arg(80) + QStringLiteral("o equipamento enviou no lugar do NSR 80 o registro "
+                                                             "numerado 81; a próxima coleta pergunta de novo."));
+            coletaVendo(textos);
+            EXPECT_EQ(textos, (QStringList{pulado, QStringLiteral("Arquivo coletado!")}));
+        } else {
+            coletaVendo(textos);
+            EXPECT_EQ(textos, (QStringList{recusado + u'\n' + pulado, QStringLiteral("Arquivo coletado!")}));
+        }
         EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
         EXPECT_EQ(armazenados(r.id), Quantidade - 2);
 

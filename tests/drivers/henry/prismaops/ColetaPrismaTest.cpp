@@ -109,34 +109,36 @@ TEST_F(ColetaPrismaTest, LoteComErroParaACadeiaEAProximaColetaPreencheOBuraco)
     EXPECT_TRUE(arquivoGravado());
 }
 
-TEST_F(ColetaPrismaTest, SemEventosComRegistrosFaltandoParaEAProximaColetaPreencheOBuraco)
+// "No events" (28) for a batch within the announced count: its NSRs are asked one at a
+// time. Said again for the one record at the place, it stops the run there, deciding
+// nothing: the next run asks again.
+TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmEParaSemDecidir)
 {
-    struct Caso
-    {
-        int requisicao; // the one answered with 28
-        int primeiroFaltante;
-    };
-    for (const Caso caso : {Caso{3, 11}, Caso{4, 21}}) {
-        SCOPED_TRACE(caso.requisicao);
-        banco().executar(QStringLiteral("delete from tbafd"));
-        QFile::remove(coleta_.arquivo);
-        const qsizetype antes = relogio.requisicoes().size();
-        relogio.falhaNaRequisicao(static_cast<int>(antes) + caso.requisicao, Falha::CodigoErro, 28);
-        EXPECT_EQ(coleta(), -1);
-        EXPECT_EQ(texto_,
-                  QStringLiteral("O equipamento respondeu \"Equipamento não possui eventos\" mas "
-                                 "anunciou 21 registros: faltam os registros a partir do NSR %1, que a "
-                                 "próxima coleta pede de novo.")
-                      .arg(caso.primeiroFaltante));
-        EXPECT_EQ(armazenadas(), doRelogio(1, caso.primeiroFaltante - 1));
-        EXPECT_FALSE(arquivoGravado());
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(pedidos().mid(2, 3), QList<QByteArray>({PedidoRR(10, 11), PedidoRR(1, 11), PedidoRR(1, 12)}));
+    EXPECT_EQ(pedidos().constLast(), PedidoRR(10, 21));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
+    EXPECT_TRUE(arquivoGravado());
 
-        const qsizetype depois = relogio.requisicoes().size();
-        ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-        EXPECT_EQ(pedidos(depois).value(1), PedidoRR(10, caso.primeiroFaltante));
-        EXPECT_EQ(armazenadas(), doRelogio(1, 21));
-        EXPECT_TRUE(arquivoGravado());
-    }
+    banco().executar(QStringLiteral("delete from tbafd"));
+    QFile::remove(coleta_.arquivo);
+    const qsizetype antes = relogio.requisicoes().size();
+    relogio.falhaNaRequisicao(static_cast<int>(antes) + 3, Falha::CodigoErro, 28);
+    relogio.falhaNaRequisicao(static_cast<int>(antes) + 4, Falha::CodigoErro, 28); // and the one record
+    EXPECT_EQ(coleta(), -1);
+    EXPECT_EQ(texto_, QStringLiteral("10 registros gravados; a coleta parou no NSR 11: o equipamento respondeu que "
+                                     "não tem o registro; a próxima coleta pergunta de novo."));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_FALSE(arquivoGravado());
+
+    const qsizetype depois = relogio.requisicoes().size();
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(pedidos(depois).value(1), PedidoRR(10, 11));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
+    EXPECT_TRUE(arquivoGravado());
 }
 
 TEST_F(ColetaPrismaTest, LacunaPreenchidaSemPedirOsArmazenadosTerminaComZeroEGravaOArquivo)
@@ -163,9 +165,11 @@ TEST_F(ColetaPrismaTest, RegistroJaArmazenadoEPulado)
     EXPECT_EQ(armazenadas(), esperadas);
 }
 
-// What the clock cannot give is kept as it came, recorded once and passed: the
-// collection ends with 0, and the next one collects the new punches without asking for it.
-TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioEGuardadoEAColetaSegue)
+// What the clock cannot give stops the first run at its place, keeping what came before;
+// the second run meets it again and decides: the line is kept as it came, or the NSR the
+// clock's numbering skipped is recorded, once, and the run goes on to the end. The next
+// collection collects the new punches without asking for it.
+TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioParaEADecideNaSegundaColeta)
 {
     struct Caso
     {
@@ -186,17 +190,31 @@ TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioEGuardadoEAColetaSeg
          {}},
         {"tipo que o AFD não tem", [](MemoriaPrisma& m) { m.registros[12][9] = '8'; }, 12, {}},
         {"só o NSR", [](MemoriaPrisma& m) { m.registros[12] = "000000012"; }, 12, "000000012"},
+        {"registro com o NSR do seguinte",
+         [](MemoriaPrisma& m) { m.registros[12] = "0000000133010220240812012345678911"; }, 12,
+         "0000000133010220240812012345678911"},
     };
     const QString erros = this->erros();
     const MemoriaPrisma original = relogio.memoria;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        banco().executar(QStringLiteral("delete from tbafd"));
-        banco().executar(QStringLiteral("delete from tbafdrecusado"));
+        for (const char* tabela : {"tbafd", "tbafdrecusado", "tbafdduvida"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         QFile::remove(erros);
+        QFile::remove(coleta_.arquivo);
         relogio.memoria = original;
         caso.defeito(relogio.memoria);
         const QByteArray comoVeio = relogio.memoria.registros.value(caso.nsr);
+
+        EXPECT_EQ(coleta(), -1);
+        EXPECT_TRUE(texto_.startsWith(QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ")
+                                          .arg(caso.nsr - 1)
+                                          .arg(caso.nsr)))
+            << texto_.toStdString();
+        EXPECT_EQ(armazenadas(), doRelogio(1, caso.nsr - 1));
+        EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty()) << "nothing decided from one reading";
+        EXPECT_FALSE(QFile::exists(erros));
+        EXPECT_FALSE(arquivoGravado());
 
         EXPECT_EQ(coleta(), 0) << texto_.toStdString();
         QList<QByteArray> esperadas = doRelogio(1, 21);

@@ -105,8 +105,9 @@ TEST_F(ColetaSuperfacilTest, JanelaEscolheOLayoutPeloModelo)
     EXPECT_EQ(armazenadas(), doRelogio(1, 22));
 }
 
-// A record refused on receipt is kept as it came and told once; the collection goes past it,
-// and the next one does not ask for it again.
+// A record that is no record of its type stops the first run at its place; the second,
+// meeting it again, keeps it as it came, tells it once and goes past it; the next one does
+// not ask for it again.
 TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
 {
     const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
@@ -114,6 +115,12 @@ TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
     relogio.memoria.registros[15].chop(4); // without its CRC
     const QByteArray comoVeio = relogio.memoria.registros[15];
     TfmSuperFacilREP janela;
+    ASSERT_EQ(coleta(janela), QDialog::Rejected);
+    EXPECT_EQ(janela.TextoRetorno(),
+              QStringLiteral("14 registros gravados; a coleta parou no NSR 15: o equipamento enviou o registro de "
+                             "NSR 15 com 46 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria "
+                             "671); a próxima coleta pergunta de novo."));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 14));
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(janela.mmStatus(),
               QStringList{QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 46 "
@@ -161,7 +168,8 @@ TEST_F(ColetaSuperfacilTest, CodigoLetrasNoLoteMostraErro7)
     TfmSuperFacilREP janela;
     EXPECT_EQ(coleta(janela), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), -1);
-    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Resposta inválida do equipamento."));
+    EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Resposta inválida do equipamento. 10 registros gravados; a "
+                                                    "próxima coleta continua do NSR 11."));
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(armazenadas(), doRelogio(1, 10));
     EXPECT_FALSE(QFile::exists(coleta_.arquivo));
