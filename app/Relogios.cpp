@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/data/Dataset.h"
+#include "core/db/MomentoArmazenado.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/relogios/RelogiosVisiveis.h"
 #include "drivers/vendor/ComponentesFabricante.h"
@@ -60,7 +61,7 @@ DadosColetor DadosColetor::de(const Dataset& l)
     c.ipdinamico = l.texto(QStringLiteral("ipdinamico"));
     c.codigocoletor = l.texto(QStringLiteral("codigocoletor"));
     c.qtderegistros = l.inteiro(QStringLiteral("qtderegistros"));
-    c.ultimacoleta = l.campo(QStringLiteral("ultimacoleta")).toDateTime();
+    c.ultimacoleta = MomentoArmazenado(l.campo(QStringLiteral("ultimacoleta")));
     c.dadosultimacoleta = l.texto(QStringLiteral("dadosultimacoleta"));
     return c;
 }

@@ -20,26 +20,33 @@ ini_get() {
 
 # Writes the output of the command after the file name in place of the file, created
 # 0600 from the start (a new file of an unguessable name beside it, never a file or link
-# already there, renamed over it), whatever the caller's umask.
+# already there, renamed over it), whatever the caller's umask. A directory at the target
+# is refused, and the new file never stays beside it when the rename fails.
 grava_privado() {
   local destino="$1" tmp
   shift
   tmp=$(mktemp "$destino.XXXXXXXXXX") || return 1
   "$@" >"$tmp" || { rm -f "$tmp"; return 1; }
-  mv -f "$tmp" "$destino"
+  mv -fT "$tmp" "$destino" || { rm -f "$tmp"; return 1; }
 }
 
 # Adds key=value to [section] unless the key is there (CRLF lines, as the program writes).
+# A link at the file is refused: it is neither read nor followed.
 ini_add() {
+  if [ -L "$1" ]; then
+    echo "$1 is a symbolic link: refused" >&2
+    return 1
+  fi
   ini_get "$1" "$2" "$3" >/dev/null && return 0
-  (umask 077; touch "$1")
+  local atual="$1"
+  [ -e "$1" ] || atual=/dev/null
   grava_privado "$1" awk -v s="$2" -v k="$3" -v v="$4" '
     { print }
     /^[ \t]*\[/ && !done {
       sec = tolower($0); sub(/\r$/, "", sec); gsub(/^[ \t]*\[|\][ \t]*$/, "", sec)
       if (sec == tolower(s)) { printf "%s=%s\r\n", k, v; done = 1 }
     }
-    END { if (!done) printf "[%s]\r\n%s=%s\r\n", s, k, v }' "$1"
+    END { if (!done) printf "[%s]\r\n%s=%s\r\n", s, k, v }' "$atual"
 }
 
 # The installation settings of a run ($1): the MySQL administrator password ($2) and

@@ -24,7 +24,7 @@ CotaEnderecos::Vaga& CotaEnderecos::Vaga::operator=(Vaga&& outra) noexcept
 
 void CotaEnderecos::Vaga::ocupante(std::function<void()> despeja)
 {
-    if (cota_ && estranha_)
+    if (cota_)
         cota_->ocupa(*this, std::move(despeja));
 }
 
@@ -59,11 +59,28 @@ QString CotaEnderecos::Fonte(const QHostAddress& par, bool doRelogio)
     return doRelogio ? TextoEndereco(par) : ChaveEndereco(par);
 }
 
-CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, bool doRelogio, Recusa& recusa)
+CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, bool doRelogio, Recusa& recusa,
+                                         bool* despejou)
 {
     const QString chave = Fonte(par, doRelogio);
     QMutexLocker tranca(&tranca_);
-    if (ocupadas_.value(chave) >= porEndereco_) {
+    if (despejou)
+        *despejou = false;
+    if (doRelogio) {
+        // Those of the address given to another are on their way out. Beyond the share,
+        // the one that has waited longest among those asked gives way.
+        const auto it = doRelogio_.find(chave);
+        const int despejadas = it == doRelogio_.end() ? 0 : it->despejadas;
+        if (ocupadas_.value(chave) - despejadas >= porEndereco_) {
+            if (it == doRelogio_.end() || !despeja(it->fila)) {
+                recusa = Recusa::Endereco;
+                return {};
+            }
+            ++it->despejadas;
+            if (despejou)
+                *despejou = true;
+        }
+    } else if (ocupadas_.value(chave) >= porEndereco_) {
         recusa = Recusa::Endereco;
         return {};
     }
@@ -74,31 +91,45 @@ CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, bool doRelogio
     recusa = Recusa::Nenhuma;
     ++ocupadas_[chave];
     const quint64 numero = ++proximo_;
-    if (!doRelogio)
-        fila_.emplace(numero, Estranho{});
+    if (doRelogio)
+        doRelogio_[chave].fila.emplace(numero, Ocupante{});
+    else
+        fila_.emplace(numero, Ocupante{});
     return Vaga(this, chave, !doRelogio, numero);
 }
 
 void CotaEnderecos::ocupa(const Vaga& vaga, std::function<void()> despeja)
 {
     QMutexLocker tranca(&tranca_);
-    const auto it = fila_.find(vaga.numero_);
-    if (it != fila_.end() && !it->second.despejado)
+    Fila* fila = &fila_;
+    if (!vaga.estranha_) {
+        const auto doRelogio = doRelogio_.find(vaga.chave_);
+        if (doRelogio == doRelogio_.end())
+            return;
+        fila = &doRelogio->fila;
+    }
+    const auto it = fila->find(vaga.numero_);
+    if (it != fila->end() && !it->second.despejado)
         it->second.despeja = std::move(despeja);
+}
+
+bool CotaEnderecos::despeja(Fila& fila)
+{
+    for (auto& [numero, ocupante] : fila) {
+        if (ocupante.despejado || !ocupante.despeja)
+            continue;
+        ocupante.despejado = true;
+        ++despejando_;
+        std::exchange(ocupante.despeja, {})();
+        return true;
+    }
+    return false;
 }
 
 bool CotaEnderecos::despejaEstranho()
 {
     QMutexLocker tranca(&tranca_);
-    for (auto& [numero, estranho] : fila_) {
-        if (estranho.despejado || !estranho.despeja)
-            continue;
-        estranho.despejado = true;
-        ++despejando_;
-        std::exchange(estranho.despeja, {})();
-        return true;
-    }
-    return false;
+    return despeja(fila_);
 }
 
 int CotaEnderecos::despejando() const
@@ -107,10 +138,10 @@ int CotaEnderecos::despejando() const
     return despejando_;
 }
 
-int CotaEnderecos::ocupadas(const QHostAddress& par) const
+int CotaEnderecos::ocupadas(const QHostAddress& par, bool doRelogio) const
 {
     QMutexLocker tranca(&tranca_);
-    return ocupadas_.value(ChaveEndereco(par));
+    return ocupadas_.value(Fonte(par, doRelogio));
 }
 
 int CotaEnderecos::estranhos() const
@@ -125,12 +156,26 @@ void CotaEnderecos::sai(const Vaga& vaga)
     const auto it = ocupadas_.find(vaga.chave_);
     if (it != ocupadas_.end() && --it.value() <= 0)
         ocupadas_.erase(it);
-    if (!vaga.estranha_)
+    if (vaga.estranha_) {
+        const auto estranho = fila_.find(vaga.numero_);
+        if (estranho == fila_.end())
+            return;
+        if (estranho->second.despejado)
+            --despejando_;
+        fila_.erase(estranho);
         return;
-    const auto estranho = fila_.find(vaga.numero_);
-    if (estranho == fila_.end())
+    }
+    const auto doRelogio = doRelogio_.find(vaga.chave_);
+    if (doRelogio == doRelogio_.end())
         return;
-    if (estranho->second.despejado)
-        --despejando_;
-    fila_.erase(estranho);
+    const auto ocupante = doRelogio->fila.find(vaga.numero_);
+    if (ocupante != doRelogio->fila.end()) {
+        if (ocupante->second.despejado) {
+            --despejando_;
+            --doRelogio->despejadas;
+        }
+        doRelogio->fila.erase(ocupante);
+    }
+    if (doRelogio->fila.empty())
+        doRelogio_.erase(doRelogio);
 }

@@ -22,7 +22,10 @@ QString ChaveEndereco(const QHostAddress& endereco);
 // `porEndereco` places; strangers, peers from an address no clock's row holds, hold at
 // most `estranhos` places together, so they never take the room of the clocks: when the
 // connection cap is reached, a peer from a clock's address closes the stranger that has
-// waited longest (despejaEstranho). Shared by every thread; it outlives the places it gave.
+// waited longest (despejaEstranho). When a clock's address holds its share, a new peer
+// from it closes instead the one of that address that has waited longest among those
+// already asked to identify (ocupante): a clock answers at once, so a crowd from its
+// address cannot keep it out. Shared by every thread; it outlives the places it gave.
 class CotaEnderecos
 {
 public:
@@ -40,8 +43,9 @@ public:
 
         bool valida() const { return cota_ != nullptr; }
         bool estranha() const { return estranha_; }
-        // A stranger's place: `despeja` closes its peer. It is called under the share's lock,
-        // so the peer cannot go meanwhile (it gives its place back first); it must only post.
+        // `despeja` closes the place's peer when it is given to another (a stranger's, or one
+        // of a clock's address). It is called under the share's lock, so the peer cannot go
+        // meanwhile (it gives its place back first); it must only post.
         void ocupante(std::function<void()> despeja);
         void libera();
 
@@ -69,32 +73,45 @@ public:
         Estranhos, // strangers hold their part
     };
     // A place for a peer of `par` (`doRelogio`: its address is a clock's); none (not
-    // valida) and why in `recusa` when there is no room.
-    Vaga entra(const QHostAddress& par, bool doRelogio, Recusa& recusa);
+    // valida) and why in `recusa` when there is no room. `despejou`, when given, tells
+    // whether the peer of the address that waited longest was closed for it.
+    Vaga entra(const QHostAddress& par, bool doRelogio, Recusa& recusa, bool* despejou = nullptr);
     // Closes the stranger that has waited longest and has a peer (ocupante); false when
-    // there is none. Places closed so, until their peers are gone, are despejando().
+    // there is none. Places closed so (and those of a clock's address given to another),
+    // until their peers are gone, are despejando().
     bool despejaEstranho();
     int despejando() const;
-    // The places of `par`'s source as a stranger's.
-    int ocupadas(const QHostAddress& par) const;
+    // The places of `par`'s source (Fonte).
+    int ocupadas(const QHostAddress& par, bool doRelogio = false) const;
     int estranhos() const;
     int porEndereco() const { return porEndereco_; }
     int parteEstranhos() const { return estranhos_; }
 
 private:
-    struct Estranho
+    struct Ocupante
     {
         std::function<void()> despeja;
         bool despejado = false;
     };
+    using Fila = std::map<quint64, Ocupante>; // oldest first
+    // The places of a clock's address; those given to another count no more.
+    struct DoRelogio
+    {
+        Fila fila;
+        int despejadas = 0;
+    };
     void sai(const Vaga& vaga);
     void ocupa(const Vaga& vaga, std::function<void()> despeja);
+    // Under tranca_: closes the peer of `fila` that has waited longest and has one
+    // (ocupante), not closed yet.
+    bool despeja(Fila& fila);
 
     int porEndereco_;
     int estranhos_;
     mutable QMutex tranca_;
     QHash<QString, int> ocupadas_;
-    std::map<quint64, Estranho> fila_; // the strangers' places, oldest first
+    Fila fila_;                           // the strangers' places
+    QHash<QString, DoRelogio> doRelogio_; // the places of clocks' addresses
     quint64 proximo_ = 0;
     int despejando_ = 0;
 };

@@ -5,9 +5,9 @@
 #include <QString>
 
 // A factor in (0, 1] that shortens the service's fixed delays (listening after start, the
-// seconds of the collection intervals and of the window of refusal lines) so that tests
-// see hours of cycles in seconds; the program reads it from the environment variable
-// named by `Variavel`.
+// seconds of the collection intervals, of the window of refusal lines and of the minute
+// between two readings of the clocks) so that tests see hours of cycles in seconds; the
+// program reads it from the environment variable named by `Variavel`.
 class EscalaTempos
 {
 public:

@@ -10,10 +10,9 @@
 #include <algorithm>
 
 namespace {
-constexpr qint64 IdadeMaximaMs = 60000;
 constexpr qint64 RecargaMinimaMs = 5000;
-constexpr qint64 ResolucaoValidaMs = 60000;
-constexpr qint64 FalhaResolucaoValidaMs = 10000;
+// A lookup that found nothing is made again after a sixth of a minute.
+constexpr qint64 FracaoFalhaResolucao = 6;
 
 QString Enderecos(const QList<QHostAddress>& enderecos)
 {
@@ -44,8 +43,8 @@ std::optional<BancoServico::Relogio>
 PortariaServico::busca(BancoServico& banco, const QHash<QString, int>& indice, const QString& chave)
 {
     QMutexLocker tranca(&trancaCadastro_);
-    const bool velho = !lidoHa_.isValid() || lidoHa_.hasExpired(IdadeMaximaMs);
-    if (velho || (!indice.contains(chave) && lidoHa_.hasExpired(RecargaMinimaMs)))
+    const bool velho = !lidoHa_.isValid() || lidoHa_.hasExpired(minutoMs_);
+    if (velho || (!indice.contains(chave) && lidoHa_.hasExpired(std::min(RecargaMinimaMs, minutoMs_))))
         le(banco);
     const auto it = indice.constFind(chave);
     if (it == indice.cend())
@@ -56,7 +55,7 @@ PortariaServico::busca(BancoServico& banco, const QHash<QString, int>& indice, c
 void PortariaServico::atualiza(BancoServico& banco)
 {
     QMutexLocker tranca(&trancaCadastro_);
-    if (!lidoHa_.isValid() || lidoHa_.hasExpired(IdadeMaximaMs))
+    if (!lidoHa_.isValid() || lidoHa_.hasExpired(minutoMs_))
         le(banco);
 }
 
@@ -65,34 +64,63 @@ void PortariaServico::le(BancoServico& banco)
     relogios_ = banco.relogiosCadastrados();
     porNumero_.clear();
     porMac_.clear();
-    QSet<QString> enderecos;
+    QSet<QString> numericos;
+    QSet<QString> nomes;
     for (int i = 0; i < relogios_.size(); ++i) {
         const BancoServico::Relogio& relogio = relogios_[i];
         if (!porNumero_.contains(relogio.numeroREP))
             porNumero_.insert(relogio.numeroREP, i);
         if (!relogio.mac.isEmpty() && !porMac_.contains(relogio.mac))
             porMac_.insert(relogio.mac, i);
-        const QHostAddress endereco(Local(relogio));
-        if (!endereco.isNull())
-            enderecos.insert(TextoEndereco(endereco));
+        const QString local = Local(relogio);
+        if (local.isEmpty())
+            continue;
+        const QHostAddress endereco(local);
+        if (endereco.isNull())
+            nomes.insert(local);
+        else
+            numericos.insert(TextoEndereco(endereco));
     }
     lidoHa_.start();
-    {
-        QMutexLocker trancaResolucoes(&trancaResolucoes_);
-        for (const Resolucao& resolucao : std::as_const(resolucoes_))
-            if (resolucao.validaAte > relogioResolucoes_.elapsed())
-                for (const QHostAddress& endereco : resolucao.enderecos)
-                    enderecos.insert(TextoEndereco(endereco));
+    QMutexLocker tranca(&trancaEnderecos_);
+    numericos_ = std::move(numericos);
+    // The names no row holds any more give their addresses back; those that came back count again.
+    for (const QString& nome : std::as_const(nomes_))
+        if (!nomes.contains(nome))
+            conta(resolucoes_.value(nome).enderecos, -1);
+    for (const QString& nome : std::as_const(nomes))
+        if (!nomes_.contains(nome))
+            conta(resolucoes_.value(nome).enderecos, 1);
+    nomes_ = std::move(nomes);
+    // An answer for a name no row holds is of no use.
+    for (auto it = resolucoes_.begin(); it != resolucoes_.end();)
+        it = nomes_.contains(it.key()) ? std::next(it) : resolucoes_.erase(it);
+}
+
+void PortariaServico::conta(const QList<QHostAddress>& enderecos, int quanto)
+{
+    QSet<QString> textos;
+    for (const QHostAddress& endereco : enderecos)
+        textos.insert(TextoEndereco(endereco));
+    for (const QString& texto : std::as_const(textos)) {
+        int& vezes = resolvidos_[texto];
+        vezes += quanto;
+        if (vezes <= 0)
+            resolvidos_.remove(texto);
     }
-    QMutexLocker trancaEnderecos(&trancaEnderecos_);
-    enderecos_ = std::move(enderecos);
 }
 
 bool PortariaServico::doRelogio(const QHostAddress& par) const
 {
     const QString endereco = TextoEndereco(par);
     QMutexLocker tranca(&trancaEnderecos_);
-    return enderecos_.contains(endereco);
+    return numericos_.contains(endereco) || resolvidos_.contains(endereco);
+}
+
+QStringList PortariaServico::nomes() const
+{
+    QMutexLocker tranca(&trancaEnderecos_);
+    return QStringList(nomes_.cbegin(), nomes_.cend());
 }
 
 PortariaServico::Verificacao PortariaServico::verifica(const BancoServico::Relogio& relogio,
@@ -106,28 +134,36 @@ PortariaServico::Verificacao PortariaServico::verifica(const BancoServico::Relog
         const bool aceito = endereco.isEqual(par, QHostAddress::TolerantConversion);
         return {aceito ? Verificacao::Aceito : Verificacao::Recusado, local, {}};
     }
-    QMutexLocker tranca(&trancaResolucoes_);
+    QMutexLocker tranca(&trancaEnderecos_);
     const auto it = resolucoes_.constFind(local);
+    const bool aceito = it != resolucoes_.cend() &&
+                        std::any_of(it->enderecos.cbegin(), it->enderecos.cend(), [&](const QHostAddress& e) {
+                            return e.isEqual(par, QHostAddress::TolerantConversion);
+                        });
+    if (aceito)
+        return {Verificacao::Aceito, local, {}};
+    // Another address: refused only on an answer of the last minute.
     if (it == resolucoes_.cend() || it->validaAte <= relogioResolucoes_.elapsed())
         return {Verificacao::Resolver, local, local};
     if (it->enderecos.isEmpty())
         return {Verificacao::Recusado, local + QStringLiteral(" (nome não resolvido)"), {}};
-    const bool aceito = std::any_of(it->enderecos.cbegin(), it->enderecos.cend(), [&](const QHostAddress& e) {
-        return e.isEqual(par, QHostAddress::TolerantConversion);
-    });
-    return {aceito ? Verificacao::Aceito : Verificacao::Recusado,
-            QStringLiteral("%1 (%2)").arg(local, Enderecos(it->enderecos)),
-            {}};
+    return {Verificacao::Recusado, QStringLiteral("%1 (%2)").arg(local, Enderecos(it->enderecos)), {}};
 }
 
 void PortariaServico::resolvido(const QString& nome, const QList<QHostAddress>& enderecos)
 {
-    QMutexLocker tranca(&trancaResolucoes_);
-    const qint64 validade = enderecos.isEmpty() ? FalhaResolucaoValidaMs : ResolucaoValidaMs;
-    resolucoes_.insert(nome, {enderecos, relogioResolucoes_.elapsed() + validade});
-    QMutexLocker trancaEnderecos(&trancaEnderecos_);
-    for (const QHostAddress& endereco : enderecos)
-        enderecos_.insert(TextoEndereco(endereco));
+    QMutexLocker tranca(&trancaEnderecos_);
+    Resolucao& resolucao = resolucoes_[nome];
+    if (enderecos.isEmpty()) {
+        resolucao.validaAte = relogioResolucoes_.elapsed() + minutoMs_ / FracaoFalhaResolucao;
+        return;
+    }
+    if (nomes_.contains(nome)) {
+        conta(resolucao.enderecos, -1);
+        conta(enderecos, 1);
+    }
+    resolucao.enderecos = enderecos;
+    resolucao.validaAte = relogioResolucoes_.elapsed() + minutoMs_;
 }
 
 void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* sessao)

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,15 +23,19 @@ class TSockThread;
 // its connection calls again before the service sees the old one drop). Clocks are found by REP number or MAC
 // in one copy of the registered clocks for all connections, read again once it is a
 // minute old, or when a number is not in it and it is more than five seconds old. The
-// addresses of that copy (and those its host names were found at) are the clocks'
-// addresses, whose peers the service keeps room for.
+// addresses of that copy, and those its host names were last found at, are the clocks'
+// addresses, whose peers the service keeps room for. The names are looked up by the
+// service (nomes(), resolvido()) whenever the copy is read, and by a connection when its
+// clock's answer is a minute old; the last answer that found addresses holds until
+// another one does.
 class PortariaServico
 {
 public:
-    // Refusals are written in `pastaSistema`, once per key every `janelaAvisosMs`.
+    // Refusals are written in `pastaSistema`, once per key every `janelaAvisosMs`; the
+    // copy of the clocks and the answers for their names are a minute old after `minutoMs`.
     PortariaServico(bool verificaEndereco, const QString& pastaSistema,
-                    qint64 janelaAvisosMs = AvisosRecusa::JanelaMs)
-        : verificaEndereco_(verificaEndereco), avisos_(pastaSistema, janelaAvisosMs)
+                    qint64 janelaAvisosMs = AvisosRecusa::JanelaMs, qint64 minutoMs = 60000)
+        : verificaEndereco_(verificaEndereco), minutoMs_(minutoMs), avisos_(pastaSistema, janelaAvisosMs)
     {
         relogioResolucoes_.start();
     }
@@ -43,8 +48,10 @@ public:
     // Reads the registered clocks through `banco` when the copy is a minute old or none was
     // read (throws ErroBanco when that fails).
     void atualiza(BancoServico& banco);
-    // `par` is an address some clock's row holds, or that its host name was found at.
+    // `par` is an address some clock's row holds, or that its host name was last found at.
     bool doRelogio(const QHostAddress& par) const;
+    // The host names the rows of the copy hold where their clocks are.
+    QStringList nomes() const;
 
     struct Verificacao
     {
@@ -59,8 +66,9 @@ public:
     };
     // Whether `relogio` may be served from `par`.
     Verificacao verifica(const BancoServico::Relogio& relogio, const QHostAddress& par) const;
-    // The addresses `nome` was found at (none: not found), kept a minute (not found: ten
-    // seconds).
+    // The addresses `nome` was found at (none: not found). Found ones are the name's until
+    // another lookup finds others, looked up again by a connection after a minute; a
+    // lookup that finds none leaves them, and is not made again for ten seconds.
     void resolvido(const QString& nome, const QList<QHostAddress>& enderecos);
 
     // A refusal for the log (AvisosRecusa): once per `chave` in its window; `relogio` is
@@ -84,22 +92,26 @@ private:
 
     struct Resolucao
     {
-        QList<QHostAddress> enderecos;
-        qint64 validaAte = 0; // on relogioResolucoes_
+        QList<QHostAddress> enderecos; // the last ones found
+        qint64 validaAte = 0;          // on relogioResolucoes_: looked up again after
     };
+    // Under trancaEnderecos_: `enderecos` count (or no longer count) as the clocks'.
+    void conta(const QList<QHostAddress>& enderecos, int quanto);
 
     bool verificaEndereco_;
+    qint64 minutoMs_;
     AvisosRecusa avisos_;
-    mutable QMutex trancaResolucoes_;
     QElapsedTimer relogioResolucoes_;
-    QHash<QString, Resolucao> resolucoes_;
     QMutex trancaCadastro_;
     QElapsedTimer lidoHa_;
     QList<BancoServico::Relogio> relogios_;
     QHash<QString, int> porNumero_; // positions in relogios_
     QHash<QString, int> porMac_;
     mutable QMutex trancaEnderecos_;
-    QSet<QString> enderecos_; // the clocks' addresses (TextoEndereco)
+    QSet<QString> numericos_;              // the addresses the rows hold (TextoEndereco)
+    QSet<QString> nomes_;                  // the host names they hold
+    QHash<QString, Resolucao> resolucoes_; // by name
+    QHash<QString, int> resolvidos_;       // the addresses of the names in nomes_, and how many give each
     mutable QMutex tranca_;
     QHash<int, TSockThread*> sessoes_;
 };

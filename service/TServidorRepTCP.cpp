@@ -5,6 +5,7 @@
 #include "service/DespachanteEpoll.h"
 
 #include <QAbstractEventDispatcher>
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
@@ -102,10 +103,6 @@ void TrabalhadorServico::recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int
         return;
     }
     auto* conexao = new TSockThread(socket, *banco_, log_, tempos_, portaria_, this);
-    vaga.ocupante([conexao] {
-        QMetaObject::invokeMethod(
-            conexao, [conexao] { conexao->despejada(); }, Qt::QueuedConnection);
-    });
     conexao->ocupa(std::move(vaga));
     connect(conexao, &TSockThread::finalizada, this, [this] { --conexoes_; });
     conexao->inicia();
@@ -113,11 +110,12 @@ void TrabalhadorServico::recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int
         conexao->apressaIdentificacao(prazoIdentificacaoMs);
 }
 
-void TrabalhadorServico::apressa(int ms)
+void TrabalhadorServico::apressa(int ms, const QString& fonte)
 {
     const auto conexoes = findChildren<TSockThread*>(Qt::FindDirectChildrenOnly);
     for (TSockThread* conexao : conexoes)
-        conexao->apressaIdentificacao(ms);
+        if (fonte.isEmpty() || TextoEndereco(conexao->Par()) == fonte)
+            conexao->apressaIdentificacao(ms);
 }
 
 void TrabalhadorServico::atualizaCadastro()
@@ -147,7 +145,8 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
     : QTcpServer(parent), configuracao_(std::move(configuracao)),
       log_(configuracao_.pastaSistema, configuracao_.debug, configuracao_.debugCom),
       tempos_(std::move(tempos)), portaria_(configuracao_.verificaIpRelogio, configuracao_.pastaSistema,
-                                            AvisosRecusa::JanelaMs * tempos_.msPorSegundo / 1000),
+                                            AvisosRecusa::JanelaMs * tempos_.msPorSegundo / 1000,
+                                            CadastroSegundos * qint64{tempos_.msPorSegundo}),
       maximoConexoes_(MaximoConexoes(configuracao_.maximoConexoes, QuantosTrabalhadores(trabalhadores))),
       naoIdentificados_(NaoIdentificadosPorIp(configuracao_.naoIdentificadosPorIp, maximoConexoes_),
                         ParteEstranhos(maximoConexoes_))
@@ -173,6 +172,8 @@ TServidorRepTCP::TServidorRepTCP(ConfiguracaoServico configuracao, TemposServico
     connect(&tmIniciaServico_, &QTimer::timeout, this,
             [this] { atualizaCadastro(&TServidorRepTCP::escuta); });
     connect(&cadastro_, &QTimer::timeout, this, [this] { atualizaCadastro(); });
+    prazoResolucao_.setSingleShot(true);
+    connect(&prazoResolucao_, &QTimer::timeout, this, &TServidorRepTCP::aposResolucao);
     retomaAceitacao_.setSingleShot(true);
     connect(&retomaAceitacao_, &QTimer::timeout, this, [this] {
         if (aceitacao_)
@@ -224,6 +225,8 @@ void TServidorRepTCP::encerra()
 {
     tmIniciaServico_.stop();
     cadastro_.stop();
+    prazoResolucao_.stop();
+    aposResolucao_ = nullptr;
     retomaAceitacao_.stop();
     aceitacao_.reset();
     close();
@@ -268,10 +271,42 @@ void TServidorRepTCP::atualizaCadastro(void (TServidorRepTCP::*depois)())
         trabalhador,
         [this, trabalhador, depois] {
             trabalhador->atualizaCadastro();
-            if (depois)
-                QMetaObject::invokeMethod(this, depois, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, depois] { resolveNomes(depois); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+void TServidorRepTCP::resolveNomes(void (TServidorRepTCP::*depois)())
+{
+    // A name still being looked up since the last time is not asked again.
+    const QStringList nomes = portaria_.nomes();
+    for (const QString& nome : nomes) {
+        if (consultando_.contains(nome))
+            continue;
+        consultando_.insert(nome);
+        QHostInfo::lookupHost(nome, this, [this, nome](const QHostInfo& info) {
+            consultando_.remove(nome);
+            portaria_.resolvido(nome, info.error() == QHostInfo::NoError ? info.addresses()
+                                                                         : QList<QHostAddress>());
+            if (consultando_.isEmpty())
+                aposResolucao();
+        });
+    }
+    if (!depois)
+        return;
+    aposResolucao_ = depois;
+    if (consultando_.isEmpty())
+        aposResolucao();
+    else
+        prazoResolucao_.start(tempos_.prazoResolucaoMs);
+}
+
+void TServidorRepTCP::aposResolucao()
+{
+    prazoResolucao_.stop();
+    if (const auto depois = std::exchange(aposResolucao_, nullptr))
+        (this->*depois)();
 }
 
 void TServidorRepTCP::escuta()
@@ -288,7 +323,7 @@ void TServidorRepTCP::escuta()
     pauseAccepting();
     aceitacao_ = std::make_unique<QSocketNotifier>(socketDescriptor(), QSocketNotifier::Read);
     connect(aceitacao_.get(), &QSocketNotifier::activated, this, &TServidorRepTCP::aceita);
-    cadastro_.start(CadastroMs);
+    cadastro_.start(CadastroSegundos * tempos_.msPorSegundo);
     emit escutando();
 }
 
@@ -302,10 +337,11 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
 {
     const QHostAddress par = EnderecoDoPar(descritor);
     const bool doRelogio = portaria_.doRelogio(par);
+    const QString chave = CotaEnderecos::Fonte(par, doRelogio);
     CotaEnderecos::Recusa recusada = CotaEnderecos::Recusa::Nenhuma;
-    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par, doRelogio, recusada);
+    bool despejou = false;
+    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par, doRelogio, recusada, &despejou);
     if (recusada == CotaEnderecos::Recusa::Endereco) {
-        const QString chave = CotaEnderecos::Fonte(par, doRelogio);
         const QString fonte = chave == TextoEndereco(par) ? QStringLiteral("deste endereço")
                                                           : QStringLiteral("da rede ") + chave;
         recusa(descritor, QStringLiteral("parcela|") + chave,
@@ -316,6 +352,13 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
                    .arg(fonte));
         return;
     }
+    if (despejou)
+        portaria_.avisa(
+            QStringLiteral("cede|") + chave,
+            QStringLiteral("Conexão de %1: %2 conexões deste endereço ainda sem identificação "
+                           "(MAXNAOIDENTIFICADOSPORIP); a que esperava havia mais tempo é encerrada")
+                .arg(TextoEndereco(par))
+                .arg(naoIdentificados_.porEndereco()));
     if (recusada == CotaEnderecos::Recusa::Estranhos) {
         recusa(descritor, QStringLiteral("estranhos"),
                QStringLiteral("Conexão de %1 recusada: %2 conexões ainda sem identificação de endereços "
@@ -344,17 +387,17 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
     if (!escolhido)
         return;
     // Near the cap, or the strangers' part, a peer has a short while to identify, and so
-    // have those waiting.
+    // have those waiting; near its share, so have those of a clock's address.
     const int parte = naoIdentificados_.parteEstranhos();
     const bool perto = conexoes + 1 >= maximoConexoes_ - maximoConexoes_ / 10 ||
                        naoIdentificados_.estranhos() >= parte - parte / 10;
-    const int prazo = perto ? tempos_.prazoIdentificacaoCurtoMs : 0;
-    if (perto && (!apressadoHa_.isValid() || apressadoHa_.hasExpired(prazo))) {
-        apressadoHa_.start();
-        for (const auto& [thread, trabalhador] : trabalhadores_)
-            QMetaObject::invokeMethod(
-                trabalhador, [t = trabalhador, prazo] { t->apressa(prazo); }, Qt::QueuedConnection);
-    }
+    const int parcela = naoIdentificados_.porEndereco();
+    const bool pertoDaParcela = doRelogio && naoIdentificados_.ocupadas(par, true) >= parcela - parcela / 10;
+    const int prazo = perto || pertoDaParcela ? tempos_.prazoIdentificacaoCurtoMs : 0;
+    if (perto)
+        apressa(prazo);
+    else if (pertoDaParcela)
+        apressa(prazo, chave);
     escolhido->reserva();
     auto guardada = std::make_shared<CotaEnderecos::Vaga>(std::move(vaga));
     QMetaObject::invokeMethod(
@@ -363,4 +406,17 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
             escolhido->recebe(descritor, std::move(*guardada), prazo);
         },
         Qt::QueuedConnection);
+}
+
+void TServidorRepTCP::apressa(int prazo, const QString& fonte)
+{
+    if (apressadoHa_.size() > AvisosRecusa::Chaves) // a clock's addresses of long ago
+        apressadoHa_.clear();
+    QElapsedTimer& apressadoHa = apressadoHa_[fonte];
+    if (apressadoHa.isValid() && !apressadoHa.hasExpired(prazo))
+        return;
+    apressadoHa.start();
+    for (const auto& [thread, trabalhador] : trabalhadores_)
+        QMetaObject::invokeMethod(
+            trabalhador, [t = trabalhador, prazo, fonte] { t->apressa(prazo, fonte); }, Qt::QueuedConnection);
 }

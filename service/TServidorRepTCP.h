@@ -6,7 +6,9 @@
 #include "service/TSockThread.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
+#include <QSet>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -36,8 +38,9 @@ public:
     // In the worker's thread: serve the accepted socket, which holds `vaga` until it is
     // identified, within `prazoIdentificacaoMs` (0: the usual deadline).
     void recebe(qintptr descritor, CotaEnderecos::Vaga vaga, int prazoIdentificacaoMs);
-    // In the worker's thread: its peers not yet identified are closed within `ms`.
-    void apressa(int ms);
+    // In the worker's thread: its peers not yet identified (those from the address
+    // `fonte` alone, when given) are closed within `ms`.
+    void apressa(int ms, const QString& fonte = {});
     // In the worker's thread: the registered clocks read again when a minute old, so that
     // the service knows their addresses (a failure is logged).
     void atualizaCadastro();
@@ -73,10 +76,13 @@ int ParteEstranhos(int maximoConexoes);
 // after start and hands each accepted connection to the least busy worker. A connection
 // is closed at once beyond its source's share of peers not yet identified, beyond the
 // strangers' part (CotaEnderecos) or at the connection cap; at the cap a peer from a
-// clock's address takes the place of a stranger instead. Near the cap or the strangers'
-// part, the peers not yet identified get a shorter deadline. The registered clocks, and
-// so their addresses, are read before listening starts and every minute. When accepting
-// fails (no descriptor left) it pauses a moment.
+// clock's address takes the place of a stranger instead, and beyond its address's share
+// the place of the peer of that address that waited longest. Near the cap, the strangers'
+// part or a clock's address's share, the peers not yet identified (there) get a shorter
+// deadline. The registered clocks, and so their addresses, are read before listening
+// starts and every minute, and the host names they hold are looked up then (listening
+// waits for the answers, at most prazoResolucaoMs). When accepting fails (no descriptor
+// left) it pauses a moment.
 class TServidorRepTCP : public QTcpServer
 {
     Q_OBJECT
@@ -89,7 +95,7 @@ public:
     static constexpr int AtrasoEscutaMs = 5000;
     static constexpr int PausaAceitacaoMs = 1000;
     static constexpr int LoteAceitacao = 256;
-    static constexpr int CadastroMs = 60000;
+    static constexpr int CadastroSegundos = 60;
 
     // Listening starts `atrasoMs` later, on `endereco` and the PORTATCP port.
     void inicia(int atrasoMs = AtrasoEscutaMs, const QHostAddress& endereco = QHostAddress::Any);
@@ -113,9 +119,15 @@ private:
     void aceita();
     // Closes the connection `descritor`; `motivo` is logged once a while under `chave`.
     void recusa(qintptr descritor, const QString& chave, const QString& motivo);
-    // Has the first worker read the registered clocks again, then runs `depois`.
+    // Has the first worker read the registered clocks again and looks their host names
+    // up, then runs `depois` (once the answers came, or prazoResolucaoMs passed).
     void atualizaCadastro(void (TServidorRepTCP::*depois)() = nullptr);
+    void resolveNomes(void (TServidorRepTCP::*depois)());
+    void aposResolucao();
     void escuta();
+    // Tells the workers that their peers not yet identified (from `fonte`, when given)
+    // have `prazo` ms left, once every `prazo` ms at most.
+    void apressa(int prazo, const QString& fonte = {});
 
     ConfiguracaoServico configuracao_;
     LogServico log_;
@@ -123,9 +135,13 @@ private:
     PortariaServico portaria_;
     int maximoConexoes_;
     CotaEnderecos naoIdentificados_;
-    QElapsedTimer apressadoHa_; // the last time the workers were told the cap is near
+    // The last time the workers were told a bound is near, by source ("": every peer).
+    QHash<QString, QElapsedTimer> apressadoHa_;
     QTimer tmIniciaServico_;
     QTimer cadastro_;
+    QSet<QString> consultando_; // host names being looked up
+    void (TServidorRepTCP::*aposResolucao_)() = nullptr;
+    QTimer prazoResolucao_;
     std::unique_ptr<QSocketNotifier> aceitacao_;
     QString naoAceitas_; // why accepting failed, until it is logged
     QTimer retomaAceitacao_;

@@ -218,7 +218,13 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
 void TSockThread::RecebeConfiguracoes()
 {
     GravaLog(QStringLiteral("Perguntando qual o número do rep"));
-    ++perguntasRC_;
+    // Once asked, the peer may lose its place to another (a clock answers at once). Posted:
+    // called under the share's lock, which the place takes before this object goes.
+    if (perguntasRC_++ == 0)
+        vaga_.ocupante([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { despejada(); }, Qt::QueuedConnection);
+        });
     EnviaRequisicao(CMD_NUMEROREP, QByteArrayLiteral("0+RC+00+NR_REP]MAC"));
 }
 
@@ -231,8 +237,6 @@ void TSockThread::leBytes()
         if (!admitido_ && !cabeSemAdmissao(lidos.size()))
             return;
         recepcao_.acrescenta(lidos);
-        if (comandoAtual_ != CMD_RECEBESINAL)
-            timerSilencio_.start();
         if (log_.debugCom())
             GravaLog(QStringLiteral("Tamanho vgEntrada: %1").arg(recepcao_.tamanho()));
         while (!encerrada_) {
@@ -279,9 +283,12 @@ bool TSockThread::cabeLixo(qint64 bytes)
 
 void TSockThread::despejada()
 {
+    // A clock whose answer came meanwhile is admitted with it.
+    if (!admitido_ && !encerrada_ && socket_->bytesAvailable() > 0)
+        evento(&TSockThread::leBytes);
     if (admitido_ || encerrada_)
         return;
-    GravaLog(QStringLiteral("Conexão encerrada: sua vaga é de um relógio que chega"));
+    GravaLog(QStringLiteral("Conexão encerrada: sua vaga é dada a outra conexão"));
     encerra();
 }
 
@@ -293,8 +300,11 @@ void TSockThread::descartados()
         return;
     // Not a clock answering RC: the room it may hold before it is admitted is one answer.
     if (recepcao_.acimaDoLimite()) {
-        GravaLog(QStringLiteral("Conexão encerrada: pacote acima de %1 bytes antes da identificação")
-                     .arg(recepcao_.limite()));
+        portaria_.avisa(
+            QStringLiteral("pacote|") + ChaveEndereco(par_),
+            QStringLiteral("Conexão de %1 encerrada: pacote acima de %2 bytes antes da identificação")
+                .arg(TextoEndereco(par_))
+                .arg(recepcao_.limite()));
         encerra();
     }
 }
@@ -311,6 +321,7 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
     const QByteArray dados = Prisma::LeResposta(payload, DigitosCodigo).dados;
     if (!pedido_.respondidoPor(pedido_.comando, dados)) {
         GravaLog(pedido_.descarte());
+        cabeLixo(quadro.size()); // not the answer asked
         return;
     }
     if (pedido_.guardaLote(dados))

@@ -136,11 +136,13 @@ public:
     // The clock's row was found and the portaria admitted the peer.
     bool Admitido() const { return admitido_; }
     const QHostAddress& Par() const { return par_; }
-    // The place the peer holds in its address's share until it is admitted.
+    // The place the peer holds in its address's share until it is admitted; from its first
+    // identification request on, it may be given to another (despejada).
     void ocupa(CotaEnderecos::Vaga vaga) { vaga_ = std::move(vaga); }
     // Not identified yet: closed within `ms` at the latest.
     void apressaIdentificacao(int ms);
-    // A stranger's place is taken for a clock's peer: closed unless admitted meanwhile.
+    // Its place is given to another peer: closed unless admitted meanwhile (with what the
+    // peer sent already).
     void despejada();
 
     static constexpr qint64 LixoPorMinuto = 8 * QuadrosRecebidos::MaiorQuadro;

@@ -144,9 +144,15 @@ ResultadoQuillom ColetaQuillom::executa(int idAgendamento)
 
     const QString pasta = opcoes_.pastaSistema + QStringLiteral("AFD");
     QDir().mkpath(pasta);
-    r.caminhoAFD = ReservaArquivoLivre(pasta + u'/' + opcoes_.agora().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                       u'_' + ApenasLetras(linha.value(QStringLiteral("descricao")).toString()) +
-                                       QStringLiteral(".txt"));
+    const QString proposto = pasta + u'/' + opcoes_.agora().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             u'_' + ApenasLetras(linha.value(QStringLiteral("descricao")).toString()) +
+                             QStringLiteral(".txt");
+    r.caminhoAFD = ReservaArquivoLivre(proposto);
+    if (r.caminhoAFD != proposto) // never replaced: the file goes beside it
+        log_(QStringLiteral("Agendamento %1, coletor %2: o arquivo %3 já existe; o AFD vai para %4.")
+                 .arg(idAgendamento)
+                 .arg(idColetor)
+                 .arg(proposto, r.caminhoAFD));
     // The name stays reserved only for a file written.
     const auto liberaNome = qScopeGuard([&r] {
         if (QFileInfo(r.caminhoAFD).size() == 0)

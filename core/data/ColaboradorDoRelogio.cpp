@@ -15,16 +15,19 @@ std::optional<int> CandidatosMatricula::unico() const
     return std::nullopt;
 }
 
-CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor, const QString& matricula)
+namespace {
+
+// `coluna` is one of the code's own column names, never an outside value.
+CandidatosMatricula Candidatos(const QSqlDatabase& db, int idColetor, const QString& coluna, const QString& valor)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "select c.idcolaborador, (select count(*) from tbcolabrep r where r.pis = c.pis and "
         "r.codigocoletor = :pcodigocoletor), (select count(*) from tbempresarep e where e.idempresa = "
-        "c.idempresa and e.idcoletor = :pidcoletor) from tbcolaborador c where c.matricula = :pmat"));
+        "c.idempresa and e.idcoletor = :pidcoletor) from tbcolaborador c where c.%1 = :pvalor").arg(coluna));
     q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
-    q.bindValue(QStringLiteral(":pmat"), matricula);
+    q.bindValue(QStringLiteral(":pvalor"), valor);
     if (!q.exec())
         throw ErroBanco(QStringLiteral("Localizando o colaborador"), q.lastError());
     CandidatosMatricula c;
@@ -37,4 +40,17 @@ CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor,
             c.daEmpresa << id;
     }
     return c;
+}
+
+} // namespace
+
+CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor, const QString& matricula)
+{
+    return Candidatos(db, idColetor, QStringLiteral("matricula"), matricula);
+}
+
+CandidatosMatricula CandidatosDoDocumento(const QSqlDatabase& db, int idColetor, bool porCpf,
+                                          const QString& documento)
+{
+    return Candidatos(db, idColetor, porCpf ? QStringLiteral("cpf") : QStringLiteral("pis"), documento);
 }

@@ -22,3 +22,9 @@ struct CandidatosMatricula
 
 // The employees of `matricula` as the clock `idColetor` names them. Throws ErroBanco.
 CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor, const QString& matricula);
+
+// The employees whose PIS (`porCpf` false) or CPF is `documento`, as the clock
+// `idColetor` names them: one person employed by several companies has one PIS and one
+// CPF in each. Throws ErroBanco.
+CandidatosMatricula CandidatosDoDocumento(const QSqlDatabase& db, int idColetor, bool porCpf,
+                                          const QString& documento);

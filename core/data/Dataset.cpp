@@ -1,6 +1,7 @@
 #include "core/data/Dataset.h"
 
 #include "core/Globais.h"
+#include "core/db/MomentoArmazenado.h"
 #include "core/db/MotorBanco.h"
 #include "core/db/ServicosBanco.h"
 #include "core/db/Transacao.h"
@@ -42,7 +43,7 @@ public:
         if (papel == Qt::DisplayRole) // dates as the operator reads them
             switch (valor.typeId()) {
             case QMetaType::QDateTime:
-                return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                return MomentoArmazenado(valor).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
             case QMetaType::QDate:
                 return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
             default:

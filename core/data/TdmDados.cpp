@@ -220,9 +220,10 @@ QList<DefinicaoDataset> definicoes()
          {s("iddepto"), s("idcoletor")}},
         {&D::tbSelecao,
          s("tbSelecao"),
-         s("select * from tbselecao with (nolock) where login = :plogin and matricula = :pmatricula"),
-         s("tbselecao"),
-         {s("login"), s("matricula")}},
+         s("select * from tbselecaocolaborador with (nolock) where login = :plogin and idcolaborador = "
+           ":pidcolaborador"),
+         s("tbselecaocolaborador"),
+         {s("login"), s("idcolaborador")}},
         {&D::tbVersao,
          s("tbVersao"),
          s("select * from tbversao with (nolock)"),

@@ -195,6 +195,10 @@ public:
     QString nome() const override { return QStringLiteral("MYSQL"); }
     QString driverQt() const override { return QStringLiteral("QMYSQL"); }
     QString agoraServidor() const override { return QStringLiteral("now()"); }
+    QString momentoComoTexto(const QString& expressao) const override
+    {
+        return QStringLiteral("cast(") + expressao + QStringLiteral(" as char(19))");
+    }
     bool bancoEmNomeBanco() const override { return true; }
     bool portaConfiguravel() const override { return true; }
     bool contaPorOperador() const override { return true; }
@@ -304,6 +308,10 @@ public:
     QString comoTexto20(const QString& expressao) const override
     {
         return QStringLiteral("convert(Varchar(20), ") + expressao + u')';
+    }
+    QString momentoComoTexto(const QString& expressao) const override
+    {
+        return QStringLiteral("convert(varchar(19), ") + expressao + QStringLiteral(", 120)");
     }
 
     QString limiteNoInicio(int linhas) const override
@@ -433,6 +441,10 @@ public:
     int tipo() const override { return TiposBanco::Oracle; }
     QString nome() const override { return QStringLiteral("ORACLE"); }
     bool esquemaPeloSistema() const override { return false; }
+    QString momentoComoTexto(const QString& expressao) const override
+    {
+        return QStringLiteral("to_char(") + expressao + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS')");
+    }
     QString bancoDoServidor(const QString& host) const override { return host; }
     Backup backup() const override { return Backup::Nenhum; }
 

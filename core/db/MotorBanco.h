@@ -65,6 +65,8 @@ public:
     // An expression compared as text with a VARCHAR(20) column: convert(Varchar(20), ...)
     // on SQL Server, the expression itself elsewhere.
     virtual QString comoTexto20(const QString& expressao) const { return expressao; }
+    // A DATETIME expression as the text "yyyy-mm-dd hh:mm:ss".
+    virtual QString momentoComoTexto(const QString& expressao) const = 0;
     // Puts host, port, database and credentials on a connection of driverQt().
     virtual void aplica(QSqlDatabase& db, const ParametrosConexao& parametros) const = 0;
     // The ODBC connection string (SQL Server, Oracle); empty for MySQL.

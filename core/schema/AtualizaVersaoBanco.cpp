@@ -24,9 +24,10 @@ struct Acao
         RemoveProcedimento,
         CriaProcedimento,
         CriaIndice,
-        CriaVersaoListas
+        CriaVersaoListas,
+        Instrucao // one statement of standard SQL, the same on every engine
     } tipo;
-    QString tabela; // or the procedure, or the index
+    QString tabela; // or the procedure, the index, the statement
     QString coluna = {};
 };
 
@@ -65,6 +66,20 @@ Acao versaoListas()
 {
     return {Acao::CriaVersaoListas, QStringLiteral("tbversaolistas")};
 }
+Acao instrucao(const QString& sql)
+{
+    return {Acao::Instrucao, sql};
+}
+
+// The marks of the association by group move from the matricula to the employee: a
+// mark whose matricula names one employee alone becomes his; one that several
+// companies' employees share names nobody and is left behind, to be ticked again.
+// A rerun adds nothing twice.
+const QString CopiaMarcasPorColaborador = QStringLiteral(
+    "insert into tbselecaocolaborador (login, idcolaborador) select s.login, c.idcolaborador from tbselecao s "
+    "inner join tbcolaborador c on c.matricula = s.matricula where (select count(*) from tbcolaborador o where "
+    "o.matricula = s.matricula) = 1 and not exists (select 1 from tbselecaocolaborador n where n.login = "
+    "s.login and n.idcolaborador = c.idcolaborador)");
 
 const QList<Passo>& passos()
 {
@@ -101,6 +116,7 @@ const QList<Passo>& passos()
         {22, {indice("ix_tbcolabrep_acao")}}, // the fingerprint queues of every clock at once
         {Gatilhos::PassoVersaoListas, {versaoListas()}},               // the clock service builds a list again only after a change
         {24, {tabela("tbafdduvida")}}, // a collection decides only what it has seen twice
+        {25, {tabela("tbselecaocolaborador"), instrucao(CopiaMarcasPorColaborador)}}, // marks by employee
     };
     return lista;
 }
@@ -126,6 +142,8 @@ QStringList sqlDaAcao(const Acao& acao, const MotorBanco& motor)
         return {Esquema::indice(acao.tabela).sqlCriacao()};
     case Acao::CriaVersaoListas:
         return Gatilhos::CriacaoVersaoListas(tipo);
+    case Acao::Instrucao:
+        return {acao.tabela};
     }
     return {};
 }

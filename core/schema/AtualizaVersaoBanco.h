@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-inline constexpr int UltimaVersaoBanco = 24;
+inline constexpr int UltimaVersaoBanco = 25;
 // From this version on tbpermisso.senha is wide enough for a password hash.
 inline constexpr int VersaoSenhaLarga = 15;
 

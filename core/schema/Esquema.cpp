@@ -256,11 +256,20 @@ QList<Tabela> declaracao()
                    Coluna("idcolaborador", "int"),
                    Coluna("codigoref", "varchar(20)"),
                }),
+        // The marks of the association by group before upgrade step 25, by matricula:
+        // read only by that step.
         Tabela("tbselecao", {"login", "matricula"},
                {
                    Coluna("login", "varchar(20)").naoNulo(),
                    Coluna("matricula", "varchar(20)").naoNulo(),
                }),
+        // The employees a login marked in the association by group.
+        Tabela("tbselecaocolaborador", {"login", "idcolaborador"},
+               {
+                   Coluna("login", "varchar(20)").naoNulo(),
+                   Coluna("idcolaborador", "int").naoNulo(),
+               })
+            .criadaNoPasso(25),
         Tabela("tbcoletor", {"idcoletor"},
                {
                    Coluna("idcoletor", "int").naoNulo().autoNumero(),

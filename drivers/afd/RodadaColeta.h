@@ -18,8 +18,9 @@
 // Places. The next place n is the first NSR neither stored (tbafd) nor decided
 // (tbafdrecusado). A line is taken as NSR n only when it says n, is a well-formed record
 // of its layout and stands in place n: the first line of an answer to "records from n"
-// stands in place n, each next line in the place after. A line byte for byte equal to
-// the line taken just before it (sent twice) takes no place. Where the clock announced
+// stands in place n, each next line in the place after; lines past the count asked are
+// not read. A line byte for byte equal to the line taken just before it (sent twice)
+// takes no place. Where the clock announced
 // its last NSR for this collection, a line standing past it is a punch made during the
 // collection: it is left for the next run, without a word.
 //
@@ -40,13 +41,17 @@
 //    file and tbafdrecusado, told once);
 //  - "no record": the NSRs from n to the one before the next record the clock holds are
 //    recorded as skipped in one row. That record is searched for one record at a time:
-//    n + 1, n + 2, n + 4, ... up to the announced last NSR, then the NSRs below the one
-//    found that were not asked, in order; the run then asks from the first found. A search
+//    n + 1, n + 2, n + 4, ... up to the announced last NSR (a place stored or decided
+//    past n ends the search there: that record the clock holds), then the NSRs below the
+//    one found that were not asked, in order; the record found is read in its place and
+//    the run goes on past it. A search
 //    that meets anything but "no record" or a line saying the NSR asked, that finds
 //    nothing, or in which a request was resent (a late "no record" carries no NSR and
 //    could answer another probe), decides nothing: the run stops there.
 // A doubt met again in another form counts a run; the fifth run stopped at n refuses n
-// with every line seen there kept. Taking place n drops the doubt row.
+// with every line seen there kept, and goes on. Taking or deciding place n drops the
+// doubt row. Without an announced last NSR, "no record" ends the run: the clock's records
+// end there.
 //
 // A run that fails otherwise (no reply, the connection lost) keeps what it took and
 // decides nothing; interrompida() gives its message.

@@ -411,7 +411,7 @@ void ListaColaboradoresREP::marcaPadrao()
 {
     for (const TListaColaboradores& e : std::as_const(lista_))
         if (e.operacao != palavras_.nada)
-            ListaCheck.append({e.matricula, e.operacao != palavras_.edicao});
+            ListaCheck.append({e.idcolaborador, e.operacao != palavras_.edicao});
 }
 
 void ListaColaboradoresREP::preencheLinhas()
@@ -435,7 +435,7 @@ void ListaColaboradoresREP::preencheLinhas()
         linha.cpf = e.cpf;
         linha.operacao = e.operacao;
         linha.situacao = e.situacao;
-        linha.marcado = LeMarcacao(e.matricula);
+        linha.marcado = LeMarcacao(e.idcolaborador);
         linhas_.append(linha);
         (e.operacao == palavras_.inclusao ? inclusoes
          : e.operacao == palavras_.edicao ? edicoes
@@ -473,10 +473,10 @@ void ListaColaboradoresREP::MontaListaEmpresa()
         status_ = QStringLiteral("Proximidade inválida: ") + deFora.join(QStringLiteral(", "));
 }
 
-bool ListaColaboradoresREP::LeMarcacao(const QString& matricula) const
+bool ListaColaboradoresREP::LeMarcacao(int idcolaborador) const
 {
     for (const TListaCheck& c : ListaCheck)
-        if (c.matricula == matricula)
+        if (c.idcolaborador == idcolaborador)
             return c.marcado;
     return false;
 }

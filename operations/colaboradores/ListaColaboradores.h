@@ -31,10 +31,10 @@ struct TListaColaboradores
     bool reenviar = false; // tbcolabrep.reenviar "S", read for the clock service only
 };
 
-// A saved check mark.
+// A saved check mark, of one employee (companies may share a matricula).
 struct TListaCheck
 {
-    QString matricula;
+    int idcolaborador = 0;
     bool marcado = false;
 };
 
@@ -148,7 +148,7 @@ public:
     void MontaListaEmpresa();
 
     // The saved mark of the first entry with exactly this matricula; false without one.
-    bool LeMarcacao(const QString& matricula) const;
+    bool LeMarcacao(int idcolaborador) const;
 
     const QList<TListaColaboradores>& ListaColaboradores() const { return lista_; }
     QList<TListaCheck> ListaCheck;

@@ -1,6 +1,7 @@
 #include "operations/colaboradores/RecebimentoColaboradores.h"
 
 #include "core/Globais.h"
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/data/Dataset.h"
 #include "core/data/SuspendeRegras.h"
 #include "core/data/TdmDados.h"
@@ -112,6 +113,7 @@ bool RecebimentoColaboradores::Recebe()
     const RelogioEnvio relogio = RelogioDe(*dados_.tbColetor);
     const QString& modelo = relogio.tipoequipamento;
     int naoCriados = 0;
+    recusados_.clear();
     try {
         ListaRecebida lista;
         if (modelo == Modelo::PRISMA || modelo == Modelo::REPSUP || modelo == Modelo::REPSUP671) {
@@ -150,6 +152,8 @@ bool RecebimentoColaboradores::Recebe()
             QStringLiteral("\n%1 colaborador(es) do relógio sem cadastro neste sistema não foram incluídos "
                            "(o relógio não informa a matrícula).")
                 .arg(naoCriados);
+    if (!recusados_.isEmpty())
+        texto += u'\n' + recusados_.join(u'\n');
     Mensagens::informacao(texto);
     return true;
 }
@@ -171,6 +175,7 @@ std::optional<QString> RecebimentoColaboradores::recebePrisma(const RelogioEnvio
     if (driver->exec() != QDialog::Accepted)
         return FalhaComunicacao + driver->TextoRetorno();
     transacao.confirma();
+    recusados_ << driver->mmStatus(); // the users left as they were
     return std::nullopt;
 }
 
@@ -324,18 +329,26 @@ int RecebimentoColaboradores::grava(const RelogioEnvio& relogio, const ListaRece
     for (int i = 0; i < total; ++i) {
         const ColaboradorRecebido& c = lista.colaboradores.at(i);
         progresso(c.nome.isEmpty() ? AtualizandoBanco : c.nome, i, total);
-        if (!mescla(c, relogio.idcoletor))
+        if (mescla(c, relogio.idcoletor) == Mescla::NaoCriado)
             ++naoCriados;
     }
     transacao.confirma();
     return naoCriados;
 }
 
-bool RecebimentoColaboradores::mescla(const ColaboradorRecebido& r, int idColetor)
+RecebimentoColaboradores::Mescla RecebimentoColaboradores::mescla(const ColaboradorRecebido& r, int idColetor)
 {
-    Dataset& achado = r.porCpf ? Abre(*dados_.qyAchaColabCPF, {{"pcpf", r.cpf}})
-                               : Abre(*dados_.qyAchaColabPis, {{"ppis", r.pis}});
-    const int id = achado.vazio() ? 0 : achado.inteiro(QStringLiteral("idcolaborador"));
+    // One person employed by several companies: the employee of the clock's company.
+    const CandidatosMatricula candidatos =
+        CandidatosDoDocumento(dados_.banco(), idColetor, r.porCpf, r.porCpf ? r.cpf : r.pis);
+    const std::optional<int> unico = candidatos.unico();
+    if (!candidatos.todos.isEmpty() && !unico) {
+        recusados_ << QStringLiteral("%1: o %2 pertence a mais de um colaborador e o relógio não está ligado à "
+                                     "empresa de um só deles; não recebido.")
+                          .arg(r.nome.trimmed(), r.porCpf ? QStringLiteral("CPF") : QStringLiteral("PIS"));
+        return Mescla::Recusado;
+    }
+    const int id = unico.value_or(0);
     Dataset& colaborador = *dados_.tbcolaborador;
     if (id != 0) {
         Abre(colaborador, {{"pidcolaborador", id}});
@@ -350,7 +363,7 @@ bool RecebimentoColaboradores::mescla(const ColaboradorRecebido& r, int idColeto
         }
     } else {
         if (!r.cria)
-            return false;
+            return Mescla::NaoCriado;
         Abre(colaborador, {{"pidcolaborador", -1}});
         colaborador.inserir();
         colaborador.setCampo(QStringLiteral("matricula"), r.matricula);
@@ -388,7 +401,7 @@ bool RecebimentoColaboradores::mescla(const ColaboradorRecebido& r, int idColeto
         digital.setCampo(QStringLiteral("digital"), r.digitais.at(k).toLatin1());
         Grava(digital, matricula);
     }
-    return true;
+    return Mescla::Feita;
 }
 
 void RecebimentoColaboradores::progresso(const QString& texto, int posicao, int maximo)

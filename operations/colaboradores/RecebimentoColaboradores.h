@@ -74,13 +74,21 @@ private:
     ListaRecebida leHexa(const RelogioEnvio& relogio, int porta);
     ListaRecebida leDimep();
     std::optional<QString> recebePrisma(const RelogioEnvio& relogio, int porta);
+    // What became of a received employee.
+    enum class Mescla
+    {
+        Feita,
+        NaoCriado, // unknown, and the model creates nobody
+        Recusado,  // his PIS (or CPF) names several employees, and the clock no single one
+    };
     // The list into the database; the number of employees not created.
     int grava(const RelogioEnvio& relogio, const ListaRecebida& lista);
-    bool mescla(const ColaboradorRecebido& recebido, int idColetor);
+    Mescla mescla(const ColaboradorRecebido& recebido, int idColetor);
     void apagaVinculos(int idColetor);
     void progresso(const QString& texto, int posicao, int maximo);
 
     TdmDados& dados_;
     const ServicosColaboradores& servicos_;
     int idEmpresa_;
+    QStringList recusados_; // why each refused employee was left as he was
 };

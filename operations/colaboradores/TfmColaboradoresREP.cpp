@@ -474,10 +474,10 @@ void TfmColaboradoresREP::aplicaVerifica(const QString& valor)
 
 void TfmColaboradoresREP::GuardaMarcacoes()
 {
-    for (int i = 0; i < lvColaboradoresRep->topLevelItemCount(); ++i) {
+    for (int i = 0; i < lvColaboradoresRep->topLevelItemCount() && i < linhas_.size(); ++i) {
         const QTreeWidgetItem* item = lvColaboradoresRep->topLevelItem(i);
         for (TListaCheck& marca : lista_->ListaCheck) {
-            if (marca.matricula == item->text(1)) {
+            if (marca.idcolaborador == linhas_[i].idcolaborador) {
                 marca.marcado = item->checkState(0) == Qt::Checked;
                 break;
             }

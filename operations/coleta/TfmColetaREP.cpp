@@ -57,6 +57,11 @@ QString ModeloDoColetor()
 
 } // namespace
 
+QString PerguntaSubstituir(const QString& arquivo)
+{
+    return QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo);
+}
+
 TfmColetaREP::TfmColetaREP(Kernel7x* kernel, std::function<void(QProgressBar*)> defineProgresso, QWidget* pai)
     : QDialog(pai), kernel_(kernel), defineProgresso_(std::move(defineProgresso))
 {
@@ -170,8 +175,10 @@ void TfmColetaREP::HabilitaTela(bool habilitar, bool iniciaTimer)
         acao->setEnabled(habilitar);
     for (QWidget* controle : std::initializer_list<QWidget*>{CheckBox1, Edit1, Button1, edData})
         controle->setEnabled(habilitar);
-    if (habilitar && std::exchange(aguardaKernel_, false))
+    if (habilitar && std::exchange(aguardaKernel_, false)) {
         concluiKernel_ = iniciaTimer;
+        liberaReserva(); // the Kernel wrote the file, or nothing
+    }
     if (iniciaTimer)
         Timer1->start();
 }
@@ -220,6 +227,7 @@ void TfmColetaREP::Button1Click()
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite); // "&Coletar" asks
     if (SaveDialog1.exec() == Accepted && !SaveDialog1.selectedFiles().isEmpty())
         Edit1->setText(SaveDialog1.selectedFiles().constFirst());
     if (QFileInfo(Edit1->text()).suffix().isEmpty())
@@ -250,6 +258,8 @@ void TfmColetaREP::actColetarExecute()
                 .arg(coleta.data));
         return;
     }
+    if (!reservaArquivo(coleta.arquivo))
+        return;
     if (Timer1->isActive()) // the previous 7X collection is closed first
         Timer1Timer();
     HabilitaTela(false, false);
@@ -262,6 +272,7 @@ void TfmColetaREP::actColetarExecute()
             aguarda = coleta7X(coleta);
         } else {
             coletaPorDriver(coleta, relogio);
+            liberaReserva();
             verificaRH(coleta.arquivo);
         }
     } catch (const ErroSistema& e) {
@@ -270,9 +281,36 @@ void TfmColetaREP::actColetarExecute()
         Mensagens::erro(QString::fromUtf8(e.what()));
     }
     if (!aguarda) {
+        liberaReserva();
         aguardaKernel_ = false;
         HabilitaTela(true, false);
     }
+}
+
+bool TfmColetaREP::reservaArquivo(const QString& arquivo)
+{
+    liberaReserva();
+    // Created empty now, so that no other collection takes the name meanwhile.
+    QFile novo(arquivo);
+    if (novo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        reservado_ = arquivo;
+        return true;
+    }
+    if (!QFileInfo::exists(arquivo)) // the writer tells what is wrong with the name
+        return true;
+    if (Mensagens::pergunta(PerguntaSubstituir(arquivo)))
+        return true;
+    Edit1->setFocus();
+    Edit1->selectAll();
+    return false;
+}
+
+void TfmColetaREP::liberaReserva()
+{
+    const QString arquivo = std::exchange(reservado_, QString());
+    const QFileInfo info(arquivo);
+    if (!arquivo.isEmpty() && info.isFile() && info.size() == 0)
+        QFile::remove(arquivo);
 }
 
 void TfmColetaREP::coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta& relogio)
@@ -411,6 +449,7 @@ void TfmColetaREP::done(int resultado)
         return;
     if (defineProgresso_)
         std::exchange(defineProgresso_, {})(nullptr);
+    liberaReserva();
     QDialog::done(resultado);
 }
 

@@ -79,6 +79,12 @@ private:
     void FormShow();
     void Button1Click();
     void actColetarExecute();
+    // Takes the file's name for the collection: creates it empty when it does not exist;
+    // an existing file is replaced only when the operator says so ("Não" leaves him in
+    // Edit1 to change the name, and false).
+    bool reservaArquivo(const QString& arquivo);
+    // Removes the file reservaArquivo created while nothing was written into it.
+    void liberaReserva();
     // True while the Kernel downloads.
     bool coleta7X(const ColetaAFD& coleta);
     void coletaPorDriver(const ColetaAFD& coleta, const RelogioColeta& relogio);
@@ -96,7 +102,11 @@ private:
     bool aguardaKernel_ = false; // a 7X download runs
     bool concluiKernel_ = false; // Timer1 closes a successful 7X collection
     QString arquivo7X_;
+    QString reservado_; // the file created empty for the collection running
 };
+
+// The question before a collection replaces an existing file.
+QString PerguntaSubstituir(const QString& arquivo);
 
 // The open collection window, if any.
 inline TfmColetaREP* fmColetaREP = nullptr;

@@ -108,7 +108,7 @@ void Digitais7X::Envia(int indiceKernel, QList<LinhaDigital>& banco)
     }
 }
 
-bool Digitais7X::Recebe(int indiceKernel, QList<LinhaDigital>& equipamento)
+bool Digitais7X::Recebe(int indiceKernel, int idColetor, QList<LinhaDigital>& equipamento)
 {
     progresso(0, Marcadas(equipamento));
     if (indiceKernel < 0 || !kernel_.RecebeUsuariosBio(indiceKernel))
@@ -137,14 +137,8 @@ bool Digitais7X::Recebe(int indiceKernel, QList<LinhaDigital>& equipamento)
                     break;
                 }
                 try {
-                    const std::optional<ColaboradorDigital> c = ColaboradorPorMatricula(dados_, equipamento[i].nome);
-                    if (!c) {
-                        define(equipamento, i, ImagemDigital::Falhou,
-                               QStringLiteral("Colaborador não cadastrado (%1): digitais não gravadas")
-                                   .arg(equipamento[i].nome));
-                        break;
-                    }
-                    GravaDigital(dados_, c->idcolaborador, equipamento[i].dedo.toInt(), Modelo::PRISMA,
+                    const int idColaborador = ColaboradorDasDigitais(dados_, idColetor, equipamento[i].nome);
+                    GravaDigital(dados_, idColaborador, equipamento[i].dedo.toInt(), Modelo::PRISMA,
                                  digital.mid(4).toHex().toUpper());
                     define(equipamento, i, ImagemDigital::Feito, Ok);
                 } catch (const ErroSistema& e) {

@@ -45,9 +45,11 @@ public:
     QList<LinhaDigital> ListaEquipamento(int indiceKernel);
     // Sends the ticked rows, clearing the clock's copy of each employee once before his first.
     void Envia(int indiceKernel, QList<LinhaDigital>& banco);
-    // Reads the ticked rows' templates (5 tries each) into "PRISMA" templates. False when the
-    // clock's list could not be read.
-    bool Recebe(int indiceKernel, QList<LinhaDigital>& equipamento);
+    // Reads the ticked rows' templates (5 tries each) into "PRISMA" templates of the
+    // employee the clock `idColetor` names by the row's user id (ColaboradorDaMatricula);
+    // a user id that names nobody, or no single employee, fails its row and stores
+    // nothing. False when the clock's list could not be read.
+    bool Recebe(int indiceKernel, int idColetor, QList<LinhaDigital>& equipamento);
     void Exclui(int indiceKernel, QList<LinhaDigital>& equipamento);
 
 private:

@@ -1,5 +1,6 @@
 #include "operations/digitais/DigitaisREP.h"
 
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/db/ServicosBanco.h"
@@ -46,9 +47,14 @@ RelogioDigitais RelogioDigitaisDe(const Dataset& tbColetor)
     return r;
 }
 
-std::optional<ColaboradorDigital> ColaboradorPorMatricula(TdmDados& dados, const QString& matricula)
+int ColaboradorDasDigitais(TdmDados& dados, int idColetor, const QString& matricula)
 {
-    return Colaborador(dados, QStringLiteral("matricula"), matricula.rightJustified(20, u'0'));
+    const CandidatosMatricula c = CandidatosDaMatricula(dados.banco(), idColetor, matricula.rightJustified(20, u'0'));
+    if (c.todos.isEmpty())
+        throw ErroSistema(NaoCadastradoNoBanco(matricula));
+    if (const std::optional<int> id = c.unico())
+        return *id;
+    throw ErroSistema(QStringLiteral("Matrícula %1 de mais de um colaborador: digitais não gravadas").arg(matricula));
 }
 
 std::optional<ColaboradorDigital> ColaboradorPorPis(TdmDados& dados, const QString& pis)
@@ -134,13 +140,23 @@ QList<LinhaDigital> ColaboradoresDaEmpresa(TdmDados& dados, int idEmpresa)
     return linhas;
 }
 
-bool SemDigitais(TdmDados& dados, const QString& chave, bool porPis)
+bool SemDigitais(TdmDados& dados, int idColetor, const QString& chave, bool porPis)
 {
+    QVariant valor = chave;
+    if (!porPis) {
+        const CandidatosMatricula c = CandidatosDaMatricula(dados.banco(), idColetor, chave.rightJustified(20, u'0'));
+        if (c.todos.isEmpty())
+            return true;
+        const std::optional<int> id = c.unico();
+        if (!id)
+            return false;
+        valor = *id;
+    }
     const QString sql = QStringLiteral("select count(*) from tbdigitais d with (nolock) inner join tbcolaborador c "
                                        "with (nolock) on c.idcolaborador = d.idcolaborador where c.%1 = :pchave")
-                            .arg(porPis ? QStringLiteral("pis") : QStringLiteral("matricula"));
-    QSqlQuery q = ExecutaSQL(dados.banco(), QStringLiteral("Contando as digitais"), RemoveNoLock(sql),
-                             {{"pchave", porPis ? chave : chave.rightJustified(20, u'0')}});
+                            .arg(porPis ? QStringLiteral("pis") : QStringLiteral("idcolaborador"));
+    QSqlQuery q =
+        ExecutaSQL(dados.banco(), QStringLiteral("Contando as digitais"), RemoveNoLock(sql), {{"pchave", valor}});
     return !q.next() || q.value(0).toInt() == 0;
 }
 

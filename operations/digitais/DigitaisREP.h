@@ -60,10 +60,12 @@ struct ColaboradorDigital
     bool usaDigital = false;
 };
 
-// The employee whose matricula is `matricula` padded on the left with "0" to 20
-// characters, or whose PIS is `pis`; nothing when there is none. Throw ErroBanco.
-std::optional<ColaboradorDigital> ColaboradorPorMatricula(TdmDados& dados, const QString& matricula);
+// The employee whose PIS is `pis`; nothing when there is none. Throws ErroBanco.
 std::optional<ColaboradorDigital> ColaboradorPorPis(TdmDados& dados, const QString& pis);
+// The id of the employee the clock `idColetor` names by `matricula` (padded as below),
+// whose templates are to be written (Prisma::ColaboradorDaMatricula's rule). Throws ErroSistema with the reason when the
+// matricula names nobody or no single employee (companies share matriculas).
+int ColaboradorDasDigitais(TdmDados& dados, int idColetor, const QString& matricula);
 // The employee the clock `idColetor` names by `matricula` (padded as above), where
 // companies share matriculas (Prisma::ColaboradorNoRelogio). Throws ErroBanco.
 std::optional<ColaboradorDigital> ColaboradorDoRelogio(TdmDados& dados, int idColetor,
@@ -80,10 +82,11 @@ LinhaDigital LinhaEquipamento(const std::optional<ColaboradorDigital>& colaborad
 QList<LinhaDigital> DigitaisBanco(TdmDados& dados, const RelogioDigitais& relogio, bool soQuemUsaDigital = true);
 // "CLASS": every employee of the company, by name.
 QList<LinhaDigital> ColaboradoresDaEmpresa(TdmDados& dados, int idEmpresa);
-// Whether the employees a clock names by `chave` have no stored template: the key is a
-// matricula as the clock gives it (without the stored zeros on the left), or a PIS when
-// `porPis`. Throws ErroBanco.
-bool SemDigitais(TdmDados& dados, const QString& chave, bool porPis = false);
+// Whether the employee the clock `idColetor` names by `chave` has no stored template:
+// the key is a matricula as the clock gives it (without the stored zeros on the left;
+// the employee as ColaboradorDoRelogio picks him: true when it names nobody, false when
+// no single one), or a PIS when `porPis` (every employee of that PIS). Throws ErroBanco.
+bool SemDigitais(TdmDados& dados, int idColetor, const QString& chave, bool porPis = false);
 
 // Stores one template over the row of (employee, finger, family), or appends it.
 // Throws ErroSistema.

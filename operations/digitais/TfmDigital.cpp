@@ -104,7 +104,7 @@ void TfmDigital::montaTela()
     connect(lvEquip, &QWidget::customContextMenuRequested, pmBanco,
             [this](const QPoint& ponto) { pmBanco->popup(lvEquip->viewport()->mapToGlobal(ponto)); });
     pmEquipamento = visaoEquipamento_->criaMenu({{QStringLiteral("Marcar somente as novas digitais"),
-                                                  [this](int i, bool) { return SemDigitais(*dmDados, equipamento_[i].nome); }}});
+                                                  [this](int i, bool) { return SemDigitais(*dmDados, idColetorDaLista(), equipamento_[i].nome); }}});
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(actEnviar, &QAction::triggered, this, [this] { actEnviarExecute(); });
     connect(actReceber, &QAction::triggered, this, [this] { actReceberExecute(); });
@@ -180,6 +180,14 @@ void TfmDigital::PageControl1Change()
     actExcluir->setVisible(equipamento);
 }
 
+int TfmDigital::idColetorDaLista() const
+{
+    for (const RelogioDigital7X& r : relogios_)
+        if (r.indiceKernel >= 0 && r.indiceKernel == IndiceKernel)
+            return r.idcoletor;
+    return relogio_.idcoletor;
+}
+
 void TfmDigital::processando(bool valor)
 {
     processando_ = valor;
@@ -228,7 +236,7 @@ void TfmDigital::actReceberExecute()
     visaoEquipamento_->leMarcas(equipamento_);
     digitais_.aoMudarLinha = [this](int i) { visaoEquipamento_->mostraLinha(equipamento_[i], i); };
     bool lida = true;
-    Executa([&] { lida = digitais_.Recebe(IndiceKernel, equipamento_); });
+    Executa([&] { lida = digitais_.Recebe(IndiceKernel, idColetorDaLista(), equipamento_); });
     if (!lida)
         Mensagens::informacao(QStringLiteral("Não foi possível receber a lista de digitais do equipamento."));
     processando(false);

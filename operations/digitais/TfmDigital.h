@@ -64,6 +64,8 @@ private:
     void actExcluirExecute();
     void processando(bool valor);
     bool modelo7X() const;
+    // The clock "Digitais no Equipamento" lists: the one of IndiceKernel.
+    int idColetorDaLista() const;
 
     QString modelo_;
     RelogioDigitais relogio_;

@@ -91,7 +91,7 @@ void TfmDigitalPrisma::montaTela()
     pmBanco = visaoBanco_->criaMenu();
     pmEquipamento = visaoEquipamento_->criaMenu(
         {{QStringLiteral("Marcar somente as novas digitais"),
-          [this, porPis](int i, bool) { return SemDigitais(*dmDados, equipamento_[i].chave, porPis); }},
+          [this, porPis](int i, bool) { return SemDigitais(*dmDados, relogio_.idcoletor, equipamento_[i].chave, porPis); }},
          {QStringLiteral("Marcar somente não autorizadas"),
           [this](int i, bool) { return equipamento_[i].imagem == ImagemDigital::NaoAutorizado; }}});
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });

@@ -2,6 +2,8 @@
 
 #include "drivers/afd/CamposRegistroAFD.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace ArquivoAFDImportado {
@@ -74,34 +76,53 @@ LinhaLida Le(const QByteArray& linha)
     return {RegistroAFD{linha.left(9).toInt(), linha}, {}};
 }
 
-SequenciaNsr::SequenciaNsr(int maiorArmazenado, QList<int> nsrs, qsizetype linhas)
-    : nsrs_(std::move(nsrs)), ordenados_(nsrs_), maior_(maiorArmazenado), salto_(linhas)
+QList<qsizetype> CandidatosASalto(int maiorArmazenado, const QList<int>& nsrs)
 {
-    std::sort(ordenados_.begin(), ordenados_.end());
+    QList<qsizetype> candidatos;
+    QSet<int> vistos;
+    qint64 anterior = maiorArmazenado;
+    for (qsizetype i = 0; i < nsrs.size(); ++i) {
+        const int nsr = nsrs.at(i);
+        if (nsr != anterior + 1 && !vistos.contains(nsr))
+            candidatos.append(i);
+        vistos.insert(nsr);
+        anterior = nsr;
+    }
+    return candidatos;
 }
 
-QString SequenciaNsr::confere(qsizetype indice)
+QList<Salto> Saltos(int maiorArmazenado, const QList<int>& nsrs, const QSet<int>& armazenados)
 {
-    const qint64 nsr = nsrs_.at(indice);
-    if (nsr > maior_ + salto_ && !saltoDoArquivo(indice))
-        return QStringLiteral("NSR %1 fora da sequência: o maior até aqui é %2 e o arquivo tem %3 linhas")
-            .arg(nsr)
-            .arg(maior_)
-            .arg(salto_);
-    maior_ = std::max(maior_, nsr);
-    return {};
+    QList<Salto> saltos;
+    for (const qsizetype i : CandidatosASalto(maiorArmazenado, nsrs)) {
+        if (!armazenados.contains(nsrs.at(i)))
+            saltos.append({i, i == 0 ? maiorArmazenado : nsrs.at(i - 1), nsrs.at(i), 0});
+    }
+    for (qsizetype k = 0; k < saltos.size(); ++k)
+        saltos[k].registros = (k + 1 < saltos.size() ? saltos.at(k + 1).indice : nsrs.size()) - saltos.at(k).indice;
+    return saltos;
 }
 
-bool SequenciaNsr::saltoDoArquivo(qsizetype indice) const
+QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes)
 {
-    if (indice != 0 || indice + 1 >= nsrs_.size())
-        return false;
-    const int nsr = nsrs_.at(indice);
-    const qint64 seguinte = nsrs_.at(indice + 1);
-    if (seguinte <= nsr || seguinte > nsr + salto_)
-        return false;
-    const qsizetype abaixo = std::lower_bound(ordenados_.cbegin(), ordenados_.cend(), nsr) - ordenados_.cbegin();
-    return ordenados_.size() - abaixo >= abaixo;
+    constexpr qsizetype Nomeados = 20;
+    QStringList linhas{QStringLiteral("A numeração (NSR) do arquivo salta em %1 ponto(s):").arg(saltos.size())};
+    for (const Salto& salto : saltos.mid(0, Nomeados)) {
+        const QString origem = salto.indice > 0 ? QStringLiteral("do NSR %1").arg(salto.de)
+                               : salto.de > 0   ? QStringLiteral("do NSR %1 (o maior já gravado)").arg(salto.de)
+                                                : QStringLiteral("do início (nenhum NSR gravado)");
+        linhas << QStringLiteral("%1 ao NSR %2: %3 registro(s) a partir dele")
+                      .arg(origem)
+                      .arg(salto.para)
+                      .arg(salto.registros);
+    }
+    if (saltos.size() > Nomeados)
+        linhas << QStringLiteral("... e mais %1 salto(s)").arg(saltos.size() - Nomeados);
+    linhas << QString()
+           << QStringLiteral("Sim: grava todos os registros do arquivo.")
+           << QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(antes) << QString()
+           << QStringLiteral("Gravar também os registros a partir dos saltos?");
+    return linhas.join(u'\n');
 }
 
 } // namespace ArquivoAFDImportado

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -40,32 +41,31 @@ struct LinhaLida
 };
 LinhaLida Le(const QByteArray& linha);
 
-// Keeps a file's records to its own sequence of NSRs. A record is taken when its NSR is
-// at most the largest of the clock's highest stored NSR and the NSRs taken from the
-// file so far, plus the number of lines in the file. A record past that is a leap, taken
-// only where the file starts past the stored records: it is the file's first record, the
-// file's next record follows it within that many, and at least as many of the file's
-// records stand at or past its NSR as below it. Any other leap (a corrupted or forged
-// number, a few such records before or after the file's real ones, a gap in the middle of
-// the file wider than the file's lines) is refused: stored, it would become the clock's
-// highest NSR and the next collection would start after it. A file of one record that
-// starts far past the stored ones is refused for that reason too.
-class SequenciaNsr
+// Where a file's numbering leaps. The file is read in its own order: a record whose NSR
+// is not one past the record before it (the file's first record: one past the clock's
+// highest stored NSR), and is not stored already, starts a leap. Stored, a leaping number
+// would become the clock's highest NSR and the next collection would start after it, so
+// the operator decides: every well-formed record, or those before the first leap.
+struct Salto
 {
-public:
-    // `nsrs`: the NSRs of the file's records, in file order.
-    SequenciaNsr(int maiorArmazenado, QList<int> nsrs, qsizetype linhas);
-    // Why the file's record at `indice` (among `nsrs`) leaps past the sequence; empty
-    // when it does not, and it then counts as taken. Asked for each record in order.
-    QString confere(qsizetype indice);
-
-private:
-    bool saltoDoArquivo(qsizetype indice) const;
-
-    QList<int> nsrs_;
-    QList<int> ordenados_;
-    qint64 maior_;
-    qint64 salto_;
+    qsizetype indice = 0;    // the leaping record, among the file's records
+    int de = 0;              // the NSR before it (the highest stored for the first record)
+    int para = 0;            // its NSR
+    qsizetype registros = 0; // the file's records from it up to the next leap or the end
 };
+
+// The records that start a leap unless the clock holds their NSR already: those not one
+// past the record before them (or the highest stored), nor an NSR of the file's before
+// them. `nsrs`: the NSRs of the file's records, in file order.
+QList<qsizetype> CandidatosASalto(int maiorArmazenado, const QList<int>& nsrs);
+
+// The leaps of the file's records, in file order; `armazenados`: the NSRs among the
+// candidates that the clock already holds.
+QList<Salto> Saltos(int maiorArmazenado, const QList<int>& nsrs, const QSet<int>& armazenados);
+
+// The question that names the leaps ("Sim" stores every well-formed record, "Não" the
+// `antes` records before the first leap); at most the first 20 leaps are named one by
+// one, the rest counted.
+QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes);
 
 } // namespace ArquivoAFDImportado

@@ -2,15 +2,19 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/db/ServicosBanco.h"
-#include "registers/afd/ArquivoAFDImportado.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int LinhasPorLote = 1000;
+// Bound parameters of one query for stored NSRs.
+constexpr qsizetype NsrsPorConsulta = 500;
 
 } // namespace
 
@@ -57,29 +61,52 @@ int ImportacaoAFD::IncluiColetor(const QString& numeroREP, const QString& modelo
     return idColetor;
 }
 
-QStringList ImportacaoAFD::GravaLinhas(int idColetor, const QList<QByteArray>& linhas,
-                                       const std::function<void(int)>& progresso, const QDateTime& agora) const
+ImportacaoAFD::Leitura ImportacaoAFD::Le(int idColetor, const QList<QByteArray>& linhas) const
 {
-    QList<ArquivoAFDImportado::LinhaLida> lidas;
-    lidas.reserve(linhas.size());
+    Leitura leitura;
+    leitura.lidas.reserve(linhas.size());
     QList<int> nsrs;
     for (const QByteArray& linha : linhas) {
-        lidas.append(ArquivoAFDImportado::Le(linha));
-        if (lidas.constLast().registro)
-            nsrs.append(lidas.constLast().registro->nsr);
+        leitura.lidas.append(ArquivoAFDImportado::Le(linha));
+        if (leitura.lidas.constLast().registro)
+            nsrs.append(leitura.lidas.constLast().registro->nsr);
     }
+    const int maior = MaiorNsrArmazenado(db_, idColetor);
+    const QList<qsizetype> candidatos = ArquivoAFDImportado::CandidatosASalto(maior, nsrs);
+    QSet<int> armazenados;
+    for (qsizetype inicio = 0; inicio < candidatos.size(); inicio += NsrsPorConsulta) {
+        QStringList marcas;
+        QVariantMap parametros{{QStringLiteral("pidcoletor"), idColetor}};
+        for (qsizetype i = inicio; i < std::min(candidatos.size(), inicio + NsrsPorConsulta); ++i) {
+            const QString nome = QStringLiteral("pnsr%1").arg(i - inicio);
+            marcas.append(u':' + nome);
+            parametros.insert(nome, nsrs.at(candidatos.at(i)));
+        }
+        QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Procurando os NSRs já gravados"),
+                                 QStringLiteral("select nsr from tbafd where idcoletor = :pidcoletor and nsr in (%1)")
+                                     .arg(marcas.join(QStringLiteral(", "))),
+                                 parametros);
+        while (q.next())
+            armazenados.insert(q.value(0).toInt());
+    }
+    leitura.saltos = ArquivoAFDImportado::Saltos(maior, nsrs, armazenados);
+    leitura.antesDoSalto = leitura.saltos.isEmpty() ? nsrs.size() : leitura.saltos.constFirst().indice;
+    return leitura;
+}
 
-    ArquivoAFDImportado::SequenciaNsr sequencia(MaiorNsrArmazenado(db_, idColetor), std::move(nsrs), linhas.size());
+QStringList ImportacaoAFD::GravaLinhas(int idColetor, const Leitura& leitura, bool alemDoPrimeiroSalto,
+                                       const std::function<void(int)>& progresso, const QDateTime& agora) const
+{
+    const qsizetype gravados = alemDoPrimeiroSalto ? std::numeric_limits<qsizetype>::max() : leitura.antesDoSalto;
     GravaRegistrosAFD gravacao(db_, idColetor);
     QStringList recusadas;
     Lote lote;
     qsizetype registro = 0;
-    for (int i = 0; i < lidas.size(); ++i) {
-        const ArquivoAFDImportado::LinhaLida& lida = lidas.at(i);
-        const QString defeito = lida.registro ? sequencia.confere(registro++) : lida.defeito;
-        if (!defeito.isEmpty()) {
-            recusadas.append(QStringLiteral("Linha %1: %2").arg(i + 1).arg(defeito));
-        } else if (lida.registro) {
+    for (int i = 0; i < leitura.lidas.size(); ++i) {
+        const ArquivoAFDImportado::LinhaLida& lida = leitura.lidas.at(i);
+        if (!lida.defeito.isEmpty()) {
+            recusadas.append(QStringLiteral("Linha %1: %2").arg(i + 1).arg(lida.defeito));
+        } else if (lida.registro && registro++ < gravados) {
             lote.registros.append(*lida.registro);
             lote.numeros.append(i + 1);
             if (lote.registros.size() >= LinhasPorLote)

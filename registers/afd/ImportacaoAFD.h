@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drivers/afd/GravaRegistrosAFD.h"
+#include "registers/afd/ArquivoAFDImportado.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,15 +30,24 @@ public:
     // database. Throws ErroBanco when the clock cannot be added.
     int IncluiColetor(const QString& numeroREP, const QString& modelo, int idEmpresa) const;
 
-    // Stores the whole records of `linhas` in batches; a refused batch goes again line
-    // by line. A line the clock already holds is passed over; headers, the trailer and
-    // empty lines too. A record whose NSR leaps past the file's sequence and the
-    // clock's highest stored NSR (ArquivoAFDImportado::SequenciaNsr) is not stored.
-    // `progresso` is told each line read. Returns the refused lines, each as
-    // "Linha n: reason" (a line that is no whole record or leaps past the sequence) or
-    // "Linha n (NSR m): reason" (a record the database refused). Throws ErroBanco when
-    // the highest stored NSR cannot be read.
-    QStringList GravaLinhas(int idColetor, const QList<QByteArray>& linhas,
+    // A file's lines as the import reads them, and the leaps of its numbering against the
+    // clock's stored records (ArquivoAFDImportado::Saltos).
+    struct Leitura
+    {
+        QList<ArquivoAFDImportado::LinhaLida> lidas; // one per line
+        QList<ArquivoAFDImportado::Salto> saltos;
+        qsizetype antesDoSalto = 0; // the records before the first leap (all without one)
+    };
+    // Reads `linhas` for the clock. Throws ErroBanco when its stored NSRs cannot be read.
+    Leitura Le(int idColetor, const QList<QByteArray>& linhas) const;
+
+    // Stores the whole records of a file read by Le in batches; a refused batch goes
+    // again line by line. With `alemDoPrimeiroSalto` false only the records before the
+    // first leap are stored. A line the clock already holds is passed over; headers, the
+    // trailer and empty lines too. `progresso` is told each line passed. Returns the
+    // refused lines, each as "Linha n: reason" (a line that is no whole record) or
+    // "Linha n (NSR m): reason" (a record the database refused).
+    QStringList GravaLinhas(int idColetor, const Leitura& leitura, bool alemDoPrimeiroSalto,
                             const std::function<void(int linha)>& progresso,
                             const QDateTime& agora = QDateTime::currentDateTime()) const;
 

@@ -117,11 +117,17 @@ void TfImportaAFD::importa()
         idColetor = importacao.IncluiColetor(*numeroREP, *modelo, Globais::IdEmpresaAtual);
     }
 
+    const ImportacaoAFD::Leitura leitura = importacao.Le(*idColetor, linhas);
+    // "Não", the default, stores only the records before the first leap.
+    const bool alemDoPrimeiroSalto =
+        leitura.saltos.isEmpty() ||
+        Mensagens::pergunta(ArquivoAFDImportado::PerguntaSaltos(leitura.saltos, leitura.antesDoSalto), {}, false);
+
     ProgressBar1->setMaximum(static_cast<int>(linhas.size()));
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
     ProgressoLimitado progresso;
-    const QStringList recusadas = importacao.GravaLinhas(*idColetor, linhas, [&](int linha) {
+    const QStringList recusadas = importacao.GravaLinhas(*idColetor, leitura, alemDoPrimeiroSalto, [&](int linha) {
         progresso.atualiza([this, linha] { ProgressBar1->setValue(linha); });
         QApplication::processEvents();
     });

@@ -32,14 +32,22 @@ void Insere(const QSqlDatabase& db, int idColetor, const QDate& inicio, const QD
 
 bool ExisteAgendamento(QSqlDatabase db, int idColetor, const QDateTime& datahoraexec)
 {
-    const QDateTime minuto = NoMinuto(datahoraexec);
+    // The minute as written, not an instant: where a night repeats an hour, the instant a
+    // minute stands for, plus 60 s, may fall back before it.
+    const QDateTime escrito = NoMinuto(datahoraexec); // as Insere writes it
+    const QDate dia = escrito.date();
+    const QTime minuto = escrito.time();
+    const QTime seguinte = minuto.addSecs(60);
+    const auto texto = [](const QDate& d, const QTime& t) {
+        return d.toString(Qt::ISODate) + u'T' + t.toString(QStringLiteral("HH:mm:ss"));
+    };
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select count(*) from tbagendamento where idcoletor = :pidcoletor and status = "
                              "'ABERTO' and datahoraexec >= :pde and datahoraexec < :pate"));
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
-    q.bindValue(QStringLiteral(":pde"), minuto);
-    q.bindValue(QStringLiteral(":pate"), minuto.addSecs(60));
+    q.bindValue(QStringLiteral(":pde"), texto(dia, minuto));
+    q.bindValue(QStringLiteral(":pate"), texto(seguinte < minuto ? dia.addDays(1) : dia, seguinte));
     if (!q.exec())
         throw ErroBanco(QStringLiteral("Procurando agendamento do coletor"), q.lastError());
     return q.next() && q.value(0).toInt() > 0;

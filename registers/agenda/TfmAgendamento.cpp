@@ -1,6 +1,7 @@
 #include "registers/agenda/TfmAgendamento.h"
 
 #include "core/db/ErroBanco.h"
+#include "core/db/MomentoArmazenado.h"
 #include "core/ui/Botao.h"
 #include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
@@ -42,15 +43,17 @@ QTableView* Grade(const char* nome, QWidget* pai)
     return grade;
 }
 
-// Shows the dates of a grid column in the form the operator types them.
+// Shows the dates of a grid column in the form the operator types them; a date and
+// time selected as text (MomentoComoTexto) as well.
 class FormatoData : public QStyledItemDelegate
 {
 public:
     FormatoData(QString formato, QObject* pai) : QStyledItemDelegate(pai), formato_(std::move(formato)) {}
     QString displayText(const QVariant& valor, const QLocale& local) const override
     {
-        if (valor.typeId() == QMetaType::QDateTime)
-            return valor.toDateTime().toString(formato_);
+        if (valor.typeId() == QMetaType::QDateTime || valor.typeId() == QMetaType::QString)
+            if (const QDateTime momento = MomentoArmazenado(valor); momento.isValid())
+                return momento.toString(formato_);
         if (valor.typeId() == QMetaType::QDate)
             return valor.toDate().toString(formato_);
         return QStyledItemDelegate::displayText(valor, local);
@@ -169,8 +172,10 @@ void TfmAgendamento::atualizaAgendamentos()
 {
     protegido([this] {
         QSqlQuery q(db_);
-        q.prepare(QStringLiteral("select idagendamento, datahoraexec, inicio from tbagendamento where idcoletor = "
-                                 ":pidcoletor and status = 'ABERTO' order by datahoraexec"));
+        q.prepare(QStringLiteral(
+                      "select idagendamento, %1 as datahoraexec, inicio from tbagendamento where "
+                      "idcoletor = :pidcoletor and status = 'ABERTO' order by tbagendamento.datahoraexec")
+                      .arg(MomentoComoTexto(QStringLiteral("datahoraexec"))));
         q.bindValue(QStringLiteral(":pidcoletor"), coletorAtual());
         if (!q.exec())
             throw ErroBanco(QStringLiteral("Lendo os agendamentos do coletor"), q.lastError());

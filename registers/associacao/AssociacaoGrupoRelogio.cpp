@@ -51,27 +51,34 @@ QList<AssociacaoGrupoRelogio::Linha> AssociacaoGrupoRelogio::Lista(const Filtro&
     const QString onde = condicoes(filtro, valores);
     const QString sql =
         QStringLiteral(
-            "select c.matricula, c.nome, d.nomedepto, cc.nomeccusto, s.matricula from tbcolaborador c%1 "
-            "left join tbdepto d%1 on d.iddepto = c.iddepto left join tbccusto cc%1 on cc.idccusto = "
-            "c.idccusto %2 join tbselecao s%1 on s.matricula = c.matricula and s.login = :plogin where ")
+            "select c.idcolaborador, c.matricula, c.nome, d.nomedepto, cc.nomeccusto, s.idcolaborador from "
+            "tbcolaborador c%1 left join tbdepto d%1 on d.iddepto = c.iddepto left join tbccusto cc%1 on "
+            "cc.idccusto = c.idccusto %2 join tbselecaocolaborador s%1 on s.idcolaborador = c.idcolaborador "
+            "and s.login = :plogin where ")
             .arg(sessao_.sufixoNoLock,
                  filtro.somenteSelecionados ? QStringLiteral("inner") : QStringLiteral("left")) +
         onde + QStringLiteral(" order by c.nome");
     QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Lendo os colaboradores"), sql, valores);
     QList<Linha> linhas;
     while (q.next())
-        linhas.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                       q.value(3).toString(), !q.value(4).isNull()});
+        linhas.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                       q.value(4).toString(), !q.value(5).isNull()});
     return linhas;
+}
+
+QString AssociacaoGrupoRelogio::selecionados(const QString& colunas, QVariantMap& valores) const
+{
+    valores.insert(QStringLiteral("plogin"), login_);
+    return QStringLiteral("select %1 from tbcolaborador c inner join tbselecaocolaborador s on s.idcolaborador = "
+                          "c.idcolaborador and s.login = :plogin where ")
+               .arg(colunas) +
+           ativosPermitidos(valores);
 }
 
 int AssociacaoGrupoRelogio::ContaSelecionados() const
 {
-    QVariantMap valores{{QStringLiteral("plogin"), login_}};
-    const QString sql =
-        QStringLiteral("select count(*) from tbcolaborador c inner join tbselecao s on s.matricula = "
-                       "c.matricula and s.login = :plogin where ") +
-        ativosPermitidos(valores);
+    QVariantMap valores;
+    const QString sql = selecionados(QStringLiteral("count(*)"), valores);
     QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Contando os selecionados"), sql, valores);
     return q.next() ? q.value(0).toInt() : 0;
 }
@@ -85,20 +92,20 @@ QString AssociacaoGrupoRelogio::TextoContagem(int selecionados)
     return QStringLiteral("Selecionados: %1 colaboradores").arg(selecionados);
 }
 
-void AssociacaoGrupoRelogio::Alterna(const QString& matricula) const
+void AssociacaoGrupoRelogio::Alterna(int idColaborador) const
 {
-    const QVariantMap valores{{QStringLiteral("plogin"), login_}, {QStringLiteral("pmatricula"), matricula}};
+    const QVariantMap valores{{QStringLiteral("plogin"), login_}, {QStringLiteral("pidcolaborador"), idColaborador}};
     Transacao transacao(db_, QStringLiteral("marcação do colaborador"));
-    QSqlQuery existe =
-        ExecutaSQL(db_, QStringLiteral("Procurando a marcação"),
-                   QStringLiteral("select count(*) from tbselecao where login = :plogin and matricula = "
-                                  ":pmatricula"),
-                   valores);
+    QSqlQuery existe = ExecutaSQL(db_, QStringLiteral("Procurando a marcação"),
+                                  QStringLiteral("select count(*) from tbselecaocolaborador where login = :plogin "
+                                                 "and idcolaborador = :pidcolaborador"),
+                                  valores);
     const bool marcado = existe.next() && existe.value(0).toInt() > 0;
     ExecutaSQL(db_, QStringLiteral("Marcando o colaborador"),
-               marcado
-                   ? QStringLiteral("delete from tbselecao where login = :plogin and matricula = :pmatricula")
-                   : QStringLiteral("insert into tbselecao (login, matricula) values (:plogin, :pmatricula)"),
+               marcado ? QStringLiteral("delete from tbselecaocolaborador where login = :plogin and idcolaborador "
+                                        "= :pidcolaborador")
+                       : QStringLiteral("insert into tbselecaocolaborador (login, idcolaborador) values (:plogin, "
+                                        ":pidcolaborador)"),
                valores);
     transacao.confirma();
 }
@@ -106,15 +113,15 @@ void AssociacaoGrupoRelogio::Alterna(const QString& matricula) const
 void AssociacaoGrupoRelogio::DesmarcaTodos() const
 {
     ExecutaSQL(db_, QStringLiteral("Desmarcando os colaboradores"),
-               QStringLiteral("delete from tbselecao where login = :plogin"), {{"plogin", login_}});
+               QStringLiteral("delete from tbselecaocolaborador where login = :plogin"), {{"plogin", login_}});
 }
 
 void AssociacaoGrupoRelogio::SelecionaTodos(const Filtro& filtro) const
 {
     QVariantMap valores{{QStringLiteral("plogin"), login_}};
     const QString sql =
-        QStringLiteral("insert into tbselecao (login, matricula) select distinct :plogin, "
-                       "c.matricula from tbcolaborador c where c.matricula is not null and ") +
+        QStringLiteral("insert into tbselecaocolaborador (login, idcolaborador) select :plogin, c.idcolaborador "
+                       "from tbcolaborador c where ") +
         condicoes(filtro, valores);
     Transacao transacao(db_, QStringLiteral("seleção dos colaboradores"));
     DesmarcaTodos();
@@ -124,11 +131,10 @@ void AssociacaoGrupoRelogio::SelecionaTodos(const Filtro& filtro) const
 
 QList<int> AssociacaoGrupoRelogio::Selecionados() const
 {
-    QSqlQuery q =
-        ExecutaSQL(db_, QStringLiteral("Lendo os selecionados"),
-                   QStringLiteral("select c.idcolaborador from tbcolaborador c inner join tbselecao s on "
-                                  "s.matricula = c.matricula and s.login = :plogin order by c.idcolaborador"),
-                   {{"plogin", login_}});
+    QVariantMap valores;
+    const QString sql = selecionados(QStringLiteral("c.idcolaborador"), valores) +
+                        QStringLiteral(" order by c.idcolaborador");
+    QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Lendo os selecionados"), sql, valores);
     QList<int> ids;
     while (q.next())
         ids.append(q.value(0).toInt());

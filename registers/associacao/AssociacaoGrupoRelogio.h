@@ -6,11 +6,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The marks of one login (tbselecao) over the active employees, and the association
-// of the marked employees with a clock or with every clock of a clock group
-// (tbcolabcoletor). Employees of companies a restricted operator may not see are
-// neither listed, counted nor marked. Each call throws ErroBanco when a statement
-// fails.
+// The marks of one login (tbselecaocolaborador, by employee) over the active employees,
+// and the association of the marked employees with a clock or with every clock of a
+// clock group (tbcolabcoletor). Dismissed employees and those of companies a restricted
+// operator may not see are neither listed, counted, marked nor associated. Each call
+// throws ErroBanco when a statement fails.
 class AssociacaoGrupoRelogio
 {
 public:
@@ -26,6 +26,7 @@ public:
 
     struct Linha
     {
+        int idColaborador = 0;
         QString matricula;
         QString nome;
         QString nomeDepto;
@@ -37,18 +38,18 @@ public:
 
     // The employees not dismissed that pass the filter, by name.
     QList<Linha> Lista(const Filtro& filtro) const;
-    // The marked employees not dismissed.
+    // The employees Selecionados() gives, counted.
     int ContaSelecionados() const;
     static QString TextoContagem(int selecionados);
 
     // Marks the employee, or removes his mark.
-    void Alterna(const QString& matricula) const;
+    void Alterna(int idColaborador) const;
     void DesmarcaTodos() const;
     // The employees of the filter (the "somente selecionados" box aside) replace the
     // login's marks, in one transaction.
     void SelecionaTodos(const Filtro& filtro) const;
 
-    // Every marked employee, dismissed ones too.
+    // The marked employees not dismissed, of the companies the operator may see.
     QList<int> Selecionados() const;
     // The employee's row for the clock, or one row for each clock of the group,
     // replaces what he had there, in one transaction.
@@ -60,6 +61,8 @@ private:
     // their values in `valores`.
     QString condicoes(const Filtro& filtro, QVariantMap& valores) const;
     QString ativosPermitidos(QVariantMap& valores) const;
+    // "select <colunas>" of the login's marked employees that ativosPermitidos lets through.
+    QString selecionados(const QString& colunas, QVariantMap& valores) const;
 
     QSqlDatabase db_;
     SessaoLista sessao_;

@@ -248,6 +248,7 @@ void TfAssociaGrupoRelogio::MontaListaSelecao()
             const QString textos[] = {c.matricula, c.nome, c.nomeDepto, c.nomeCCusto};
             for (int coluna = 0; coluna < 4; ++coluna) {
                 auto* item = new QTableWidgetItem(textos[coluna]);
+                item->setData(Qt::UserRole, c.idColaborador);
                 item->setBackground(fundo);
                 item->setForeground(letra);
                 DBGrid1->setItem(l, coluna, item);
@@ -267,10 +268,11 @@ void TfAssociaGrupoRelogio::ContaSelecionados()
 
 void TfAssociaGrupoRelogio::alternaLinha(int linha)
 {
-    const QTableWidgetItem* matricula = DBGrid1->item(linha, 0);
-    if (!matricula)
+    const QTableWidgetItem* item = DBGrid1->item(linha, 0);
+    if (!item)
         return;
-    executar([&] { associacao_.Alterna(matricula->text()); });
+    const int idColaborador = item->data(Qt::UserRole).toInt();
+    executar([&] { associacao_.Alterna(idColaborador); });
     MontaListaSelecao();
 }
 

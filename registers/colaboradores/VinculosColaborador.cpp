@@ -1,6 +1,7 @@
 #include "registers/colaboradores/VinculosColaborador.h"
 
 #include "core/Globais.h"
+#include "core/db/MomentoArmazenado.h"
 #include "core/db/MotorBanco.h"
 #include "core/db/ServicosBanco.h"
 #include "core/db/Transacao.h"
@@ -167,15 +168,17 @@ void VinculosColaborador::AdicionaGrupo(int idcolaborador, int idgruporelogio) c
 
 QList<VinculosColaborador::Suspensao> VinculosColaborador::Suspensoes(int idcolaborador) const
 {
-    QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Lendo as suspensões"),
-                             QStringLiteral("select b.idcoletor, c.descricao, b.databloqueio, b.motivo from "
-                                            "tbcolabcoletorbloq b inner join tbcoletor c on c.idcoletor = "
-                                            "b.idcoletor where b.idcolaborador = :pidcolaborador and c.ativo = 'S' "
-                                            "order by c.descricao"),
-                             {{"pidcolaborador", idcolaborador}});
+    QSqlQuery q =
+        ExecutaSQL(db_, QStringLiteral("Lendo as suspensões"),
+                   QStringLiteral("select b.idcoletor, c.descricao, ") +
+                       MomentoComoTexto(QStringLiteral("b.databloqueio")) +
+                       QStringLiteral(", b.motivo from tbcolabcoletorbloq b inner join tbcoletor c on "
+                                      "c.idcoletor = b.idcoletor where b.idcolaborador = :pidcolaborador "
+                                      "and c.ativo = 'S' order by c.descricao"),
+                   {{"pidcolaborador", idcolaborador}});
     QList<Suspensao> suspensoes;
     while (q.next())
-        suspensoes.append({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toDateTime(),
+        suspensoes.append({q.value(0).toInt(), q.value(1).toString().trimmed(), MomentoArmazenado(q.value(2)),
                            q.value(3).toString()});
     return suspensoes;
 }

@@ -1,5 +1,6 @@
 #include "registers/exporta/ExportacaoPontos.h"
 
+#include "core/db/MomentoArmazenado.h"
 #include "core/db/ServicosBanco.h"
 #include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
@@ -54,13 +55,13 @@ struct MomentoAFD
 
 QList<Ponto> Pontos(const QSqlDatabase& db, const FiltroPontos& filtro, Ordem ordem)
 {
-    QString sql = QStringLiteral(
-        "select r.datahora, r.matricula, e.codigoempresa, d.codigoexporta, c.codigocoletor "
-        "from tbregistro r "
-        "left join tbdepto d on d.iddepto = r.iddepto "
-        "left join tbcoletor c on c.idcoletor = r.idcoletor "
-        "left join tbempresa e on e.idempresa = r.idempresa "
-        "where r.datahora >= :pinicio and r.datahora < :pfim");
+    QString sql = QStringLiteral("select ") + MomentoComoTexto(QStringLiteral("r.datahora")) +
+                  QStringLiteral(", r.matricula, e.codigoempresa, d.codigoexporta, c.codigocoletor "
+                                 "from tbregistro r "
+                                 "left join tbdepto d on d.iddepto = r.iddepto "
+                                 "left join tbcoletor c on c.idcoletor = r.idcoletor "
+                                 "left join tbempresa e on e.idempresa = r.idempresa "
+                                 "where r.datahora >= :pinicio and r.datahora < :pfim");
     QVariantMap parametros{{QStringLiteral("pinicio"), filtro.inicio},
                            {QStringLiteral("pfim"), filtro.fim.addDays(1)}};
     const auto restringe = [&](int id, const char* coluna) {
@@ -80,8 +81,9 @@ QList<Ponto> Pontos(const QSqlDatabase& db, const FiltroPontos& filtro, Ordem or
     QSqlQuery q = ExecutaSQL(db, QStringLiteral("Lendo os registros de ponto"), sql, parametros);
     QList<Ponto> pontos;
     while (q.next())
-        pontos.append({q.value(0).toDateTime(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                       q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+        pontos.append({MomentoArmazenado(q.value(0)), q.value(1).toString().trimmed(),
+                       q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                       q.value(4).toString().trimmed()});
     return pontos;
 }
 
@@ -126,29 +128,44 @@ std::optional<QString> LinhaServico(const Ponto& ponto)
            ponto.datahora.toString(QStringLiteral("HH:mm")) + ponto.datahora.toString(QStringLiteral("ddMMyyyy"));
 }
 
-QStringList LinhasAFD(const QSqlDatabase& db, int idColetor, const QDate& inicio, const QDate& fim)
+PontosAFD LinhasAFD(const QSqlDatabase& db, int idColetor, const QDate& inicio, const QDate& fim)
 {
-    QMultiHash<QString, QString> matriculas; // by PIS
+    struct Colaborador
+    {
+        QString matricula;
+        bool daEmpresa = false; // of a company linked to the clock
+    };
+    QMultiHash<QString, Colaborador> porPis;
     QSqlQuery q = ExecutaSQL(db, QStringLiteral("Lendo os colaboradores"),
-                             QStringLiteral("select pis, matricula from tbcolaborador where pis <> '' "
-                                            "order by idcolaborador desc"),
-                             QVariantMap());
+                             QStringLiteral("select c.pis, c.matricula, (select count(*) from tbempresarep e where "
+                                            "e.idempresa = c.idempresa and e.idcoletor = :pidcoletor) from "
+                                            "tbcolaborador c where c.pis <> ''"),
+                             {{"pidcoletor", idColetor}});
     while (q.next())
-        matriculas.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+        porPis.insert(q.value(0).toString().trimmed(), {q.value(1).toString().trimmed(), q.value(2).toInt() > 0});
 
-    QStringList linhas;
+    PontosAFD pontos;
     for (const QByteArray& linha : LinhasArmazenadas(db, idColetor)) {
         if (linha.mid(9, 1) != "3")
             continue;
         const MomentoAFD momento(linha);
         if (!momento.valido() || momento.dia < inicio || momento.dia > fim)
             continue;
-        const QString quando =
-            momento.dia.toString(QStringLiteral("ddMMyy")) + momento.hora.toString(QStringLiteral("HHmm"));
-        for (const QString& matricula : matriculas.values(QString::fromLatin1(linha.mid(22, 12))))
-            linhas.append(Rotinas::CompletaTexto(matricula, 20, false, Zero).mid(5, 15) + quando);
+        const QList<Colaborador> doPis = porPis.values(QString::fromLatin1(linha.mid(22, 12)));
+        if (doPis.isEmpty())
+            continue;
+        QList<Colaborador> escolhidos = doPis;
+        if (escolhidos.size() > 1)
+            escolhidos.removeIf([](const Colaborador& c) { return !c.daEmpresa; });
+        if (escolhidos.size() != 1) {
+            ++pontos.semColaborador;
+            continue;
+        }
+        pontos.linhas.append(Rotinas::CompletaTexto(escolhidos.first().matricula, 20, false, Zero).mid(5, 15) +
+                             momento.dia.toString(QStringLiteral("ddMMyy")) +
+                             momento.hora.toString(QStringLiteral("HHmm")));
     }
-    return linhas;
+    return pontos;
 }
 
 void Grava(const QString& arquivo, const QStringList& linhas,

@@ -64,11 +64,21 @@ QString Cracha(const QString& matricula);
 // "ddmmyyyy". None for a punch without a matricula.
 std::optional<QString> LinhaServico(const Ponto& ponto);
 
-// The clock's type-3 AFD lines in NSR order, each with the matricula of every employee
-// whose PIS is at characters 23-34, written "matricula in 15 characters" + "ddmmyyhhnn"
-// when the punch's day lies between inicio and fim; a line whose date does not decode
-// is skipped. Throws ErroBanco.
-QStringList LinhasAFD(const QSqlDatabase& db, int idColetor, const QDate& inicio, const QDate& fim);
+// The punches of LinhasAFD: one line each, and how many were left out because their PIS
+// names no single employee.
+struct PontosAFD
+{
+    QStringList linhas;
+    int semColaborador = 0;
+};
+// The clock's type-3 AFD lines in NSR order whose punch's day lies between inicio and
+// fim, one line per punch written "matricula in 15 characters" + "ddmmyyhhnn", with the
+// matricula of the employee the punch belongs to: the one whose PIS is at characters
+// 23-34, or, where several share it (one person employed twice), the one of a company
+// linked to the clock. A punch whose PIS is no one's gives no line; one that names no
+// single employee gives none and is counted. A line whose date does not decode is
+// skipped. Throws ErroBanco.
+PontosAFD LinhasAFD(const QSqlDatabase& db, int idColetor, const QDate& inicio, const QDate& fim);
 
 // Writes the lines, each ended by CR LF, to a temporary file beside `arquivo` that
 // replaces it once whole; `aoGravarLinha` runs after each line. Throws ErroArquivo,

@@ -69,7 +69,13 @@ void TfExportaAFD::exporta()
     if (!arquivo)
         return;
     actExportar->setEnabled(false);
-    ExportacaoPontos::Grava(*arquivo,
-                            ExportacaoPontos::LinhasAFD(db_, edColetor->Id(), dtInicio->date(), dtFim->date()));
-    Mensagens::informacao(QStringLiteral("Arquivo gerado com sucesso!"));
+    const ExportacaoPontos::PontosAFD pontos =
+        ExportacaoPontos::LinhasAFD(db_, edColetor->Id(), dtInicio->date(), dtFim->date());
+    ExportacaoPontos::Grava(*arquivo, pontos.linhas);
+    QString texto = QStringLiteral("Arquivo gerado com sucesso!");
+    if (pontos.semColaborador > 0)
+        texto += QStringLiteral("\n%1 marcação(ões) não exportada(s): o PIS pertence a mais de um colaborador e o "
+                                "relógio não está ligado à empresa de um só deles.")
+                     .arg(pontos.semColaborador);
+    Mensagens::informacao(texto);
 }

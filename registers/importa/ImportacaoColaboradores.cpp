@@ -3,8 +3,12 @@
 #include "core/data/Dataset.h"
 #include "core/data/SuspendeRegras.h"
 #include "core/data/TdmDados.h"
+#include "core/db/ServicosBanco.h"
 #include "core/util/Rotinas.h"
 #include "drivers/henry/prisma/DadosPrisma.h"
+
+#include <QSet>
+#include <QSqlQuery>
 
 #include <optional>
 
@@ -82,10 +86,43 @@ QList<ImportacaoColaboradores::Efeito> ImportacaoColaboradores::Importa(const QS
     return efeitos;
 }
 
+bool ImportacaoColaboradores::documentosDeOutros(const ColaboradorLinha& c) const
+{
+    const QString pis = Documento(c.pis);
+    const QString cpf = Documento(c.cpf);
+    if (pis.isEmpty() || cpf.isEmpty())
+        return false;
+    QSqlQuery q = ExecutaSQL(
+        dados_.banco(), QStringLiteral("Localizando os colaboradores do PIS e do CPF"),
+        QStringLiteral("select idcolaborador, pis, cpf from tbcolaborador where pis in (:ppis, :ppis12, :ppisdigitos) "
+                       "or cpf in (:pcpf, :pcpf11, :pcpfdigitos)"),
+        {{"ppis", c.pis},
+         {"ppis12", pis.rightJustified(12, u'0')},
+         {"ppisdigitos", pis},
+         {"pcpf", c.cpf},
+         {"pcpf11", cpf.rightJustified(11, u'0')},
+         {"pcpfdigitos", cpf}});
+    QSet<int> doPis, doCpf;
+    while (q.next()) {
+        if (Documento(q.value(1).toString()) == pis)
+            doPis << q.value(0).toInt();
+        if (Documento(q.value(2).toString()) == cpf)
+            doCpf << q.value(0).toInt();
+    }
+    return !doPis.isEmpty() && !doCpf.isEmpty() && !doPis.intersects(doCpf);
+}
+
 ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const ColaboradorLinha& c, int numeroLinha)
 {
+    if (documentosDeOutros(c)) {
+        recusadas_ << QStringLiteral("Linha %1: o PIS da linha é de um colaborador e o CPF de outro; linha não "
+                                     "importada.")
+                          .arg(numeroLinha);
+        return Efeito::Recusado;
+    }
     Dataset& achado = Prisma::Abre(*dados_.qyAchaColaborador, {{"pmat", c.matricula}});
     Dataset& colaborador = *dados_.tbcolaborador;
+    const bool semNome = c.nome.trimmed().isEmpty();
     Efeito efeito = Efeito::Incluido;
     if (!achado.vazio()) {
         const std::optional<int> linha = ColaboradorDaLinha(achado, c);
@@ -98,8 +135,8 @@ ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const Colaborad
             return Efeito::Recusado;
         }
         achado.irPara(*linha);
-        if (achado.texto(QStringLiteral("nome")) == ComoGravado(c.nome) &&
-            achado.texto(QStringLiteral("pis")) == c.pis)
+        if ((semNome || achado.texto(QStringLiteral("nome")) == ComoGravado(c.nome)) &&
+            (c.pis.isEmpty() || achado.texto(QStringLiteral("pis")) == c.pis))
             return Efeito::Nenhum;
         Prisma::Abre(colaborador, {{"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))}});
         colaborador.editar();
@@ -110,9 +147,13 @@ ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const Colaborad
         colaborador.setCampo(QStringLiteral("matricula"), c.matricula);
         colaborador.setCampo(QStringLiteral("usadigital"), QStringLiteral("N"));
     }
-    colaborador.setCampo(QStringLiteral("nome"), c.nome);
-    colaborador.setCampo(QStringLiteral("pis"), c.pis);
-    colaborador.setCampo(QStringLiteral("cpf"), c.cpf);
+    // A value the line does not give leaves the stored one.
+    if (!semNome || efeito == Efeito::Incluido)
+        colaborador.setCampo(QStringLiteral("nome"), c.nome);
+    if (!c.pis.isEmpty() || efeito == Efeito::Incluido)
+        colaborador.setCampo(QStringLiteral("pis"), c.pis);
+    if (!c.cpf.isEmpty() || efeito == Efeito::Incluido)
+        colaborador.setCampo(QStringLiteral("cpf"), c.cpf);
     Prisma::Grava(colaborador, c.matricula);
     return efeito;
 }

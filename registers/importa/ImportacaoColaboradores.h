@@ -14,25 +14,28 @@ class ImportacaoColaboradores
 public:
     enum class Efeito
     {
-        Nenhum,   // found with the same name and PIS
-        Alterado, // found: name, PIS and CPF set
+        Nenhum,   // found with the same name and PIS (as far as the line gives them)
+        Alterado, // found: the name, PIS and CPF the line gives set, the others kept
         Incluido, // not found: added
-        Recusado  // the matricula names several employees and the line no single one: unchanged
+        Recusado  // the line names no single employee: unchanged
     };
 
     explicit ImportacaoColaboradores(TdmDados& dados);
 
     // Each line in order, looked up by its registration number; where several employees
     // have it, by the line's PIS among them, then by its CPF (among those of the PIS when
-    // several share it). The rules come back on every way out. The first database error
-    // stops the run (ErroBanco); the employees posted before it stay. The effect of each
-    // line.
+    // several share it). A blank or absent name, PIS or CPF leaves the stored one. A line
+    // whose PIS is some employees' and whose CPF is others' (no employee holds both) is
+    // refused. The rules come back on every way out. The first database error stops the
+    // run (ErroBanco); the employees posted before it stay. The effect of each line.
     QList<Efeito> Importa(const QStringList& linhas, const LayoutLinha& layout);
     // Why each refused line of the last run was refused, naming the line (from 1).
     const QStringList& Recusadas() const { return recusadas_; }
 
 private:
     Efeito importa(const ColaboradorLinha& colaborador, int numeroLinha);
+    // Whether the line's PIS and CPF are both held, by different employees only.
+    bool documentosDeOutros(const ColaboradorLinha& colaborador) const;
 
     TdmDados& dados_;
     QStringList recusadas_;

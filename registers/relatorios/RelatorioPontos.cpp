@@ -1,5 +1,6 @@
 #include "registers/relatorios/RelatorioPontos.h"
 
+#include "core/db/MomentoArmazenado.h"
 #include "core/db/ServicosBanco.h"
 
 #include <QSqlQuery>
@@ -8,13 +9,14 @@ namespace RelatorioPontos {
 
 QList<Linha> Consulta(const QSqlDatabase& banco, const Filtro& filtro)
 {
-    QString sql = QStringLiteral(
-        "select r.idcolaborador, c.nome, c.matricula, r.datahora, t.descricao, u.descricao as nomeunidade "
-        "from tbregistro r "
-        "join tbcolaborador c on c.idcolaborador = r.idcolaborador "
-        "join tbcoletor t on t.idcoletor = r.idcoletor "
-        "join tbunidade u on u.idunidade = t.idunidade "
-        "where r.datahora >= :inicio and r.datahora < :fim");
+    QString sql = QStringLiteral("select r.idcolaborador, c.nome, c.matricula, ") +
+                  MomentoComoTexto(QStringLiteral("r.datahora")) +
+                  QStringLiteral(", t.descricao, u.descricao as nomeunidade "
+                                 "from tbregistro r "
+                                 "join tbcolaborador c on c.idcolaborador = r.idcolaborador "
+                                 "join tbcoletor t on t.idcoletor = r.idcoletor "
+                                 "join tbunidade u on u.idunidade = t.idunidade "
+                                 "where r.datahora >= :inicio and r.datahora < :fim");
     QVariantMap parametros{{QStringLiteral("inicio"), filtro.inicio},
                            {QStringLiteral("fim"), filtro.fim.addDays(1)}};
     if (filtro.coletores != Coletores::Todos) {
@@ -34,7 +36,7 @@ QList<Linha> Consulta(const QSqlDatabase& banco, const Filtro& filtro)
     QSqlQuery q = ExecutaSQL(banco, QStringLiteral("Registros de pontos"), sql, parametros);
     QList<Linha> linhas;
     while (q.next()) {
-        const QDateTime datahora = q.value(3).toDateTime();
+        const QDateTime datahora = MomentoArmazenado(q.value(3));
         linhas.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
                        datahora.toString(QStringLiteral("dd/MM/yyyy")),
                        datahora.toString(QStringLiteral("HH:mm")), q.value(4).toString(),

@@ -12,6 +12,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -231,9 +232,8 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     const QString erros = pasta.filePath(QStringLiteral("prisma%1.err").arg(id));
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1) << LeArquivo(erros).toStdString();
     log.removeIf([](const QString& l) { return l.contains(QStringLiteral("a coleta parou")); });
-    ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(log[0].contains(QStringLiteral("NSR 60")));
-    EXPECT_TRUE(log[1].contains(QStringLiteral("NSR 80")));
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 80")).size(), 1);
 
     relogio.memoria.adicionaMarcacoes(5);
     const int antes = static_cast<int>(relogio.requisicoes().size());
@@ -241,7 +241,10 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     EXPECT_EQ(quarta.fim, Fim::Sucesso) << quarta.texto.toStdString();
     EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]121"}));
     EXPECT_EQ(NsrsDoArquivo(quarta.caminhoAFD), Intervalo(121, 125));
-    EXPECT_EQ(log.size(), 2) << "told once";
+    // Told once; runs of the same second say where their files went besides.
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1) << log.join(u'
+').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 80")).size(), 1);
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
 }
 
@@ -292,6 +295,30 @@ TEST_F(ColetaQuillomTest, DoisRelogiosDeMesmasLetrasNoMesmoSegundoGuardamDoisArq
     EXPECT_EQ(NsrsDoArquivo(primeiro.caminhoAFD), Intervalo(1, 120));
     EXPECT_EQ(NsrsDoArquivo(segundo.caminhoAFD), Intervalo(1, 120));
     EXPECT_EQ(ReservaArquivoLivre(primeiro.caminhoAFD), pasta.path() + QStringLiteral("/AFD/20240305190007_rep_3.txt"));
+}
+
+// A file at the proposed name (another program's, the operator's) is never replaced:
+// the run writes beside it and says so in the log.
+TEST_F(ColetaQuillomTest, ArquivoQueJaExisteFicaEOAFDVaiAoLadoComAviso)
+{
+    const int id = coletor(QStringLiteral("PRISMA"));
+    const QString proposto = pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb.txt");
+    ASSERT_TRUE(QDir().mkpath(pasta.path() + QStringLiteral("/AFD")));
+    const QByteArray alheio("arquivo de outro programa\r\n");
+    {
+        QFile f(proposto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(alheio);
+    }
+    const ResultadoQuillom r = executa(agendamento(id));
+    ASSERT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
+    EXPECT_EQ(r.caminhoAFD, pasta.path() + QStringLiteral("/AFD/20240305190007_relgiomatrizb_2.txt"));
+    EXPECT_EQ(LeArquivo(proposto), alheio);
+    EXPECT_EQ(NsrsDoArquivo(r.caminhoAFD), Intervalo(1, 120));
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(proposto) && log[0].contains(r.caminhoAFD) &&
+                log[0].contains(QStringLiteral("já existe")))
+        << log[0].toStdString();
 }
 
 TEST_F(ColetaQuillomTest, NadaNovoTerminaComSucessoSemArquivo)

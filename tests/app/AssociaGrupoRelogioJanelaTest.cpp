@@ -29,7 +29,7 @@ protected:
     {
         JanelaPrincipalTeste::SetUp();
         for (const char* tabela :
-             {"tbselecao", "tbcolabcoletor", "tbgruporelogiocoletor", "tbgruporelogio", "tbdepto"})
+             {"tbselecaocolaborador", "tbcolabcoletor", "tbgruporelogiocoletor", "tbgruporelogio", "tbdepto"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         banco().executar(QStringLiteral("insert into tbdepto (iddepto, nomedepto, codigoexporta) values "
                                         "(1, 'Vendas', 'V'), (2, 'Caixa', 'C')"));
@@ -127,7 +127,7 @@ TEST_F(AssociaGrupoRelogioJanelaTest, MarcaFiltraEAssociaOGrupo)
         QTest::mouseClick(w->btAssociarGrupo, Qt::LeftButton);
         escolhePrimeira();
         QTest::mouseClick(w->btGrupo, Qt::LeftButton);
-        // JOAO is dismissed after he was marked: associated, no longer listed.
+        // JOAO is dismissed after he was marked: no longer listed, counted nor associated.
         banco().executar(QStringLiteral("update tbcolaborador set demitido = 'S' where idcolaborador = 3"));
         QTest::mouseClick(w->btAssociarGrupo, Qt::LeftButton);
         QTest::mouseClick(w->btAssociarGrupo, Qt::LeftButton);
@@ -151,13 +151,67 @@ TEST_F(AssociaGrupoRelogioJanelaTest, MarcaFiltraEAssociaOGrupo)
     EXPECT_EQ(
         banco().linhas(QStringLiteral("select concat(idcolaborador, '-', idcoletor) from tbcolabcoletor "
                                       "order by idcolaborador, idcoletor")),
-        QStringList({"1-10", "1-11", "3-10", "3-11"}));
+        QStringList({"1-10", "1-11"}));
+}
+
+// Another employee has ANA MARIA's matricula 100: of the other company and listed too,
+// or dismissed and of a company the operator may not see. A double click on ANA MARIA
+// marks her alone; the label counts her alone, and she alone is associated.
+TEST_F(AssociaGrupoRelogioJanelaTest, MarcaPeloColaboradorNaoPelaMatricula)
+{
+    const struct
+    {
+        const char* caso;
+        bool todasEmpresas;
+        const char* demitido;
+        QStringList listados;
+    } casos[] = {
+        {"outra empresa", true, "N", {"ANA MARIA", "ANA PAULA", "JOAO", "MARIANA"}},
+        {"demitida de empresa vedada", false, "S", {"ANA MARIA", "JOAO", "MARIANA"}},
+    };
+    abreJanela();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* tabela : {"tbselecaocolaborador", "tbcolabcoletor"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        banco().executar(QStringLiteral("delete from tbcolaborador where idcolaborador = 4"));
+        banco().executar(QStringLiteral("insert into tbcolaborador (idcolaborador, matricula, nome, iddepto, "
+                                        "idempresa, demitido) values (4, '100', 'ANA PAULA', 1, %1, '%2')")
+                             .arg(e2)
+                             .arg(QLatin1String(c.demitido)));
+        Globais::AcessoTodasEmpresas = c.todasEmpresas;
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, QStringLiteral("Processo finalizado"));
+        QStringList listados, marcados;
+        QString rotulo;
+        aoAbrirModal<TfAssociaGrupoRelogio>([&](TfAssociaGrupoRelogio* w) {
+            listados = grade(w);
+            marca(w, QStringLiteral("ANA MARIA"));
+            rotulo = w->lbSelecionados->text();
+            for (int i = 0; i < w->DBGrid1->rowCount(); ++i)
+                if (w->DBGrid1->item(i, 0)->background().color() == QColor(Qt::darkBlue))
+                    marcados << w->DBGrid1->item(i, 1)->text();
+            escolhePrimeira();
+            QTest::mouseClick(w->btGrupo, Qt::LeftButton);
+            QTest::mouseClick(w->btAssociarGrupo, Qt::LeftButton);
+            w->close();
+        });
+        acao(QStringLiteral("m39"))->trigger();
+        EXPECT_EQ(listados, c.listados);
+        EXPECT_EQ(marcados, QStringList({"ANA MARIA"}));
+        EXPECT_EQ(rotulo, QStringLiteral("Selecionados: 1 colaborador"));
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(
+            banco().linhas(QStringLiteral("select concat(idcolaborador, '-', idcoletor) from tbcolabcoletor "
+                                          "order by idcolaborador, idcoletor")),
+            QStringList({"1-10", "1-11"}));
+    }
 }
 
 TEST_F(AssociaGrupoRelogioJanelaTest, ErroParaNoColaboradorSemDizerFinalizado)
 {
-    banco().executar(QStringLiteral("insert into tbselecao (login, matricula) values ('OPERADOR', '100'), "
-                                    "('OPERADOR', '200'), ('OPERADOR', '300')"));
+    banco().executar(QStringLiteral("insert into tbselecaocolaborador (login, idcolaborador) values "
+                                    "('OPERADOR', 1), ('OPERADOR', 2), ('OPERADOR', 3)"));
     banco().executar(
         QStringLiteral("create trigger recusa_mariana before insert on tbcolabcoletor for each row "
                        "begin if new.idcolaborador = 2 then signal sqlstate '45000' set "

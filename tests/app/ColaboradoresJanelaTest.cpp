@@ -134,3 +134,61 @@ TEST_F(ColaboradoresJanelaTest, ListaDeColaboradorDoIDClassEDoREPSerial)
 }
 
 } // namespace
+
+// Bruno is employed by both companies: one PIS, matricula 2 in each. "Receber" on the
+// 7X clock of the second company gives his name and badge code there; on a clock of
+// neither company he names no single employee: the operator is told, nothing changes.
+TEST_F(ColaboradoresJanelaTest, RecebimentoDoPisDeDoisColaboradoresVaiAoDaEmpresaDoRelogio)
+{
+    const int e3 = insereEmpresa(QStringLiteral("EMPRESA TRES"), QStringLiteral("33333333000191"));
+    const int idDois = insereColetor({QStringLiteral("RELOGIO DOIS"), QStringLiteral("7X")});
+    Coletor tres{QStringLiteral("RELOGIO TRES"), QStringLiteral("7X")};
+    tres.ip = QStringLiteral("10.0.0.3");
+    const int idTres = insereColetor(tres);
+    ligaEmpresa(e2, idDois);
+    ligaEmpresa(e3, idTres);
+    for (const int empresa : {e1, e2})
+        banco().executar(QStringLiteral("insert into tbcolaborador (matricula, nome, pis, idempresa, usadigital) "
+                                        "values ('00000000000000000002', 'BRUNO', '10000000024', %1, 'N')")
+                             .arg(empresa));
+    abreJanela();
+    const QString pessoas = QStringLiteral(
+        "select concat(c.idempresa, ':', c.nome, ':', ifnull(group_concat(r.codigoref), '-')) from tbcolaborador c "
+        "left join tbreferencia r on r.idcolaborador = c.idcolaborador group by c.idcolaborador order by "
+        "c.idempresa");
+    const struct
+    {
+        QString relogio;
+        QString mensagem;
+        QStringList pessoas;
+    } casos[] = {
+        {QStringLiteral("RELOGIO DOIS"), QStringLiteral("Recebimento concluído!"),
+         {QStringLiteral("%1:BRUNO:-").arg(e1), QStringLiteral("%1:BRUNO SILVA:R9").arg(e2)}},
+        {QStringLiteral("RELOGIO TRES"),
+         QStringLiteral("Recebimento concluído!\nBRUNO LIMA: o PIS pertence a mais de um colaborador e o relógio "
+                        "não está ligado à empresa de um só deles; não recebido."),
+         {QStringLiteral("%1:BRUNO:-").arg(e1), QStringLiteral("%1:BRUNO SILVA:R9").arg(e2)}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.relogio.toStdString());
+        const int posicao = int(captions().indexOf(c.relogio));
+        ASSERT_GE(posicao, 0);
+        janela->lista()->seleciona(posicao);
+        kernel->relogio(janela->Relogios().at(posicao).IndiceKernel)->colaboradores = {
+            {QStringLiteral("2;R9"), QStringLiteral("10000000024"),
+             c.relogio.endsWith(QStringLiteral("DOIS")) ? QStringLiteral("BRUNO SILVA") : QStringLiteral("BRUNO LIMA"),
+             false, 0}};
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, c.mensagem);
+        aoAbrirModal<TfmColaboradoresREP>([&](TfmColaboradoresREP* lista) {
+            EXPECT_TRUE(QTest::qWaitFor([lista] { return lista->Construcoes() == 1; }, 3000));
+            QTest::mouseClick(lista->btReceber, Qt::LeftButton);
+            QTest::mouseClick(lista->btFechar, Qt::LeftButton);
+        });
+        acao(QStringLiteral("Listadecolaboradores1"))->trigger();
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(banco().linhas(pessoas), c.pessoas);
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbcolabrep where codigocoletor = '%1'").arg(idTres)),
+              QStringLiteral("0"));
+}

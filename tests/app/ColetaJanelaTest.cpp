@@ -9,6 +9,7 @@
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/CaixasClicadas.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
@@ -16,11 +17,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using Mensagens::Tipo;
 
@@ -84,6 +89,36 @@ protected:
 private:
     QString pastaAnterior_;
 };
+
+const QString CasoColetaNaTela =
+    QStringLiteral("ColetaNaTelaTest.PerguntaAntesDeSubstituirRespondidaPeloMouse");
+
+// The collection window on the screen TelaComGerenciador starts; skipped anywhere else.
+class ColetaNaTelaTest : public ColetaJanelaTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!TelaComGerenciador::NaTela())
+            GTEST_SKIP() << "roda na tela que ColetaNaTela.PerguntaDeSubstituirAlcancadaPeloMouse inicia";
+        ColetaJanelaTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (TelaComGerenciador::NaTela())
+            ColetaJanelaTest::TearDown();
+    }
+};
+
+// A click on the collection window's "&Coletar" button.
+void ClicaColetar(TfmColetaREP* coleta)
+{
+    auto* barra = coleta->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(barra, nullptr);
+    auto* coletar = qobject_cast<QToolButton*>(barra->widgetForAction(coleta->actColetar));
+    ASSERT_NE(coletar, nullptr);
+    QTest::mouseClick(coletar, Qt::LeftButton, {}, coletar->rect().center());
+}
 
 } // namespace
 
@@ -196,7 +231,7 @@ TEST_F(ColetaJanelaTest, ColetaPrismaMostraAsNotasDeImportacaoDoRH)
         });
         procura.start();
         aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
-            coleta->Edit1->setText(pasta.filePath(QStringLiteral("AFD_RH.txt")));
+            coleta->Edit1->setText(pasta.filePath(QStringLiteral("AFD_RH%1.txt").arg(nivel)));
             coleta->actColetar->trigger();
             coleta->ActSair->trigger();
         });
@@ -281,4 +316,146 @@ TEST_F(ColetaJanelaTest, EventosDoKernelNoHistoricoENaBarraDeProgresso)
     const QString antes = historico->toPlainText();
     emit kernel->OnColetaEventos(indice, true, 3, QStringLiteral("/tmp/AFD.txt"));
     EXPECT_EQ(historico->toPlainText(), antes);
+}
+
+// Two clocks collected in the same minute get the same proposed name: the second asks
+// before it replaces the first one's file. "Não" collects nothing and leaves the operator
+// in the name to change it; "Sim" replaces the file.
+TEST_F(ColetaJanelaTest, DoisRelogiosNoMesmoNomeSoSubstituemOArquivoComSim)
+{
+    RelogioPrismaFake relogioA, relogioB;
+    relogioA.memoria.adicionaMarcacoes(25);
+    relogioB.memoria.adicionaMarcacoes(10);
+    const auto prisma = [this](const QString& nome, RelogioPrismaFake& relogio, const QString& numero) {
+        Coletor c{nome, QStringLiteral("PRISMA")};
+        c.ip = QStringLiteral("127.0.0.1");
+        c.portaip = QString::number(relogio.porta());
+        const int id = insereColetor(c);
+        ligaEmpresa(e1, id);
+        banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')")
+                             .arg(id)
+                             .arg(numero));
+        return id;
+    };
+    prisma(QStringLiteral("PRIMME A"), relogioA, QStringLiteral("00004004330011111"));
+    const int b = prisma(QStringLiteral("PRIMME B"), relogioB, QStringLiteral("00004004330022222"));
+    abreJanela();
+    const QString coletado = QStringLiteral("Arquivo coletado!");
+
+    seleciona(QStringLiteral("PRIMME A"));
+    QString proposto;
+    {
+        CaixasClicadas caixas({{coletado, QMessageBox::Ok}});
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            proposto = coleta->Edit1->text();
+            ClicaColetar(coleta);
+            coleta->ActSair->trigger();
+        });
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(caixas.textos(), QStringList({coletado}));
+    }
+    const QByteArray doA = LeArquivo(proposto);
+    ASSERT_EQ(doA.mid(187, 17), "00004004330011111");
+
+    // The same minute for B: the name A's file took.
+    const QString pergunta = QStringLiteral("O arquivo %1 já existe. Substituir?").arg(proposto);
+    const QString outro = pasta.filePath(QStringLiteral("AFD_B.TXT"));
+    seleciona(QStringLiteral("PRIMME B"));
+    {
+        CaixasClicadas caixas({{pergunta, QMessageBox::No}, {coletado, QMessageBox::Ok}});
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            coleta->Edit1->setText(proposto);
+            ClicaColetar(coleta);
+            EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "0");
+            EXPECT_EQ(LeArquivo(proposto), doA);
+            EXPECT_EQ(coleta->focusWidget(), coleta->Edit1);
+            EXPECT_EQ(coleta->Edit1->selectedText(), proposto);
+            QTest::keyClicks(coleta->Edit1, outro); // over the selected name
+            ClicaColetar(coleta);
+            coleta->ActSair->trigger();
+        });
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(caixas.textos(), QStringList({pergunta, coletado}));
+        EXPECT_EQ(caixas.pendentes(), 0);
+    }
+    EXPECT_EQ(LeArquivo(proposto), doA);
+    EXPECT_EQ(LeArquivo(outro).mid(187, 17), "00004004330022222");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "10");
+
+    relogioB.memoria.adicionaMarcacoes(3);
+    {
+        CaixasClicadas caixas({{pergunta, QMessageBox::Yes}, {coletado, QMessageBox::Ok}});
+        aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+            coleta->Edit1->setText(proposto);
+            ClicaColetar(coleta);
+            coleta->ActSair->trigger();
+        });
+        acao(QStringLiteral("Coletarregistros1"))->trigger();
+        EXPECT_EQ(caixas.textos(), QStringList({pergunta, coletado}));
+    }
+    const QByteArray substituido = LeArquivo(proposto);
+    EXPECT_EQ(substituido.mid(187, 17), "00004004330022222");
+    EXPECT_EQ(substituido.count('\n'), 13 + 2); // B's records, header and trailer
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(b)), "13");
+}
+
+// A real screen, where the window manager stacks the windows: the question before a
+// collection replaces an existing file is where the operator sees it, and his mouse
+// answers it.
+TEST(ColetaNaTela, PerguntaDeSubstituirAlcancadaPeloMouse)
+{
+    TelaComGerenciador tela;
+    if (!tela.pronta())
+        GTEST_SKIP()
+            << tela.motivo().toStdString()
+            << ": a pergunta antes de substituir o arquivo não foi verificada sob um gerenciador de janelas";
+    QString saida;
+    EXPECT_TRUE(tela.executa(CasoColetaNaTela, saida)) << saida.toStdString();
+}
+
+TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
+{
+    RelogioPrismaFake relogio;
+    relogio.memoria.adicionaMarcacoes(5);
+    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
+    prisma.ip = QStringLiteral("127.0.0.1");
+    prisma.portaip = QString::number(relogio.porta());
+    const int id = insereColetor(prisma);
+    ligaEmpresa(e1, id);
+    banco().executar(
+        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
+            .arg(id));
+    const QString arquivo = pasta.filePath(QStringLiteral("AFD_OUTRO.TXT"));
+    const QByteArray alheio("AFD DE OUTRO RELOGIO\r\n");
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(alheio);
+    }
+    abreJanela();
+    seleciona(QStringLiteral("PRIMME"));
+    const QString pergunta = QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo);
+
+    aoAbrirModal<TfmColetaREP>([&](TfmColetaREP* coleta) {
+        coleta->Edit1->setText(arquivo);
+        {
+            CaixasClicadas caixas({{pergunta, QMessageBox::No}}, true);
+            ClicaColetar(coleta);
+            EXPECT_EQ(caixas.textos(), QStringList({pergunta}));
+        }
+        EXPECT_EQ(LeArquivo(arquivo), alheio);
+        EXPECT_EQ(coleta->Edit1->selectedText(), arquivo);
+        EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id)), "0");
+        {
+            CaixasClicadas caixas(
+                {{pergunta, QMessageBox::Yes}, {QStringLiteral("Arquivo coletado!"), QMessageBox::Ok}}, true);
+            ClicaColetar(coleta);
+            EXPECT_EQ(caixas.textos(), QStringList({pergunta, QStringLiteral("Arquivo coletado!")}));
+        }
+        coleta->ActSair->trigger();
+    });
+    acao(QStringLiteral("Coletarregistros1"))->trigger();
+    const QByteArray coletado = LeArquivo(arquivo);
+    EXPECT_EQ(coletado.mid(187, 17), "00004004330054321");
+    EXPECT_EQ(coletado.count('\n'), 5 + 2);
 }

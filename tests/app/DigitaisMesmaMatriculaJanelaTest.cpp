@@ -1,10 +1,13 @@
 #include "app/ListaEquipamentos.h"
 #include "core/Globais.h"
+#include "operations/digitais/TfmDigital.h"
 #include "operations/digitais/TfmDigitalPrisma.h"
+#include "platform/kernel7x/Relogio7xSimulado.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
+#include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
 
 #include <QAction>
@@ -55,6 +58,43 @@ protected:
         return nomes;
     }
 
+    // "Receber" of the 7X template window on the clock named `relogio`: the device row of
+    // the clock's user 2 ticked with the mouse, the question answered "Sim"; its status.
+    QString recebe7X(const QString& relogio)
+    {
+        janela->lista()->seleciona(int(captions().indexOf(relogio)));
+        QString status;
+        MensagensRoteirizadas caixas;
+        caixas.espera(Mensagens::Tipo::Pergunta,
+                      QStringLiteral("As digitais existentes poderão ser sobrescritas. Deseja continuar?"),
+                      Mensagens::Resposta::Sim)
+            .espera(Mensagens::Tipo::Informacao, QStringLiteral("Lista de digitais recebida!"));
+        aoAbrirModal<TfmDigital>([&](TfmDigital* w) {
+            QTabBar* abas = w->PageControl1->tabBar();
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(2).center());
+            QTreeWidget* lista = w->lvDigitaisEquipamento;
+            ASSERT_EQ(lista->topLevelItemCount(), 1);
+            const QRect linha = lista->visualItemRect(lista->topLevelItem(0));
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(linha.left() + 10, linha.center().y()));
+            clica(w, w->actReceber);
+            status = lista->topLevelItem(0)->text(2);
+            clica(w, w->actFechar);
+        });
+        acao(QStringLiteral("Digitais1"))->trigger();
+        EXPECT_EQ(caixas.pendentes(), 0);
+        return status;
+    }
+
+    static void clica(QWidget* w, QAction* a)
+    {
+        for (QToolBar* barra : w->findChildren<QToolBar*>())
+            if (QWidget* botao = barra->widgetForAction(a)) {
+                QTest::mouseClick(botao, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "sem botão para " << a->text().toStdString();
+    }
+
 private:
     QString pastaAnterior_;
     TemposCurtos tempos_;
@@ -96,4 +136,49 @@ TEST_F(DigitaisMesmaMatriculaJanelaTest, MostraOColaboradorDaEmpresaDoRelogio)
     EXPECT_EQ(nomesNoEquipamento(QStringLiteral("PRIMME")),
               (QStringList{QStringLiteral("BRUNO"), QStringLiteral("BRUNO")}));
     EXPECT_EQ(nomesNoEquipamento(QStringLiteral("HEXA")), QStringList{QStringLiteral("BRUNO")});
+}
+
+// Both companies use matricula 2, and OUTRO BRUNO of the other company, registered first,
+// has a finger-1 template. A 7X clock of BRUNO's company gives user 2's finger 1: it is
+// stored as BRUNO's; OUTRO BRUNO's stays. A clock of neither company names nobody: the
+// row is refused with the reason and nothing changes.
+TEST_F(DigitaisMesmaMatriculaJanelaTest, Recebe7XParaOColaboradorDaEmpresaDoRelogio)
+{
+    QSqlQuery q(conexao());
+    QHash<QString, int> ids;
+    for (const auto& [nome, empresa, pis] :
+         {std::tuple{"OUTRO BRUNO", e2, "10000000032"}, std::tuple{"BRUNO", e1, "10000000024"}}) {
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into tbcolaborador (matricula, nome, usadigital, pis, idempresa) "
+                                  "values ('00000000000000000002', '%1', 'S', '%2', %3)")
+                       .arg(QLatin1String(nome), QLatin1String(pis))
+                       .arg(empresa)));
+        ids.insert(QLatin1String(nome), q.lastInsertId().toInt());
+    }
+    const QString doOutro = QString::fromLatin1(QByteArray(384, 'o').toHex().toUpper());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into tbdigitais (idcolaborador, dedo, tipoequipamento, digital) "
+                                      "values (%1, 1, 'PRISMA', '%2')")
+                           .arg(ids.value(QStringLiteral("OUTRO BRUNO")))
+                           .arg(doOutro)));
+    ligaEmpresa(e1, insereColetor({QStringLiteral("RELOGIO A"), QStringLiteral("7X")}));
+    Coletor b{QStringLiteral("RELOGIO B"), QStringLiteral("7X")};
+    b.ip = QStringLiteral("10.0.0.2");
+    insereColetor(b);
+    abreJanela();
+    const QStringList relogios = captions();
+    for (const QString& nome : {QStringLiteral("RELOGIO A"), QStringLiteral("RELOGIO B")}) {
+        Relogio7xSimulado* relogio = kernel->relogio(janela->Relogios().at(int(relogios.indexOf(nome))).IndiceKernel);
+        ASSERT_NE(relogio, nullptr);
+        relogio->gravaDigital(2, 0, QByteArray(384, nome.endsWith(u'A') ? 'n' : 'x'));
+    }
+    const QString digitais = QStringLiteral(
+        "select concat(c.nome, ':', d.dedo, ':', left(d.digital, 2)) from tbdigitais d inner join tbcolaborador c "
+        "on c.idcolaborador = d.idcolaborador order by c.nome");
+
+    EXPECT_EQ(recebe7X(QStringLiteral("RELOGIO A")), QStringLiteral("OK"));
+    EXPECT_EQ(banco().linhas(digitais), QStringList({"BRUNO:1:6E", "OUTRO BRUNO:1:6F"}));
+
+    EXPECT_EQ(recebe7X(QStringLiteral("RELOGIO B")),
+              QStringLiteral("Matrícula 2 de mais de um colaborador: digitais não gravadas"));
+    EXPECT_EQ(banco().linhas(digitais), QStringList({"BRUNO:1:6E", "OUTRO BRUNO:1:6F"}));
 }

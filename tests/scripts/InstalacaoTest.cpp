@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -177,6 +178,54 @@ TEST_F(InstalacaoTest, ArquivoAoLadoNaoSeguePlantados)
         esperados.sort();
         EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::System, QDir::Name), esperados)
             << "no file left beside the target";
+    }
+}
+
+// What is planted at a private file is refused and leaves no password anywhere: a folder
+// at the installation settings (the file went inside it, and success was reported), a
+// rename that fails (the new file stayed beside the target), a link at sistema.ini (its
+// target was created, then the link replaced as if all were well).
+TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
+{
+    const QString alheia = pasta_.filePath(QStringLiteral("alheia"));
+    const struct
+    {
+        const char* caso;
+        QString destino;
+        QString planta;
+        QString comando;
+    } casos[] = {
+        {"pasta no destino", pasta_.filePath(QStringLiteral("instalacao.env")),
+         QStringLiteral("mkdir \"$1\""), QStringLiteral("grava_instalacao \"$1\" s3 x9")},
+        {"renomeação falha", pasta_.filePath(QStringLiteral("instalacao.env")),
+         QStringLiteral("mv() { return 1; }"), QStringLiteral("grava_instalacao \"$1\" s3 x9")},
+        {"link em sistema.ini", ini(), QStringLiteral("mkdir \"$2\"; ln -s \"$2/sistema.ini\" \"$1\""),
+         QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pasta_.path()));
+        QProcess processo;
+        processo.start(QStringLiteral("/bin/bash"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("umask 022; %1; . \"$0\"; %2").arg(c.planta, c.comando),
+                        ArquivoFonte(QStringLiteral("scripts/instalacao.sh")), c.destino, alheia});
+        ASSERT_TRUE(processo.waitForFinished(30000));
+        EXPECT_NE(processo.exitCode(), 0) << "refused";
+
+        QStringList arquivos;
+        QDirIterator it(pasta_.path(), QDir::Files | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            arquivos << QDir(pasta_.path()).relativeFilePath(it.next());
+        const QFileInfo destino(c.destino);
+        if (destino.isSymLink()) {
+            EXPECT_EQ(arquivos, QStringList{QStringLiteral("sistema.ini")}) << "the link alone";
+            EXPECT_FALSE(QFileInfo::exists(alheia + QStringLiteral("/sistema.ini")));
+        } else {
+            EXPECT_TRUE(arquivos.isEmpty()) << arquivos.join(u' ').toStdString();
+        }
     }
 }
 

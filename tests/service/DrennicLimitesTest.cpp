@@ -161,6 +161,84 @@ TEST_F(DrennicLimitesTest, LixoSemQuadroFechaAConexao)
     EXPECT_TRUE(outro.conectado());
 }
 
+// A clock stuck resending its answer to the first batch of records when asked the next
+// one: each copy is dropped as no answer to the request, and counts as bytes it was not
+// asked for, so the connection is closed within the minute's bound and logged; the clock
+// calling again is served, and the other clock goes on. (Before, the copies were dropped
+// uncounted and each one put off the silence rule: one core busy, gigabytes read, no
+// line in the log.)
+TEST_F(DrennicLimitesTest, RespostaAntigaRepetidaFechaAConexao)
+{
+    const QByteArray nrRep = "00014003750000035";
+    const QByteArray nrRepOutro = "00014003750000036";
+    const int empresa = cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA REPETIDA"));
+    const int id = cadastraRelogioCliente(nrRep, empresa);
+    const int idOutro = cadastraRelogioCliente(nrRepOutro, empresa);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    RelogioClienteFake outro;
+    outro.nrRep = nrRepOutro;
+    ASSERT_TRUE(atendeAte(
+        outro, [&] { return conectividade(idOutro); }, 15000));
+    int quedas = 0;
+    QObject::connect(&outro, &RelogioClienteFake::desconectado, [&] { ++quedas; });
+
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    relogio.memoria.adicionaMarcacoes(30);
+    relogio.respostaRepetida = "RR";
+    bool caiu = false;
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { caiu = true; });
+    relogio.conecta(porta);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caiu; }, 20000)) << registro(nrRep);
+    EXPECT_EQ(relogio.contaPedidos("RR"), 2);
+    const QString linha =
+        QStringLiteral("Relógio 00014003750000035 (conexão de 127.0.0.1) encerrado: mais de");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt")))).contains(linha);
+        },
+        5000));
+
+    RelogioClienteFake denovo;
+    denovo.nrRep = nrRep;
+    denovo.memoria = relogio.memoria;
+    const auto armazenados = [&] {
+        return banco()
+            .linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(id))
+            .value(0);
+    };
+    EXPECT_TRUE(atendeAte(
+        denovo, [&] { return armazenados() == u"30"; }, 20000))
+        << armazenados().toStdString() << registro(nrRep);
+    EXPECT_EQ(quedas, 0);
+    EXPECT_TRUE(outro.conectado());
+}
+
+// A peer announcing a frame larger than an identification answer is closed at once, and
+// that is written to log.txt with the debug log off, as every refusal. (Before, only the
+// debug log told it.)
+TEST_F(DrennicLimitesTest, QuadroGrandeAntesDaIdentificacaoFicaNoLogSemDebug)
+{
+    {
+        IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+        gravar(ini, Chaves::Debug, false);
+    }
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    auto sockets = estranhos(3);
+    for (auto& s : sockets) {
+        s->write(QByteArray(1, Prisma::STX) + QByteArray("\x60\xEA", 2));
+        s->flush();
+    }
+    for (auto& s : sockets)
+        EXPECT_TRUE(s->state() == QAbstractSocket::UnconnectedState || s->waitForDisconnected(5000));
+    const QString log = QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))));
+    EXPECT_EQ(log.count(QStringLiteral("Conexão de 127.0.0.2 encerrada: pacote acima de %1 bytes antes da "
+                                       "identificação")
+                            .arg(QuadrosRecebidos::MaiorIdentificacao)),
+              1)
+        << log.toStdString();
+}
+
 // Two hundred connections from one address, each filling its own share of the debug log
 // (byte traces of frames the service never asked for, three times the share of all
 // together): together they write no more than the share of all the connections not yet

@@ -2,6 +2,7 @@
 #include "tests/service/DrennicTeste.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,19 +41,25 @@ public:
     Enxurrada(const Enxurrada&) = delete;
     Enxurrada& operator=(const Enxurrada&) = delete;
 
-    // Drops what the service sent; a connection it closed is made again when `redisca`.
-    void mantem(bool redisca = true)
+    // Drops what the service sent; a connection it closed is made again when `redisca`,
+    // at most `porVez` of them (the others at the next call).
+    void mantem(bool redisca = true, int porVez = std::numeric_limits<int>::max())
     {
+        int rediscadas = 0;
         for (int& fd : fds_) {
-            if (fd < 0)
-                continue;
-            char lixo[512];
-            const ssize_t n = ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
-            if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
-                continue;
-            ::close(fd);
-            ++fechadas_;
-            fd = redisca ? disca() : -1;
+            if (fd >= 0) {
+                char lixo[512];
+                const ssize_t n = ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+                    continue;
+                ::close(fd);
+                ++fechadas_;
+                fd = -1;
+            }
+            if (redisca && rediscadas < porVez) {
+                fd = disca();
+                ++rediscadas;
+            }
         }
     }
     int fechadas() const { return fechadas_; }
@@ -272,6 +280,114 @@ TEST_F(DrennicPortaTest, RelogioIPv6ServidoSobEnxurrada)
     RelogioClienteFake relogio;
     relogio.nrRep = "00014003750000112";
     EXPECT_TRUE(chama(relogio, "::1", id)) << textoLog().toStdString();
+}
+
+// A clock known by a host name ("localhost"), or by its url with ipdinamico "S", calls
+// while strangers flood: it is served at its first call, and again more than a minute
+// later (a minute of the service lasts 1.2 s here). The names are looked up before the
+// service listens and every minute, and what they were found at is a clock's address.
+// (Before, only numeric addresses were clocks'; a name counted for a minute after a
+// connection of its clock had looked it up, so the clock was a stranger at the door.)
+TEST_F(DrennicPortaTest, RelogioPorNomeServidoSobEnxurrada)
+{
+    const struct
+    {
+        const char* caso;
+        QString ip;
+        QString url;
+    } casos[] = {
+        {"nome no ip", QStringLiteral("localhost"), {}},
+        {"ipdinamico com url", QStringLiteral("127.0.0.2"), QStringLiteral("localhost")},
+    };
+    grava(Chaves::MaximoConexoes, 100);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (processo.state() != QProcess::NotRunning) {
+            processo.kill();
+            processo.waitForFinished();
+        }
+        for (const char* tabela : {"tbconectividade", "tbconfigrepsup", "tbcoletor"})
+            banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        const QByteArray nrRep = "00014003750000121";
+        const int id = cadastra(nrRep, c.ip, c.url);
+        ASSERT_NO_FATAL_FAILURE(inicia());
+        for (const int esperaMs : {0, 3000}) {
+            QTest::qWait(esperaMs);
+            Enxurradas enxurradas;
+            enxurradas.abre(porta, Enderecos(0, 100), 2);
+            banco().executar(QStringLiteral("delete from tbconectividade"));
+            RelogioClienteFake relogio;
+            relogio.nrRep = nrRep;
+            EXPECT_TRUE(chama(relogio, "127.0.0.1", id)) << esperaMs << " ms " << textoLog().toStdString();
+            enxurradas.fecha();
+        }
+    }
+}
+
+// Silent peers from the clock's own address, 400 of them, more than its share (75 at a
+// cap of 300), redial those the service closed (two thousand a second): the clock calling
+// from there is served at its first call, three times, over IPv4 and over IPv6. Beyond
+// the share, a new peer of a clock's address takes the place of the one of that address
+// that has waited longest, and that is logged. (Before, the crowd held the whole share
+// for a minute and the clock was refused at every call.)
+TEST_F(DrennicPortaTest, MultidaoDoEnderecoDoRelogioNaoOTiraDaVez)
+{
+    const struct
+    {
+        const char* caso;
+        QByteArray origem;
+        QByteArray nrRep;
+    } casos[] = {
+        {"IPv4", "127.0.0.1", "00014003750000131"},
+        {"IPv6", "::1", "00014003750000132"},
+    };
+    QHash<QByteArray, int> ids;
+    for (const auto& c : casos)
+        ids.insert(c.nrRep, cadastra(c.nrRep, QString::fromLatin1(c.origem)));
+    grava(Chaves::MaximoConexoes, 300);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    const bool ipv6 = TemIPv6();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (!ipv6 && c.origem == "::1")
+            continue;
+        Enxurrada multidao(c.origem, porta, 400);
+        QTimer rediscagem;
+        QObject::connect(&rediscagem, &QTimer::timeout, [&] { multidao.mantem(true, 10); });
+        rediscagem.start(5);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return multidao.fechadas() > 800; }, 10000)) << multidao.fechadas();
+        for (int chamada = 0; chamada < 3; ++chamada) {
+            banco().executar(QStringLiteral("delete from tbconectividade"));
+            RelogioClienteFake relogio;
+            relogio.nrRep = c.nrRep;
+            EXPECT_TRUE(chama(relogio, c.origem.constData(), ids.value(c.nrRep))) << chamada;
+        }
+        EXPECT_TRUE(textoLog().contains(
+            QStringLiteral("Conexão de %1: 75 conexões deste endereço ainda sem identificação "
+                           "(MAXNAOIDENTIFICADOSPORIP); a que esperava havia mais tempo é encerrada")
+                .arg(QString::fromLatin1(c.origem))))
+            << textoLog().toStdString();
+    }
+}
+
+// Near a clock's address's share (70 of 75 places), the silent peers from there are
+// closed within a few seconds, not a minute; the clock is served meanwhile.
+TEST_F(DrennicPortaTest, PertoDaParcelaDoRelogioOPrazoEncurta)
+{
+    const int id = cadastra("00014003750000133", QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 300);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    Enxurrada calados("127.0.0.1", porta, 70);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            calados.mantem(false);
+            return calados.fechadas() == 70;
+        },
+        15000))
+        << calados.fechadas();
+    RelogioClienteFake relogio;
+    relogio.nrRep = "00014003750000133";
+    EXPECT_TRUE(chama(relogio, "127.0.0.1", id));
 }
 
 // A hundred clocks behind one address (MAXNAOIDENTIFICADOSPORIP set for them) call

@@ -3,6 +3,7 @@
 #include "service/TServidorRepTCP.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,47 @@ TEST(CotaEnderecos, EstranhosTemUmaParteEDaoLugarAosRelogios)
     EXPECT_FALSE(cota.despejaEstranho());
 }
 
+// A clock's address full: a new peer from it takes the place of the one of that address
+// that has waited longest among those asked (one not asked yet keeps its place, and then
+// the newcomer is refused); other addresses are not touched.
+TEST(CotaEnderecos, EnderecoDeRelogioCheioCedeOLugarDoMaisAntigo)
+{
+    CotaEnderecos cota(2, 10);
+    CotaEnderecos::Recusa recusa{};
+    bool despejou = true;
+    const QHostAddress relogio(QStringLiteral("10.0.2.1"));
+    std::vector<int> despejados;
+    std::vector<CotaEnderecos::Vaga> vagas;
+    const CotaEnderecos::Vaga outro = cota.entra(QHostAddress(QStringLiteral("10.0.2.2")), true, recusa);
+    for (int i = 0; i < 2; ++i) {
+        vagas.push_back(cota.entra(relogio, true, recusa, &despejou));
+        EXPECT_FALSE(despejou);
+    }
+    EXPECT_FALSE(cota.entra(relogio, true, recusa, &despejou).valida()) << "none asked yet";
+    EXPECT_EQ(recusa, CotaEnderecos::Recusa::Endereco);
+    for (int i = 0; i < 2; ++i) // asked
+        vagas[static_cast<size_t>(i)].ocupante([&despejados, i] { despejados.push_back(i); });
+
+    vagas.push_back(cota.entra(relogio, true, recusa, &despejou));
+    EXPECT_TRUE(vagas.back().valida());
+    EXPECT_TRUE(despejou);
+    EXPECT_EQ(despejados, std::vector<int>{0});
+    EXPECT_EQ(cota.despejando(), 1);
+    EXPECT_EQ(cota.ocupadas(relogio, true), 3) << "until its peer goes";
+    vagas.push_back(cota.entra(relogio, true, recusa, &despejou));
+    EXPECT_TRUE(vagas.back().valida());
+    EXPECT_EQ(despejados, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(cota.entra(relogio, true, recusa, &despejou).valida()) << "the newcomers not asked yet";
+
+    vagas[0].libera(); // the peers closed go
+    vagas[1].libera();
+    EXPECT_EQ(cota.despejando(), 0);
+    EXPECT_EQ(cota.ocupadas(relogio, true), 2);
+    EXPECT_TRUE(outro.valida());
+    EXPECT_EQ(cota.ocupadas(QHostAddress(QStringLiteral("10.0.2.2")), true), 1);
+    EXPECT_EQ(cota.estranhos(), 0);
+}
+
 TEST(LimiteConexoes, MaximoNuncaPassaDoLimiteDeArquivos)
 {
     rlimit limite{};
@@ -146,6 +188,35 @@ TEST(PortariaServico, EnderecoDoRelogioPorEnderecoOuNome)
     const V semEndereco = portaria.verifica(relogio("sem.endereco"), um);
     EXPECT_EQ(semEndereco.resultado, V::Recusado);
     EXPECT_EQ(semEndereco.cadastrado, QStringLiteral("sem.endereco (nome não resolvido)"));
+}
+
+// What a name was last found at holds until another lookup finds something: a lookup
+// that finds nothing changes nothing (and is not made again for a sixth of a minute); an
+// address not among those is looked up again once the answer is a minute old.
+TEST(PortariaServico, NomeGuardaAUltimaRespostaBoa)
+{
+    QTemporaryDir pasta;
+    constexpr qint64 Minuto = 600;
+    PortariaServico portaria(true, pasta.path() + QLatin1Char('/'), AvisosRecusa::JanelaMs, Minuto);
+    const QHostAddress um(QStringLiteral("127.0.0.1"));
+    const QHostAddress dois(QStringLiteral("127.0.0.2"));
+    BancoServico::Relogio relogio;
+    relogio.ip = QStringLiteral("relogio.exemplo");
+    using V = PortariaServico::Verificacao;
+
+    portaria.resolvido(relogio.ip, {dois});
+    portaria.resolvido(relogio.ip, {});
+    EXPECT_EQ(portaria.verifica(relogio, dois).resultado, V::Aceito);
+    const V recusado = portaria.verifica(relogio, um);
+    EXPECT_EQ(recusado.resultado, V::Recusado);
+    EXPECT_EQ(recusado.cadastrado, QStringLiteral("relogio.exemplo (127.0.0.2)"));
+    QThread::msleep(Minuto / 6 + 50);
+    EXPECT_EQ(portaria.verifica(relogio, um).resultado, V::Resolver);
+    EXPECT_EQ(portaria.verifica(relogio, dois).resultado, V::Aceito) << "kept past its minute";
+
+    portaria.resolvido(relogio.ip, {um});
+    EXPECT_EQ(portaria.verifica(relogio, um).resultado, V::Aceito);
+    EXPECT_EQ(portaria.verifica(relogio, dois).resultado, V::Recusado);
 }
 
 } // namespace

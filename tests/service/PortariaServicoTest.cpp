@@ -182,13 +182,15 @@ TEST_F(PortariaServicoTest, PeerNaoForjaLinhasNemEncheOLog)
               QStringList{QStringLiteral("log.txt")});
 }
 
-// Peers from a clock's address (so the strangers' part does not hold them) up to the cap.
+// Peers from a clock's address (so the strangers' part does not hold them, and its share
+// is above the cap) up to the cap.
 TEST_F(PortariaServicoTest, AlemDoLimiteRecusaNaAceitacao)
 {
     cadastraIp(QStringLiteral("127.0.0.1"));
     QTemporaryDir pastaServico;
     ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pastaServico.path());
     configuracao.maximoConexoes = 3;
+    configuracao.naoIdentificadosPorIp = 5;
     TServidorRepTCP servidor(configuracao, TemposServico{}, 2);
     QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);
     servidor.inicia(0, QHostAddress::LocalHost);

@@ -3,6 +3,7 @@
 #include "core/login/TfmLogin.h"
 #include "core/ui/pesquisa/TfPesquisa.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,18 @@ RoteiroDialogos& RoteiroDialogos::escolheEmpresa(std::function<void(TfPesquisa*)
         if (antes)
             antes(d);
         QTest::keyClick(filho<QLineEdit>(d, "EdtIncremental"), Qt::Key_Return);
+    });
+}
+
+RoteiroDialogos& RoteiroDialogos::caixa(QMessageBox::StandardButton botao, QString* texto)
+{
+    return depois<QMessageBox>([botao, texto](QMessageBox* c) {
+        if (texto)
+            *texto = c->text();
+        QAbstractButton* b = c->button(botao);
+        if (!b)
+            throw std::runtime_error("the box has no such button");
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -36,6 +37,9 @@ public:
     RoteiroDialogos& cancelaLogin();
     // The company search: `antes` looks at it, then its current row is confirmed.
     RoteiroDialogos& escolheEmpresa(std::function<void(TfPesquisa*)> antes = {});
+
+    // A message box: its text goes to `texto` (when given), then the mouse clicks `botao`.
+    RoteiroDialogos& caixa(QMessageBox::StandardButton botao, QString* texto = nullptr);
 
     // How many times each dialog class was shown.
     int mostrados(const char* classe) const;

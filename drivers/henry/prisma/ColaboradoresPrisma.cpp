@@ -1,5 +1,6 @@
 #include "drivers/henry/prisma/ColaboradoresPrisma.h"
 
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/util/Erros.h"
@@ -8,16 +9,22 @@
 
 namespace Prisma {
 
-ColaboradorMantido MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
-                                             const ColaboradorPrisma& recebido,
+ColaboradorMantido MantemColaboradorRecebido(TdmDados& dados, int idColetor, bool porCpf, const QString& documento,
+                                             int idEmpresa, const ColaboradorPrisma& recebido,
                                              const QList<QPair<QString, QString>>& documentos)
 {
     const QString matricula = recebido.matricula.rightJustified(20, u'0');
     const bool comNome = !recebido.nome.trimmed().isEmpty();
 
+    const CandidatosMatricula candidatos = CandidatosDoDocumento(dados.banco(), idColetor, porCpf, documento);
+    const std::optional<int> achado = candidatos.unico();
+    if (!candidatos.todos.isEmpty() && !achado)
+        throw UsuarioRecusado(QStringLiteral("%1: o %2 pertence a mais de um colaborador e o relógio não está ligado "
+                                             "à empresa de um só deles; não recebido.")
+                                  .arg(recebido.nome.trimmed(), porCpf ? QStringLiteral("CPF") : QStringLiteral("PIS")));
     Dataset& colaborador = *dados.tbcolaborador;
-    if (!achado.vazio()) {
-        Abre(colaborador, {{"pidcolaborador", achado.campo(QStringLiteral("idcolaborador"))}});
+    if (achado) {
+        Abre(colaborador, {{"pidcolaborador", *achado}});
         const QString nome = colaborador.texto(QStringLiteral("nome"));
         if (comNome && !nome.trimmed().isEmpty() && nome.trimmed() != recebido.nome.trimmed()) {
             colaborador.editar();
@@ -78,9 +85,8 @@ void GravaColaboradorRecebido(TdmDados& dados, int idColetor, int idEmpresa,
 {
     const QString pis = recebido.pis.rightJustified(12, u'0');
     const QString matricula = recebido.matricula.rightJustified(20, u'0');
-    const ColaboradorMantido mantido =
-        MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pis}}), idEmpresa,
-                                  recebido, {{QStringLiteral("pis"), pis}});
+    const ColaboradorMantido mantido = MantemColaboradorRecebido(dados, idColetor, false, pis, idEmpresa, recebido,
+                                                                 {{QStringLiteral("pis"), pis}});
     VinculaColaboradorRelogio(dados, idColetor, pis, agora, matricula);
     GravaReferenciasRecebidas(dados, mantido.idColaborador, matricula, recebido.referencias);
 }
@@ -103,9 +109,13 @@ void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpres
                 return;
             }
             const ColaboradorPrisma recebido = LeColaborador(resposta->dados);
-            if (!recebido.pis.isEmpty())
-                contexto.familia.GravaColaborador(dados, contexto.idColetor, idEmpresa, recebido,
-                                                  contexto.agora());
+            try {
+                if (!recebido.pis.isEmpty())
+                    contexto.familia.GravaColaborador(dados, contexto.idColetor, idEmpresa, recebido,
+                                                      contexto.agora());
+            } catch (const UsuarioRecusado& e) {
+                contexto.avisa({e.mensagem()});
+            }
             contexto.progresso(posicao + 1, quantidade);
         }
         troca.MensagemRetorno(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/Erros.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/PassoPrisma.h"
 
@@ -16,8 +17,10 @@ namespace Prisma {
 // blank; a PIS not stored with a name not blank becomes a new employee of
 // `idEmpresa` (status "BROWSE"); the employee's link to the clock (tbcolabrep) and
 // the reference codes (tbreferencia) of the employee found or added are added when
-// missing. A PIS is kept padded to 12 characters, as it is looked up. A reply with a
-// code other than 0 ends the exchange with it; a refused or failed post ends it with -1.
+// missing. A PIS is kept padded to 12 characters, as it is looked up. A user who names
+// no single employee (UsuarioRecusado) is left as he was and told through
+// `contexto.avisa`. A reply with a code other than 0 ends the exchange with it; a
+// refused or failed post ends it with -1.
 void RecebeColaboradores(ContextoPrisma& contexto, TdmDados& dados, int idEmpresa);
 
 // The employee of one RU reply, kept as above.
@@ -31,14 +34,24 @@ struct ColaboradorMantido
     QString pis;
 };
 
+// A received user whose PIS (or CPF) several employees hold, none of them alone of a
+// company linked to the clock: he names no single employee and is left as he was.
+class UsuarioRecusado : public ErroSistema
+{
+public:
+    using ErroSistema::ErroSistema;
+};
+
 // The steps of keeping a received employee, which Prisma-family clocks take in their
 // own ways (FamiliaPrisma::GravaColaborador):
-// the employee on which `achado` (a lookup by his document) stands gets the received
-// name when both are not blank and differ; with none and a received name not blank, a
-// new employee of `idEmpresa` (status "BROWSE") gets the received values and
+// the employee who holds `documento` (his CPF when `porCpf`, else his PIS; where several
+// do, one person employed twice, the one of a company linked to the clock) gets the
+// received name when both are not blank and differ; with none and a received name not
+// blank, a new employee of `idEmpresa` (status "BROWSE") gets the received values and
 // `documentos` (column, value). The employee found or added; none without either.
-ColaboradorMantido MantemColaboradorRecebido(TdmDados& dados, const Dataset& achado, int idEmpresa,
-                                             const ColaboradorPrisma& recebido,
+// Throws UsuarioRecusado, writing nothing, when the document names no single employee.
+ColaboradorMantido MantemColaboradorRecebido(TdmDados& dados, int idColetor, bool porCpf, const QString& documento,
+                                             int idEmpresa, const ColaboradorPrisma& recebido,
                                              const QList<QPair<QString, QString>>& documentos);
 // Adds the link of the employee with this pis to the clock (tbcolabrep) when missing.
 void VinculaColaboradorRelogio(TdmDados& dados, int idColetor, const QString& pis, const QDateTime& agora,

@@ -18,7 +18,8 @@ class QTimer;
 // written in one write; its reply must arrive whole within the reply time-out, else the
 // same frame is sent again, up to the number of sends. A frame with a wrong length,
 // ETX or checksum is no answer, nor is a reply that does not answer the request
-// (Prisma::Pedido: a late reply to an earlier send, another command's): it is dropped,
+// (Prisma::Pedido: another command's, or the byte-for-byte twin of the batch taken last
+// for another request): it is dropped,
 // logged, and the wait goes on within the same time-out. An exchange ends with a result code and text
 // (`MensagemRetorno`): 0 success, a clock code, or -1 for a local failure (no
 // connection, a socket error, no reply).
@@ -53,8 +54,9 @@ public:
     // connects. False when the exchange has ended: -1 and the failure's text.
     bool Conecta(const QString& host, int porta);
     // Sends one request and waits for the reply that answers it (`pedido`; by default
-    // the request's command). Nothing when the exchange has ended (no reply after the
-    // last send, a socket error) or had already ended.
+    // the request's command); the reply says whether the request was sent more than once
+    // (`reenviada`). Nothing when the exchange has ended (no reply after the last send, a
+    // socket error) or had already ended.
     std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload);
     std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload, const Prisma::Pedido& pedido);
     // Ends the exchange with a code: its text from the table, empty for 0; -1 keeps the

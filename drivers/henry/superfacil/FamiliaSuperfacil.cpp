@@ -31,14 +31,12 @@ void FamiliaSuperfacil::GravaColaborador(TdmDados& dados, int idColetor, int idE
     ColaboradorMantido mantido;
     if (Modelo671) {
         const QString& cpf = recebido.pis;
-        mantido = MantemColaboradorRecebido(
-            dados, Abre(*dados.qyAchaColabCPF, {{"pcpf", cpf}}), idEmpresa, recebido,
-            {{QStringLiteral("cpf"), cpf}, {QStringLiteral("pis"), u'9' + cpf}});
+        mantido = MantemColaboradorRecebido(dados, idColetor, true, cpf, idEmpresa, recebido,
+                                            {{QStringLiteral("cpf"), cpf}, {QStringLiteral("pis"), u'9' + cpf}});
     } else {
         const QString pisRecebido = recebido.pis.rightJustified(12, u'0');
-        mantido =
-            MantemColaboradorRecebido(dados, Abre(*dados.qyLocalizaColaboradorPis, {{"ppis", pisRecebido}}),
-                                      idEmpresa, recebido, {{QStringLiteral("pis"), pisRecebido}});
+        mantido = MantemColaboradorRecebido(dados, idColetor, false, pisRecebido, idEmpresa, recebido,
+                                            {{QStringLiteral("pis"), pisRecebido}});
     }
     if (!mantido.pis.isEmpty())
         VinculaColaboradorRelogio(dados, idColetor, mantido.pis, agora, matricula);

@@ -283,3 +283,29 @@ TEST(AtualizaVersaoBanco, GatilhosContamCadaEscritaDasTabelasDaLista)
     EXPECT_LE(banco.linhas(QStringLiteral("select fatia from tbversaolistas")).size(),
               Gatilhos::FatiasVersaoListas);
 }
+
+// The marks of the association by group, kept by matricula before, become the marks of
+// the employee the matricula names; a matricula two companies share names nobody. An
+// interrupted step run again copies nothing twice; the step after 23 that this version
+// lacks only moves the version on.
+TEST(AtualizaVersaoBanco, MarcasDaAssociacaoPassamAoColaboradorDaMatricula)
+{
+    BancoTeste banco(QStringLiteral("versaomarcas"));
+    criaSemAtualizar(banco.conexao());
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, 23), 23);
+    banco.executar(QStringLiteral("insert into tbcolaborador (idcolaborador, matricula, nome, idempresa) values "
+                                  "(1, '100', 'ANA', 1), (2, '200', 'BRUNO', 1), (3, '200', 'BRUNO', 2)"));
+    banco.executar(QStringLiteral("insert into tbselecao (login, matricula) values ('ANA', '100'), "
+                                  "('ANA', '200'), ('JOSE', '100'), ('JOSE', '999')"));
+
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    const QString marcas = QStringLiteral(
+        "select concat(login, '-', idcolaborador) from tbselecaocolaborador order by login, idcolaborador");
+    EXPECT_EQ(banco.linhas(marcas), QStringList({"ANA-1", "JOSE-1"}));
+    ComparaEsquemas(EsquemaEsperado(), EsquemaDoBanco(banco.conexao()));
+
+    banco.executar(QStringLiteral("update tbversao set numeroversao = 23"));
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    EXPECT_EQ(banco.linhas(marcas), QStringList({"ANA-1", "JOSE-1"}));
+    EXPECT_EQ(versoes(banco.conexao()), QStringList{QString::number(UltimaVersaoBanco)});
+}

@@ -19,7 +19,7 @@ class BancoNovo : public TesteComEsquema
 TEST_F(BancoNovo, TabelasColunasTiposEChavesComoNoEsquema)
 {
     const auto obtido = EsquemaDoBanco(conexao());
-    EXPECT_EQ(obtido.size(), 56);
+    EXPECT_EQ(obtido.size(), 58);
     ComparaEsquemas(EsquemaEsperado(), obtido);
     // The triggers that count the changes the clock service's lists depend on.
     EXPECT_EQ(LinhasDaConsulta(conexao(), QStringLiteral("select count(*) from information_schema.triggers "

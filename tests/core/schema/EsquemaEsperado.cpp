@@ -544,6 +544,9 @@ tbsecao: pk(idsecao)
 tbselecao: pk(login, matricula)
   login varchar(20) not null
   matricula varchar(20) not null
+tbselecaocolaborador: pk(login, idcolaborador)
+  login varchar(20) not null
+  idcolaborador int(11) not null
 tbsetor: pk(idsetor)
   idsetor int(11) not null auto_increment
   descricao varchar(100)

@@ -70,6 +70,7 @@ void RelogioPrismaFake::atende(QTcpSocket* socket)
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { le(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         buffers_.remove(socket);
+        livreEm_.remove(socket);
         socket->deleteLater();
     });
 }
@@ -120,7 +121,16 @@ void RelogioPrismaFake::responde(QTcpSocket* socket, const Requisicao& requisica
             socket->write(quadro);
             return;
         }
-        QTimer::singleShot(atrasoMs, Qt::PreciseTimer, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
+        int espera = atrasoMs;
+        if (serial) {
+            if (!decorrido_.isValid())
+                decorrido_.start();
+            const qint64 agora = decorrido_.elapsed();
+            qint64& livre = livreEm_[socket];
+            livre = qMax(agora, livre) + atrasoMs;
+            espera = int(livre - agora);
+        }
+        QTimer::singleShot(espera, Qt::PreciseTimer, this, [vivo = QPointer<QTcpSocket>(socket), quadro] {
             if (vivo)
                 vivo->write(quadro);
         });

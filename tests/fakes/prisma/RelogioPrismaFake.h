@@ -3,6 +3,7 @@
 #include "tests/fakes/prisma/MemoriaPrisma.h"
 #include "tests/fakes/prisma/ProtocoloPrismaFake.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTcpServer>
@@ -46,6 +47,10 @@ public:
     MemoriaPrisma memoria;
     ProtocoloPrismaFake protocolo{memoria};
     int atrasoMs = 0; // a reply without a failure goes this long after its request
+    // With `atrasoMs`: the clock works on one request of a connection at a time, as a slow
+    // clock does: each request (a resend too) is answered once, `atrasoMs` after the clock
+    // is done with the one before it.
+    bool serial = false;
 
     // `numero` counts every request received, from 1.
     void falhaNaRequisicao(int numero, Falha falha, int codigo = 0);
@@ -79,4 +84,6 @@ private:
     std::optional<Roteiro> falhaSempre_;
     QList<Requisicao> requisicoes_;
     int conexoes_ = 0;
+    QElapsedTimer decorrido_;
+    QHash<QTcpSocket*, qint64> livreEm_; // serial: when the clock is done with a connection's requests
 };

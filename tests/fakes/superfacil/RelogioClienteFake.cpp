@@ -68,6 +68,8 @@ RelogioClienteFake::RelogioClienteFake(QObject* parent)
     connect(&socket_, &QTcpSocket::readyRead, this, &RelogioClienteFake::recebe);
     connect(&socket_, &QTcpSocket::disconnected, this, &RelogioClienteFake::desconectado);
     connect(&pingos_, &QTimer::timeout, this, &RelogioClienteFake::pingaByte);
+    connect(&repeticoes_, &QTimer::timeout, this, &RelogioClienteFake::repete);
+    connect(&socket_, &QTcpSocket::disconnected, &repeticoes_, &QTimer::stop);
 }
 
 // The socket closes as a member goes: no signal of a clock that is going, whose
@@ -111,7 +113,14 @@ void RelogioClienteFake::recebe()
 
 void RelogioClienteFake::responde(const QByteArray& payload)
 {
+    if (!respostaRepetida.isEmpty() && payload.mid(2, 2) == respostaRepetida && !repetida_.isEmpty()) {
+        if (!repeticoes_.isActive())
+            repeticoes_.start(msEntreRepeticoes);
+        return;
+    }
     QByteArray quadro = QuadroFake::monta(protocolo_->responde(payload));
+    if (!respostaRepetida.isEmpty() && payload.mid(2, 2) == respostaRepetida)
+        repetida_ = quadro;
     if (!respostaTardia.isEmpty() && payload.mid(2, 2) == respostaTardia) {
         if (retida_.isEmpty()) {
             retida_ = quadro;
@@ -146,4 +155,19 @@ void RelogioClienteFake::pingaByte()
     socket_.write(pendentes_.left(1));
     socket_.flush();
     pendentes_.remove(0, 1);
+}
+
+void RelogioClienteFake::repete()
+{
+    if (!conectado()) {
+        repeticoes_.stop();
+        return;
+    }
+    if (msEntreRepeticoes > 0) {
+        socket_.write(repetida_);
+        return;
+    }
+    // Kept a little ahead of what the connection takes.
+    while (socket_.bytesToWrite() < 256 * 1024)
+        socket_.write(repetida_);
 }

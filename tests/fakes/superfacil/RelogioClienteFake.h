@@ -51,6 +51,11 @@ public:
     // A command whose next answer goes twice, as to a request sent twice: at once, and
     // late, just before the answer to the next request of that command.
     QByteArray respostaTardia;
+    // A command whose first answer the clock keeps sending when that command is asked
+    // again, as a clock stuck on it: a copy every msEntreRepeticoes (0: as fast as the
+    // connection takes them) until the connection ends.
+    QByteArray respostaRepetida;
+    int msEntreRepeticoes = 0;
 
     struct Pedido
     {
@@ -73,6 +78,7 @@ private:
     void recebe();
     void responde(const QByteArray& payload);
     void pingaByte();
+    void repete();
 
     std::unique_ptr<ProtocoloPrismaFake> protocolo_;
     QTcpSocket socket_;
@@ -81,4 +87,6 @@ private:
     QByteArray pendentes_; // answer bytes still to send one at a time
     QByteArray retida_;    // the late copy of an answer, until it goes
     QTimer pingos_;
+    QByteArray repetida_; // the answer sent again and again (respostaRepetida)
+    QTimer repeticoes_;
 };

@@ -100,8 +100,8 @@ TEST_F(ListaColaboradoresTest, ExibeSoOperacoesComContagensMarcasEProximidade)
     lista.ListaCheck[0].marcado = false;
     lista.MontaListaColaboradores();
     EXPECT_FALSE(lista.Linhas().at(0).marcado);
-    EXPECT_TRUE(lista.LeMarcacao(matricula(QStringLiteral("CARLA"))));
-    EXPECT_FALSE(lista.LeMarcacao(QStringLiteral("inexistente")));
+    EXPECT_TRUE(lista.LeMarcacao(ids.value(QStringLiteral("CARLA"))));
+    EXPECT_FALSE(lista.LeMarcacao(-1));
 }
 
 TEST_F(ListaColaboradoresTest, FiltrosDeOperacaoMudamAsContagens)

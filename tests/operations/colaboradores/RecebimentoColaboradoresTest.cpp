@@ -164,6 +164,45 @@ TEST_F(RecebimentoColaboradoresTest, PrismaReconstroiVinculosECriaNaEmpresaDaJan
     EXPECT_EQ(pisNoRelogio(), QStringList{QStringLiteral("020000000034")});
 }
 
+// Paulo is employed by both companies, with one PIS. The Prisma clock's user of that
+// PIS is the employee of the clock's company; with the clock linked to no company he
+// names nobody: left as he was, and named in the closing message.
+TEST_F(RecebimentoColaboradoresTest, PrismaPisDeDoisColaboradoresVaiAoDaEmpresaDoRelogio)
+{
+    for (const int empresa : {idOutra, idEmpresa})
+        insere(QStringLiteral("insert into tbcolaborador (matricula, nome, pis, idempresa) values "
+                              "('00000000000000000042', 'PAULO', '020000000042', :pe)"),
+               {{QStringLiteral("pe"), empresa}});
+    RelogioPrismaFake relogio;
+    defineRelogio(QStringLiteral("PRISMA"), QStringLiteral("127.0.0.1"), QString::number(relogio.porta()));
+    const QString nomes = QStringLiteral(
+        "select concat(e.razaosocial, ':', c.nome) from tbcolaborador c inner join tbempresa e on e.idempresa = "
+        "c.idempresa where c.pis = '020000000042' order by e.razaosocial");
+    const QStringList depois{QStringLiteral("EMPRESA DO RELOGIO:PAULO SOUZA"), QStringLiteral("OUTRA EMPRESA:PAULO")};
+    const struct
+    {
+        const char* nome;
+        QString mensagem;
+    } casos[] = {
+        {"PAULO SOUZA", Concluido},
+        {"PAULO LIMA", Concluido + QStringLiteral("\nPAULO LIMA: o PIS pertence a mais de um colaborador e o "
+                                                  "relógio não está ligado à empresa de um só deles; não "
+                                                  "recebido.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        relogio.memoria.colaboradores = {
+            {QStringLiteral("020000000042"), QLatin1String(c.nome), false, QStringLiteral("42"), {}}};
+        MensagensRoteirizadas caixas;
+        caixas.espera(Tipo::Informacao, c.mensagem);
+        RecebimentoColaboradores r(*dm, servicos, idOutra);
+        EXPECT_TRUE(r.Recebe());
+        EXPECT_EQ(caixas.pendentes(), 0);
+        EXPECT_EQ(banco().linhas(nomes), depois);
+        banco().executar(QStringLiteral("delete from tbempresarep"));
+    }
+}
+
 TEST_F(RecebimentoColaboradoresTest, HexaCriaColaboradorComDuasReferencias)
 {
     RelogioHexaFake relogio;

@@ -308,3 +308,26 @@ TEST_F(TfmColaboradoresREPTest, EnvioEmTodosOsRelogiosEscreveOHistoricoQueSobrev
 }
 
 } // namespace
+
+// CARLA of the other company gets BRUNO's matricula. Her inclusion starts ticked and his
+// edition unticked, each by the employee's own mark; "Inverter seleção" and a new build
+// keep each row's own mark.
+TEST_F(TfmColaboradoresREPTest, MarcasDeMesmaMatriculaSaoDeCadaColaborador)
+{
+    banco().executar(QStringLiteral("update tbcolaborador set matricula = '%1' where idcolaborador = %2")
+                         .arg(matricula(QStringLiteral("BRUNO")))
+                         .arg(ids.value(QStringLiteral("CARLA"))));
+    auto j = abre(idRelogio);
+    const auto marcas = [&] {
+        return QStringList{operacao(*j, QStringLiteral("BRUNO")) +
+                               (marcada(*j, linhaDe(*j, QStringLiteral("BRUNO"))) ? u'+' : u'-'),
+                           operacao(*j, QStringLiteral("CARLA")) +
+                               (marcada(*j, linhaDe(*j, QStringLiteral("CARLA"))) ? u'+' : u'-')};
+    };
+    EXPECT_EQ(marcas(), (QStringList{QStringLiteral("Edição-"), QStringLiteral("Inclusão+")}));
+    popup(*j, 0, QStringLiteral("Inverter seleção"));
+    EXPECT_EQ(marcas(), (QStringList{QStringLiteral("Edição+"), QStringLiteral("Inclusão-")}));
+    QTest::keyClicks(j->edPesquisa, QStringLiteral("R"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return j->Construcoes() == 2; }, 3000));
+    EXPECT_EQ(marcas(), (QStringList{QStringLiteral("Edição+"), QStringLiteral("Inclusão-")}));
+}

@@ -94,6 +94,9 @@ TEST_F(Coleta7xTest, FimDoDownloadFechaORegistroEGuardaACopiaDoArquivo)
         banco().executar(QStringLiteral("delete from tblogcoleta"));
         banco().executar(QStringLiteral("delete from tbbackupafd"));
         MensagensRoteirizadas mensagens;
+        if (QFile::exists(caminho(QStringLiteral("AFD7X.TXT")))) // the previous case's
+            mensagens.espera(Tipo::Pergunta, PerguntaSubstituir(caminho(QStringLiteral("AFD7X.TXT"))),
+                             Mensagens::Resposta::Sim);
         mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta do AFD concluída!"));
         TfmColetaREP janela(&kernel);
         prepara(janela);

@@ -101,11 +101,20 @@ QStringList ColetaREPTeste::coletaPelaJanela(int idColetor)
     mensagens.aceitaQualquer();
     TfmColetaREP janela(nullptr);
     EXPECT_TRUE(abre(janela, idColetor));
-    janela.Edit1->setText(caminho(QStringLiteral("AFD%1.TXT").arg(idColetor)));
+    const QString arquivo = caminho(QStringLiteral("AFD%1.TXT").arg(idColetor));
+    const bool existia = QFile::exists(arquivo);
+    janela.Edit1->setText(arquivo);
     auto* barra = janela.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
     auto* coletar = barra ? qobject_cast<QToolButton*>(barra->widgetForAction(janela.actColetar)) : nullptr;
     EXPECT_TRUE(coletar);
     if (coletar)
         QTest::mouseClick(coletar, Qt::LeftButton, {}, coletar->rect().center());
-    return mensagens.textos();
+    QStringList textos = mensagens.textos();
+    // The file of the clock's previous collection is replaced once the operator says "Sim".
+    if (existia) {
+        EXPECT_EQ(textos.value(0), PerguntaSubstituir(arquivo));
+        if (textos.value(0) == PerguntaSubstituir(arquivo))
+            textos.removeFirst();
+    }
+    return textos;
 }

@@ -38,7 +38,8 @@ protected:
     bool abre(TfmColetaREP& janela, int idColetor);
     QString caminho(const QString& nome) const { return pasta.filePath(nome); }
     // A click on "&Coletar" of the window for the clock, its file "AFD<id>.TXT" of the
-    // test's folder; the texts of the boxes it showed (every one answered).
+    // test's folder; the texts of the boxes it showed (every one answered), after the
+    // question before replacing the file of an earlier collection (answered "Sim").
     QStringList coletaPelaJanela(int idColetor);
 
     QTemporaryDir pasta;

@@ -119,6 +119,9 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         inner.chamadas.clear();
         {
             MensagensRoteirizadas mensagens;
+            mensagens.espera(Tipo::Pergunta,
+                             PerguntaSubstituir(caminho(QStringLiteral("AFD-%1.txt").arg(id))),
+                             Mensagens::Resposta::Sim);
             mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
             coleta(id);
         }
@@ -257,6 +260,8 @@ TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsP
     registros << Registros(23).mid(20);
     repCid.registros = registros;
     MensagensRoteirizadas mensagens;
+    mensagens.espera(Tipo::Pergunta, PerguntaSubstituir(caminho(QStringLiteral("AFD-%1.txt").arg(id))),
+                     Mensagens::Resposta::Sim);
     mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
     coleta(id);
     EXPECT_EQ(mensagens.pendentes(), 0);

@@ -126,6 +126,44 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
     }
 }
 
+// Record 55 reads NSR 56 (the next record's): the first collection stops at 55, storing 1
+// to 54; the second refuses 55, its bytes kept once in the refused-record file, and stores
+// the clock's own 56 and every record after it. (It was stored as 56, 55 recorded as a gap
+// of the clock, and the clock's true 56 went only to the refused-record file.) After the
+// last collection every record the clock holds well-formed is stored once, as the clock
+// holds it.
+TEST_F(TfmColetaREPNsrErradoTest, RegistroComONumeroDoSeguinteRecusadoNaSegundaColeta)
+{
+    for (const char* modelo : {"PRISMA"}) {
+        SCOPED_TRACE(modelo);
+        const Relogio r = novo(modelo);
+        const CasoNsrErrado c{"o número do seguinte", 55, "000000056"};
+        const QByteArray errado = NumeraErrado(r.memoria.registros, c);
+        const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(r.id);
+        primeiraParaNoRegistro(r, c.nsr);
+        EXPECT_FALSE(QFile::exists(erros));
+
+        const QStringList textos = coletaPelaJanela(r.id);
+        ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 55 recusado: O equipamento enviou no lugar "
+                                                        "do NSR 55 o registro numerado 56.")))
+            << textos[0].toStdString();
+        EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+        EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), min(nsr), max(nsr)) from tbafd where "
+                                       "idcoletor = %1"),
+                        r.id),
+                  QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));
+        EXPECT_EQ(ComoNoRelogio(conexao(), r.id, r.memoria.registros, c), Quantidade - 1);
+        EXPECT_EQ(valor(QStringLiteral("select concat_ws('-', nsrinicial, nsrfinal, conteudo) from tbafdrecusado "
+                                       "where idcoletor = %1"),
+                        r.id),
+                  QStringLiteral("55-55-") + QString::fromLatin1(errado));
+        EXPECT_EQ(LeArquivo(erros).count(" - " + errado + "\n"), 1);
+        EXPECT_EQ(coletaPelaJanela(r.id), QStringList{QStringLiteral("Arquivo coletado!")});
+        EXPECT_EQ(LeArquivo(erros).count(errado), 1);
+    }
+}
+
 namespace {
 
 // A record the clock sends spoiled: what is done to it, and how the notice that refuses

@@ -115,3 +115,51 @@ TEST_F(TfmColetaREPRespostaTardiaTest, RespostaAposOReenvioNaoETomadaPorOutroPed
         EXPECT_EQ(r.comandos().count("RR"), lotes); // the second collection asked for no record
     }
 }
+
+// A slow Prisma clock that answers each request once, just after it was sent again, one
+// request at a time: it falls behind with every resend, and each collection stores a few
+// batches before a request gets no answer. Every collection's box says how many records it
+// stored and from which NSR the next one goes on; the collections store every record once,
+// as the clock has it, refuse nothing, and the last one ends "Arquivo coletado!" with the
+// file of every record. (Each ended "TIMEOUT - Sem resposta", saying nothing of what it kept.)
+TEST_F(TfmColetaREPRespostaTardiaTest, RelogioLentoGuardaOQueRecebeECadaColetaDizOndeContinua)
+{
+    constexpr int Registros = 90;
+    gravar(dm->ArquivoIni, Chaves::NumRegistro, 10);
+    prisma.memoria.registros.clear();
+    prisma.memoria.adicionaMarcacoes(Registros);
+    prisma.atrasoMs = RespostaMs;
+    prisma.serial = true;
+    const int id = insereRelogio(QStringLiteral("PRISMA"), QStringLiteral("127.0.0.1"), prisma.porta());
+    vinculaEmpresa(id, QStringLiteral("tbconfigprisma"));
+    const QString quantos = QStringLiteral("select count(*) from tbafd where idcoletor = %1");
+
+    QStringList textos;
+    int coletas = 0;
+    int antes = 0;
+    do {
+        SCOPED_TRACE(coletas + 1);
+        ASSERT_LT(++coletas, 10) << "the collections never end";
+        textos = coletaPelaJanela(id);
+        ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+        const int agora = valor(quantos, id).toInt();
+        if (textos[0] != QStringLiteral("Arquivo coletado!")) {
+            EXPECT_GT(agora, antes) << "every collection stores what it got";
+            EXPECT_EQ(textos[0], QStringLiteral("Falha ao comunicar com equipamento. Mensagem: TIMEOUT - Sem "
+                                                "resposta. %1 registros gravados; a próxima coleta continua do "
+                                                "NSR %2.")
+                                     .arg(agora - antes)
+                                     .arg(agora + 1));
+        }
+        antes = agora;
+    } while (textos[0] != QStringLiteral("Arquivo coletado!"));
+    EXPECT_GT(coletas, 1);
+    EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) from "
+                                   "tbafd where idcoletor = %1"),
+                    id),
+              QStringLiteral("%1/%1/1/%1").arg(Registros));
+    EXPECT_EQ(comoNoRelogio(id, prisma.memoria.registros), Registros);
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1"), id),
+              QStringLiteral("0"));
+    EXPECT_EQ(LeArquivo(caminho(QStringLiteral("AFD%1.TXT").arg(id))).count("\r\n"), Registros + 2);
+}

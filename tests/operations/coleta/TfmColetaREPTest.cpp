@@ -518,7 +518,7 @@ TEST_F(TfmColetaREPTest, BarraDeProgressoAcompanhaOsRegistrosAteOTotal)
             QSignalSpy valores(janela.ProgressBar1, &QProgressBar::valueChanged);
             MensagensRoteirizadas mensagens;
             mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
-            janela.Edit1->setText(caminho(QString::fromLatin1(coleta)));
+            janela.Edit1->setText(caminho(QStringLiteral("%1-").arg(id) + QString::fromLatin1(coleta)));
             janela.actColetar->trigger();
             ASSERT_EQ(mensagens.pendentes(), 0);
             EXPECT_EQ(janela.ProgressBar1->maximum(), int(RegistrosREP.size()));
@@ -673,10 +673,16 @@ TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaS
             mensagens.aceitaQualquer();
             TfmColetaREP janela(nullptr);
             ASSERT_TRUE(abre(janela, r.id));
+            const bool existia = QFile::exists(caminho(arquivo));
             janela.Edit1->setText(caminho(arquivo));
             janela.actColetar->trigger();
             EXPECT_TRUE(usavel(janela));
             textos = mensagens.textos();
+            // The earlier collection's file is replaced once the operator says "Sim".
+            if (existia && !textos.isEmpty() && textos.first() == PerguntaSubstituir(caminho(arquivo)))
+                textos.removeFirst();
+            else
+                EXPECT_FALSE(existia) << "no question before replacing " << arquivo.toStdString();
         };
         const QString recusado = QStringLiteral("Registro de NSR 60 recusado: O equipamento enviou o registro de NSR "
                                                 "60 com 20 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) "

@@ -93,7 +93,7 @@ TEST_F(Digitais7XTest, LeituraGuarda768DigitosENaoCadastradoFalha)
     EXPECT_EQ(lista.readAll(), QByteArray("2\n777\n"));
     for (LinhaDigital& l : equipamento)
         l.marcado = true;
-    ASSERT_TRUE(digitais.Recebe(indice, equipamento));
+    ASSERT_TRUE(digitais.Recebe(indice, idRelogio, equipamento));
 
     EXPECT_EQ(banco().linhas(QStringLiteral("select concat(tipoequipamento, ':', dedo, ':', digital) from tbdigitais")),
               QStringList{QStringLiteral("PRISMA:2:") + QString::fromLatin1(Bytes('\xab').toHex().toUpper())});

@@ -136,7 +136,7 @@ TEST_F(TransferenciaDigitaisTest, SemDigitaisPelaChaveDoRelogio)
         {QStringLiteral("10000000024"), true, true},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(SemDigitais(*dm, c.chave, c.porPis), c.semDigitais) << c.chave.toStdString();
+        EXPECT_EQ(SemDigitais(*dm, idRelogio, c.chave, c.porPis), c.semDigitais) << c.chave.toStdString();
 }
 
 TEST_F(TransferenciaDigitaisTest, ListaDoBancoPorModelo)
@@ -325,7 +325,7 @@ TEST_F(TransferenciaDigitaisTest, HexaLeituraPorLeitor)
         relogio.memoria.digitaisPorDedo[QStringLiteral("77")] = {{0, QStringLiteral("estranho")}};
         relogio.memoria.digitais.insert(bruno, {BytesRepetidos('\x01'), BytesRepetidos('\x02')});
         relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('\x03')});
-        QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
+        QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorDoRelogio(*dm, idRelogio, bruno), bruno),
                                         LinhaEquipamento(std::nullopt, QStringLiteral("77"))};
         marca(equipamento, [](const LinhaDigital&) { return true; });
         MensagensRoteirizadas caixas;
@@ -581,8 +581,8 @@ TEST_F(TransferenciaDigitaisTest, HexaExcluiPorLinhaComTresTentativas)
     relogio.memoria.digitais.insert(QStringLiteral("77"), {BytesRepetidos('\x03')});
     for (const int requisicao : {3, 4, 5}) // after the login: the three tries of the first row
         relogio.falhaNaRequisicao(requisicao, RelogioHexaFake::Falha::CodigoErro, 29);
-    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorPorMatricula(*dm, bruno), bruno),
-                                    LinhaEquipamento(ColaboradorPorMatricula(*dm, daniel), daniel),
+    QList<LinhaDigital> equipamento{LinhaEquipamento(ColaboradorDoRelogio(*dm, idRelogio, bruno), bruno),
+                                    LinhaEquipamento(ColaboradorDoRelogio(*dm, idRelogio, daniel), daniel),
                                     LinhaEquipamento(std::nullopt, QStringLiteral("77"))};
     marca(equipamento, [](const LinhaDigital& l) { return l.chave != u"77"; });
     int passos = 0;

@@ -9,12 +9,15 @@
 #include "tests/support/EsquemaTeste.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
+#include "tests/support/RoteiroDialogos.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -151,13 +154,18 @@ protected:
         return q.value(0).toInt();
     }
 
-    // Opens the window, types the path and clicks "&Importar" on its toolbar.
-    void importa(const QString& caminho, TfImportaAFD::EscolheModelo escolhe = [](QWidget*) {
-        return std::optional<QString>();
-    })
+    static std::optional<QString> semModelo(QWidget*) { return std::nullopt; }
+
+    // Opens the window, types the path and clicks "&Importar" on its toolbar. With
+    // `caixas`, the boxes are real and answered by the script it writes.
+    void importa(const QString& caminho, TfImportaAFD::EscolheModelo escolhe = semModelo,
+                 const std::function<void(RoteiroDialogos&)>& caixas = {})
     {
         TfImportaAFD janela(conexao(), std::move(escolhe));
         janela.show();
+        std::optional<RoteiroDialogos> roteiro; // after the window shows: it answers the boxes alone
+        if (caixas)
+            caixas(roteiro.emplace());
         QTest::keyClicks(janela.Edit1, caminho);
         auto* barra = janela.findChild<QToolBar*>();
         ASSERT_TRUE(barra);
@@ -199,10 +207,14 @@ TEST_F(ImportacaoAFDTest, LinhaLongaDemaisEAvisadaEORestoGravado)
     mensagens.aceitaQualquer();
     importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1), longa, ponto(3)}));
     EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(3)}));
-    ASSERT_EQ(mensagens.caixas().size(), 2);
-    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(QStringLiteral("Linha 3: ")));
-    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
+    // NSR 3 follows no record (2 is none): a leap, stored on "Sim".
+    ASSERT_EQ(mensagens.caixas().size(), 3);
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Pergunta);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(
+        QStringLiteral("\ndo NSR 1 ao NSR 3: 1 registro(s) a partir dele\n")));
+    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(1).texto.contains(QStringLiteral("Linha 3: ")));
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Importação concluída!"));
 }
 
 TEST_F(ImportacaoAFDTest, RecusasAntesDeQualquerMudanca)
@@ -339,148 +351,246 @@ TEST_F(ImportacaoAFDTest, PrismaPeloNumeroDoREPDaSuaConfiguracao)
     EXPECT_EQ(armazenadas(prisma), QStringList({ponto(1)}));
 }
 
-namespace {
-
-// One file of the tables below: the header, `registros`, the trailer; the clock holds
-// the record `armazenado` before the import (none when 0).
-struct CasoSequencia
-{
-    const char* nome;
-    int armazenado;
-    QStringList registros;
-    QMap<int, QString> recusadas; // line number in the file (the header is line 1): its reason
-};
-
-} // namespace
-
-// A record whose NSR leaps far past the file and the stored records, or whose NSR is
-// 000000000 outside the header, is named in the warning and not stored; the records
-// around it are.
-TEST_F(ImportacaoAFDTest, NsrQueSaltaOuZeradoENomeadoENaoGravado)
+// A line whose NSR is 000000000 outside the header, or 999999999 outside the trailer, is
+// named in the warning and not stored; the records around it are.
+TEST_F(ImportacaoAFDTest, NsrZeradoOuDoTrailerENomeadoENaoGravado)
 {
     const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
-    const auto salto = [](int nsr, int maior, int linhas) {
-        return QStringLiteral("NSR %1 fora da sequência: o maior até aqui é %2 e o arquivo tem %3 linhas")
-            .arg(nsr)
-            .arg(maior)
-            .arg(linhas);
-    };
-    const QList<CasoSequencia> casos{
-        {"saltoNoMeio", 0, {ponto(1), ponto(2), ponto(999999998), ponto(3)}, {{4, salto(999999998, 2, 6)}}},
-        {"saltoNoFim", 0, {ponto(1), ponto(2), ponto(999999998)}, {{4, salto(999999998, 2, 5)}}},
-        {"saltoPrimeiro", 0, {ponto(999999998), ponto(1), ponto(2)}, {{2, salto(999999998, 0, 5)}}},
-        {"saltoAlemDoArmazenado",
-         500,
-         {ponto(501), ponto(502), ponto(900000000)},
-         {{4, salto(900000000, 502, 5)}}},
-        // Five lines: 8 is past 2 + 5.
-        {"saltoLogoAlemDoLimite", 0, {ponto(1), ponto(2), ponto(8)}, {{4, salto(8, 2, 5)}}},
-        {"doisSaltos",
-         0,
-         {ponto(1), ponto(700000000), ponto(2), ponto(800000000)},
-         {{3, salto(700000000, 1, 6)}, {5, salto(800000000, 2, 6)}}},
-        {"nsrZeradoForaDoCabecalho",
-         0,
-         {ponto(1), ponto(0), ponto(2)},
-         {{3, QStringLiteral("sem NSR válido")}}},
+    const struct
+    {
+        const char* nome;
+        QStringList registros;
+        QList<int> recusadas; // line numbers (the header is line 1)
+    } casos[] = {
+        {"nsrZeradoForaDoCabecalho", {ponto(1), ponto(0), ponto(2)}, {3}},
         // Lines that start as the trailer but are none.
-        {"nsrDoTrailerForaDoTrailer",
-         0,
-         {ponto(1), ponto(999999999), QStringLiteral("999999999"), ponto(2)},
-         {{3, QStringLiteral("sem NSR válido")}, {4, QStringLiteral("sem NSR válido")}}},
-        // Nine lines: a well-formed pair after the file's five records, each following
-        // the other, is no numbering of the file's.
-        {"parForjadoDepoisDosRegistros",
-         0,
-         {ponto(1), ponto(2), ponto(3), ponto(4), ponto(5), ponto(999999997), ponto(999999998)},
-         {{7, salto(999999997, 5, 9)}, {8, salto(999999998, 5, 9)}}},
-        {"parForjadoAntesDosRegistros",
-         0,
-         {ponto(999999997), ponto(999999998), ponto(1), ponto(2), ponto(3)},
-         {{2, salto(999999997, 0, 7)}, {3, salto(999999998, 0, 7)}}},
-        // Eleven lines: steps of 5 that each follow the one before climb no further.
-        {"cadeiaDePassos",
-         0,
-         {ponto(1), ponto(2), ponto(3), ponto(4), ponto(5), ponto(1005), ponto(1010), ponto(1015), ponto(1020)},
-         {{7, salto(1005, 5, 11)}, {8, salto(1010, 5, 11)}, {9, salto(1015, 5, 11)}, {10, salto(1020, 5, 11)}}},
-        {"cadeiaDepoisDeUmRegistro",
-         0,
-         {ponto(1), ponto(1005), ponto(1010), ponto(1015), ponto(1020)},
-         {{3, salto(1005, 1, 7)}, {4, salto(1010, 1, 7)}, {5, salto(1015, 1, 7)}, {6, salto(1020, 1, 7)}}},
-        // A gap in the middle of the file wider than its lines: only a file's first record
-        // may start past the records before it.
-        {"lacunaNoMeioAlemDasLinhas",
-         0,
-         {ponto(1), ponto(2), ponto(500), ponto(501)},
-         {{4, salto(500, 2, 6)}, {5, salto(501, 2, 6)}}},
-        {"lacunaDepoisDoPrimeiro",
-         0,
-         {ponto(1), ponto(9000), ponto(9001), ponto(9002)},
-         {{3, salto(9000, 1, 6)}, {4, salto(9001, 1, 6)}, {5, salto(9002, 1, 6)}}},
+        {"nsrDoTrailerForaDoTrailer", {ponto(1), ponto(999999999), QStringLiteral("999999999"), ponto(2)}, {3, 4}},
     };
-    for (const CasoSequencia& caso : casos) {
+    for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         banco().executar(QStringLiteral("delete from tbafd"));
-        QStringList esperadas;
-        if (caso.armazenado > 0) {
-            GravaRegistrosAFD(conexao(), relogio)
-                .grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
-            esperadas << ponto(caso.armazenado);
-        }
-        QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {})};
-        linhas << caso.registros << trailer(0, int(caso.registros.size()), 0, 0);
-        for (int i = 0; i < caso.registros.size(); ++i) {
-            if (!caso.recusadas.contains(i + 2))
-                esperadas << caso.registros.at(i);
-        }
         MensagensRoteirizadas mensagens;
         mensagens.aceitaQualquer();
-        importa(grava(linhas));
-        std::sort(esperadas.begin(), esperadas.end());
-        EXPECT_EQ(armazenadas(relogio), esperadas);
-        EXPECT_EQ(mensagens.caixas().size(), 2);
-        if (mensagens.caixas().size() != 2)
-            continue;
+        importa(grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
+                      << caso.registros << trailer(0, int(caso.registros.size()), 0, 0)));
+        EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(2)}));
+        ASSERT_EQ(mensagens.caixas().size(), 2);
         EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-        const QString aviso = mensagens.caixas().at(0).texto;
-        EXPECT_TRUE(
-            aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(caso.recusadas.size())))
-            << aviso.toStdString();
-        for (auto recusada = caso.recusadas.cbegin(); recusada != caso.recusadas.cend(); ++recusada)
-            EXPECT_TRUE(aviso.split(u'\n').contains(
-                QStringLiteral("Linha %1: %2").arg(recusada.key()).arg(recusada.value())))
-                << aviso.toStdString();
+        const QStringList aviso = mensagens.caixas().at(0).texto.split(u'\n');
+        EXPECT_EQ(aviso.size(), caso.recusadas.size() + 1);
+        for (const int linha : caso.recusadas)
+            EXPECT_TRUE(aviso.contains(QStringLiteral("Linha %1: sem NSR válido").arg(linha)))
+                << aviso.join(u'\n').toStdString();
         EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
     }
 }
 
-// A file that starts past the stored records, a gap within the file's number of lines
-// and a file of records already stored import whole, without a warning.
-TEST_F(ImportacaoAFDTest, ArquivoQueComecaAdiantadoELacunaDentroDasLinhasEntramInteiros)
+namespace {
+
+QStringList Pontos(int de, int ate)
 {
+    QStringList pontos;
+    for (int nsr = de; nsr <= ate; ++nsr)
+        pontos << ponto(nsr);
+    return pontos;
+}
+
+// One file of the tables below: the clock holds the records `armazenados` (both ends;
+// none when 0) before the import, and the file has the header, `registros` and the
+// trailer. `saltos`: the lines of the question that name the leaps, none when the file
+// imports without one; `antes`: the records before the first leap.
+struct CasoSalto
+{
+    const char* nome;
+    FaixaNsr armazenados;
+    QStringList registros;
+    QStringList saltos;
+    int antes = 0;
+};
+
+void PrintTo(const CasoSalto& caso, std::ostream* saida)
+{
+    *saida << caso.nome;
+}
+
+QString Salto(const QString& de, int para, int registros)
+{
+    return QStringLiteral("%1 ao NSR %2: %3 registro(s) a partir dele").arg(de).arg(para).arg(registros);
+}
+
+QString Do(int nsr)
+{
+    return QStringLiteral("do NSR %1").arg(nsr);
+}
+
+QString DoMaiorGravado(int nsr)
+{
+    return QStringLiteral("do NSR %1 (o maior já gravado)").arg(nsr);
+}
+
+const QString DoInicio = QStringLiteral("do início (nenhum NSR gravado)");
+
+class SaltoTest : public ImportacaoAFDTest, public ::testing::WithParamInterface<CasoSalto>
+{
+};
+
+// The stored lines expected: the clock's and the records, once each, in NSR order.
+QStringList Gravadas(QStringList armazenadas, const QStringList& registros)
+{
+    for (const QString& registro : registros) {
+        if (!registro.isEmpty())
+            armazenadas << registro;
+    }
+    std::sort(armazenadas.begin(), armazenadas.end());
+    armazenadas.erase(std::unique(armazenadas.begin(), armazenadas.end()), armazenadas.end());
+    return armazenadas;
+}
+
+} // namespace
+
+// The file is read in its own order: a record that is not one past the record before
+// it (the first one: past the highest stored NSR), and is not stored already, starts a
+// leap. Every leap is named in one question before anything is stored; "Sim" stores
+// every record, "Não" (the default) those before the first leap.
+TEST_P(SaltoTest, PerguntaNomeiaCadaSaltoSimGravaTudoNaoAteOPrimeiro)
+{
+    const CasoSalto& caso = GetParam();
     const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
-    const QList<CasoSequencia> casos{
-        {"comecaAdiantado", 0, {ponto(5000000), ponto(5000001), ponto(5000002)}, {}},
-        {"comecaAlemDoArmazenado", 500, {ponto(90000), ponto(90001)}, {}},
-        // Five lines: 7 is within 2 + 5.
-        {"lacunaNoFimDentroDoLimite", 0, {ponto(1), ponto(2), ponto(7)}, {}},
-        {"abaixoDoArmazenado", 900, {ponto(10), ponto(11), ponto(12)}, {}},
-    };
-    for (const CasoSequencia& caso : casos) {
-        SCOPED_TRACE(caso.nome);
+    const QStringList armazenados =
+        caso.armazenados.inicio > 0 ? Pontos(caso.armazenados.inicio, caso.armazenados.fim) : QStringList();
+    QStringList registrosAntes;
+    for (const QString& linha : caso.registros) {
+        if (!linha.isEmpty() && registrosAntes.size() < caso.antes)
+            registrosAntes << linha;
+    }
+    const QStringList todas = Gravadas(armazenados, caso.registros);
+    const QStringList antes = Gravadas(armazenados, registrosAntes);
+
+    for (const QMessageBox::StandardButton resposta : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(resposta == QMessageBox::Yes ? "Sim" : "Não");
         banco().executar(QStringLiteral("delete from tbafd"));
-        QStringList esperadas = caso.registros;
-        if (caso.armazenado > 0) {
-            GravaRegistrosAFD(conexao(), relogio)
-                .grava({{caso.armazenado, ponto(caso.armazenado).toLatin1()}});
-            esperadas << ponto(caso.armazenado);
+        if (caso.armazenados.inicio > 0) {
+            QList<RegistroAFD> registros;
+            for (int nsr = caso.armazenados.inicio; nsr <= caso.armazenados.fim; ++nsr)
+                registros.append({nsr, ponto(nsr).toLatin1()});
+            GravaRegistrosAFD(conexao(), relogio).grava(registros);
         }
-        MensagensRoteirizadas mensagens;
-        mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
-        importa(grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
-                      << caso.registros << trailer(0, int(caso.registros.size()), 0, 0)));
-        EXPECT_EQ(mensagens.pendentes(), 0);
-        std::sort(esperadas.begin(), esperadas.end());
-        EXPECT_EQ(armazenadas(relogio), esperadas);
+        QStringList linhas{cabecalho(QStringLiteral("12345678000190"), {})};
+        linhas << caso.registros << trailer(0, int(caso.registros.size()), 0, 0);
+        const QString caminho = grava(linhas);
+        QString pergunta;
+        QString conclusao;
+        QAbstractButton* padrao = nullptr;
+        QAbstractButton* nao = nullptr;
+        importa(caminho, semModelo, [&](RoteiroDialogos& caixas) {
+            if (!caso.saltos.isEmpty()) {
+                caixas.depois<QMessageBox>([&](QMessageBox* c) {
+                    padrao = c->defaultButton();
+                    nao = c->button(QMessageBox::No);
+                    pergunta = c->text();
+                    EXPECT_EQ(c->icon(), QMessageBox::Question);
+                    QAbstractButton* botao = c->button(resposta);
+                    if (!botao) {
+                        ADD_FAILURE() << "no question, but: " << c->text().toStdString();
+                        botao = c->buttons().value(0);
+                    }
+                    QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+                });
+            }
+            caixas.caixa(QMessageBox::Ok, &conclusao);
+        });
+        EXPECT_EQ(conclusao, QStringLiteral("Importação concluída!"));
+        if (!caso.saltos.isEmpty()) {
+            const QStringList texto = pergunta.split(u'\n');
+            EXPECT_EQ(texto.value(0),
+                      QStringLiteral("A numeração (NSR) do arquivo salta em %1 ponto(s):").arg(caso.saltos.size()));
+            EXPECT_EQ(texto.mid(1, caso.saltos.size()), caso.saltos);
+            EXPECT_TRUE(texto.contains(
+                QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(caso.antes)))
+                << pergunta.toStdString();
+            EXPECT_EQ(padrao, nao);
+        }
+        const QStringList armazenadas = this->armazenadas(relogio);
+        const QStringList& esperadas = resposta == QMessageBox::Yes || caso.saltos.isEmpty() ? todas : antes;
+        EXPECT_EQ(armazenadas.size(), esperadas.size());
+        EXPECT_TRUE(armazenadas == esperadas) << "gravados: " << armazenadas.size() << ", do NSR "
+                                              << armazenadas.value(0).left(9).toStdString() << " ao "
+                                              << armazenadas.value(armazenadas.size() - 1).left(9).toStdString();
     }
 }
+
+// Forged numbers: a number far past the file's, after the real records, before them or
+// among them; a chain of steps; a pair after blank lines that pad the file; a file of
+// its own.
+INSTANTIATE_TEST_SUITE_P(
+    Forjados, SaltoTest,
+    ::testing::Values(
+        CasoSalto{"parDepoisDeAFDReal",
+                  {},
+                  Pontos(1, 10000) << ponto(20000) << ponto(20001),
+                  {Salto(Do(10000), 20000, 2)},
+                  10000},
+        CasoSalto{"cadeiaDeDezMilPorRegistro",
+                  {},
+                  Pontos(1, 9995) << ponto(19995) << ponto(29995) << ponto(39995) << ponto(49995),
+                  {Salto(Do(9995), 19995, 1), Salto(Do(19995), 29995, 1), Salto(Do(29995), 39995, 1),
+                   Salto(Do(39995), 49995, 1)},
+                  9995},
+        CasoSalto{"parDepoisDeDuasMilLinhasEmBranco",
+                  {},
+                  Pontos(1, 3) << QStringList(2000, QString()) << ponto(1500) << ponto(1501),
+                  {Salto(Do(3), 1500, 2)},
+                  3},
+        CasoSalto{"arquivoForjadoSozinho",
+                  {1, 50},
+                  {ponto(999999997), ponto(999999998)},
+                  {Salto(DoMaiorGravado(50), 999999997, 2)},
+                  0},
+        CasoSalto{"saltoNoMeio",
+                  {},
+                  {ponto(1), ponto(2), ponto(999999998), ponto(3)},
+                  {Salto(Do(2), 999999998, 1), Salto(Do(999999998), 3, 1)},
+                  2},
+        CasoSalto{"parAntesDosRegistros",
+                  {},
+                  {ponto(999999997), ponto(999999998), ponto(1), ponto(2)},
+                  {Salto(DoInicio, 999999997, 2), Salto(Do(999999998), 1, 2)},
+                  0}),
+    [](const ::testing::TestParamInfo<CasoSalto>& info) { return std::string(info.param.nome); });
+
+// Files as clocks write them: from NSR 1, again, over the stored records, past them, one
+// record, a gap of the clock's numbering, a repeated line.
+INSTANTIATE_TEST_SUITE_P(
+    Genuinos, SaltoTest,
+    ::testing::Values(
+        CasoSalto{"afdCompletoDoNsr1", {}, Pontos(1, 3000), {}, 3000},
+        CasoSalto{"reimportacao", {1, 300}, Pontos(1, 300), {}, 300},
+        CasoSalto{"sobreOsArmazenados", {1, 300}, Pontos(200, 400), {}, 201},
+        CasoSalto{"umRegistroSeguindoOsArmazenados", {1, 300}, {ponto(301)}, {}, 1},
+        CasoSalto{"linhaRepetida", {}, Pontos(1, 5) << ponto(4) << ponto(5) << ponto(6), {}, 8},
+        CasoSalto{"comecaAlemDosArmazenados",
+                  {1, 300},
+                  Pontos(5000, 5200),
+                  {Salto(DoMaiorGravado(300), 5000, 201)},
+                  0},
+        CasoSalto{"umRegistroAlemDosArmazenados",
+                  {1, 300},
+                  {ponto(5000)},
+                  {Salto(DoMaiorGravado(300), 5000, 1)},
+                  0},
+        CasoSalto{"comecaAdiantadoSemNadaArmazenado",
+                  {},
+                  {ponto(5000000), ponto(5000001)},
+                  {Salto(DoInicio, 5000000, 2)},
+                  0},
+        CasoSalto{"lacunaCurtaDoRelogio",
+                  {1, 300},
+                  Pontos(250, 310) << Pontos(312, 320),
+                  {Salto(Do(310), 312, 9)},
+                  61},
+        CasoSalto{"anteriorAosArmazenados",
+                  {500, 600},
+                  Pontos(1, 600),
+                  {Salto(DoMaiorGravado(600), 1, 600)},
+                  0}),
+    [](const ::testing::TestParamInfo<CasoSalto>& info) { return std::string(info.param.nome); });

@@ -59,6 +59,36 @@ TEST_F(AgendaColetaTest, ProjecaoAtravesDoInicioDoHorarioDeVerao)
               QStringList());
 }
 
+// The night daylight saving time ends repeats 23:00 to 23:59 (2019-02-16): the minute
+// as written holds its row, whichever of its two moments the 23:59 stands for.
+TEST_F(AgendaColetaTest, ProjecaoAtravesDoFimDoHorarioDeVerao)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    const QDate de(2019, 2, 14), ate(2019, 2, 18);
+    for (const QTime hora : {QTime(23, 0), QTime(22, 59), QTime(23, 59)}) {
+        SCOPED_TRACE(hora.toString().toStdString());
+        banco().executar(QStringLiteral("delete from tbagendamento"));
+        EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, ate, hora), 5);
+        EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, de, ate, hora), 0);
+        EXPECT_EQ(Projeta(conexao(), 7, Frequencia::Diaria, QDate(2019, 2, 16), QDate(2019, 2, 16), hora), 0);
+        QStringList esperado;
+        for (QDate dia = de; dia <= ate; dia = dia.addDays(1))
+            esperado.append(dia.toString(Qt::ISODate) + u' ' + hora.toString(QStringLiteral("HH:mm")) + u'|' +
+                            dia.addDays(-1).toString(Qt::ISODate) + QStringLiteral("|ABERTO"));
+        EXPECT_EQ(linhas(), esperado);
+    }
+    // Both moments of the repeated minute, and its neighbours, find the row as written.
+    const qint64 primeira = QDateTime(QDate(2019, 2, 17), QTime(1, 59), Qt::UTC).toMSecsSinceEpoch();
+    for (const qint64 instante : {primeira, primeira + 3600 * 1000}) {
+        const QDateTime momento = QDateTime::fromMSecsSinceEpoch(instante);
+        ASSERT_EQ(momento.time(), QTime(23, 59));
+        EXPECT_TRUE(ExisteAgendamento(conexao(), 7, momento));
+        EXPECT_FALSE(Adiciona(conexao(), 7, QDate(2019, 2, 15), momento));
+    }
+    EXPECT_FALSE(ExisteAgendamento(conexao(), 7, QDateTime(QDate(2019, 2, 16), QTime(23, 58))));
+    EXPECT_FALSE(ExisteAgendamento(conexao(), 7, QDateTime(QDate(2019, 2, 17), QTime(0, 0))));
+}
+
 TEST_F(AgendaColetaTest, FrequenciasEPeriodoInvertido)
 {
     struct Caso

@@ -29,7 +29,7 @@ class AssociacaoGrupoRelogioTest : public TesteComEsquema
 protected:
     void SetUp() override
     {
-        for (const char* tabela : {"tbselecao", "tbcolaborador", "tbcolabcoletor", "tbgruporelogiocoletor",
+        for (const char* tabela : {"tbselecaocolaborador", "tbcolaborador", "tbcolabcoletor", "tbgruporelogiocoletor",
                                    "tbempresapermisso", "tbdepto", "tbccusto"})
             banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
         banco().executar(
@@ -88,13 +88,13 @@ TEST_F(AssociacaoGrupoRelogioTest, MarcasDoLoginContagemESomenteSelecionados)
 {
     EXPECT_TRUE(ana.Lista(SoSelecionados()).isEmpty());
     EXPECT_EQ(ana.ContaSelecionados(), 0);
-    ana.Alterna(QStringLiteral("2000"));
+    ana.Alterna(2);
     EXPECT_EQ(nomes(ana.Lista(SoSelecionados())), QStringList({"MARIANA *"}));
     EXPECT_EQ(ana.ContaSelecionados(), 1);
     AssociacaoGrupoRelogio outro(conexao(), todas, QStringLiteral("JOSE"));
     EXPECT_EQ(outro.ContaSelecionados(), 0);
     EXPECT_EQ(nomes(outro.Lista(Texto(QStringLiteral("MARIANA")))), QStringList({"MARIANA"}));
-    ana.Alterna(QStringLiteral("2000"));
+    ana.Alterna(2);
     EXPECT_EQ(ana.ContaSelecionados(), 0);
 
     const std::pair<int, QString> textos[] = {{0, "Nenhum colaborador selecionado"},
@@ -106,13 +106,13 @@ TEST_F(AssociacaoGrupoRelogioTest, MarcasDoLoginContagemESomenteSelecionados)
 
 TEST_F(AssociacaoGrupoRelogioTest, SelecionarTodosDoFiltroTrocaAsMarcas)
 {
-    ana.Alterna(QStringLiteral("3000")); // department 2
+    ana.Alterna(3); // department 2
     Filtro vendas = SoSelecionados(); // the box takes no part in the marking
     vendas.idDepto = 1;
     ana.SelecionaTodos(vendas);
-    EXPECT_EQ(banco().linhas(
-                  QStringLiteral("select matricula from tbselecao where login = 'ANA' order by matricula")),
-              QStringList({"1500", "4000"})); // not the dismissed PEDRO, no longer 3000
+    EXPECT_EQ(banco().linhas(QStringLiteral(
+                  "select idcolaborador from tbselecaocolaborador where login = 'ANA' order by idcolaborador")),
+              QStringList({"1", "4"})); // not the dismissed PEDRO, no longer 3
     ana.SelecionaTodos(Texto(QStringLiteral("MAR")));
     EXPECT_EQ(nomes(ana.Lista(SoSelecionados())), QStringList({"MARIANA *"}));
     ana.DesmarcaTodos();
@@ -125,18 +125,20 @@ TEST_F(AssociacaoGrupoRelogioTest, OperadorRestritoSoVeSuasEmpresas)
     EXPECT_EQ(nomes(jose.Lista({})), QStringList({"50% DESCONTO", "500 MILHAS", "ANA MARIA"}));
     jose.SelecionaTodos({});
     EXPECT_EQ(jose.ContaSelecionados(), 3);
-    jose.Alterna(QStringLiteral("2000")); // marked elsewhere, not counted here
+    jose.Alterna(2); // marked elsewhere, neither counted nor associated here
     EXPECT_EQ(jose.ContaSelecionados(), 3);
+    EXPECT_EQ(jose.Selecionados(), QList<int>({1, 3, 4}));
     EXPECT_EQ(AssociacaoGrupoRelogio(conexao(), todas, QStringLiteral("JOSE")).ContaSelecionados(), 4);
 }
 
-TEST_F(AssociacaoGrupoRelogioTest, DemitidoMarcadoEAssociadoMasNaoListado)
+// What is associated is what the label counts.
+TEST_F(AssociacaoGrupoRelogioTest, DemitidoMarcadoNemContadoNemAssociado)
 {
-    ana.Alterna(QStringLiteral("1500"));
-    ana.Alterna(QStringLiteral("5000"));
+    ana.Alterna(1);
+    ana.Alterna(5);
     EXPECT_EQ(ana.ContaSelecionados(), 1);
     EXPECT_EQ(nomes(ana.Lista(SoSelecionados())), QStringList({"ANA MARIA *"}));
-    EXPECT_EQ(ana.Selecionados(), QList<int>({1, 5}));
+    EXPECT_EQ(ana.Selecionados(), QList<int>({1}));
 }
 
 TEST_F(AssociacaoGrupoRelogioTest, GrupoDuasVezesUmaLinhaPorColetorEColaborador)

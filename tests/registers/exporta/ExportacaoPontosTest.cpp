@@ -71,7 +71,7 @@ TEST_F(ExportacaoPontosTest, LayoutsComoOsArquivosDeReferencia)
 TEST_F(ExportacaoPontosTest, AFDDoColetorComoOArquivoDeReferencia)
 {
     linhaAfd(1, QStringLiteral("0000000012010320240800000000000000000000000000000000000000"));
-    linhaAfd(2, QStringLiteral("0000000023010320240800") + PisAna);  // Ana and Carla
+    linhaAfd(2, QStringLiteral("0000000023010320240800") + PisAna);  // Ana or Carla: no line
     linhaAfd(3, QStringLiteral("0000000033010320241705") + PisBruno);
     linhaAfd(4, QStringLiteral("00000000432024-03-0108") + PisAna);  // a date that does not decode
     linhaAfd(5, QStringLiteral("0000000053020320240810099999999999")); // nobody's PIS
@@ -79,9 +79,10 @@ TEST_F(ExportacaoPontosTest, AFDDoColetorComoOArquivoDeReferencia)
     linhaAfd(7, QStringLiteral("0000000073290220242359") + PisAna);   // before it
     linhaAfd(8, QStringLiteral("0000000083020320242359") + PisBruno);
     linhaAfd(9, QStringLiteral("0000000093023220240800") + PisBruno); // day 02, month 32
-    EXPECT_EQ(grava(LinhasAFD(conexao(), relogioAfd, periodo.inicio, periodo.fim), "afd.txt"),
-              LeArquivo(ArquivoReferencia(__FILE__, "afd.txt")));
-    EXPECT_TRUE(LinhasAFD(conexao(), relogio7x, periodo.inicio, periodo.fim).isEmpty());
+    const PontosAFD pontos = LinhasAFD(conexao(), relogioAfd, periodo.inicio, periodo.fim);
+    EXPECT_EQ(grava(pontos.linhas, "afd.txt"), LeArquivo(ArquivoReferencia(__FILE__, "afd.txt")));
+    EXPECT_EQ(pontos.semColaborador, 1);
+    EXPECT_TRUE(LinhasAFD(conexao(), relogio7x, periodo.inicio, periodo.fim).linhas.isEmpty());
 }
 
 TEST_F(ExportacaoPontosTest, EscolhasRestringemOsPontos)
@@ -120,6 +121,38 @@ TEST_F(ExportacaoPontosTest, PeriodoQueComecaNoInicioDoHorarioDeVerao)
     EXPECT_EQ(pontos.at(0).datahora, QDateTime(QDate(2018, 11, 4), QTime(8, 0)));
 }
 
+// A punch stored at a time the computer's local time skips (by a workstation of a zone
+// without daylight saving) is exported at its time as stored, on its day, in every layout.
+TEST_F(ExportacaoPontosTest, PontoGuardadoNaHoraQueOFusoPula)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    ponto(ana, QDateTime(QDate(2018, 11, 3), QTime(23, 30)), relogio7x);
+    ponto(bruno, QDateTime(QDate(2018, 11, 3), QTime(23, 40)), relogio7x);
+    ponto(ana, QDateTime(QDate(2018, 11, 4), QTime(8, 0)), relogio7x);
+    ponto(ana, QDateTime(QDate(2018, 11, 4), QTime(1, 10)), relogio7x);
+    banco().executar(QStringLiteral("update tbregistro set datahora = '2018-11-04 00:15:00' "
+                                    "where datahora = '2018-11-03 23:40:00'"));
+    const FiltroPontos dias{QDate(2018, 11, 3), QDate(2018, 11, 4)};
+
+    QStringList porPonto;
+    for (const Ponto& p : Pontos(conexao(), dias, Ordem::DataHora))
+        porPonto.append(LinhaPorPonto(p));
+    EXPECT_EQ(porPonto, QStringList({"03/11/2018 23:30 00000000012345", "04/11/2018 00:15 00000012345678",
+                                     "04/11/2018 01:10 00000000012345", "04/11/2018 08:00 00000000012345"}));
+
+    const QStringList porDia = LinhasPorDia(Pontos(conexao(), dias, Ordem::Matricula), 15);
+    ASSERT_EQ(porDia.size(), 3) << porDia.join(u'\n').toStdString();
+    EXPECT_TRUE(porDia.at(2).endsWith(QStringLiteral(" 00000000000012345678 04/11/2018 00:15:00")))
+        << porDia.at(2).toStdString();
+
+    QStringList servico;
+    for (const Ponto& p : Pontos(conexao(), {QDate(2018, 11, 4), QDate(2018, 11, 4)}, Ordem::DataHora))
+        servico.append(LinhaServico(p).value_or(QString()));
+    EXPECT_EQ(servico.size(), 3);
+    EXPECT_TRUE(servico.contains(QStringLiteral("000010234567-8      00:1504112018")))
+        << servico.join(u'|').toStdString();
+}
+
 // A punch at a time the computer's local time skips is exported as the clock wrote it.
 TEST_F(ExportacaoPontosTest, AFDComPontoNaHoraQueOFusoPula)
 {
@@ -127,7 +160,7 @@ TEST_F(ExportacaoPontosTest, AFDComPontoNaHoraQueOFusoPula)
     linhaAfd(1, QStringLiteral("0000000013031120182330") + PisBruno);
     linhaAfd(2, QStringLiteral("0000000023041120180030") + PisBruno);
     linhaAfd(3, QStringLiteral("0000000033041120180800") + PisBruno);
-    const QStringList linhas = LinhasAFD(conexao(), relogioAfd, QDate(2018, 11, 4), QDate(2018, 11, 4));
+    const QStringList linhas = LinhasAFD(conexao(), relogioAfd, QDate(2018, 11, 4), QDate(2018, 11, 4)).linhas;
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_TRUE(linhas.at(0).endsWith(QStringLiteral("0411180030"))) << linhas.at(0).toStdString();
     EXPECT_TRUE(linhas.at(1).endsWith(QStringLiteral("0411180800"))) << linhas.at(1).toStdString();

@@ -216,3 +216,49 @@ TEST_F(JanelasExportaTest, AFDPedeOColetorEGravaOsPontosDoPeriodo)
                   .toLatin1());
     EXPECT_TRUE(janela.actExportar->isEnabled());
 }
+
+// Ana works for a second company too (one PIS, matricula 999), and Carla of the first
+// shares her PIS. Today's punch of that PIS on the clock of the second company is hers
+// there: one line, of matricula 999. With the clock linked to no company it names
+// nobody: no line, and the operator is told.
+TEST_F(JanelasExportaTest, AFDUmaLinhaPorPontoDoColaboradorDaEmpresaDoRelogio)
+{
+    const int outra = insere(QStringLiteral("insert into tbempresa (razaosocial, cpfcnpj) values (?, ?)"),
+                             {QStringLiteral("EMPRESA DOIS"), QStringLiteral("22222222000191")});
+    insere(QStringLiteral("insert into tbcolaborador (matricula, nome, pis, idempresa) values (?, ?, ?, ?)"),
+           {QStringLiteral("00000000000000000999"), QStringLiteral("ANA"), PisAna, outra});
+    insere(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (?, ?)"), {outra, relogioAfd});
+    const QString data = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+    linhaAfd(1, QStringLiteral("0000000013") + data + QStringLiteral("0805") + PisAna);
+    linhaAfd(2, QStringLiteral("0000000023") + data + QStringLiteral("0900") + PisBruno);
+    const QString dia = QDate::currentDate().toString(QStringLiteral("ddMMyy"));
+    const QByteArray doBruno = (QStringLiteral("000000012345678") + dia + QStringLiteral("0900\r\n")).toLatin1();
+
+    TfExportaAFD janela(conexao());
+    janela.show();
+    escolhe<TfmListaColetores>(janela.edColetor, 1); // "PORTARIA 7X", "PRISMA FABRICA"
+    const struct
+    {
+        const char* caso;
+        QString mensagem;
+        QByteArray arquivo;
+    } casos[] = {
+        {"ligado à segunda empresa", QStringLiteral("Arquivo gerado com sucesso!"),
+         (QStringLiteral("000000000000999") + dia + QStringLiteral("0805\r\n")).toLatin1() + doBruno},
+        {"sem empresa",
+         QStringLiteral("Arquivo gerado com sucesso!\n1 marcação(ões) não exportada(s): o PIS pertence a mais de "
+                        "um colaborador e o relógio não está ligado à empresa de um só deles."),
+         doBruno},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString arquivo = pasta.filePath(QString::fromLatin1(c.caso) + QStringLiteral(".txt"));
+        MensagensRoteirizadas mensagens;
+        mensagens.espera(Tipo::Informacao, c.mensagem);
+        salvaComo(arquivo);
+        clica(janela, janela.actExportar);
+        EXPECT_EQ(mensagens.pendentes(), 0);
+        EXPECT_EQ(LeArquivo(arquivo), c.arquivo);
+        banco().executar(QStringLiteral("delete from tbempresarep"));
+    }
+}

@@ -44,7 +44,7 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
         // New, its PIS and CPF not checked while importing.
         Linha(QStringLiteral("CARLA"), QStringLiteral("3"), QStringLiteral("12034567890"),
               QStringLiteral("123")),
-        // A changed PIS alone changes the employee.
+        // A changed PIS alone changes the employee; the blank CPF leaves hers.
         Linha(QStringLiteral("DORA"), QStringLiteral("4"), QStringLiteral("12034567899"), QString()),
         // Short: registration number of twenty zeros.
         QStringLiteral("ZECA"),
@@ -56,7 +56,7 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
         QStringLiteral("00000000000000000001|ANA|012034567899|11111111111|S|-|3"),
         QStringLiteral("00000000000000000002|BRUNO|012345678900|33333333333|S|-|3"),
         QStringLiteral("00000000000000000003|CARLA|012034567890|123|N|INCLUIDO|7"),
-        QStringLiteral("00000000000000000004|DORA|012034567899|-|S|-|3"),
+        QStringLiteral("00000000000000000004|DORA|012034567899||S|-|3"),
     };
     EXPECT_EQ(colaboradores(), esperado);
 
@@ -69,7 +69,8 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
 }
 
 // Matricula 2 names ANA and BIA: a line goes to the one its PIS, then its CPF, names;
-// a line that names neither, or both, is refused and changes nothing.
+// a line that names neither, or both, or whose PIS is one's and CPF the other's, is
+// refused and changes nothing.
 TEST_F(ImportacaoColaboradoresTest, MatriculaDeDoisColaboradoresEscolhePeloPisEDepoisPeloCpf)
 {
     cadastraMesmaMatricula();
@@ -84,7 +85,7 @@ TEST_F(ImportacaoColaboradoresTest, MatriculaDeDoisColaboradoresEscolhePeloPisED
         // Neither's PIS nor CPF.
         Linha(QStringLiteral("ZECA"), QStringLiteral("2"), QStringLiteral("12999999999"),
               QStringLiteral("33333333333")),
-        // BIA's PIS, and the CPF of ANA: the PIS decides.
+        // BIA's PIS, and the CPF of ANA.
         Linha(QStringLiteral("BIA NOVA"), QStringLiteral("2"), QStringLiteral("12034567890"),
               QStringLiteral("11111111111")),
         // Nothing but the matricula.
@@ -93,11 +94,15 @@ TEST_F(ImportacaoColaboradoresTest, MatriculaDeDoisColaboradoresEscolhePeloPisED
     ImportacaoColaboradores importacao(*dm);
     EXPECT_EQ(importacao.Importa(linhas, ComCpf),
               QList<Efeito>(
-                  {Efeito::Alterado, Efeito::Nenhum, Efeito::Recusado, Efeito::Alterado, Efeito::Recusado}));
-    EXPECT_EQ(importacao.Recusadas(), (QStringList{recusa.arg(3), recusa.arg(5)}));
+                  {Efeito::Alterado, Efeito::Nenhum, Efeito::Recusado, Efeito::Recusado, Efeito::Recusado}));
+    EXPECT_EQ(importacao.Recusadas(),
+              (QStringList{recusa.arg(3),
+                           QStringLiteral("Linha 4: o PIS da linha é de um colaborador e o CPF de outro; linha não "
+                                          "importada."),
+                           recusa.arg(5)}));
     EXPECT_EQ(colaboradores(),
               (QStringList{QStringLiteral("00000000000000000002|ANA|012345678900|11111111111|S|-|1"),
-                           QStringLiteral("00000000000000000002|BIA NOVA|012034567890|11111111111|S|-|2")}));
+                           QStringLiteral("00000000000000000002|BIA|012034567890|22222222222|S|-|2")}));
 
     // Both have the line's PIS: it names no single one.
     banco().executar(QStringLiteral("update tbcolaborador set pis = '012345678900'"));

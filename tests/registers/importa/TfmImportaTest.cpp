@@ -137,7 +137,7 @@ TEST_F(TfmImportaTest, ImportaPelaTeclaF3EGravaAsColunas)
     QTest::keyClick(janela->edTP, Qt::Key_F3);
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(colaboradores(),
-              QStringList({QStringLiteral("00000000000000000007|José|-|-|S|-|3"),
+              QStringList({QStringLiteral("00000000000000000007|José|||S|-|3"),
                            QStringLiteral("00000000000000000008|Maria|012034567899|-|N|INCLUIDO|7")}));
     EXPECT_EQ(secaoImporta(), QStringList({"1", "10", "11", "5", "16", "11", "0", "0"}));
     EXPECT_EQ(mensagens.importarLigado, QList<bool>({true}));
@@ -191,8 +191,9 @@ TEST_F(TfmImportaTest, ErroParaAImportacaoEImportarERegrasVoltam)
     EXPECT_EQ(mensagens.pendentes(), 0);
 }
 
-// Matricula 2 names ANA and BIA: BIA's line changes BIA alone; a line that names
-// neither is shown to the operator and changes nothing.
+// Matricula 2 names ANA and BIA: BIA's line changes BIA alone (her CPF, which the
+// layout does not have, stays); a line that names neither is shown to the operator and
+// changes nothing.
 TEST_F(TfmImportaTest, MatriculaDeDoisColaboradoresVaiAoDoPisOuELinhaRecusada)
 {
     cadastraMesmaMatricula();
@@ -217,5 +218,68 @@ TEST_F(TfmImportaTest, MatriculaDeDoisColaboradoresVaiAoDoPisOuELinhaRecusada)
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(colaboradores(),
               (QStringList{QStringLiteral("00000000000000000002|ANA|012345678900|11111111111|S|-|1"),
-                           QStringLiteral("00000000000000000002|BIA SILVA|012034567899|-|S|-|2")}));
+                           QStringLiteral("00000000000000000002|BIA SILVA|012034567899|22222222222|S|-|2")}));
+}
+
+// A layout without the CPF column, a blank name and a blank PIS: each leaves what is
+// stored (ANA's CPF, which 671 clocks use as her key, among them); what the line gives
+// is written.
+TEST_F(TfmImportaTest, CampoEmBrancoOuForaDoLayoutMantemOGravado)
+{
+    cadastraMesmaMatricula();
+    cadastra(QStringLiteral("9"), QStringLiteral("CARLA"), QStringLiteral("012345678901"),
+             QStringLiteral("33333333333"));
+    const QString caminho = arquivo(
+        (LinhaFixa({{QStringLiteral("ANA MARIA"), 40}, {QStringLiteral("2"), 20}, {QStringLiteral("12345678900"), 20}}) +
+         u'\n' + LinhaFixa({{QString(), 40}, {QStringLiteral("9"), 20}, {QStringLiteral("12034567890"), 20}}) + u'\n' +
+         LinhaFixa({{QStringLiteral("CARLA SOUZA"), 40}, {QStringLiteral("9"), 20}, {QString(), 20}}) + u'\n')
+            .toUtf8());
+    abre();
+    digita(janela->edArquivo, caminho);
+    mensagens.espera(Tipo::Informacao, Concluido);
+    clicaImportar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(colaboradores(),
+              (QStringList{QStringLiteral("00000000000000000002|ANA MARIA|012345678900|11111111111|S|-|1"),
+                           QStringLiteral("00000000000000000002|BIA|012034567899|22222222222|S|-|2"),
+                           QStringLiteral("00000000000000000009|CARLA SOUZA|012034567890|33333333333|S|-|3")}));
+}
+
+// ANA is employed by both companies (matriculas 2 and 5, one PIS and one CPF); BIA of
+// the second company shares her matricula 2. A line whose PIS is one person's and whose
+// CPF is another's is refused and changes nothing; ANA hired a third time is added.
+TEST_F(TfmImportaTest, PisDeUmColaboradorECpfDeOutroRecusada)
+{
+    cadastraMesmaMatricula();
+    cadastra(QStringLiteral("5"), QStringLiteral("ANA"), QStringLiteral("012345678900"),
+             QStringLiteral("11111111111"), 2);
+    const auto linha = [](const char* nome, const char* matricula, const char* pis, const char* cpf) {
+        return LinhaFixa({{QLatin1String(nome), 40},
+                          {QLatin1String(matricula), 20},
+                          {QLatin1String(pis), 20},
+                          {QLatin1String(cpf), 11}}) +
+               u'\n';
+    };
+    const QString caminho = arquivo((linha("ANA SOUZA", "2", "12345678900", "22222222222") +
+                                     linha("ANA", "7", "12345678900", "11111111111") +
+                                     linha("EVA", "8", "12034567899", "111.111.111-11"))
+                                        .toUtf8());
+    abre();
+    digita(janela->edArquivo, caminho);
+    digita(janela->edPC, QStringLiteral("81"));
+    digita(janela->edTC, QStringLiteral("14"));
+    mensagens.espera(Tipo::Aviso,
+                     QStringLiteral("2 linha(s) não foram importadas:\n"
+                                    "Linha 1: o PIS da linha é de um colaborador e o CPF de outro; linha não "
+                                    "importada.\n"
+                                    "Linha 3: o PIS da linha é de um colaborador e o CPF de outro; linha não "
+                                    "importada."));
+    mensagens.espera(Tipo::Informacao, Concluido);
+    clicaImportar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(colaboradores(),
+              (QStringList{QStringLiteral("00000000000000000002|ANA|012345678900|11111111111|S|-|1"),
+                           QStringLiteral("00000000000000000002|BIA|012034567899|22222222222|S|-|2"),
+                           QStringLiteral("00000000000000000005|ANA|012345678900|11111111111|S|-|2"),
+                           QStringLiteral("00000000000000000007|ANA|012345678900|11111111111|N|INCLUIDO|7")}));
 }

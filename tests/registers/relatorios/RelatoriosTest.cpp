@@ -284,6 +284,21 @@ TEST_F(RelatoriosTest, PeriodoQueComecaNoInicioDoHorarioDeVerao)
     EXPECT_EQ(linhas, QStringList{QStringLiteral("04/11/2018 08:00")});
 }
 
+// A punch stored at a time the local time skips is listed at its time as stored.
+TEST_F(RelatoriosTest, PontoGuardadoNaHoraQueOFusoPula)
+{
+    const FusoHorarioTeste fuso(ZonaComHorarioDeVerao);
+    pontos();
+    ponto(bruno_, portaria_, QStringLiteral("2018-11-03 23:30:00"));
+    ponto(bruno_, portaria_, QStringLiteral("2018-11-04 00:15:00"));
+    ponto(bruno_, portaria_, QStringLiteral("2018-11-04 08:00:00"));
+    QStringList linhas;
+    for (const RelatorioPontos::Linha& l :
+         RelatorioPontos::Consulta(conexao(), {QDate(2018, 11, 4), QDate(2018, 11, 4)}))
+        linhas << l.dia + u' ' + l.hora;
+    EXPECT_EQ(linhas, QStringList({QStringLiteral("04/11/2018 00:15"), QStringLiteral("04/11/2018 08:00")}));
+}
+
 TEST_F(RelatoriosTest, GrupoLongoContinuaNaPaginaSeguinte)
 {
     QList<RelatorioPontos::Linha> linhas;

@@ -141,6 +141,24 @@ TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmEParaSemDecidir)
     EXPECT_TRUE(arquivoGravado());
 }
 
+// The window's employer came without a REP number and the clock no longer answers when it
+// is asked for it after the last batch: the file is written from what is stored with the
+// REP number stored for the clock, and the collection ends with 0. (It ended "TIMEOUT - Sem
+// resposta" with no file, although every record was stored.)
+TEST_F(ColetaPrismaTest, ArquivoGravadoComONumeroREPGuardadoQuandoORelogioNaoORepete)
+{
+    banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330099999')")
+                         .arg(idColetor));
+    coleta_.empregador.codigoColetor.clear();
+    for (int requisicao = 5; requisicao <= 9; ++requisicao) // RQ, three batches, then RC and its resends
+        relogio.falhaNaRequisicao(requisicao, Falha::Silencio);
+    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
+    EXPECT_EQ(relogio.comandos().mid(4), QList<QByteArray>(5, "RC"));
+    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    ASSERT_TRUE(arquivoGravado());
+    EXPECT_EQ(LeArquivo(coleta_.arquivo).mid(187, 17), "00004004330099999");
+}
+
 TEST_F(ColetaPrismaTest, LacunaPreenchidaSemPedirOsArmazenadosTerminaComZeroEGravaOArquivo)
 {
     // 11 to 21 were stored before; the batch from 1 fills the gap before them and the
