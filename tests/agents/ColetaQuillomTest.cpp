@@ -242,8 +242,7 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]121"}));
     EXPECT_EQ(NsrsDoArquivo(quarta.caminhoAFD), Intervalo(121, 125));
     // Told once; runs of the same second say where their files went besides.
-    EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1) << log.join(u'
-').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("NSR 80")).size(), 1);
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
 }

@@ -149,9 +149,10 @@ TEST(PacotePrisma, LeRespostaPorPosicao)
     }
 }
 
-// What answers a request: its command, and for a batch of records the records asked for.
-// A batch whose lines mostly lie before the NSR asked answers an earlier send; one wrong
-// number in it does not make it another request's.
+// What answers a request: its command; a batch byte for byte equal to the batch taken last
+// is its late twin and answers nothing. Nothing else is guessed: lines below the NSR asked,
+// a repeated or wrong number, are the collection run's to read. A reply without a record
+// line ("no record", a Hexa reply of zero fill) is never a twin.
 TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
 {
     const auto lote = [](std::initializer_list<int> nsrs) {
@@ -190,6 +191,9 @@ TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
         {"one line, another punch numbered as the record before", "01+RR+00+N+1]11", "RR",
          "N]" + outroRegistro, true, lote({10})},
         {"one line below the NSR asked, first of the exchange", "01+RR+00+N+1]11", "RR", lote({10}), true},
+        {"no record after no record", "01+RR+00+N+1]11", "RR", "N]", true, "N]"},
+        {"zero fill after zero fill", "01+RR+00+N+1]11", "RR", QByteArray("N]\0\0\0", 5), true,
+         QByteArray("N]\0\0\0", 5)},
     };
     for (const Caso& c : casos) {
         Prisma::Pedido pedido = Prisma::Pedido::De(c.requisicao, 120);

@@ -354,3 +354,30 @@ TEST_F(TrocaPrismaTest, LogDeRegistrosSemPisEArquivosSoDoDono)
         EXPECT_EQ(info.st_mode & 0777, 0600u) << caminho.toStdString();
     }
 }
+
+// A reply says whether its request went more than once; the same request asked again gets
+// the same batch (a twin only matters for another request), while that batch, late, is no
+// answer to the next request.
+TEST_F(TrocaPrismaTest, RespostaDizSeOPedidoFoiReenviadoEOGemeoSoValeParaOMesmoPedido)
+{
+    relogio.memoria.adicionaMarcacoes(5);
+    TrocaPrisma troca;
+    conecta(troca);
+    const auto primeira = troca.Envia("0+RR+00+N]2]1");
+    ASSERT_TRUE(primeira);
+    EXPECT_FALSE(primeira->reenviada);
+    const auto deNovo = troca.Envia("0+RR+00+N]2]1");
+    ASSERT_TRUE(deNovo) << "the same request, the same bytes";
+    EXPECT_EQ(deNovo->dados, primeira->dados);
+
+    relogio.atrasoMs = 130; // past the 100 ms of a send: answered after the resend
+    const auto atrasada = troca.Envia("0+RR+00+N]2]3");
+    ASSERT_TRUE(atrasada);
+    EXPECT_TRUE(atrasada->reenviada);
+    // The resend's reply (the same batch) reaches the next request: dropped, and that one
+    // is answered in its turn.
+    const auto seguinte = troca.Envia("0+RR+00+N]2]5");
+    ASSERT_TRUE(seguinte) << troca.TextoRetorno().toStdString();
+    EXPECT_NE(seguinte->dados, atrasada->dados);
+    EXPECT_TRUE(seguinte->dados.contains("000000005"));
+}
