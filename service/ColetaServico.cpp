@@ -160,10 +160,9 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
     const bool reenviado = conexao_.RequisicaoReenviada();
     RodadaColeta::Leitura leitura;
     try {
-        conexao_.Banco().usaConexao([&](const QSqlDatabase&) {
-            leitura = resposta.codigo == SemRegistros ? rodada_->semRegistro(reenviado)
-                                                      : rodada_->linhas(Prisma::LeRegistros(resposta.dados), reenviado);
-        });
+        // On the run's own connection: it writes only what it decides.
+        leitura = resposta.codigo == SemRegistros ? rodada_->semRegistro(reenviado)
+                                                  : rodada_->linhas(Prisma::LeRegistros(resposta.dados), reenviado);
     } catch (const ErroSistema& e) {
         falha(QStringLiteral("Erro ao guardar o que o relógio não pôde dar - ") + e.mensagem());
         terminaCiclo(e.mensagem());

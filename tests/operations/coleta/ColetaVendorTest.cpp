@@ -209,6 +209,7 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(4));
     EXPECT_TRUE(FaixasRecusadas(conexao(), id).isEmpty());
 
+    QFile::remove(caminho(QStringLiteral("AFD-%1.txt").arg(id))); // no question to replace it
     EXPECT_TRUE(QFile::exists(coleta(id)));
     ASSERT_EQ(mensagens.caixas().size(), 3);
     EXPECT_EQ(mensagens.caixas().at(2).tipo, Tipo::Aviso);
@@ -235,6 +236,7 @@ TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsP
     registros[19].replace(0, 9, "099999999");
     repCid.registros = registros;
     const auto coletaComTexto = [&] {
+        QFile::remove(caminho(QStringLiteral("AFD-%1.txt").arg(id))); // no question to replace it
         MensagensRoteirizadas mensagens;
         mensagens.aceitaQualquer();
         coleta(id);
