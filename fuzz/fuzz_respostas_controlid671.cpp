@@ -1,11 +1,12 @@
 // The answers of a Control iD 671 clock: any status and body give a success with code 0
 // or a failure, never a crash; a login succeeds only with a session. Then what the
 // callers do with a success: a read gives the employer and the clock's time, or none; an
-// AFD answer gives the records above the NSR already stored, in the order received, each
-// with the fields of its type, and the AFD file of those records has its header and
-// trailer, or is refused with a message.
+// AFD answer gives its lines, each a record of its own NSR with the fields of its type or
+// refused with a message, and the AFD file of those records has its header and trailer, or
+// is refused with a message.
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaArquivoAFD.h"
+#include "drivers/afd/RegistroRecebido.h"
 #include "drivers/vendor/controlid671/RespostaControlid671.h"
 #include "operations/coleta/ColetaID671.h"
 #include "operations/datahora/DataHoraRelogio.h"
@@ -87,13 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TRespostaControlid671 afd = Controlid671::RegraAFD(resposta);
     Coerente(afd);
     if (afd.Sucesso) {
-        const LoteRecebido lote = RegistrosNovosID671(afd.Mensagem, limite);
-        for (const RegistroAFD& r : lote.registros)
-            Verifica(r.nsr > limite && r.nsr < 999999999 && r.linha.left(9).toInt() == r.nsr);
-        for (const NsrRecusado& r : lote.recusados)
-            Verifica(r.faixa.inicio == 0 || (r.faixa.inicio > limite && r.faixa.inicio <= r.faixa.fim));
-        Verifica(lote.proximo > limite);
-        GravaArquivo(lote.registros);
+        // Each line of the answer is a record of its own NSR with the fields of its type, or
+        // refused with a message; the file of the records has its header and trailer.
+        QList<RegistroAFD> registros;
+        for (const QByteArray& linha : LinhasID671(afd.Mensagem)) {
+            Verifica(!linha.contains('\n'));
+            try {
+                const RegistroAFD r = RegistroRecebido(linha, limite + 1);
+                Verifica(r.nsr > 0 && r.linha.left(9).toInt() == r.nsr);
+                registros.append(r);
+            } catch (const ErroSistema& erro) {
+                Verifica(!erro.mensagem().isEmpty());
+            }
+        }
+        GravaArquivo(registros);
     }
     return 0;
 }

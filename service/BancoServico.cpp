@@ -297,13 +297,9 @@ void BancoServico::gravaRegistros(int idColetor, const QList<RegistroAFD>& regis
     });
 }
 
-QStringList BancoServico::anotaRecusados(int idColetor, const QList<NsrRecusado>& recusados)
+void BancoServico::usaConexao(const std::function<void(const QSqlDatabase&)>& trabalho)
 {
-    if (recusados.isEmpty())
-        return {};
-    return naConexao([&](const QSqlDatabase& db) {
-        return RegistrosRecusados(db, idColetor, ArquivoRecusados(idColetor)).anota(recusados);
-    });
+    naConexao(trabalho);
 }
 
 void BancoServico::gravaQuantidadeRelogio(int idColetor, int quantidade)

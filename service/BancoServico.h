@@ -3,7 +3,6 @@
 #include "core/db/MotorBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistrosRecusados.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "operations/colaboradores/ListaColaboradores.h"
 
@@ -76,9 +75,10 @@ public:
     // one record store (a duplicate NSR is skipped; any other failure stores nothing
     // of the batch and throws).
     void gravaRegistros(int idColetor, const QList<RegistroAFD>& registros);
-    // What the clock could not give, recorded once (RegistrosRecusados, the bytes in
-    // ArquivoRecusados); the notices of what is new.
-    QStringList anotaRecusados(int idColetor, const QList<NsrRecusado>& recusados);
+    // Runs `trabalho` on the open connection (the collection rule's own statements); a
+    // lost connection is closed so that the next use opens it again. Throws what
+    // `trabalho` throws, ErroBanco when the connection cannot open.
+    void usaConexao(const std::function<void(const QSqlDatabase&)>& trabalho);
     // The record count the clock reported: tbconectividade status 'OK' and
     // nsrultimopontorep.
     void gravaQuantidadeRelogio(int idColetor, int quantidade);

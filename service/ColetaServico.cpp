@@ -1,7 +1,7 @@
 #include "service/ColetaServico.h"
 
 #include "core/util/Erros.h"
-#include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/henry/prisma/ComandosPrisma.h"
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/BancoServico.h"
@@ -25,40 +25,57 @@ ColetaServico::ColetaServico(TSockThread& conexao) : conexao_(conexao)
     conexao_.defineResposta(CMD_COLETA, [this](const QByteArray& p) { respostaRegistros(p); });
 }
 
+ColetaServico::~ColetaServico() = default;
+
 bool ColetaServico::LeStatus()
 {
+    // The cycle before was left without an answer (the silence rule).
+    if (rodada_)
+        conexao_.GravaLog(std::exchange(rodada_, {})->interrompida(QStringLiteral("Sem resposta do relógio")));
     conexao_.GravaLog(QStringLiteral("Perguntando ao relógio a qtde de registros no relógio"));
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
     return true;
 }
 
-void ColetaServico::RecebeAFD()
+void ColetaServico::pede()
 {
+    const std::optional<RodadaColeta::Pedido> pedido = rodada_->proximo();
+    if (!pedido) {
+        if (rodada_->parada())
+            conexao_.GravaLog(rodada_->mensagemParada());
+        else if (rodada_->concluida())
+            nsrConhecido_ = rodada_->lugar();
+        terminaCiclo();
+        return;
+    }
+    proximoNSR_ = pedido->nsr;
     conexao_.GravaLog(QStringLiteral("Receber registros: %1").arg(proximoNSR_));
     conexao_.AdiaPrazo(TSockThread::AFD);
-    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(RegistrosPorLote, proximoNSR_), qtdeRegistros_);
+    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(pedido->quantidade, pedido->nsr), qtdeRegistros_);
 }
 
 bool ColetaServico::codigoAceito(const QByteArray& payload, bool contagem)
 {
     const Prisma::RespostaPrisma resposta = Prisma::LeResposta(payload, DigitosCodigo);
-    if (resposta.codigo == 0)
+    if (resposta.codigo == 0 || (!contagem && resposta.codigo == SemRegistros))
         return true;
     if (resposta.codigo == SemRegistros) {
         conexao_.GravaLog(TextoRetorno(SemRegistros));
-        if (contagem)
-            semBatidas();
+        semBatidas();
         terminaCiclo();
         return false;
     }
-    if (resposta.codigo)
-        conexao_.GravaLog(QStringLiteral("Retorno do relógio: ") +
-                          conexao_.MensagemRetorno(*resposta.codigo));
-    else
-        falha(QStringLiteral("Retorno do relógio foi inválido; \"%1\"")
-                  .arg(QString::fromLatin1(payload.mid(6, DigitosCodigo))));
-    terminaCiclo();
+    QString motivo;
+    if (resposta.codigo) {
+        motivo = QStringLiteral("Retorno do relógio: ") + conexao_.MensagemRetorno(*resposta.codigo);
+        conexao_.GravaLog(motivo);
+    } else {
+        motivo = QStringLiteral("Retorno do relógio foi inválido; \"%1\"")
+                     .arg(QString::fromLatin1(payload.mid(6, DigitosCodigo)));
+        falha(motivo);
+    }
+    terminaCiclo(motivo);
     return false;
 }
 
@@ -83,15 +100,24 @@ void ColetaServico::respostaStatus(const QByteArray& payload)
     }
     try {
         proximoNSR_ = primeiroNsrFaltante();
+        if (proximoNSR_ <= qtdeRegistros_) {
+            RodadaColeta::Opcoes opcoes;
+            opcoes.ultimoNsr = qtdeRegistros_;
+            opcoes.tamanhoLote = RegistrosPorLote;
+            opcoes.semTipo = RegistroSemTipo::Aceito; // the service's clocks are of the Superfacil family
+            conexao_.Banco().usaConexao([&](const QSqlDatabase& db) {
+                rodada_ = std::make_unique<RodadaColeta>(db, conexao_.IdColetor(), opcoes);
+            });
+        }
     } catch (const ErroSistema& e) {
         gravaQuantidade();
         falha(QStringLiteral("Erro ao ler o último NSR armazenado - ") + e.mensagem());
         terminaCiclo();
         return;
     }
-    if (proximoNSR_ <= qtdeRegistros_) {
+    if (rodada_) {
         gravaQuantidade();
-        RecebeAFD();
+        pede();
         return;
     }
     conexao_.GravaLog(QStringLiteral("Sem registros de NSR para coletar"));
@@ -124,41 +150,36 @@ void ColetaServico::gravaQuantidade()
 void ColetaServico::respostaRegistros(const QByteArray& payload)
 {
     conexao_.AdiaPrazo(TSockThread::AFD);
+    if (!rodada_) { // no cycle asked for it
+        conexao_.FimDaTarefa();
+        return;
+    }
     if (!codigoAceito(payload, false))
         return;
-    const int pedido = proximoNSR_;
-    LoteRecebido lote;
+    const Prisma::RespostaPrisma resposta = Prisma::LeResposta(payload, DigitosCodigo);
+    const bool reenviado = conexao_.RequisicaoReenviada();
+    RodadaColeta::Leitura leitura;
     try {
-        // The service's clocks are of the Superfacil family.
-        lote = LeLoteRecebido(Prisma::LeRegistros(Prisma::LeResposta(payload, DigitosCodigo).dados), pedido,
-                              qtdeRegistros_, UltimaLinha::ConfirmadaNoProximo, RegistroSemTipo::Aceito);
+        // On the run's own connection: it writes only what it decides.
+        leitura = resposta.codigo == SemRegistros ? rodada_->semRegistro(reenviado)
+                                                  : rodada_->linhas(Prisma::LeRegistros(resposta.dados), reenviado);
     } catch (const ErroSistema& e) {
-        falha(e.mensagem());
-        terminaCiclo();
+        falha(QStringLiteral("Erro ao guardar o que o relógio não pôde dar - ") + e.mensagem());
+        terminaCiclo(e.mensagem());
         return;
     }
-    if (lote.proximo == pedido) {
-        falha(QStringLiteral("O relógio não enviou o lote a partir do NSR %1").arg(pedido));
-        terminaCiclo();
-        return;
-    }
-    const QList<RegistroAFD>& registros = lote.registros;
+    const QList<RegistroAFD>& registros = leitura.registros;
     try {
         if (!registros.isEmpty())
             conexao_.Banco().gravaRegistros(conexao_.IdColetor(), registros);
     } catch (const ErroSistema& e) {
         falha(QStringLiteral("FALHA AO INSERIR TBAFD. Mensagem: ") + e.mensagem());
+        rodada_.reset(); // what it gave is not stored: the next cycle asks for it
         terminaCiclo();
         return;
     }
-    try {
-        for (const QString& aviso : conexao_.Banco().anotaRecusados(conexao_.IdColetor(), lote.recusados))
-            conexao_.GravaLog(aviso);
-    } catch (const ErroSistema& e) {
-        falha(QStringLiteral("Erro ao guardar o que o relógio não pôde dar - ") + e.mensagem());
-        terminaCiclo();
-        return;
-    }
+    for (const QString& aviso : std::as_const(leitura.avisos))
+        conexao_.AvisaRecusa(aviso, aviso);
     if (!registros.isEmpty()) {
         const int ultimo = registros.last().nsr;
         try {
@@ -167,13 +188,7 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
             conexao_.GravaLog(QStringLiteral("Erro ao gravar o lote coletado - ") + e.mensagem());
         }
     }
-    proximoNSR_ = lote.proximo;
-    if (proximoNSR_ <= qtdeRegistros_) {
-        RecebeAFD();
-        return;
-    }
-    nsrConhecido_ = proximoNSR_;
-    terminaCiclo();
+    pede();
 }
 
 void ColetaServico::falha(const QString& mensagem)
@@ -199,8 +214,11 @@ void ColetaServico::semBatidas(std::optional<int> quantidade)
     }
 }
 
-void ColetaServico::terminaCiclo()
+void ColetaServico::terminaCiclo(const QString& motivo)
 {
+    if (rodada_ && !motivo.isEmpty())
+        conexao_.GravaLog(rodada_->interrompida(motivo));
+    rodada_.reset();
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.FimDaTarefa();
 }

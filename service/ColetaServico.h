@@ -1,30 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
+#include <memory>
 #include <optional>
 
+class RodadaColeta;
 class TSockThread;
 
 // Task B of a clock connection: asks the clock for its record count (RQ) and fetches
-// the records the database lacks, ten at a time (RR), into tbafd with the server's
-// time, keeping tbconectividade and tblogsincronizador. A cycle starts at the first
-// NSR not stored and asks while that NSR is at most the count, each batch after the
-// last line of the one before. It leaves no gap: a duplicate NSR is skipped, but a
-// batch that cannot be stored or is empty ends the cycle with a 'FALHA' row, and so
-// does an answer with a code other than 0 (28: the clock has no records). The first
-// NSR not stored is read from the database when a cycle starts, except after a cycle
-// that ended with every record up to the clock's count stored while the clock still
-// gives that count: then nothing is to collect, for up to LeiturasAdiadas cycles
-// before a read (a way back from rows deleted outside). A line that is no record (its
-// NSR not a number, a length that does not fit its type), one whose NSR lies past the
-// count or out of order (refused in its place, LeLoteRecebido), and the NSRs an answer
-// passes over up to the count are what the clock cannot give: logged and recorded once
-// (BancoServico::anotaRecusados), never asked for again.
+// the records the database lacks, up to ten at a time (RR), into tbafd with the server's
+// time, keeping tbconectividade and tblogsincronizador. A cycle is one run of the
+// collection rule (RodadaColeta, the count as the clock's last NSR): it asks what the
+// run says, hands each answer in and stores what it gives. At the first doubt the cycle
+// stores what came before, logs where it stopped and ends, so that whatever the clock
+// sends before the next cycle is dropped; that cycle asks from there, and meeting the
+// same doubt decides it (the line refused in its place, or the NSRs the clock skipped),
+// logged. A batch that cannot be stored or an answer with a code other than 0 or 28
+// ends the cycle with a 'FALHA' row; a cycle left without an answer says at the next
+// one how many records it stored. The first NSR not stored is read from the database
+// when a cycle starts, except after a cycle that ended with every record up to the
+// clock's count stored while the clock still gives that count: then nothing is to
+// collect, for up to LeiturasAdiadas cycles before a read (a way back from rows deleted
+// outside).
 class ColetaServico
 {
 public:
     explicit ColetaServico(TSockThread& conexao);
+    ~ColetaServico();
 
     // Starts a cycle; true when the request went.
     bool LeStatus();
@@ -33,22 +37,26 @@ public:
     static constexpr int LeiturasAdiadas = 10;
 
 private:
-    void RecebeAFD();
+    // Sends what the run asks next, or ends the cycle when it asks nothing more.
+    void pede();
     void respostaStatus(const QByteArray& payload);
     void respostaRegistros(const QByteArray& payload);
-    // The answer's code is 0; otherwise the cycle ends (a 'FALHA' row unless 28, which
-    // on the count is a cycle with nothing to collect).
+    // The answer's code is 0 (or 28 on a batch, the clock's "no record"); otherwise the
+    // cycle ends (a 'FALHA' row unless 28, which on the count is a cycle with nothing to
+    // collect).
     bool codigoAceito(const QByteArray& payload, bool contagem);
     void falha(const QString& mensagem);
     // The clock's count into tbconectividade (status 'OK').
     void gravaQuantidade();
     // A cycle with nothing to collect; with the count the clock gave, when it gave one.
     void semBatidas(std::optional<int> quantidade = std::nullopt);
-    void terminaCiclo();
+    // Ends the cycle; a run cut short says what it stored (`motivo`: why).
+    void terminaCiclo(const QString& motivo = {});
     // The first NSR not stored: the one known from the last cycle or, when unknown, read.
     int primeiroNsrFaltante();
 
     TSockThread& conexao_;
+    std::unique_ptr<RodadaColeta> rodada_; // the run of the cycle in progress
     std::optional<int> nsrConhecido_; // the first not stored after the last cycle, when it ended clean
     int ciclosSemLeitura_ = 0;
     int qtdeRegistros_ = 0;

@@ -28,6 +28,10 @@ constexpr qint64 CotaRelogio = 16 * 1024 * 1024;
 constexpr qint64 FracaoFolga = 20;
 constexpr qint64 FolgaMaximaS = 5;
 
+// The requests given up without an answer that a connection remembers, to tell a resent
+// one.
+constexpr qsizetype RequisicoesSemResposta = 16;
+
 // The data of an answer text ("+RC+000+..."): what follows its command and its code.
 QByteArray DadosDaResposta(QByteArray texto)
 {
@@ -160,6 +164,13 @@ void TSockThread::GravaLog(const QString& mensagem) const
         log_.gravaAnonima(NomeComando(), linha);
 }
 
+void TSockThread::AvisaRecusa(const QString& chave, const QString& mensagem)
+{
+    GravaLog(mensagem);
+    portaria_.avisa(QStringLiteral("registro|%1|").arg(idColetor_) + chave,
+                    QStringLiteral("Relógio %1: ").arg(numeroREP_) + mensagem, idColetor_);
+}
+
 QString TSockThread::MensagemRetorno(int codigo)
 {
     const QString texto = TextoRetorno(codigo);
@@ -191,6 +202,8 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
     else if (comando == CMD_NUMEROREP || comando == CMD_ENVIAFUNC || comando == CMD_LEDH)
         registraFalhas_ = false;
     comandoAtual_ = comando;
+    requisicao_ = payload;
+    reenviada_ = semResposta_.contains(payload);
     pedido_ = Prisma::Pedido::De(payload, ultimoNsr);
     pedido_.loteAnterior = loteTomado_;
     recepcao_.limpa();
@@ -311,8 +324,10 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
         cabeLixo(quadro.size()); // not the answer asked
         return;
     }
-    if (pedido_.nsr > 0)
+    if (pedido_.guardaLote(dados))
         loteTomado_ = dados;
+    // Answered: the same request sent later is a new one.
+    semResposta_.removeOne(requisicao_);
     timerSilencio_.stop();
     try {
         TrataResposta(payload);
@@ -529,6 +544,11 @@ void TSockThread::silencio()
             return;
     }
     recepcao_.limpa();
+    if (!semResposta_.contains(requisicao_)) {
+        if (semResposta_.size() >= RequisicoesSemResposta)
+            semResposta_.removeFirst();
+        semResposta_.append(requisicao_);
+    }
     GravaLog(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
     voltaOcioso();
 }

@@ -110,6 +110,9 @@ public:
     // RD), a code above 1 also writes the clock's 'FALHA' rows.
     QString MensagemRetorno(int codigo);
     void GravaLog(const QString& mensagem) const;
+    // A record the collection refused or NSRs it recorded as skipped: to the debug log, and
+    // to the program's log whatever the debug setting (bounded, once per `chave`).
+    void AvisaRecusa(const QString& chave, const QString& mensagem);
     // The debug log is on: a line that costs work to build is built only then.
     bool Registrando() const { return log_.ativo(); }
     void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
@@ -119,6 +122,10 @@ public:
     // `ultimoNsr` the clock's count for RR); any other is dropped.
     void EnviaRequisicao(Comando comando, const QByteArray& payload,
                          int ultimoNsr = std::numeric_limits<int>::max());
+    // The request outstanding was sent before on this connection and given up without an
+    // answer (the silence rule), and not answered since: its answer may be the late one
+    // to that send.
+    bool RequisicaoReenviada() const { return reenviada_; }
     // Reads the interval of the clock's company (start of an AFD cycle).
     void AbreTempoSincronismo();
     bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
@@ -198,6 +205,9 @@ private:
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
     QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
+    QByteArray requisicao_;                   // the payload of the request outstanding
+    QList<QByteArray> semResposta_;           // requests given up without an answer, the latest last
+    bool reenviada_ = false;
     bool ativa_ = true;
     bool encerrada_ = false;
     bool registraFalhas_ = false;

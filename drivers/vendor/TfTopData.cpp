@@ -4,7 +4,7 @@
 #include "core/util/Validacoes.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
-#include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/ServicosDriver.h"
 #include "platform/innerrepplus/InnerRepPlusSimulado.h"
@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -212,8 +211,7 @@ bool TfTopData::EnviaColaboradores(const ConexaoTopData& conexao)
     }
 }
 
-bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaRegistrosAFD& registros,
-                          RegistrosRecusados& recusados)
+bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, RodadaColeta& rodada, GravaRegistrosAFD& registros)
 {
     Avisos.clear();
     if (!inicia(conexao))
@@ -232,50 +230,66 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaR
     };
     try {
         Memo1.clear();
-        for (int nsr = qMax(primeiroNsr, 1);; ++nsr) {
-            if (componente_->SolicitaRegistroAFD(nsr) != 0) {
-                TextoRetorno = TextoEstadoTopData(EstadoInner::Erro);
-                grava();
-                return false;
-            }
-            int valor = componente_->EstadoSolicitacaoRegistro();
-            for (int i = 0; valor < EstadoInner::Timeout && i < LeiturasPorRegistro; ++i) {
-                EsperaDriver(10);
-                repaint();
-                EsperaDriver(10);
-                valor = componente_->EstadoSolicitacaoRegistro();
-            }
-            if (valor < EstadoInner::Timeout) {
-                TextoRetorno = TextoEstadoTopData(EstadoInner::Timeout);
-                grava();
-                return false;
-            }
-            if (valor == EstadoInner::Timeout || valor == EstadoInner::Repouso) {
-                componente_->PreparaRegistro();
-                const QString linha = componente_->TextoRegistro();
-                if (!linha.isEmpty()) {
-                    status(linha.left(9) + QStringLiteral("..."));
-                    Memo1 << linha;
-                    // The component announces no last NSR.
-                    const LoteRecebido recebido =
-                        LeLoteRecebido({linha.toLatin1()}, nsr, std::numeric_limits<int>::max());
-                    lote << recebido.registros;
-                    Avisos << recusados.anota(recebido.recusados);
-                    nsr = recebido.proximo - 1;
-                    if (lote.size() >= RegistrosPorLote && !grava())
-                        return false;
-                }
-            }
-            if (valor == EstadoInner::Repouso || valor == EstadoInner::Aguardando)
+        // The records the run asks for, one request each, up to the clock's last (state
+        // 3, or 4 with none) or a record that comes empty; each batch read goes to the run.
+        bool fim = false;
+        while (!fim) {
+            const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo();
+            if (!pedido)
                 break;
-            QCoreApplication::processEvents();
+            QList<QByteArray> linhas;
+            for (int nsr = pedido->nsr; nsr < pedido->nsr + pedido->quantidade; ++nsr) {
+                if (componente_->SolicitaRegistroAFD(nsr) != 0) {
+                    TextoRetorno = TextoEstadoTopData(EstadoInner::Erro);
+                    fim = true;
+                    break;
+                }
+                int valor = componente_->EstadoSolicitacaoRegistro();
+                for (int i = 0; valor < EstadoInner::Timeout && i < LeiturasPorRegistro; ++i) {
+                    EsperaDriver(10);
+                    repaint();
+                    EsperaDriver(10);
+                    valor = componente_->EstadoSolicitacaoRegistro();
+                }
+                if (valor < EstadoInner::Timeout) {
+                    TextoRetorno = TextoEstadoTopData(EstadoInner::Timeout);
+                    fim = true;
+                    break;
+                }
+                QString linha;
+                if (valor == EstadoInner::Timeout || valor == EstadoInner::Repouso) {
+                    componente_->PreparaRegistro();
+                    linha = componente_->TextoRegistro();
+                    if (!linha.isEmpty()) {
+                        status(linha.left(9) + QStringLiteral("..."));
+                        Memo1 << linha;
+                        linhas << linha.toLatin1();
+                    }
+                }
+                fim = valor == EstadoInner::Repouso || valor == EstadoInner::Aguardando;
+                QCoreApplication::processEvents();
+                if (fim || linha.isEmpty())
+                    break;
+            }
+            if (!linhas.isEmpty()) {
+                const RodadaColeta::Leitura leitura = rodada.linhas(linhas, false);
+                lote << leitura.registros;
+                Avisos << leitura.avisos;
+                if (lote.size() >= RegistrosPorLote && !grava())
+                    return false;
+            } else if (!fim) {
+                // State 2 without a text: no record where the clock has more.
+                rodada.naoResponde(QStringLiteral("O equipamento enviou um registro vazio."));
+            }
         }
-        return grava();
+        if (!grava())
+            return false;
+        return TextoRetorno.isEmpty();
     } catch (const ErroInnerRepPlus&) {
         grava();
         TextoRetorno = QStringLiteral("Exceção");
         return false;
-    } catch (const ErroSistema& e) { // a record out of order, or what was refused not kept
+    } catch (const ErroSistema& e) { // what the run decided not kept
         grava();
         TextoRetorno = e.mensagem();
         return false;

@@ -7,7 +7,7 @@
 #include <optional>
 
 class GravaRegistrosAFD;
-class RegistrosRecusados;
+class RodadaColeta;
 class InnerRepPlus;
 class QLabel;
 
@@ -48,14 +48,12 @@ public:
     // proximidade, nome, verificadigital (S...), pis. The state of the deletion batch
     // when there is one, else of the inclusion batch.
     bool EnviaColaboradores(const ConexaoTopData& conexao);
-    // Reads records from `primeiroNsr` (1 when 0 or less) to the clock's last and stores
-    // them in `registros` in batches. False ("Erro") when a record request is refused,
-    // ("Timeout") when its state stays below 2, or with the store's text when a batch
-    // is not stored; the batches stored before stay. A record that is no AFD line, and the
-    // NSRs the clock passes over, go to `recusados` once and the reading goes on; their
-    // notices are in Avisos.
-    bool RecebeAFD(const ConexaoTopData& conexao, int primeiroNsr, GravaRegistrosAFD& registros,
-                   RegistrosRecusados& recusados);
+    // Reads the records `rodada` asks for, one request each, up to the clock's last, and
+    // stores what it takes in `registros` in batches. False ("Erro") when a record request
+    // is refused, ("Timeout") when its state stays below 2, or with the store's text when a
+    // batch is not stored; the batches stored before stay. The notices of what the run
+    // decided are in Avisos; where it stopped at a doubt, in the run.
+    bool RecebeAFD(const ConexaoTopData& conexao, RodadaColeta& rodada, GravaRegistrosAFD& registros);
     bool RecebeColaboradores(const ConexaoTopData& conexao);
     // Memo1: one line per employee with the tag pis; templates into mmDigitais.
     bool RecebeDigitais(const ConexaoTopData& conexao);

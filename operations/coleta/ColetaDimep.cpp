@@ -6,14 +6,14 @@
 #include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/vendor/TfREPDimep.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QSqlQuery>
 
-#include <limits>
+#include <optional>
 
 QList<QByteArray> LinhasDimep(const QString& texto)
 {
@@ -55,21 +55,43 @@ void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const Q
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,
                                  const EntregaRHDimep& entrega, const QDateTime& agora)
 {
-    const int maximo = MaiorNsrArmazenado(db, idColetor);
-    RegistrosRecusados recusados(db, idColetor, ArquivoRecusados(idColetor));
     if (!driver.RecebeConfiguracoes())
         return {false, driver.MSG, {}, 0, {}, {}, {}};
     const QString serie = driver.GetNumeroSerieCompleto.rightJustified(17, u'0');
-    QString texto;
-    const bool lido = driver.RecebeAFD(QString(), QString(), maximo + 1, texto);
-    const QString mensagemLeitura = driver.MSG;
-
-    // A punch numbered past the clock's current NSR is refused, not stored.
+    // The clock's current NSR is the last it announces: a punch numbered past it is a doubt.
     bool numero = false;
     const int atual = driver.GetNsrAtual.trimmed().toInt(&numero);
-    const LoteRecebido lote = LeLoteRecebido(LinhasDimep(texto), maximo + 1,
-                                             numero && atual > 0 ? atual : std::numeric_limits<int>::max());
-    const QList<RegistroAFD>& registros = lote.registros;
+    RodadaColeta::Opcoes opcoes;
+    opcoes.numeracao = RodadaColeta::Numeracao::SoPontos;
+    if (numero && atual > 0)
+        opcoes.ultimoNsr = atual;
+    std::optional<RodadaColeta> rodada;
+    std::optional<RodadaColeta::Pedido> pedido;
+    try {
+        rodada.emplace(db, idColetor, opcoes);
+        pedido = rodada->proximo();
+    } catch (const ErroSistema& e) {
+        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(), {}, 0,
+                {},    {},
+                {}};
+    }
+    QString texto;
+    bool lido = true;
+    QString mensagemLeitura;
+    if (pedido) {
+        lido = driver.RecebeAFD(QString(), QString(), pedido->nsr, texto);
+        mensagemLeitura = driver.MSG;
+    }
+    RodadaColeta::Leitura leitura;
+    try {
+        if (pedido && !texto.isEmpty())
+            leitura = rodada->afd(LinhasDimep(texto), 0);
+    } catch (const ErroSistema& e) {
+        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(), {}, 0,
+                {},    {},
+                {}};
+    }
+    const QList<RegistroAFD>& registros = leitura.registros;
     QStringList linhas;
     QByteArray conteudo;
     for (const RegistroAFD& r : registros) {
@@ -94,18 +116,17 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         return {false,   QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(),
                 arquivo, 0,
                 {},      {},
-                {}};
+                leitura.avisos};
     }
-    // The clock sends its punches only: the NSRs of its other records are no gap.
-    QList<NsrRecusado> semLacunas;
-    for (const NsrRecusado& r : lote.recusados) {
-        if (!r.linha.isEmpty())
-            semLacunas << r;
-    }
-    ResultadoColetaDimep resultado{lido,    lido ? QStringLiteral("Coleta finalizada!") : mensagemLeitura,
+    // A run stopped at a doubt says where, in place of the success.
+    const QString parada = rodada->mensagemParada();
+    ResultadoColetaDimep resultado{lido && parada.isEmpty(),
+                                   !lido ? mensagemLeitura
+                                   : parada.isEmpty() ? QStringLiteral("Coleta finalizada!")
+                                                      : parada,
                                    arquivo, int(registros.size()),
                                    {},      {},
-                                   recusados.anota(semLacunas)};
+                                   leitura.avisos};
     // Stored lines are never read again: the HR product gets them now, even after a failed read.
     if (entrega && (lido || !linhas.isEmpty()))
         entrega(linhas, serie, resultado);

@@ -42,16 +42,18 @@ using EntregaRHDimep =
 void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
                           const QString& serie, ResultadoColetaDimep& resultado);
 
-// The collection of a Dimep clock: every punch after the clock's highest NSR in tbafd,
-// read through the driver (its IP, Porta and TimeOut set), goes as an AFD line into
-// tbafd (duplicates skipped) and into PastaSistema + "COLETAMDREP/" + the collection
-// stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF. A record that is no AFD line, or
-// whose NSR lies past the clock's current NSR or out of order (LeLoteRecebido), is
-// recorded once (RegistrosRecusados) and passed; the NSRs between punches are the
-// clock's other records, not gaps.
-// A read that fails keeps the
-// lines read before it and gives the driver's MSG; a store that fails gives its text.
-// The lines stored go to `entrega` when given, also when a read failed after some.
+// The collection of a Dimep clock: the punches from the first NSR the collection rule
+// asks for (RodadaColeta, punches only, the clock's current NSR its last), read through
+// the driver (its IP, Porta and TimeOut set), are read as one run of the rule: the ones it
+// takes go as AFD lines into tbafd (duplicates skipped) and into PastaSistema +
+// "COLETAMDREP/" + the collection stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF.
+// The NSRs between punches are the clock's other records, never gaps. The run stops at
+// the first doubt (a record that is no AFD line, a number not rising or past the current
+// NSR), which the next collection meeting the same decides (the record refused in its
+// place, its bytes kept): then the outcome says where it stopped, not success. A read that
+// fails keeps the lines read before it and gives the driver's MSG; a store that fails
+// gives its text. The lines stored go to `entrega` when given, also when a read failed
+// after some.
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,
                                  const EntregaRHDimep& entrega = {},
                                  const QDateTime& agora = QDateTime::currentDateTime());

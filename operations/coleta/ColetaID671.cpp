@@ -2,7 +2,8 @@
 
 #include "core/settings/ChavesIni.h"
 #include "core/util/Erros.h"
-#include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/afd/GravaRegistrosAFD.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/vendor/controlid671/CertificadoID671.h"
 #include "drivers/vendor/controlid671/TfID671.h"
 #include "operations/coleta/ColetaHenry.h"
@@ -25,7 +26,7 @@ QString TextoConfirmaCertificado(const QString& impressao)
         .arg(impressao);
 }
 
-LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado)
+QList<QByteArray> LinhasID671(const QString& texto)
 {
     QList<QByteArray> linhas;
     for (QStringView linha : QStringView(texto).split(u'\n')) {
@@ -33,7 +34,7 @@ LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado)
             linha.chop(1);
         linhas.append(linha.toString().toLatin1());
     }
-    return LeAFDRecebido(linhas, ultimoDado);
+    return linhas;
 }
 
 QString EntraID671(TfID671& driver, const QString& endereco, const QString& login, const QString& senha,
@@ -77,23 +78,26 @@ QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatab
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
         return FalhaLoginID671 + falha;
 
-    const int ultimoDado = UltimoNsrDado(db, idColetor);
-    driver.Resposta = driver.RecebeAFD(QString::number(ultimoDado), driver.Sessao);
-    if (!driver.Resposta.Sucesso)
-        return FalhaColeta + driver.Resposta.Mensagem;
-
-    driver.MostraStatus(QStringLiteral("Importando para o banco de dados..."));
+    QString parada;
     try {
-        const LoteRecebido lote = RegistrosNovosID671(driver.Resposta.Mensagem, ultimoDado);
+        RodadaColeta rodada(db, idColetor, {});
+        // From the place before the first not taken, as the clock numbers: its line is
+        // passed over, and an answer that does not start where asked shows.
+        const int inicio = rodada.lugar() - 1;
+        driver.Resposta = driver.RecebeAFD(QString::number(inicio), driver.Sessao);
+        if (!driver.Resposta.Sucesso)
+            return FalhaColeta + driver.Resposta.Mensagem;
+        driver.MostraStatus(QStringLiteral("Importando para o banco de dados..."));
+        const RodadaColeta::Leitura leitura = rodada.afd(LinhasID671(driver.Resposta.Mensagem), qMax(inicio, 1));
+        avisos << leitura.avisos;
         GravaRegistrosAFD gravador(db, idColetor);
         const QDateTime coletadoEm = QDateTime::currentDateTime();
-        for (qsizetype inicio = 0; inicio < lote.registros.size(); inicio += RegistrosPorLote) {
-            gravador.grava(lote.registros.mid(inicio, RegistrosPorLote), coletadoEm);
-        }
-        avisos << RegistrosRecusados(db, idColetor, ArquivoRecusados(idColetor)).anota(lote.recusados);
+        for (qsizetype de = 0; de < leitura.registros.size(); de += RegistrosPorLote)
+            gravador.grava(leitura.registros.mid(de, RegistrosPorLote), coletadoEm);
+        parada = rodada.mensagemParada();
     } catch (const ErroSistema& e) {
         return FalhaColeta + e.mensagem();
     }
     driver.GravaArquivoAFD(db, idColetor, coleta);
-    return {};
+    return parada;
 }

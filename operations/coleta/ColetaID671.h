@@ -1,7 +1,6 @@
 #pragma once
 
 #include "drivers/afd/ColetaAFD.h"
-#include "drivers/afd/RegistrosRecusados.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,9 +12,9 @@ class IniFile;
 struct RelogioColeta;
 class QWidget;
 
-// A Control iD 671 AFD answer to a request from `ultimoDado` (LeAFDRecebido): its new
-// records, and the lines and NSRs the clock could not give.
-LoteRecebido RegistrosNovosID671(const QString& texto, int ultimoDado);
+// The lines of a Control iD 671 AFD answer (the text of its UTF-8), each as its Latin-1
+// bytes without its line break.
+QList<QByteArray> LinhasID671(const QString& texto);
 
 // The start of the message of a failed login; the reason follows.
 inline const QString FalhaLoginID671 = QStringLiteral("Falha ao realizar login. \n");
@@ -43,13 +42,14 @@ int TempoAFDID671Ms(const IniFile& ini);
 
 // The collection of a Control iD 671 clock, with its status window shown over `pai`: the
 // login (a certificate not confirmed yet is offered to `confirma`, pinned on yes and the
-// login done again), the AFD from the last NSR the clock gave (an answer that keeps
-// coming may take `tempoAFDMs`), the new records stored in batches, what the clock could
-// not give recorded once (RegistrosRecusados, its notices added to `avisos`), and the
-// 671 file of `coleta` from every stored record. Empty on success; else
-// the message for the operator ("Falha ao realizar login. " or "Falha ao coletar." with
-// the reason on the next line). Nothing is written to the file unless every record was
-// stored. Throws ErroSistema when the file cannot be written.
+// login done again), the AFD from the NSR before the first one not stored nor decided (an
+// answer that keeps coming may take `tempoAFDMs`), read as one run of the collection rule
+// (RodadaColeta): the records it takes stored in batches, its decisions' notices added to
+// `avisos`, and the 671 file of `coleta` from every stored record. Empty when the whole
+// answer was read; else the message for the operator: "Falha ao realizar login. " or
+// "Falha ao coletar." with the reason on the next line (no file written), or where the run
+// stopped at a doubt (the file written from what is stored). Throws ErroSistema when the
+// file cannot be written.
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
                     const ColetaAFD& coleta, const ConfirmaCertificado& confirma, int tempoAFDMs,
                     QStringList& avisos, QWidget* pai);

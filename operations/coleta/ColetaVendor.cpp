@@ -3,7 +3,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
-#include "drivers/afd/RegistrosRecusados.h"
+#include "drivers/afd/RodadaColeta.h"
 #include "drivers/vendor/ComponentesFabricante.h"
 #include "drivers/vendor/TfIDClass.h"
 #include "drivers/vendor/TfTopData.h"
@@ -12,6 +12,8 @@
 #include <functional>
 #include <QFile>
 #include <QLabel>
+
+#include <optional>
 
 namespace {
 
@@ -28,10 +30,12 @@ MensagemColeta GravaArquivo(const std::function<void()>& grava, const QString& s
     }
 }
 
-// The records of a saved iDClass AFD file after the last NSR the clock gave (LeAFDRecebido),
-// stored in one batch; what the clock could not give is recorded once, its notices added
-// to `avisos`. An error text, empty when stored.
-QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idColetor, QStringList& avisos)
+// The records of a saved iDClass AFD file, the clock's whole AFD, read as one run of the
+// collection rule (RodadaColeta) and stored in one batch; its decisions' notices are added
+// to `avisos`, and where it stopped at a doubt is left in `parada`. An error text, empty
+// when stored.
+QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idColetor, QStringList& avisos,
+                            QString& parada)
 {
     const QSqlDatabase db = dmDados->banco();
     QFile entrada(arquivo);
@@ -45,14 +49,16 @@ QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idCol
         linhas << linha;
     }
     try {
-        const LoteRecebido lote = LeAFDRecebido(linhas, UltimoNsrDado(db, idColetor));
-        for (const RegistroAFD& registro : lote.registros) {
+        RodadaColeta rodada(db, idColetor, {});
+        const RodadaColeta::Leitura leitura = rodada.afd(linhas, 1);
+        avisos << leitura.avisos;
+        for (const RegistroAFD& registro : leitura.registros) {
             driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") +
                                      QString::fromLatin1(registro.linha.left(9)));
             QCoreApplication::processEvents();
         }
-        GravaRegistrosAFD(db, idColetor).grava(lote.registros);
-        avisos << RegistrosRecusados(db, idColetor, ArquivoRecusados(idColetor)).anota(lote.recusados);
+        GravaRegistrosAFD(db, idColetor).grava(leitura.registros);
+        parada = rodada.mensagemParada();
         return {};
     } catch (const ErroSistema& e) {
         return e.mensagem();
@@ -83,11 +89,17 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
     if (!driver.RecebeAFD(coleta.arquivo))
         return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao coletar afd")};
     QStringList avisos;
-    if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor, avisos); !erro.isEmpty())
+    QString parada;
+    if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor, avisos, parada);
+        !erro.isEmpty())
         return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
     MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
                                       TextoDoComponente(ComponenteFabricante::RepCid, ArquivoColetado));
     driver.close();
+    // A run stopped at a doubt says so in place of the success.
+    if (!parada.isEmpty())
+        fim = {MensagemColeta::Tipo::Aviso,
+               fim.tipo == MensagemColeta::Tipo::Aviso ? fim.texto + u'\n' + parada : parada};
     // The records the clock could not give are told with the outcome.
     if (!avisos.isEmpty())
         fim = {MensagemColeta::Tipo::Aviso, (QStringList{fim.texto} << avisos).join(u'\n')};
@@ -101,9 +113,14 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
     driver.show();
     const QSqlDatabase db = dmDados->banco();
     GravaRegistrosAFD registros(db, idColetor);
-    RegistrosRecusados recusados(db, idColetor, ArquivoRecusados(idColetor));
-    const bool lido = driver.RecebeAFD({relogio.ip, relogio.porta, relogio.login, relogio.senha},
-                                       PrimeiroNsrFaltante(db, idColetor), registros, recusados);
+    std::optional<RodadaColeta> rodada;
+    try {
+        rodada.emplace(db, idColetor, RodadaColeta::Opcoes{});
+    } catch (const ErroSistema& e) {
+        return {MensagemColeta::Tipo::Aviso, FalhaGravacao + e.mensagem()};
+    }
+    const bool lido =
+        driver.RecebeAFD({relogio.ip, relogio.porta, relogio.login, relogio.senha}, *rodada, registros);
     MensagemColeta fim{MensagemColeta::Tipo::Informacao,
                        QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
     if (driver.CpfRecusado)
@@ -113,6 +130,10 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
         fim = GravaArquivo(
             [&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); },
             TextoDoComponente(ComponenteFabricante::InnerRepPlus, ArquivoColetado));
+        // A run stopped at a doubt says so in place of the success.
+        if (const QString parada = rodada->mensagemParada(); !parada.isEmpty())
+            fim = {MensagemColeta::Tipo::Aviso,
+                   fim.tipo == MensagemColeta::Tipo::Aviso ? fim.texto + u'\n' + parada : parada};
     }
     // The records the clock could not give are told with the outcome.
     if (!driver.Avisos.isEmpty())

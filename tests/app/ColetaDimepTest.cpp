@@ -102,15 +102,23 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
     EXPECT_EQ(janela->findChild<QProgressBar*>(QStringLiteral("ProgressBar2"))->value(), 100);
     EXPECT_EQ(janela->ModuloDimep->TimeOut, 30000);
 
-    // Nothing new: an empty file.
+    // Nothing new past the clock's current NSR: an empty file, and no punch asked for.
     relogio().chamadas.clear();
     mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     arquivos = coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
     ASSERT_EQ(arquivos.size(), 1);
     EXPECT_EQ(QFileInfo(arquivos.at(0)).size(), 0);
-    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(13)")));
+    EXPECT_FALSE(relogio().chamadas.join(u' ').contains(QStringLiteral("MarcacoesDesdeNsr")));
     EXPECT_EQ(armazenadas().size(), 12);
+
+    // A new punch is asked for from the NSR after the highest stored.
+    relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
+    arquivos = coleta();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(13)")));
+    EXPECT_EQ(armazenadas().size(), 13);
 }
 
 TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverMessage)
@@ -223,24 +231,32 @@ TEST_F(ColetaDimepTest, AMissingHrDatabaseIsShownAsTheHandOverFailure)
     EXPECT_EQ(armazenadas().size(), 12);
 }
 
-// A punch that is no AFD line is kept as it came and told once; the next collection goes on.
+// A punch that is no AFD line stops the collection there, after the punches before it;
+// the next collection, meeting it again, keeps it as it came, tells it once and goes on.
 TEST_F(ColetaDimepTest, APunchThatIsNoAfdLineIsKeptToldOnceAndPassed)
 {
     relogio().marcacoes[4].pis = QStringLiteral("1234567890123"); // one digit too many
     MensagensRoteirizadas mensagens;
     mensagens.aceitaQualquer();
     coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 2);
-    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("Registro de NSR 5 recusado")))
+    ASSERT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("4 registros gravados; a coleta parou no NSR 5: ")))
         << mensagens.caixas().at(0).texto.toStdString();
-    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    EXPECT_EQ(armazenadas().size(), 4);
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))));
+
+    coleta();
+    ASSERT_EQ(mensagens.caixas().size(), 3);
+    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(QStringLiteral("Registro de NSR 5 recusado")))
+        << mensagens.caixas().at(1).texto.toStdString();
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 11);
     EXPECT_TRUE(QFile(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))).size() > 0);
 
     relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
     coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 3);
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    ASSERT_EQ(mensagens.caixas().size(), 4);
+    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 12);
 }

@@ -138,8 +138,9 @@ std::string NomeDoCasoRecusado(const testing::TestParamInfo<CasoRecusado>& info)
     return nomes[info.index];
 }
 
-// What the clock cannot give is logged once, kept as it came and passed: the next cycles
-// collect the later punches and never ask for it again.
+// What the clock cannot give stops the first cycle there, with what came before stored;
+// the next cycle, meeting the same, decides it: logged once, kept as it came and passed.
+// The cycles after collect the later punches and never ask for it again.
 TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
 {
     const CasoRecusado& caso = GetParam();
@@ -150,6 +151,10 @@ TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
     caso.defeito(relogio.memoria);
     const QByteArray comoVeio = relogio.memoria.registros.value(15);
     primeiroCiclo();
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("14 registros gravados; a coleta parou no NSR 15: ")))
+        << textoLog().toStdString();
+    EXPECT_FALSE(textoLog().contains(caso.aviso)) << "decided from one reading";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 24; }, 15000));
     EXPECT_EQ(armazenados(), nsrs(1, 25, 15));
     EXPECT_EQ(textoLog().count(caso.aviso), 1) << textoLog().toStdString();
     EXPECT_FALSE(textoLog().contains(QStringLiteral("012345678901")));
@@ -161,12 +166,13 @@ TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
     }
 
     // Later punches come in the next cycles; NSR 15 is never asked for again.
+    const qsizetype rrAntes = pedidos("RR").size();
     relogio.memoria.adicionaMarcacoes(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 29; }, 15000));
     EXPECT_EQ(armazenados(), nsrs(1, 30, 15));
     EXPECT_EQ(textoLog().count(caso.aviso), 1);
-    const QList<QByteArray> rr = pedidos("RR");
-    EXPECT_FALSE(std::any_of(rr.cbegin() + 2, rr.cend(), [](const QByteArray& p) { return p.endsWith("]15"); }))
+    const QList<QByteArray> rr = pedidos("RR").mid(rrAntes);
+    EXPECT_FALSE(std::any_of(rr.cbegin(), rr.cend(), [](const QByteArray& p) { return p.endsWith("]15"); }))
         << QByteArrayList(rr).join(' ').toStdString();
     EXPECT_FALSE(sincronizador(QStringLiteral("status")).contains(QStringLiteral("FALHA")));
 }
@@ -212,16 +218,6 @@ const CasoFalha CasosFalha[] = {
      },
      [](ColetaServicoTest& t) { t.executa(QStringLiteral("drop trigger recusa15")); },
      QStringLiteral("0/FALHA AO INSERIR TBAFD. Mensagem: Gravando os registros do NSR 11 ao 20: recusado")},
-    // A batch that goes backwards is no failure (its line is refused in its place); one
-    // without any line is.
-    {"lote vazio",
-     [](ColetaServicoTest& t) {
-         t.cliente().codigoForcado = [](const ProtocoloPrismaFake::Pedido& p) {
-             return p.comando == "RR" && p.dados.endsWith("]11") ? std::optional<int>(0) : std::nullopt;
-         };
-     },
-     [](ColetaServicoTest& t) { t.cliente().codigoForcado = {}; },
-     QStringLiteral("0/O relógio não enviou o lote a partir do NSR 11")},
 };
 
 TEST_P(FalhaColetaTest, TerminaOCicloComFalhaEOProximoPreencheALacuna)
@@ -244,6 +240,25 @@ TEST_P(FalhaColetaTest, TerminaOCicloComFalhaEOProximoPreencheALacuna)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, FalhaColetaTest, testing::ValuesIn(CasosFalha));
+
+// A batch without any line where the count says there are records is no failure and
+// decides nothing at once: the cycle stops there with what came before stored, and the
+// next cycle asks from there again and gets them.
+TEST_F(ColetaServicoTest, LoteVazioParaOCicloEOSeguintePerguntaDeNovo)
+{
+    relogio.memoria.adicionaMarcacoes(25);
+    relogio.codigoForcado = [](const ProtocoloPrismaFake::Pedido& p) {
+        return p.comando == "RR" && p.dados.endsWith("]11") ? std::optional<int>(0) : std::nullopt;
+    };
+    primeiroCiclo();
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("10 registros gravados; a coleta parou no NSR 11: ")))
+        << textoLog().toStdString();
+    relogio.codigoForcado = {};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000));
+    EXPECT_EQ(armazenados(), nsrs(1, 25));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(sincronizador(QStringLiteral("status")).contains(QStringLiteral("FALHA")));
+}
 
 TEST_F(ColetaServicoTest, CodigoDeErroNaContagemDeixaFalha)
 {
@@ -290,7 +305,7 @@ TEST_F(ColetaServicoTest, RegistroApagadoForaVoltaEmPoucosCiclos)
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000));
     EXPECT_EQ(armazenados(), nsrs(1, 25));
     EXPECT_LE(relogio.contaPedidos("RQ") - pedidosAntes, ColetaServico::LeiturasAdiadas + 1);
-    EXPECT_TRUE(pedidos("RR").contains(QByteArray("0+RR+00+N]10]5")));
+    EXPECT_TRUE(pedidos("RR").contains(QByteArray("0+RR+00+N]3]5"))); // the three missing
 }
 
 // A count that moved reads the first NSR not stored at once: the cycle that collects the
@@ -304,7 +319,7 @@ TEST_F(ColetaServicoTest, ContagemQueMudaLeOPrimeiroQueFalta)
     const qsizetype rrAntes = pedidos("RR").size();
     relogio.memoria.adicionaMarcacoes(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 30; }, 15000));
-    EXPECT_EQ(pedidos("RR").value(rrAntes), QByteArray("0+RR+00+N]10]5"));
+    EXPECT_EQ(pedidos("RR").value(rrAntes), QByteArray("0+RR+00+N]1]5")); // the one missing
 }
 
 } // namespace

@@ -12,10 +12,11 @@ class DrennicNsrErradoTest : public DrennicTeste
 } // namespace
 
 // One record of 30 carries a wrong NSR, past the count or within it, in the middle of a
-// batch of ten or as its last, or 999999999 as the clock's last record. The cycle stores every other record
-// under its own NSR and refuses that one as the NSR whose place it took, once (its row,
-// its bytes in recusados<id>.err, mode 0600); no cycle fails; punches added later come
-// in the next cycles, the refused one never asked for again.
+// batch of ten or as its last, or 999999999 as the clock's last record. The cycles store
+// every other record under its own NSR and, the second time they meet it, refuse that one
+// in its place, once (its row, its bytes in recusados<id>.err, mode 0600); no cycle
+// fails; punches added later come in the next cycles, the refused one never asked for
+// again.
 TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSeguem)
 {
     const CasoNsrErrado casos[] = {
@@ -49,9 +50,10 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
             "idcoletor = %1");
         const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
         const QString erros = pasta.filePath(QStringLiteral("recusados%1.err").arg(id));
+        // Stored, and the wrong one decided (the cycle after the one that met it first).
         const auto atende = [&](const QString& esperado) {
             return atendeAte(
-                relogio, [&] { return armazenados() == esperado; }, 30000);
+                relogio, [&] { return armazenados() == esperado && valor(recusados) == umaRecusa; }, 30000);
         };
 
         // The clock's last record refused, the highest stored is the one before it.

@@ -400,3 +400,47 @@ TEST_F(TSockThreadTest, TarefasDeUmCicloNasPassagensSeguidasMesmoComRespostasLen
 }
 
 } // namespace
+
+namespace {
+
+// A request given up without an answer (the silence rule) and sent again later on the
+// same connection is told resent when its answer comes: the answer may be the late one to
+// the first send. Once answered, the same request sent again is a new one.
+TEST_F(TSockThreadTest, PedidoSemRespostaFeitoDeNovoEReenviado)
+{
+    tempos.msPorSegundo = 30; // the company's minute: 1.8 s
+    tempos.silencioMs = 300;
+    QList<bool> reenviadas;
+    QEventLoop espera;
+    // A cycle as the collection's: the count, then the batch.
+    tarefas[TSockThread::AFD] = [&](TSockThread& c) {
+        c.defineResposta(CMD_STATUS, [&c](const QByteArray&) {
+            c.EnviaRequisicao(CMD_COLETA, QByteArrayLiteral("0+RR+00+N]10]1"));
+        });
+        c.defineResposta(CMD_COLETA, [&](const QByteArray&) {
+            reenviadas.append(c.RequisicaoReenviada());
+            c.FimDaTarefa();
+            if (reenviadas.size() == 2)
+                espera.quit();
+        });
+        c.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
+        return true;
+    };
+    RelogioClienteFake fake;
+    fake.nrRep = NrRepIntervaloCurto;
+    fake.memoria.adicionaMarcacoes(5);
+    int pedidosRR = 0;
+    QObject::connect(&fake, &RelogioClienteFake::pedido, [&](const QByteArray& payload) {
+        // The first batch asked goes unanswered.
+        fake.calado = payload.startsWith("0+RR+") && ++pedidosRR == 1;
+    });
+    fake.conecta(servidor.serverPort());
+    QTimer::singleShot(20000, &espera, &QEventLoop::quit);
+    espera.exec();
+    EXPECT_EQ(pedidosRR, 3);
+    EXPECT_EQ(reenviadas, (QList<bool>{true, false}));
+    EXPECT_TRUE(textoLog(QString::fromLatin1(NrRepIntervaloCurto))
+                    .contains(QStringLiteral("Resetando comunicação, pois não obteve resposta")));
+}
+
+} // namespace

@@ -45,7 +45,9 @@ protected:
                 return {22, {}};
             return ProtocoloPrismaFake::trata(inclusao);
         }
-        const Resposta resposta = ProtocoloPrismaFake::trata(p);
+        Resposta resposta = ProtocoloPrismaFake::trata(p);
+        if (p.comando == "RR" && resposta.codigo == 0 && !resposta.dados.isEmpty())
+            resposta.dados += std::exchange(relogio_.linhasVelhas, {});
         if (p.comando == "EH" && resposta.codigo == 0) {
             // Two-digit years are read in the 1900s.
             const QDateTime definida = QDateTime::fromString(memoria_.dataHora, FormatoHora).addYears(100);

@@ -40,6 +40,9 @@ public:
     // A code given here answers the request with it and no data, leaving the memory as
     // it is.
     std::function<std::optional<int>(const ProtocoloPrismaFake::Pedido&)> codigoForcado;
+    // Lines the next RR answer that carries records sends after them, once (old lines left
+    // in a clock's buffer).
+    QByteArray linhasVelhas;
     int checksumsErrados = 0; // the next n answers carry a wrong check byte
     bool bytePorByte = false; // one byte every msEntreBytes
     int msEntreBytes = 2;

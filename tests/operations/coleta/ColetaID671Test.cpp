@@ -6,6 +6,7 @@
 #include "tests/fakes/controlid/RelogioControlidFake.h"
 #include "tests/operations/coleta/ColetaREPTeste.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/ColetaConferida.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QAction>
@@ -240,10 +241,11 @@ TEST_F(ColetaID671Test, InsercaoRecusadaPeloBancoEncerraAColetaSemArquivo)
     EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
 }
 
-// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: each is
-// refused in the place it took and told once, every other record is stored under its
-// own NSR and the collection ends "Arquivo coletado!"; the next one asks from the last
-// NSR the clock really gave and gets the punches added meanwhile.
+// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: the first
+// run stops at 11, the next refuses it in its place (told once) and stops at 21, the third
+// refuses that one and ends "Arquivo coletado!"; every other record is stored under its
+// own NSR. The next collection asks from the last NSR the clock really gave and gets the
+// punches added meanwhile.
 TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
 {
     FixaCertificado(conexao(), id, relogio.impressao());
@@ -258,44 +260,116 @@ TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
     const QString recusados = QStringLiteral(
         "select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) from tbafdrecusado "
         "where idcoletor = %1");
-    const auto comoNoRelogio = [this] {
-        const QMap<int, QByteArray> clock = relogio.registros;
-        int iguais = 0;
-        for (const QByteArray& linha : LinhasArmazenadas(conexao(), id))
-            iguais += clock.value(linha.left(9).toInt()) == linha;
-        return iguais;
-    };
-    const auto coletaComAvisos = [this](const QString& nome) {
-        MensagensRoteirizadas mensagens;
-        mensagens.aceitaQualquer();
-        TfmColetaREP janela(nullptr);
-        EXPECT_TRUE(abre(janela, id));
-        coleta(janela, nome);
-        return mensagens.textos();
-    };
 
-    const QStringList textos = coletaComAvisos(QStringLiteral("CI671.TXT"));
-    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 11 recusado: O equipamento o numerou 99999999")))
+    QStringList textos = coletaPelaJanela(id);
+    ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("10 registros gravados; a coleta parou no NSR 11: ")))
         << textos[0].toStdString();
-    EXPECT_TRUE(textos[0].contains(QStringLiteral("\nRegistro de NSR 21 recusado: O equipamento enviou o "
-                                                  "registro de NSR 21 com 20 caracteres")))
-        << textos[0].toStdString();
-    EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
     EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":0})");
+    EXPECT_EQ(valor(armazenados), QStringLiteral("10/1/10"));
+
+    textos = coletaPelaJanela(id);
+    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 11 recusado: "))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("9 registros gravados; a coleta parou no NSR 21: ")))
+        << textos[1].toStdString();
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":10})");
+    EXPECT_EQ(valor(armazenados), QStringLiteral("19/1/20"));
+
+    textos = coletaPelaJanela(id);
+    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 21 recusado: "))) << textos[0].toStdString();
+    EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
+    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":20})");
     EXPECT_EQ(valor(armazenados), QStringLiteral("38/1/40"));
-    EXPECT_EQ(comoNoRelogio(), 38);
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21"));
-    EXPECT_EQ(LeArquivo(erros).count(longe), 1);
-    EXPECT_EQ(LeArquivo(erros).count(cortado + "\n"), 1);
+    EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
 
     const QMap<int, QByteArray> mais = Registros(45);
     for (int nsr = 41; nsr <= 45; ++nsr)
         relogio.registros.insert(nsr, mais.value(nsr));
-    EXPECT_EQ(coletaComAvisos(QStringLiteral("CI671-2.TXT")), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
     EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":40})");
     EXPECT_EQ(valor(armazenados), QStringLiteral("43/1/45"));
-    EXPECT_EQ(comoNoRelogio(), 43);
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21")) << "told once";
     EXPECT_EQ(LeArquivo(erros).count(longe), 1);
+    EXPECT_EQ(LeArquivo(erros).count(cortado + "\n"), 1);
+    EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
+}
+
+namespace {
+
+// A clock whose lines, by place, break the numbering somewhere, and the runs of
+// "Coletar" it takes: the NSR each run stops at (0: the run ends "Arquivo coletado!").
+struct CasoDuvidaID671
+{
+    const char* nome;
+    std::function<void(QMap<int, QByteArray>&)> defeito;
+    QList<int> paradas;
+};
+
+} // namespace
+
+// A line that is not the clock's record of its place stops the run there: what came
+// before is stored, the box says where it stopped and that the next run asks again, and
+// nothing after it is read. The next run that meets the same line there refuses it in
+// that place (its bytes kept) and goes on. After the last run every record in its place
+// is stored once as the clock holds it, and nothing is stored under a number it does not
+// carry. Punches made afterwards are asked for and stored.
+TEST_F(ColetaID671Test, LinhaForaDoSeuLugarParaAColetaEAProximaDecide)
+{
+    const auto troca = [](QMap<int, QByteArray>& r, int a, int b) { std::swap(r[a], r[b]); };
+    const CasoDuvidaID671 casos[] = {
+        // The old collection stored record 20 as 21, a gap at 20, and the clock's 21 was
+        // refused.
+        {"registro numerado como o seguinte", [](QMap<int, QByteArray>& r) { r[20].replace(0, 9, "000000021"); },
+         {20, 0}},
+        // The old collection stored 40 as 75 and recorded 40-74 as skipped: the real
+        // punches 41-74 were never asked for.
+        {"último registro que salta", [](QMap<int, QByteArray>& r) { r[40].replace(0, 9, "000000075"); },
+         {40, 0}},
+        // The old collection made a gap of one and dropped the other's bytes.
+        {"dois registros trocados", [&](QMap<int, QByteArray>& r) { troca(r, 20, 21); }, {20, 21, 0}},
+        // The old collection lost 40 without a word.
+        {"39 e 40 trocados no fim", [&](QMap<int, QByteArray>& r) { troca(r, 39, 40); }, {39, 40, 0}},
+    };
+    FixaCertificado(conexao(), id, relogio.impressao());
+    const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(id);
+    for (const CasoDuvidaID671& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbafdrecusado"));
+        QFile::remove(erros);
+        relogio.registros = Registros(40);
+        c.defeito(relogio.registros);
+        for (const int parada : c.paradas) {
+            SCOPED_TRACE(parada);
+            const QStringList textos = coletaPelaJanela(id);
+            const QString texto = textos.join(u'|');
+            if (parada == 0) {
+                EXPECT_EQ(textos.constLast(), QStringLiteral("Arquivo coletado!")) << texto.toStdString();
+                EXPECT_FALSE(texto.contains(QStringLiteral("a coleta parou"))) << texto.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(texto.contains(QStringLiteral("registros gravados; a coleta parou no NSR %1: ").arg(parada)))
+                << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("a próxima coleta pergunta de novo"))) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("Arquivo coletado!"))) << texto.toStdString();
+            // Nothing from the place it stopped at on is stored.
+            EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1 and nsr >= %2")
+                                         .arg(id)
+                                         .arg(parada)),
+                      QStringList{QStringLiteral("0")});
+        }
+        EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
+
+        // Punches made afterwards are asked for and stored; nothing is decided again.
+        const QMap<int, QByteArray> mais = Registros(45);
+        for (int nsr = 41; nsr <= 45; ++nsr)
+            relogio.registros.insert(nsr, mais.value(nsr));
+        const QByteArray arquivoAntes = LeArquivo(erros);
+        EXPECT_EQ(coletaPelaJanela(id).constLast(), QStringLiteral("Arquivo coletado!"));
+        EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
+        EXPECT_EQ(LeArquivo(erros), arquivoAntes) << "told once";
+    }
 }

@@ -195,7 +195,8 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
                                                                           "mouse sobre o relógio)."));
     EXPECT_FALSE(QFile::exists(coleta(id)));
 
-    // A record without NSR is kept as it came and told after the outcome; the reading goes on.
+    // A record without NSR stops the run there, after the records before it; the next run,
+    // meeting it again, keeps it as it came, tells it with the outcome and reads on.
     banco().executar(
         QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
     TfTopData::RegistrosPorLote = 3;
@@ -205,9 +206,18 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     ASSERT_EQ(mensagens.caixas().size(), 2);
     EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
     EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(
-        QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 5 recusado: O equipamento enviou um "
-                       "registro sem NSR válido no lote a partir do NSR 5.")))
+        QStringLiteral("4 registros gravados; a coleta parou no NSR 5: ")))
         << mensagens.caixas().at(1).texto.toStdString();
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(4));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), id).isEmpty());
+
+    QFile::remove(caminho(QStringLiteral("AFD-%1.txt").arg(id))); // no question to replace it
+    EXPECT_TRUE(QFile::exists(coleta(id)));
+    ASSERT_EQ(mensagens.caixas().size(), 3);
+    EXPECT_EQ(mensagens.caixas().at(2).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(2).texto.startsWith(
+        QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 5 recusado: ")))
+        << mensagens.caixas().at(2).texto.toStdString();
     QList<QByteArray> esperadas = Registros(20);
     esperadas.removeAt(4);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas);
@@ -216,8 +226,9 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
 
 } // namespace
 
-// An iDClass file whose record 8 is dated 32/13 and whose last record reads a far NSR: both
-// are refused in the place they took and told with the outcome, the others stored; the
+// An iDClass file whose record 8 is dated 32/13 and whose last record reads a far NSR:
+// the first run stops at 8, the next refuses it in its place and stops at 20, the third
+// refuses that one; each is told once with the outcome and the others are stored. The
 // next collection gets the punches added meanwhile.
 TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsPlace)
 {
@@ -226,18 +237,26 @@ TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsP
     registros[7].replace(10, 4, "3213");
     registros[19].replace(0, 9, "099999999");
     repCid.registros = registros;
-    {
+    const auto coletaComTexto = [&] {
+        QFile::remove(caminho(QStringLiteral("AFD-%1.txt").arg(id))); // no question to replace it
         MensagensRoteirizadas mensagens;
         mensagens.aceitaQualquer();
         coleta(id);
-        ASSERT_EQ(mensagens.caixas().size(), 1);
-        EXPECT_EQ(mensagens.caixas()[0].tipo, Tipo::Aviso);
-        const QString texto = mensagens.caixas()[0].texto;
-        EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 8 recusado: ")))
-            << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("\nRegistro de NSR 20 recusado: O equipamento o numerou 99999999")))
-            << texto.toStdString();
-    }
+        EXPECT_EQ(mensagens.caixas().size(), 1);
+        EXPECT_EQ(mensagens.caixas().value(0).tipo, Tipo::Aviso);
+        return mensagens.caixas().value(0).texto;
+    };
+    QString texto = coletaComTexto();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("7 registros gravados; a coleta parou no NSR 8: ")))
+        << texto.toStdString();
+    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(7));
+    texto = coletaComTexto();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("11 registros gravados; a coleta parou no NSR 20: ")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("\nRegistro de NSR 8 recusado: "))) << texto.toStdString();
+    texto = coletaComTexto();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 20 recusado: ")))
+        << texto.toStdString();
     QList<QByteArray> esperadas = Registros(19);
     esperadas.removeAt(7);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas);
