@@ -199,21 +199,6 @@ QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo)
     return SemAsFaixas(faixas, recusadas);
 }
 
-LotesFaltantes::LotesFaltantes(QList<FaixaNsr> faltantes, int tamanho)
-    : faltantes_(std::move(faltantes)), tamanho_(qMax(tamanho, 1))
-{
-}
-
-std::optional<FaixaNsr> LotesFaltantes::proximo(int nsr)
-{
-    while (!faltantes_.isEmpty() && faltantes_.constFirst().fim < nsr)
-        faltantes_.removeFirst();
-    if (faltantes_.isEmpty())
-        return std::nullopt;
-    const int inicio = qMax(nsr, faltantes_.constFirst().inicio);
-    return FaixaNsr{inicio, static_cast<int>(qMin<qint64>(faltantes_.constFirst().fim, qint64(inicio) + tamanho_ - 1))};
-}
-
 QList<QByteArray> LinhasArmazenadas(const QSqlDatabase& db, int idColetor)
 {
     QSqlQuery q =

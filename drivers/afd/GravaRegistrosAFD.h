@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <map>
-#include <optional>
 
 // One punch line collected from a clock: its NSR (characters 1-9 of the line) and the
 // whole line as bytes of the system's 8-bit code page (Latin-1).
@@ -70,20 +69,5 @@ struct FaixaNsr
 // not give, as runs in order: what a collection
 // asks the clock for, so that it asks for no stored record.
 QList<FaixaNsr> NsrsFaltantes(const QSqlDatabase& db, int idColetor, int ultimo);
-// The batches in which a collection asks for the runs of missing NSRs, `tamanho` at a
-// time: a batch stops short of a stored record and the next starts past them.
-class LotesFaltantes
-{
-public:
-    LotesFaltantes() = default;
-    LotesFaltantes(QList<FaixaNsr> faltantes, int tamanho);
-    // The batch from `nsr` (the NSR after those received so far) on; none when no NSR
-    // from `nsr` on is missing.
-    std::optional<FaixaNsr> proximo(int nsr);
-
-private:
-    QList<FaixaNsr> faltantes_;
-    int tamanho_ = 1;
-};
 // Every stored line in NSR order, as the AFD writer takes them.
 QList<QByteArray> LinhasArmazenadas(const QSqlDatabase& db, int idColetor);

@@ -1,13 +1,11 @@
 #include "drivers/afd/RodadaColeta.h"
 
 #include "core/db/ErroBanco.h"
-#include "core/util/ArquivoPrivado.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/RegistrosRecusados.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
-#include <QTime>
 #include <QVariant>
 
 #include <limits>
@@ -500,13 +498,9 @@ void RodadaColeta::paraComDuvida(const QString& forma, const QString& motivo, QS
     // A row with no line would read as a run the clock skipped; "no record" never seen
     // in another form is kept as a line-less refusal all the same.
     decidido({nsr, nsr}, primeira, porque, avisos);
-    const QByteArray hora = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();
-    for (const QByteArray& l : std::as_const(vistas)) {
-        if (!ArquivoPrivado::Grava(opcoes_.arquivoRecusados,
-                                   "0" + hora + " - " + porque.toUtf8() + "\n1" + hora + " - " + l + "\n"))
-            throw ErroArquivo(QStringLiteral("Não foi possível gravar o registro recusado no arquivo %1.")
-                                  .arg(opcoes_.arquivoRecusados));
-    }
+    RegistrosRecusados arquivo(db_, idColetor_, opcoes_.arquivoRecusados);
+    for (const QByteArray& l : std::as_const(vistas))
+        arquivo.guardaLinha(l, porque);
 }
 
 void RodadaColeta::gravaDuvida()

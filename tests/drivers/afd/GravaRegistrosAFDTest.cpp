@@ -137,22 +137,6 @@ TEST_F(GravaRegistrosAFDTest, PrimeiroNsrFaltanteEMaiorNsr)
     EXPECT_EQ(NsrsFaltantes(conexao(), Relogio, 0), QList<FaixaNsr>());
 }
 
-TEST(LotesFaltantesTest, LotesParamAntesDoArmazenadoESaltamSobreEle)
-{
-    // Missing 3-7 and 11-12; batches of 4.
-    LotesFaltantes lotes({{3, 7}, {11, 12}}, 4);
-    EXPECT_EQ(lotes.proximo(1), FaixaNsr({3, 6}));
-    EXPECT_EQ(lotes.proximo(7), FaixaNsr({7, 7})); // stops before the stored 8
-    EXPECT_EQ(lotes.proximo(8), FaixaNsr({11, 12}));
-    // A clock that sent fewer than asked: the next batch starts at the first not received.
-    EXPECT_EQ(lotes.proximo(12), FaixaNsr({12, 12}));
-    EXPECT_EQ(lotes.proximo(13), std::nullopt);
-    EXPECT_EQ(LotesFaltantes({}, 10).proximo(1), std::nullopt);
-}
-
-// Lines received in small batches are stored on a thread of their own a thousand at a
-// time; a refused store comes back at the next call, and only what grava() confirmed is
-// stored whole.
 TEST_F(GravaRegistrosAFDTest, PendentesGravamEmSegundoPlanoEDevolvemAFalha)
 {
     const QDateTime coletadoEm(QDate(2024, 3, 12), QTime(9, 30, 15));
