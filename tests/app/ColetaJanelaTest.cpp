@@ -71,6 +71,21 @@ protected:
         JanelaPrincipalTeste::TearDown();
         Globais::PastaSistema = pastaAnterior_;
     }
+    // A Prisma clock at `porta` of "EMPRESA UM", its REP number stored; its id.
+    int cadastraPrisma(quint16 porta, const QString& caption = QStringLiteral("PRIMME"),
+                       const QString& numeroREP = QStringLiteral("00004004330054321"),
+                       const QString& modelo = QStringLiteral("PRISMA"))
+    {
+        Coletor c{caption, modelo};
+        c.ip = QStringLiteral("127.0.0.1");
+        c.portaip = QString::number(porta);
+        const int id = insereColetor(c);
+        ligaEmpresa(e1, id);
+        banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')")
+                             .arg(id)
+                             .arg(numeroREP));
+        return id;
+    }
     void seleciona(const QString& caption) const
     {
         const int i = int(captions().indexOf(caption));
@@ -149,14 +164,7 @@ TEST_F(ColetaJanelaTest, ColetarRegistrosDeUmPrismaTrazOsRegistrosDoRelogio)
 {
     RelogioPrismaFake relogio;
     relogio.memoria.adicionaMarcacoes(25);
-    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
-    prisma.ip = QStringLiteral("127.0.0.1");
-    prisma.portaip = QString::number(relogio.porta());
-    const int id = insereColetor(prisma);
-    ligaEmpresa(e1, id);
-    banco().executar(
-        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
-            .arg(id));
+    const int id = cadastraPrisma(relogio.porta());
     abreJanela();
     seleciona(QStringLiteral("PRIMME"));
 
@@ -225,14 +233,7 @@ TEST_F(ColetaJanelaTest, ColetaPrismaMostraAsNotasDeImportacaoDoRH)
     gravar(dm->ArquivoIni, Chaves::NomeBancoTarvelon, rh.nomeCentral());
     RelogioPrismaFake relogio;
     relogio.memoria.adicionaMarcacoes(3);
-    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
-    prisma.ip = QStringLiteral("127.0.0.1");
-    prisma.portaip = QString::number(relogio.porta());
-    const int id = insereColetor(prisma);
-    ligaEmpresa(e1, id);
-    banco().executar(
-        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
-            .arg(id));
+    cadastraPrisma(relogio.porta());
     abreJanela();
     seleciona(QStringLiteral("PRIMME"));
 
@@ -349,19 +350,8 @@ TEST_F(ColetaJanelaTest, DoisRelogiosNoMesmoNomeSoSubstituemOArquivoComSim)
     RelogioPrismaFake relogioA, relogioB;
     relogioA.memoria.adicionaMarcacoes(25);
     relogioB.memoria.adicionaMarcacoes(10);
-    const auto prisma = [this](const QString& nome, RelogioPrismaFake& relogio, const QString& numero) {
-        Coletor c{nome, QStringLiteral("PRISMA")};
-        c.ip = QStringLiteral("127.0.0.1");
-        c.portaip = QString::number(relogio.porta());
-        const int id = insereColetor(c);
-        ligaEmpresa(e1, id);
-        banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')")
-                             .arg(id)
-                             .arg(numero));
-        return id;
-    };
-    prisma(QStringLiteral("PRIMME A"), relogioA, QStringLiteral("00004004330011111"));
-    const int b = prisma(QStringLiteral("PRIMME B"), relogioB, QStringLiteral("00004004330022222"));
+    cadastraPrisma(relogioA.porta(), QStringLiteral("PRIMME A"), QStringLiteral("00004004330011111"));
+    const int b = cadastraPrisma(relogioB.porta(), QStringLiteral("PRIMME B"), QStringLiteral("00004004330022222"));
     abreJanela();
     const QString coletado = QStringLiteral("Arquivo coletado!");
 
@@ -440,14 +430,7 @@ TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
 {
     RelogioPrismaFake relogio;
     relogio.memoria.adicionaMarcacoes(5);
-    Coletor prisma{QStringLiteral("PRIMME"), QStringLiteral("PRISMA")};
-    prisma.ip = QStringLiteral("127.0.0.1");
-    prisma.portaip = QString::number(relogio.porta());
-    const int id = insereColetor(prisma);
-    ligaEmpresa(e1, id);
-    banco().executar(
-        QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')")
-            .arg(id));
+    const int id = cadastraPrisma(relogio.porta());
     const QString arquivo = pasta.filePath(QStringLiteral("AFD_OUTRO.TXT"));
     const QByteArray alheio("AFD DE OUTRO RELOGIO\r\n");
     {
@@ -502,15 +485,10 @@ TEST_F(ColetaJanelaTest, PainelDoRelogioNaoCobreAJanelaDaColeta)
         const char* painel;
     } casos[] = {{"PRIMME", "PRISMA", primme.porta(), "fmPrisma"}, {"HEXA", "HEXA", hexa.porta(), "fHexa"}};
     for (const auto& c : casos) {
-        Coletor coletor{QString::fromLatin1(c.caption), QString::fromLatin1(c.modelo)};
-        coletor.ip = QStringLiteral("127.0.0.1");
-        coletor.portaip = QString::number(c.porta);
-        const int id = insereColetor(coletor);
-        ligaEmpresa(e1, id);
+        const int id = cadastraPrisma(c.porta, QString::fromLatin1(c.caption), QStringLiteral("00004004330054321"),
+                                      QString::fromLatin1(c.modelo));
         banco().executar(
             QStringLiteral("update tbcoletor set loginhexa = 'rep', senhahexa = '1234' where idcoletor = %1").arg(id));
-        banco().executar(
-            QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330054321')").arg(id));
     }
     abreJanela();
 
