@@ -58,6 +58,25 @@ protected:
         return processo.readAllStandardOutput();
     }
 
+    // Runs the bash line `linha` under umask 022, with scripts/instalacao.sh as $0 (for the
+    // line to source) and `argumentos` as $1, $2, ...
+    struct Saida
+    {
+        int codigo = -1;
+        QByteArray saida;
+        QByteArray erros;
+    };
+    Saida rodaLinha(const QString& linha, const QStringList& argumentos)
+    {
+        QProcess processo;
+        processo.start(QStringLiteral("/bin/bash"),
+                       QStringList{QStringLiteral("-c"), QStringLiteral("umask 022; ") + linha,
+                                   ArquivoFonte(QStringLiteral("scripts/instalacao.sh"))} +
+                           argumentos);
+        EXPECT_TRUE(processo.waitForFinished(30000));
+        return {processo.exitCode(), processo.readAllStandardOutput().trimmed(), processo.readAllStandardError()};
+    }
+
     QString ini() const { return pasta_.filePath(QStringLiteral("sistema.ini")); }
 
     QTemporaryDir pasta_;
@@ -151,16 +170,12 @@ TEST_F(InstalacaoTest, ArquivoAoLadoNaoSeguePlantados)
         SCOPED_TRACE(c.caso);
         QDir(pasta_.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pasta_.path()));
-        QProcess processo;
-        processo.start(QStringLiteral("/bin/bash"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral("umask 022; %1; plantado=\"$1.tmp.$$\"; . \"$0\"; "
-                                       "grava_instalacao \"$1\" s3 x9 && echo \"$plantado\"")
-                            .arg(c.planta),
-                        ArquivoFonte(QStringLiteral("scripts/instalacao.sh")), instalacao});
-        ASSERT_TRUE(processo.waitForFinished(30000));
-        ASSERT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().constData();
-        const QString plantado = QString::fromLocal8Bit(processo.readAllStandardOutput().trimmed());
+        const Saida saida = rodaLinha(QStringLiteral("%1; plantado=\"$1.tmp.$$\"; . \"$0\"; "
+                                                     "grava_instalacao \"$1\" s3 x9 && echo \"$plantado\"")
+                                          .arg(c.planta),
+                                      {instalacao});
+        ASSERT_EQ(saida.codigo, 0) << saida.erros.constData();
+        const QString plantado = QString::fromLocal8Bit(saida.saida);
 
         EXPECT_EQ(LeArquivo(instalacao), QByteArray("SENHA_ADMIN_MYSQL=s3\nSENHA_INICIAL_ADMIN=x9\n"));
         EXPECT_EQ(Modo(instalacao), 0600u);
@@ -206,13 +221,9 @@ TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
         SCOPED_TRACE(c.caso);
         QDir(pasta_.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pasta_.path()));
-        QProcess processo;
-        processo.start(QStringLiteral("/bin/bash"),
-                       {QStringLiteral("-c"),
-                        QStringLiteral("umask 022; %1; . \"$0\"; %2").arg(c.planta, c.comando),
-                        ArquivoFonte(QStringLiteral("scripts/instalacao.sh")), c.destino, alheia});
-        ASSERT_TRUE(processo.waitForFinished(30000));
-        EXPECT_NE(processo.exitCode(), 0) << "refused";
+        EXPECT_NE(rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia}).codigo,
+                  0)
+            << "refused";
 
         QStringList arquivos;
         QDirIterator it(pasta_.path(), QDir::Files | QDir::System | QDir::Hidden,
