@@ -156,6 +156,26 @@ protected:
 
     static std::optional<QString> semModelo(QWidget*) { return std::nullopt; }
 
+    // The end box of an import into clock "R" of the REP: the records stored, then `demais`.
+    static QString Conclusao(const QString& rep, qsizetype gravados, const QStringList& demais = {})
+    {
+        return (QStringList{QStringLiteral("Importação concluída!"), QStringLiteral("Relógio: R (REP %1)").arg(rep),
+                            QStringLiteral("%1 registro(s) gravado(s).").arg(gravados)}
+                << demais)
+            .join(u'\n');
+    }
+
+    // The lines an end box names as not stored.
+    static QStringList Recusadas(const QString& conclusao)
+    {
+        QStringList recusadas;
+        for (const QString& linha : conclusao.split(u'\n')) {
+            if (linha.startsWith(QStringLiteral("Linha ")))
+                recusadas << linha;
+        }
+        return recusadas;
+    }
+
     // Opens the window, types the path and clicks "&Importar" on its toolbar. With
     // `caixas`, the boxes are real and answered by the script it writes.
     void importa(const QString& caminho, TfImportaAFD::EscolheModelo escolhe = semModelo,
@@ -191,7 +211,9 @@ TEST_F(ImportacaoAFDTest, HexaPeloNumeroDoREPGravaUmaVez)
         grava({cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), ponto(2), ponto(3), trailer(0, 3, 0, 0)});
     for (int vez = 0; vez < 2; ++vez) {
         MensagensRoteirizadas mensagens;
-        mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+        mensagens.espera(Tipo::Informacao,
+                         vez == 0 ? Conclusao(Rep1510, 3)
+                                  : Conclusao(Rep1510, 0, {QStringLiteral("3 registro(s) do arquivo já estavam gravados.")}));
         importa(caminho);
         EXPECT_EQ(mensagens.pendentes(), 0);
     }
@@ -207,14 +229,14 @@ TEST_F(ImportacaoAFDTest, LinhaLongaDemaisEAvisadaEORestoGravado)
     mensagens.aceitaQualquer();
     importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1), longa, ponto(3)}));
     EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(3)}));
-    // NSR 3 follows no record (2 is none): a leap, stored on "Sim".
-    ASSERT_EQ(mensagens.caixas().size(), 3);
-    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Pergunta);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(
-        QStringLiteral("\ndo NSR 1 ao NSR 3: 1 registro(s) a partir dele\n")));
-    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(1).texto.contains(QStringLiteral("Linha 3: ")));
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Importação concluída!"));
+    // The refused line holds place 2: NSR 3 starts no leap, nothing is asked.
+    ASSERT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(Conclusao(Rep671, 2) + u'\n'));
+    const QStringList recusadas = Recusadas(mensagens.caixas().at(0).texto);
+    ASSERT_EQ(recusadas.size(), 1);
+    EXPECT_TRUE(recusadas.at(0).startsWith(QStringLiteral("Linha 3: registro do tipo 3 com 634 caracteres")));
+    EXPECT_TRUE(recusadas.at(0).endsWith(QStringLiteral("XXX\"... (634 bytes)"))) << recusadas.at(0).toStdString();
 }
 
 TEST_F(ImportacaoAFDTest, RecusasAntesDeQualquerMudanca)
@@ -235,7 +257,9 @@ TEST_F(ImportacaoAFDTest, RecusasAntesDeQualquerMudanca)
 TEST_F(ImportacaoAFDTest, REPDesconhecidoViraRelogioDoModeloEscolhido)
 {
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!\nRelógio: %1 (REP %1)\n"
+                                                      "2 registro(s) gravado(s).")
+                                           .arg(Rep1510));
     // The model dialog as the user sees it: "Hexa" clicked, then "OK".
     importa(grava({cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), ponto(2)}), [](QWidget* pai) {
         TfSelecioneRelogio dialogo(pai);
@@ -305,9 +329,12 @@ TEST_F(ImportacaoAFDTest, LinhasQueNaoSaoRegistrosInteirosSaoNomeadasENadaGuarda
     mensagens.aceitaQualquer();
     importa(grava(linhas));
     EXPECT_EQ(armazenadas(relogio), boas);
-    ASSERT_EQ(mensagens.caixas().size(), 2);
+    ASSERT_EQ(mensagens.caixas().size(), 1);
     const QString aviso = mensagens.caixas().at(0).texto;
-    EXPECT_TRUE(aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(ruins.size()))) << aviso.toStdString();
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+    EXPECT_TRUE(aviso.startsWith(Conclusao(Rep1510, 3) + QStringLiteral("\n\n%1 linha(s) não foram importadas:\n")
+                                                              .arg(ruins.size())))
+        << aviso.toStdString();
     for (int i = 0; i < ruins.size(); ++i) {
         const QString esperado = QStringLiteral("Linha %1: ").arg(i + 4);
         const qsizetype onde = aviso.indexOf(esperado);
@@ -315,8 +342,9 @@ TEST_F(ImportacaoAFDTest, LinhasQueNaoSaoRegistrosInteirosSaoNomeadasENadaGuarda
         const QString motivo = aviso.mid(onde, aviso.indexOf(u'\n', onde) - onde);
         EXPECT_TRUE(motivo.contains(QString::fromUtf8(ruins.at(i).motivo))) << ruins.at(i).nome << ": "
                                                                           << motivo.toStdString();
+        EXPECT_TRUE(motivo.endsWith(ArquivoAFDImportado::TextoDosBytes(ruins.at(i).linha.toLatin1())))
+            << motivo.toStdString();
     }
-    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
 }
 
 TEST_F(ImportacaoAFDTest, REPEmBrancoOuZeradoNaoIdentificaRelogioNemCriaOutro)
@@ -344,7 +372,7 @@ TEST_F(ImportacaoAFDTest, PrismaPeloNumeroDoREPDaSuaConfiguracao)
     banco().executar(
         QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')").arg(prisma).arg(Rep671));
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+    mensagens.espera(Tipo::Informacao, Conclusao(Rep671, 1));
     importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1)}));
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(contaColetores(), 1);
@@ -374,14 +402,14 @@ TEST_F(ImportacaoAFDTest, NsrZeradoOuDoTrailerENomeadoENaoGravado)
         importa(grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
                       << caso.registros << trailer(0, int(caso.registros.size()), 0, 0)));
         EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(2)}));
-        ASSERT_EQ(mensagens.caixas().size(), 2);
+        ASSERT_EQ(mensagens.caixas().size(), 1);
         EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-        const QStringList aviso = mensagens.caixas().at(0).texto.split(u'\n');
-        EXPECT_EQ(aviso.size(), caso.recusadas.size() + 1);
-        for (const int linha : caso.recusadas)
-            EXPECT_TRUE(aviso.contains(QStringLiteral("Linha %1: sem NSR válido").arg(linha)))
-                << aviso.join(u'\n').toStdString();
-        EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
+        EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(Conclusao(Rep1510, 2)));
+        const QStringList recusadas = Recusadas(mensagens.caixas().at(0).texto);
+        ASSERT_EQ(recusadas.size(), caso.recusadas.size());
+        for (qsizetype i = 0; i < recusadas.size(); ++i)
+            EXPECT_TRUE(recusadas.at(i).startsWith(QStringLiteral("Linha %1: sem NSR válido: \"").arg(caso.recusadas.at(i))))
+                << recusadas.at(i).toStdString();
     }
 }
 
@@ -499,19 +527,31 @@ TEST_P(SaltoTest, PerguntaNomeiaCadaSaltoSimGravaTudoNaoAteOPrimeiro)
             }
             caixas.caixa(QMessageBox::Ok, &conclusao);
         });
-        EXPECT_EQ(conclusao, QStringLiteral("Importação concluída!"));
+        const QStringList& esperadas = resposta == QMessageBox::Yes || caso.saltos.isEmpty() ? todas : antes;
+        // What each answer stores, counted in the question and the end box: records not stored yet.
+        const qsizetype novasComSim = todas.size() - armazenados.size();
+        const qsizetype novasComNao = antes.size() - armazenados.size();
+        EXPECT_TRUE(conclusao.startsWith(Conclusao(Rep1510, esperadas.size() - armazenados.size())))
+            << conclusao.toStdString();
+        EXPECT_EQ(conclusao.contains(
+                      QStringLiteral("\n%1 registro(s) deixado(s) de fora: a partir do primeiro salto da numeração.")
+                          .arg(novasComSim - novasComNao)),
+                  resposta == QMessageBox::No && novasComSim > novasComNao)
+            << conclusao.toStdString();
         if (!caso.saltos.isEmpty()) {
             const QStringList texto = pergunta.split(u'\n');
             EXPECT_EQ(texto.value(0),
                       QStringLiteral("A numeração (NSR) do arquivo salta em %1 ponto(s):").arg(caso.saltos.size()));
             EXPECT_EQ(texto.mid(1, caso.saltos.size()), caso.saltos);
             EXPECT_TRUE(texto.contains(
-                QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(caso.antes)))
+                QStringLiteral("Sim: grava todos os %1 registro(s) do arquivo ainda não gravados.").arg(novasComSim)))
+                << pergunta.toStdString();
+            EXPECT_TRUE(texto.contains(
+                QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(novasComNao)))
                 << pergunta.toStdString();
             EXPECT_EQ(padrao, nao);
         }
         const QStringList armazenadas = this->armazenadas(relogio);
-        const QStringList& esperadas = resposta == QMessageBox::Yes || caso.saltos.isEmpty() ? todas : antes;
         EXPECT_EQ(armazenadas.size(), esperadas.size());
         EXPECT_TRUE(armazenadas == esperadas) << "gravados: " << armazenadas.size() << ", do NSR "
                                               << armazenadas.value(0).left(9).toStdString() << " ao "
