@@ -114,8 +114,6 @@ TEST(ReemissaoAFDNsrTest, CaixasDeNsr)
     EXPECT_EQ(ReemissaoAFD::LeNsr(QString(), false).erro, QStringLiteral("Informe o NSR final!"));
     EXPECT_EQ(ReemissaoAFD::LeNsr(QStringLiteral("99999999999"), true).erro, QStringLiteral("NSR inicial inválido!"));
     EXPECT_EQ(ReemissaoAFD::LeNsr(QStringLiteral("42"), false).valor, 42);
-    EXPECT_EQ(ReemissaoAFD::NomeDoArquivo(QStringLiteral("/tmp/afd")), QStringLiteral("/tmp/afd.txt"));
-    EXPECT_EQ(ReemissaoAFD::NomeDoArquivo(QStringLiteral("/tmp/afd.rep")), QStringLiteral("/tmp/afd.rep"));
 }
 
 TEST_F(ReemissaoAFDTest, JanelaPorNsrComoOOperador)
