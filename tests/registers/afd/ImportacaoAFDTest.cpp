@@ -4,6 +4,7 @@
 #include "registers/afd/TfSelecioneRelogio.h"
 
 #include "core/Globais.h"
+#include "drivers/afd/CamposRegistroAFD.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "tests/registers/tarvelon/AFDTeste.h"
 #include "tests/support/EsquemaTeste.h"
@@ -634,3 +635,109 @@ INSTANTIATE_TEST_SUITE_P(
                   {Salto(DoMaiorGravado(600), 1, 600)},
                   0}),
     [](const ::testing::TestParamInfo<CasoSalto>& info) { return std::string(info.param.nome); });
+
+// A clock holding NSRs 1-29 gets a file of the forms, its boxes clicked with the mouse. A line cut
+// short or with a trailing blank is refused and named with its bytes in the end box; it holds its place, so
+// the records after it start no leap and are stored. A record stored with other bytes is named and keeps the
+// stored bytes. A file whose first part is stored counts in "Não" only what it would store.
+TEST_F(ImportacaoAFDTest, LinhaRuimNaoSaltaEDivergenteENomeado)
+{
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
+    const QString outro20 = ponto(20).left(18) + QStringLiteral("0900") + ponto(20).mid(22);
+    const QString cortada = ponto(80).left(25);
+    const QString comBranco = ponto(80) + u' ';
+    const auto recusa = [](int linha, const QString& bytes) {
+        return QStringLiteral("Linha %1: %2: %3")
+            .arg(linha)
+            .arg(CamposRegistroAFD::Defeito(bytes.toLatin1()), ArquivoAFDImportado::TextoDosBytes(bytes.toLatin1()));
+    };
+    const auto sem80 = [](QStringList pontos, const QString& no80) {
+        pontos[pontos.indexOf(ponto(80))] = no80;
+        return pontos;
+    };
+    const QString divergente = QStringLiteral("Linha 21 (NSR 20): o NSR já está gravado com outro conteúdo: gravado "
+                                              "\"%1\", no arquivo \"%2\"")
+                                   .arg(outro20, ponto(20));
+    const QStringList ate129 = Pontos(1, 79) << Pontos(81, 129);
+    const struct
+    {
+        const char* nome;
+        QStringList registros;
+        QMessageBox::StandardButton resposta; // to the question; NoButton: none asked
+        QStringList pergunta;                 // lines the question holds
+        QStringList conclusao;                // the end box after the clock's line
+        QStringList gravadas;
+    } casos[] = {
+        {"cortada",
+         sem80(Pontos(30, 129), cortada),
+         QMessageBox::NoButton,
+         {},
+         {QStringLiteral("99 registro(s) gravado(s)."), {}, QStringLiteral("1 linha(s) não foram importadas:"),
+          recusa(52, cortada)},
+         ate129},
+        {"brancoNoFim",
+         sem80(Pontos(30, 129), comBranco),
+         QMessageBox::NoButton,
+         {},
+         {QStringLiteral("99 registro(s) gravado(s)."), {}, QStringLiteral("1 linha(s) não foram importadas:"),
+          recusa(52, comBranco)},
+         ate129},
+        {"gravadoComOutrosBytes",
+         Pontos(1, 129),
+         QMessageBox::NoButton,
+         {},
+         {QStringLiteral("100 registro(s) gravado(s)."), QStringLiteral("28 registro(s) do arquivo já estavam gravados."), {},
+          QStringLiteral("1 linha(s) não foram importadas:"), divergente},
+         Pontos(1, 129)},
+        {"primeiraParteGravadaCortadaESaltoNao",
+         sem80(Pontos(1, 129), cortada) << ponto(5000) << ponto(5001),
+         QMessageBox::No,
+         {QStringLiteral("do NSR 129 ao NSR 5000: 2 registro(s) a partir dele"),
+          QStringLiteral("Sim: grava todos os 101 registro(s) do arquivo ainda não gravados."),
+          QStringLiteral("Não: grava só os 99 registro(s) antes do primeiro salto.")},
+         {QStringLiteral("99 registro(s) gravado(s)."), QStringLiteral("28 registro(s) do arquivo já estavam gravados."),
+          QStringLiteral("2 registro(s) deixado(s) de fora: a partir do primeiro salto da numeração."), {},
+          QStringLiteral("2 linha(s) não foram importadas:"), divergente, recusa(81, cortada)},
+         ate129},
+        {"primeiraParteGravadaCortadaESaltoSim",
+         sem80(Pontos(1, 129), cortada) << ponto(5000) << ponto(5001),
+         QMessageBox::Yes,
+         {QStringLiteral("do NSR 129 ao NSR 5000: 2 registro(s) a partir dele")},
+         {QStringLiteral("101 registro(s) gravado(s)."), QStringLiteral("28 registro(s) do arquivo já estavam gravados."), {},
+          QStringLiteral("2 linha(s) não foram importadas:"), divergente, recusa(81, cortada)},
+         QStringList(ate129) << ponto(5000) << ponto(5001)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        QList<RegistroAFD> gravados;
+        for (int nsr = 1; nsr <= 29; ++nsr)
+            gravados.append({nsr, (nsr == 20 ? outro20 : ponto(nsr)).toLatin1()});
+        GravaRegistrosAFD(conexao(), relogio).grava(gravados);
+        const QString caminho = grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
+                                      << caso.registros << trailer(0, int(caso.registros.size()), 0, 0));
+        QString pergunta;
+        QString conclusao;
+        importa(caminho, semModelo, [&](RoteiroDialogos& caixas) {
+            if (caso.resposta != QMessageBox::NoButton) {
+                caixas.depois<QMessageBox>([&](QMessageBox* c) {
+                    pergunta = c->text();
+                    EXPECT_EQ(c->defaultButton(), c->button(QMessageBox::No));
+                    QAbstractButton* botao = c->button(caso.resposta);
+                    ASSERT_TRUE(botao) << c->text().toStdString();
+                    QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+                });
+            }
+            caixas.caixa(QMessageBox::Ok, &conclusao);
+        });
+        for (const QString& linha : caso.pergunta)
+            EXPECT_TRUE(pergunta.split(u'\n').contains(linha)) << pergunta.toStdString();
+        EXPECT_EQ(conclusao, (QStringList{QStringLiteral("Importação concluída!"),
+                                          QStringLiteral("Relógio: R (REP %1)").arg(Rep1510)}
+                              << caso.conclusao)
+                                 .join(u'\n'));
+        QStringList esperadas = caso.gravadas;
+        esperadas[19] = outro20;
+        EXPECT_EQ(armazenadas(relogio), esperadas);
+    }
+}
