@@ -13,6 +13,7 @@
 #include "core/db/MotorBanco.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/TfSobre.h"
 #include "core/usuarios/AbreUsuarios.h"
@@ -89,8 +90,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -249,12 +248,6 @@ void TfmMain::montaTela()
     painel10->addWidget(ProgressBar2);
     Panel10->resize(320, 80);
     Panel10->hide();
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
 
     connect(lvEquipamentos, &ListaEquipamentos::selecaoMudou, this, &TfmMain::lvEquipamentosSelectItem);
     connect(lvEquipamentos, &ListaEquipamentos::menuPedido, this, &TfmMain::MostraOpcoes);
@@ -1108,12 +1101,10 @@ void TfmMain::m33Click()
 {
     if (!Mensagens::pergunta(QStringLiteral("Deseja exportar os colaboradores?")))
         return;
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    const std::optional<QString> arquivo = EscolheArquivoNovoOuSubstituido(this, {});
+    if (!arquivo)
         return;
-    QString arquivo = SaveDialog1->selectedFiles().constFirst();
-    if (QFileInfo(arquivo).suffix().isEmpty())
-        arquivo += QStringLiteral(".txt");
-    ExportaColaboradores::Gera(*dmDados->qySQL, arquivo);
+    ExportaColaboradores::Gera(*dmDados->qySQL, *arquivo);
     Mensagens::informacao(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 

@@ -23,7 +23,6 @@ class Kernel7x;
 class TfREPDimep;
 class ListaEquipamentos;
 class QAction;
-class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -248,7 +247,6 @@ private:
     QAction* Lista1;
     QAction* cones1;
     QAction* m310;
-    QFileDialog* SaveDialog1;
     QTimer* tmAtualizaRelogios;
     QTimer* tmTimeoutRodape;
     QStatusBar* sbRodape;

@@ -5,8 +5,9 @@
 // back whole from its lines. The leaps of the file's records (against a clock whose
 // highest stored NSR and stored NSRs the input's first bytes choose) follow the file's own
 // order: a record starts a leap exactly when it is not one past the record before it (the
-// first: the highest stored), nor stored, nor an NSR of the file's before it; the records
-// before the first leap ("Não") raise the clock's highest NSR by at most their number.
+// first: the highest stored), up to one more for each refused line between, nor stored, nor
+// an NSR of the file's before it; the records before the first leap ("Não") raise the
+// clock's highest NSR by at most the places they and the refused lines among them hold.
 #include "drivers/afd/CamposRegistroAFD.h"
 #include "registers/afd/ArquivoAFDImportado.h"
 
@@ -25,44 +26,65 @@ void Verifica(bool condicao)
 
 // The clock: the highest stored NSR from the first byte (none, or close to the file's
 // first record), the stored NSRs below it from the second (every one, or a part).
-void VerificaSaltos(const QByteArray& conteudo, const QList<int>& nsrs)
+void VerificaSaltos(const QByteArray& conteudo, const QList<ArquivoAFDImportado::Lugar>& lugares)
 {
+    QList<int> nsrs;
+    for (const ArquivoAFDImportado::Lugar& lugar : lugares) {
+        if (lugar)
+            nsrs.append(*lugar);
+    }
     const int escolha = conteudo.isEmpty() ? 0 : static_cast<unsigned char>(conteudo.at(0));
     const int passo = conteudo.size() < 2 ? 1 : 1 + static_cast<unsigned char>(conteudo.at(1)) % 4;
     const int maior = nsrs.isEmpty() || escolha % 3 == 0 ? 0 : std::max(0, nsrs.constFirst() + escolha % 7 - 3);
     const auto guardado = [&](int nsr) { return nsr >= 1 && nsr <= maior && nsr % passo == 0; };
 
     QSet<int> armazenados;
-    const QList<qsizetype> candidatos = ArquivoAFDImportado::CandidatosASalto(maior, nsrs);
-    for (const qsizetype i : candidatos) {
-        Verifica(i >= 0 && i < nsrs.size());
-        if (guardado(nsrs.at(i)))
-            armazenados.insert(nsrs.at(i));
+    for (const int nsr : nsrs) {
+        if (guardado(nsr))
+            armazenados.insert(nsr);
     }
-    const QList<ArquivoAFDImportado::Salto> saltos = ArquivoAFDImportado::Saltos(maior, nsrs, armazenados);
+    const QList<ArquivoAFDImportado::Salto> saltos = ArquivoAFDImportado::Saltos(maior, lugares, armazenados);
 
     QSet<int> vistos;
     qsizetype k = 0;
-    for (qsizetype i = 0; i < nsrs.size(); ++i) {
-        const qint64 anterior = i == 0 ? maior : nsrs.at(i - 1);
-        const bool salta = nsrs.at(i) != anterior + 1 && !vistos.contains(nsrs.at(i)) && !guardado(nsrs.at(i));
-        vistos.insert(nsrs.at(i));
-        Verifica(salta == (k < saltos.size() && saltos.at(k).indice == i));
-        if (!salta)
+    qint64 anterior = maior;
+    qint64 recusadas = 0;
+    qsizetype registros = 0;
+    qsizetype antes = 0; // the records before the first leap
+    for (qsizetype i = 0; i < lugares.size(); ++i) {
+        if (!lugares.at(i)) {
+            Verifica(k >= saltos.size() || saltos.at(k).indice != i);
+            ++recusadas;
             continue;
-        const ArquivoAFDImportado::Salto& salto = saltos.at(k++);
-        Verifica(salto.de == anterior && salto.para == nsrs.at(i));
-        Verifica(salto.registros == (k < saltos.size() ? saltos.at(k).indice : nsrs.size()) - i);
+        }
+        const int nsr = *lugares.at(i);
+        const bool salta =
+            (nsr <= anterior || nsr > anterior + 1 + recusadas) && !vistos.contains(nsr) && !guardado(nsr);
+        Verifica(salta == (k < saltos.size() && saltos.at(k).indice == i));
+        if (salta) {
+            const ArquivoAFDImportado::Salto& salto = saltos.at(k++);
+            Verifica(salto.de == anterior && salto.para == nsr && salto.primeiroRegistro == vistos.isEmpty());
+        }
+        if (saltos.isEmpty() || i < saltos.constFirst().indice)
+            ++antes;
+        vistos.insert(nsr);
+        anterior = nsr;
+        recusadas = 0;
+        ++registros;
     }
     Verifica(k == saltos.size());
+    qsizetype somados = saltos.isEmpty() ? registros : antes;
+    for (const ArquivoAFDImportado::Salto& salto : saltos)
+        somados += salto.registros;
+    Verifica(somados == registros);
 
-    // "Não": nothing past the stored records and the count of those it stores.
-    const qsizetype antes = saltos.isEmpty() ? nsrs.size() : saltos.constFirst().indice;
-    for (qsizetype i = 0; i < antes; ++i)
-        Verifica(guardado(nsrs.at(i)) || qint64(nsrs.at(i)) <= qint64(maior) + i + 1);
+    // "Não": nothing past the stored records and the places the records and refused lines before the first leap hold.
+    const qsizetype lugaresAntes = saltos.isEmpty() ? lugares.size() : saltos.constFirst().indice;
+    for (qsizetype i = 0; i < lugaresAntes; ++i)
+        Verifica(!lugares.at(i) || guardado(*lugares.at(i)) || qint64(*lugares.at(i)) <= qint64(maior) + i + 1);
 
     if (!saltos.isEmpty()) {
-        const QString pergunta = ArquivoAFDImportado::PerguntaSaltos(saltos, antes);
+        const QString pergunta = ArquivoAFDImportado::PerguntaSaltos(saltos, antes, registros);
         Verifica(pergunta.contains(QStringLiteral(" ao NSR %1: ").arg(saltos.constFirst().para)));
         Verifica(pergunta.count(u'\n') <= 27);
     }
@@ -76,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<QByteArray> linhas = ArquivoAFDImportado::Linhas(conteudo);
     if (const std::optional<QString> numero = ArquivoAFDImportado::NumeroREP(linhas))
         Verifica(numero->size() == 17 && !QString(*numero).remove(u' ').remove(u'0').isEmpty());
-    QList<int> nsrs;
+    QList<ArquivoAFDImportado::Lugar> lugares;
     for (const QByteArray& linha : linhas) {
         Verifica(!linha.contains('\n'));
         const ArquivoAFDImportado::LinhaLida lida = ArquivoAFDImportado::Le(linha);
@@ -85,14 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Verifica(lida.registro->linha == linha);
             Verifica(lida.registro->nsr > 0 && lida.registro->nsr < 999999999);
             Verifica(CamposRegistroAFD::TamanhosDoTipo(linha.at(9)).has_value());
-            nsrs.append(lida.registro->nsr);
+            lugares.append(lida.registro->nsr);
         } else {
             const bool passada =
                 linha.isEmpty() || linha.startsWith("0000000001") || ArquivoAFDImportado::Trailer(linha);
             Verifica(passada == lida.defeito.isEmpty());
+            if (!passada)
+                lugares.append(std::nullopt);
         }
     }
-    VerificaSaltos(conteudo, nsrs);
+    VerificaSaltos(conteudo, lugares);
     if (!conteudo.contains('\r')) {
         QByteArray refeito = linhas.join('\n');
         if (conteudo.endsWith('\n'))

@@ -2,6 +2,7 @@
 
 #include "core/Globais.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/util/Erros.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -114,13 +114,10 @@ void TfmBackupMySQL::btArquivoClick()
         Mensagens::erro(e.mensagem());
         return;
     }
-    QFileDialog SaveDialog1(this, QStringLiteral("Salvar Backup em"), pasta, QStringLiteral("txt (*.txt)"));
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
-    if (SaveDialog1.exec() == Accepted && !SaveDialog1.selectedFiles().isEmpty())
-        edArquivo->setText(SaveDialog1.selectedFiles().constFirst());
+    // "&Backup" asks before replacing a file.
+    if (const std::optional<QString> escolhido = EscolheArquivoParaGravar(
+            this, {QStringLiteral("Salvar Backup em"), pasta, {QStringLiteral("txt (*.txt)")}}))
+        edArquivo->setText(*escolhido);
 }
 
 void TfmBackupMySQL::actBackupExecute()
@@ -130,6 +127,8 @@ void TfmBackupMySQL::actBackupExecute()
         edArquivo->setFocus();
         return;
     }
+    if (!PodeSubstituir(edArquivo->text()))
+        return;
     actBackup->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Enables "&Backup" and restores the cursor however the backup ends.

@@ -1,12 +1,12 @@
 #include "operations/coleta/TfQuillom.h"
 
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -81,18 +81,11 @@ void TfQuillom::showEvent(QShowEvent* evento)
 
 void TfQuillom::SpeedButton1Click()
 {
-    QFileDialog SaveDialog1(this, QStringLiteral("Salvar AFD como..."),
-                            pastaInicial_ + QLatin1Char('/') + QFileInfo(Edit1->text()).fileName(),
-                            QStringLiteral("Arquivos Texto (*.TXT *.txt);;Todos os arquivos (*.*)"));
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
-    if (SaveDialog1.exec() != Accepted || SaveDialog1.selectedFiles().isEmpty())
-        return;
-    QString escolhido = SaveDialog1.selectedFiles().constFirst();
-    if (QFileInfo(escolhido).suffix().isEmpty())
-        escolhido += QStringLiteral(".txt");
-    Edit1->setText(escolhido);
+    // "Coletar" asks before replacing a file.
+    if (const std::optional<QString> escolhido = EscolheArquivoParaGravar(
+            this, {QStringLiteral("Salvar AFD como..."), pastaInicial_ + QLatin1Char('/') + QFileInfo(Edit1->text()).fileName(),
+                   {QStringLiteral("Arquivos Texto (*.TXT *.txt)"), QStringLiteral("Todos os arquivos (*.*)")}}))
+        Edit1->setText(*escolhido);
 }
 
 void TfQuillom::Button1Click()
@@ -105,8 +98,7 @@ void TfQuillom::Button1Click()
         Mensagens::informacao(QStringLiteral("Defina o nome do arquivo"));
         return;
     }
-    if (QFileInfo::exists(Edit1->text()) &&
-        !Mensagens::pergunta(QStringLiteral("Arquivo AFD já existe. Deseja substituir?")))
+    if (!PodeSubstituir(Edit1->text(), QStringLiteral("Arquivo AFD já existe. Deseja substituir?")))
         return;
     accept();
 }

@@ -5,6 +5,7 @@
 #include "core/data/TdmDados.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/ProgressoLimitado.h"
 #include "core/util/MomentoLocal.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -221,15 +221,11 @@ void TfmColetaREP::Button1Click()
     QString pasta = Globais::PastaSistema;
     if (dmDados)
         pasta = ler(dmDados->ArquivoIni, Chaves::QuillomInitialDir, Globais::PastaSistema);
-    // A new dialog each time: it starts without the name chosen before.
-    QFileDialog SaveDialog1(this, QString(), pasta.isEmpty() ? Globais::PastaSistema : pasta,
-                            QStringLiteral("Arquivos texto (*.txt)"));
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite); // "&Coletar" asks
-    if (SaveDialog1.exec() == Accepted && !SaveDialog1.selectedFiles().isEmpty())
-        Edit1->setText(SaveDialog1.selectedFiles().constFirst());
+    // A new dialog each time: it starts without the name chosen before. "&Coletar" asks
+    // before replacing a file.
+    if (const std::optional<QString> escolhido = EscolheArquivoParaGravar(
+            this, {QString(), pasta.isEmpty() ? Globais::PastaSistema : pasta, {QStringLiteral("Arquivos texto (*.txt)")}}))
+        Edit1->setText(*escolhido);
     if (QFileInfo(Edit1->text()).suffix().isEmpty())
         Edit1->setText(Edit1->text() + QStringLiteral(".txt"));
 }
@@ -298,7 +294,7 @@ bool TfmColetaREP::reservaArquivo(const QString& arquivo)
     }
     if (!QFileInfo::exists(arquivo)) // the writer tells what is wrong with the name
         return true;
-    if (Mensagens::pergunta(PerguntaSubstituir(arquivo)))
+    if (PodeSubstituir(arquivo, PerguntaSubstituir(arquivo)))
         return true;
     Edit1->setFocus();
     Edit1->selectAll();

@@ -76,41 +76,58 @@ LinhaLida Le(const QByteArray& linha)
     return {RegistroAFD{linha.left(9).toInt(), linha}, {}};
 }
 
-QList<qsizetype> CandidatosASalto(int maiorArmazenado, const QList<int>& nsrs)
+QString TextoDosBytes(const QByteArray& linha)
 {
-    QList<qsizetype> candidatos;
-    QSet<int> vistos;
-    qint64 anterior = maiorArmazenado;
-    for (qsizetype i = 0; i < nsrs.size(); ++i) {
-        const int nsr = nsrs.at(i);
-        if (nsr != anterior + 1 && !vistos.contains(nsr))
-            candidatos.append(i);
-        vistos.insert(nsr);
-        anterior = nsr;
+    constexpr qsizetype Mostrados = 400;
+    QString texto = QStringLiteral("\"");
+    for (const char c : linha.left(Mostrados)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\')
+            texto += QLatin1Char(c);
+        else
+            texto += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
     }
-    return candidatos;
+    texto += u'"';
+    if (linha.size() > Mostrados)
+        texto += QStringLiteral("... (%1 bytes)").arg(linha.size());
+    return texto;
 }
 
-QList<Salto> Saltos(int maiorArmazenado, const QList<int>& nsrs, const QSet<int>& armazenados)
+QList<Salto> Saltos(int maiorArmazenado, const QList<Lugar>& lugares, const QSet<int>& armazenados)
 {
     QList<Salto> saltos;
-    for (const qsizetype i : CandidatosASalto(maiorArmazenado, nsrs)) {
-        if (!armazenados.contains(nsrs.at(i)))
-            saltos.append({i, i == 0 ? maiorArmazenado : nsrs.at(i - 1), nsrs.at(i), 0});
+    QSet<int> vistos;
+    qint64 anterior = maiorArmazenado;
+    qint64 recusadasDesde = 0; // refused lines since the record before
+    for (qsizetype i = 0; i < lugares.size(); ++i) {
+        if (!lugares.at(i)) {
+            ++recusadasDesde;
+            continue;
+        }
+        const int nsr = *lugares.at(i);
+        const bool emSequencia = nsr > anterior && nsr <= anterior + 1 + recusadasDesde;
+        if (!emSequencia && !vistos.contains(nsr) && !armazenados.contains(nsr))
+            saltos.append({i, int(anterior), nsr, 0, vistos.isEmpty()});
+        vistos.insert(nsr);
+        anterior = nsr;
+        recusadasDesde = 0;
     }
-    for (qsizetype k = 0; k < saltos.size(); ++k)
-        saltos[k].registros = (k + 1 < saltos.size() ? saltos.at(k + 1).indice : nsrs.size()) - saltos.at(k).indice;
+    for (qsizetype k = 0; k < saltos.size(); ++k) {
+        const qsizetype fim = k + 1 < saltos.size() ? saltos.at(k + 1).indice : lugares.size();
+        saltos[k].registros = std::count_if(lugares.cbegin() + saltos.at(k).indice, lugares.cbegin() + fim,
+                                            [](const Lugar& lugar) { return lugar.has_value(); });
+    }
     return saltos;
 }
 
-QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes)
+QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes, qsizetype todos)
 {
     constexpr qsizetype Nomeados = 20;
     QStringList linhas{QStringLiteral("A numeração (NSR) do arquivo salta em %1 ponto(s):").arg(saltos.size())};
     for (const Salto& salto : saltos.mid(0, Nomeados)) {
-        const QString origem = salto.indice > 0 ? QStringLiteral("do NSR %1").arg(salto.de)
-                               : salto.de > 0   ? QStringLiteral("do NSR %1 (o maior já gravado)").arg(salto.de)
-                                                : QStringLiteral("do início (nenhum NSR gravado)");
+        const QString origem = !salto.primeiroRegistro ? QStringLiteral("do NSR %1").arg(salto.de)
+                               : salto.de > 0 ? QStringLiteral("do NSR %1 (o maior já gravado)").arg(salto.de)
+                                              : QStringLiteral("do início (nenhum NSR gravado)");
         linhas << QStringLiteral("%1 ao NSR %2: %3 registro(s) a partir dele")
                       .arg(origem)
                       .arg(salto.para)
@@ -119,7 +136,7 @@ QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes)
     if (saltos.size() > Nomeados)
         linhas << QStringLiteral("... e mais %1 salto(s)").arg(saltos.size() - Nomeados);
     linhas << QString()
-           << QStringLiteral("Sim: grava todos os registros do arquivo.")
+           << QStringLiteral("Sim: grava todos os %1 registro(s) do arquivo ainda não gravados.").arg(todos)
            << QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(antes) << QString()
            << QStringLiteral("Gravar também os registros a partir dos saltos?");
     return linhas.join(u'\n');

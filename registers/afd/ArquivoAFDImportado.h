@@ -41,31 +41,35 @@ struct LinhaLida
 };
 LinhaLida Le(const QByteArray& linha);
 
-// Where a file's numbering leaps. The file is read in its own order: a record whose NSR
-// is not one past the record before it (the file's first record: one past the clock's
-// highest stored NSR), and is not stored already, starts a leap. Stored, a leaping number
-// would become the clock's highest NSR and the next collection would start after it, so
-// the operator decides: every well-formed record, or those before the first leap.
+// The bytes of a line as a message names them: in quotes, a character that is no
+// printable ASCII as \xHH, cut after 400 characters with the length said.
+QString TextoDosBytes(const QByteArray& linha);
+
+// Where a file's numbering leaps. The file is read in its own order; a refused line holds
+// a place too. A record whose NSR is not one past the record before it (the file's first
+// record: one past the clock's highest stored NSR), and is neither stored already nor an
+// NSR of the file's before it, starts a leap; after k refused lines it may be up to k + 1
+// past it. Stored, a leaping number would become the clock's highest NSR and the next
+// collection would start after it, so the operator decides: every well-formed record, or
+// those before the first leap.
 struct Salto
 {
-    qsizetype indice = 0;    // the leaping record, among the file's records
-    int de = 0;              // the NSR before it (the highest stored for the first record)
+    qsizetype indice = 0;    // the leaping record, among the file's places
+    int de = 0;              // the NSR of the record before it (the highest stored for the first record)
     int para = 0;            // its NSR
     qsizetype registros = 0; // the file's records from it up to the next leap or the end
+    bool primeiroRegistro = false; // no record of the file before it: `de` is the highest stored
 };
 
-// The records that start a leap unless the clock holds their NSR already: those not one
-// past the record before them (or the highest stored), nor an NSR of the file's before
-// them. `nsrs`: the NSRs of the file's records, in file order.
-QList<qsizetype> CandidatosASalto(int maiorArmazenado, const QList<int>& nsrs);
+// A place of the file's numbering: a well-formed record's NSR, or none for a refused line.
+using Lugar = std::optional<int>;
 
-// The leaps of the file's records, in file order; `armazenados`: the NSRs among the
-// candidates that the clock already holds.
-QList<Salto> Saltos(int maiorArmazenado, const QList<int>& nsrs, const QSet<int>& armazenados);
+// The leaps of the file's places, in file order; `armazenados`: NSRs the clock holds.
+QList<Salto> Saltos(int maiorArmazenado, const QList<Lugar>& lugares, const QSet<int>& armazenados);
 
-// The question that names the leaps ("Sim" stores every well-formed record, "Não" the
-// `antes` records before the first leap); at most the first 20 leaps are named one by
-// one, the rest counted.
-QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes);
+// The question that names the leaps ("Sim" stores the `todos` records not stored yet,
+// "Não" the `antes` of them before the first leap); at most the first 20 leaps are named one
+// by one, the rest counted.
+QString PerguntaSaltos(const QList<Salto>& saltos, qsizetype antes, qsizetype todos);
 
 } // namespace ArquivoAFDImportado

@@ -4,7 +4,6 @@
 #include "drivers/afd/ColetaAFD.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -80,11 +79,6 @@ void Grava(const QString& arquivo, const EmpregadorAFD& empregador, const QList<
            const QDateTime& gravadoEm)
 {
     GravaArquivoAFD(arquivo, LayoutAFD::Portaria1510, empregador, linhas, FiltroAFD::Nenhum(), gravadoEm);
-}
-
-QString NomeDoArquivo(const QString& escolhido)
-{
-    return QFileInfo(escolhido).suffix().isEmpty() ? escolhido + QStringLiteral(".txt") : escolhido;
 }
 
 } // namespace ReemissaoAFD

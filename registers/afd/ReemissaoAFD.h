@@ -38,7 +38,4 @@ EmpregadorAFD Empregador(const QSqlDatabase& db, int idColetor);
 void Grava(const QString& arquivo, const EmpregadorAFD& empregador, const QList<QByteArray>& linhas,
            const QDateTime& gravadoEm = QDateTime::currentDateTime());
 
-// A chosen file name without an extension gets ".txt".
-QString NomeDoArquivo(const QString& escolhido);
-
 } // namespace ReemissaoAFD

@@ -1,7 +1,6 @@
 #include "registers/afd/TfImportaAFD.h"
 
 #include "core/Globais.h"
-#include "core/ui/LinhasRecusadas.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/ui/ProgressoLimitado.h"
@@ -121,19 +120,21 @@ void TfImportaAFD::importa()
     // "Não", the default, stores only the records before the first leap.
     const bool alemDoPrimeiroSalto =
         leitura.saltos.isEmpty() ||
-        Mensagens::pergunta(ArquivoAFDImportado::PerguntaSaltos(leitura.saltos, leitura.antesDoSalto), {}, false);
+        Mensagens::pergunta(
+            ArquivoAFDImportado::PerguntaSaltos(leitura.saltos, leitura.novasAntesDoSalto, leitura.novas), {},
+            false);
 
     ProgressBar1->setMaximum(static_cast<int>(linhas.size()));
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
     ProgressoLimitado progresso;
-    const QStringList recusadas = importacao.GravaLinhas(*idColetor, leitura, alemDoPrimeiroSalto, [&](int linha) {
-        progresso.atualiza([this, linha] { ProgressBar1->setValue(linha); });
-        QApplication::processEvents();
-    });
+    const ImportacaoAFD::Resultado resultado =
+        importacao.GravaLinhas(*idColetor, leitura, alemDoPrimeiroSalto, [&](int linha) {
+            progresso.atualiza([this, linha] { ProgressBar1->setValue(linha); });
+            QApplication::processEvents();
+        });
     progresso.conclui();
     ProgressBar1->setVisible(false);
-    if (!recusadas.isEmpty())
-        Mensagens::aviso(TextoLinhasRecusadas(recusadas));
-    Mensagens::informacao(QStringLiteral("Importação concluída!"));
+    Mensagens::mostrar(ImportacaoAFD::Conclusao(
+        resultado, QStringLiteral("%1 (REP %2)").arg(importacao.DescricaoDoColetor(*idColetor), *numeroREP)));
 }

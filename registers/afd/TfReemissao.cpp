@@ -1,5 +1,6 @@
 #include "registers/afd/TfReemissao.h"
 
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/CampoData.h"
 #include "core/ui/Mensagens.h"
 #include "core/ui/MolduraJanela.h"
@@ -8,7 +9,6 @@
 
 #include <QAction>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -112,13 +112,9 @@ void TfReemissao::exporta()
         Mensagens::informacao(QStringLiteral("Nenhuma informação disponível"));
         return;
     }
-    QFileDialog SaveDialog1(this, QGuiApplication::applicationDisplayName());
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1.setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
+    const std::optional<QString> arquivo = EscolheArquivoNovoOuSubstituido(this, {});
+    if (!arquivo)
         return;
-    const QString arquivo = ReemissaoAFD::NomeDoArquivo(SaveDialog1.selectedFiles().constFirst());
-    ReemissaoAFD::Grava(arquivo, ReemissaoAFD::Empregador(db_, idColetor_), linhas);
+    ReemissaoAFD::Grava(*arquivo, ReemissaoAFD::Empregador(db_, idColetor_), linhas);
     Mensagens::informacao(QStringLiteral("Arquivo gerado com sucesso!"));
 }

@@ -7,8 +7,9 @@
 
 class QWidget;
 
-// The save dialog of the exports ("SaveDialog1"), started in `pastaInicial` when that
-// folder exists, else in the program's folder: the chosen file, ".txt" added to a name
-// without an extension; none when cancelled.
+// The save dialog of the exports, started in `pastaInicial` when that folder exists, else
+// in the program's folder: the file to write, ".txt" added to a name without an
+// extension; none when cancelled or when the operator does not replace a file that
+// exists (`pergunta`, as EscolheArquivoNovoOuSubstituido).
 std::optional<QString> EscolheArquivoDestino(QWidget* pai, const QStringList& filtros,
-                                             const QString& pastaInicial = {});
+                                             const QString& pastaInicial = {}, const QString& pergunta = {});

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGuiApplication>
@@ -103,11 +102,10 @@ void TfmExporta::exporta()
     const int maximo = edQtde->text().toInt(&numero);
     if (!numero)
         edQtde->setText(QStringLiteral("1"));
-    const std::optional<QString> arquivo = EscolheArquivoDestino(
-        this, {QStringLiteral("Arquivos texto (*.txt)"), QStringLiteral("Todos os arquivos (*)")});
+    const std::optional<QString> arquivo =
+        EscolheArquivoDestino(this, {QStringLiteral("Arquivos texto (*.txt)"), QStringLiteral("Todos os arquivos (*)")},
+                              {}, QStringLiteral("Arquivo já existe. Substituir?"));
     if (!arquivo)
-        return;
-    if (QFileInfo::exists(*arquivo) && !Mensagens::pergunta(QStringLiteral("Arquivo já existe. Substituir?")))
         return;
 
     using namespace ExportacaoPontos;

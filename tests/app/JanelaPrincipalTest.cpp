@@ -7,6 +7,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
+#include "tests/support/SubstituicaoClicada.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -482,6 +483,7 @@ TEST_F(ExportaColaboradoresTest, ExportarColaboradoresDoMenuSubstituiOArquivo)
     abreJanela();
     MensagensRoteirizadas mensagens;
     mensagens.espera(Tipo::Pergunta, QStringLiteral("Deseja exportar os colaboradores?"), Resposta::Sim)
+        .espera(Tipo::Pergunta, QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo), Resposta::Sim)
         .espera(Tipo::Informacao, QStringLiteral("Arquivo gerado com sucesso!"));
     aoAbrirModal<QFileDialog>([&](QFileDialog* d) {
         d->setDirectory(pasta.path());
@@ -502,6 +504,16 @@ TEST_F(ExportaColaboradoresTest, ExportarColaboradoresDoMenuSubstituiOArquivo)
     acao(QStringLiteral("m33"))->trigger();
     EXPECT_FALSE(QFile::exists(arquivo));
     EXPECT_EQ(mensagens.pendentes(), 0);
+}
+
+TEST_F(ExportaColaboradoresTest, ExportarColaboradoresSobreArquivoExistenteSoComSim)
+{
+    abreJanela();
+    const QString arquivo = pasta.filePath(QStringLiteral("exportados.txt"));
+    EXPECT_EQ(SubstituiSoComSim([&] { acao(QStringLiteral("m33"))->trigger(); }, pasta.path(),
+                                QStringLiteral("exportados"), arquivo, {QMessageBox::Yes}),
+              QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo));
+    EXPECT_EQ(LeArquivo(arquivo), LeArquivo(ArquivoReferencia(__FILE__, "colaboradores-todos.txt")));
 }
 
 TEST(ExportaColaboradores, LinhaCortaEPreenche)

@@ -4,6 +4,7 @@
 #include "core/data/Dataset.h"
 #include "core/data/TdmDados.h"
 #include "core/relogios/VinculoEmpresa.h"
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/ColunasGrade.h"
 #include "core/ui/MolduraJanela.h"
 #include "core/ui/Mensagens.h"
@@ -66,17 +67,7 @@ QString Documento14(const QString& documento)
     return documento.trimmed().rightJustified(14, QLatin1Char('0'));
 }
 
-QFileDialog* DialogoArquivo(QWidget* pai, const char* nome, const QString& titulo, QFileDialog::AcceptMode modo)
-{
-    auto* dialogo = new QFileDialog(pai, titulo, Globais::PastaSistema);
-    dialogo->setObjectName(QString::fromLatin1(nome));
-    dialogo->setOption(QFileDialog::DontUseNativeDialog);
-    dialogo->setAcceptMode(modo);
-    dialogo->setNameFilter(QStringLiteral("Arquivos de configuração (*.CF7)"));
-    dialogo->setDefaultSuffix(QStringLiteral("CF7"));
-    dialogo->selectFile(QString());
-    return dialogo;
-}
+const QString FiltroConfiguracao = QStringLiteral("Arquivos de configuração (*.CF7)");
 
 // DBGrid1DrawColumnCell: white text, on green for the companies linked to the clock
 // (`enviada` "S") and on navy for the others.
@@ -726,10 +717,10 @@ void TfmConfig::actExportarExecute()
         Mensagens::informacao(ReceberPrimeiro);
         return;
     }
-    QFileDialog* SaveDialog1 =
-        DialogoArquivo(this, "SaveDialog1", QStringLiteral("Salvar configurações"), QFileDialog::AcceptSave);
-    const std::unique_ptr<QFileDialog> dono(SaveDialog1);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+    const std::optional<QString> escolhido = EscolheArquivoNovoOuSubstituido(
+        this, {QStringLiteral("Salvar configurações"), Globais::PastaSistema,
+               {FiltroConfiguracao}, QStringLiteral("CF7")});
+    if (!escolhido)
         return;
     QByteArray conteudo;
     try {
@@ -739,7 +730,7 @@ void TfmConfig::actExportarExecute()
         Mensagens::erro(e.mensagem());
         return;
     }
-    QSaveFile arquivo(SaveDialog1->selectedFiles().constFirst());
+    QSaveFile arquivo(*escolhido);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit()) {
         Mensagens::informacao(QStringLiteral("Problemas na exportação. Verifique as permissões do arquivo!"));
         return;
@@ -753,15 +744,15 @@ void TfmConfig::actImportarExecute()
         Mensagens::informacao(ReceberPrimeiro);
         return;
     }
-    QFileDialog* OpenDialog1 =
-        DialogoArquivo(this, "OpenDialog1", QStringLiteral("Importar configurações"), QFileDialog::AcceptOpen);
-    const std::unique_ptr<QFileDialog> dono(OpenDialog1);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    QFileDialog OpenDialog1(this, QStringLiteral("Importar configurações"), Globais::PastaSistema, FiltroConfiguracao);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return;
     QHash<QString, QString> colunas;
     try {
-        QFile arquivo(OpenDialog1->selectedFiles().constFirst());
+        QFile arquivo(OpenDialog1.selectedFiles().constFirst());
         if (!arquivo.open(QIODevice::ReadOnly))
             throw ErroArquivo(arquivo.errorString());
         colunas = Configuracao7x::LeArquivo(arquivo.readAll());

@@ -6,13 +6,13 @@
 #include "core/db/ErroBanco.h"
 #include "core/relogios/ModelosRelogio.h"
 #include "core/settings/ChavesIni.h"
+#include "core/ui/ArquivoParaGravar.h"
 #include "core/ui/Mensagens.h"
 #include "core/util/Erros.h"
 #include "drivers/henry/superfacil/ArquivoREP.h"
 #include "drivers/henry/superfacil/TfmSuperFacilREP.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -180,35 +180,26 @@ Retorno TfmConfigSuperfacil::enviaEmpregador(const Prisma::Empregador& empregado
     return troca(driver, QStringLiteral("EE"), Prisma::DadosEmpregador(empregador));
 }
 
-QString TfmConfigSuperfacil::escolheArquivo(bool gravar)
-{
-    QFileDialog dialogo(this, gravar ? QStringLiteral("Exportar") : QStringLiteral("Importar"));
-    dialogo.setObjectName(gravar ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    dialogo.setNameFilter(QStringLiteral("*.rep"));
-    dialogo.setAcceptMode(gravar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialogo.setFileMode(gravar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
-        return {};
-    return dialogo.selectedFiles().constFirst();
-}
-
 void TfmConfigSuperfacil::Exportar()
 {
-    QString arquivo = escolheArquivo(true);
-    if (arquivo.isEmpty())
+    const std::optional<QString> arquivo =
+        EscolheArquivoNovoOuSubstituido(this, {QStringLiteral("Exportar"), {}, {QStringLiteral("*.rep")}, QStringLiteral("rep")});
+    if (!arquivo)
         return;
-    if (QFileInfo(arquivo).suffix().isEmpty())
-        arquivo += QStringLiteral(".rep");
-    ArquivoREP::Grava(arquivo, ArquivoREP::DoRelogio(*dmDados, IdColetor()));
+    ArquivoREP::Grava(*arquivo, ArquivoREP::DoRelogio(*dmDados, IdColetor()));
     Mensagens::informacao(QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
 void TfmConfigSuperfacil::Importar()
 {
-    const QString arquivo = escolheArquivo(false);
-    if (arquivo.isEmpty())
+    QFileDialog OpenDialog1(this, QStringLiteral("Importar"));
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1.setNameFilter(QStringLiteral("*.rep"));
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return;
+    const QString arquivo = OpenDialog1.selectedFiles().constFirst();
     const ArquivoREP::Conteudo conteudo = ArquivoREP::Le(arquivo);
     // What the operator typed is kept: saved with the imported values, not read over.
     gravaEdicao();

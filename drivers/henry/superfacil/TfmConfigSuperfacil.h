@@ -41,7 +41,6 @@ private:
     void Exportar();
     void Importar();
     // A file name from the file dialog; empty when the operator cancels.
-    QString escolheArquivo(bool gravar);
 
     // The window of the last RC, on which the web read follows it.
     std::unique_ptr<TfmSuperFacilREP> driverRC_;

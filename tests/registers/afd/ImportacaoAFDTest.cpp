@@ -4,6 +4,7 @@
 #include "registers/afd/TfSelecioneRelogio.h"
 
 #include "core/Globais.h"
+#include "drivers/afd/CamposRegistroAFD.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "tests/registers/tarvelon/AFDTeste.h"
 #include "tests/support/EsquemaTeste.h"
@@ -156,6 +157,26 @@ protected:
 
     static std::optional<QString> semModelo(QWidget*) { return std::nullopt; }
 
+    // The end box of an import into clock "R" of the REP: the records stored, then `demais`.
+    static QString Conclusao(const QString& rep, qsizetype gravados, const QStringList& demais = {})
+    {
+        return (QStringList{QStringLiteral("Importação concluída!"), QStringLiteral("Relógio: R (REP %1)").arg(rep),
+                            QStringLiteral("%1 registro(s) gravado(s).").arg(gravados)}
+                << demais)
+            .join(u'\n');
+    }
+
+    // The lines an end box names as not stored.
+    static QStringList Recusadas(const QString& conclusao)
+    {
+        QStringList recusadas;
+        for (const QString& linha : conclusao.split(u'\n')) {
+            if (linha.startsWith(QStringLiteral("Linha ")))
+                recusadas << linha;
+        }
+        return recusadas;
+    }
+
     // Opens the window, types the path and clicks "&Importar" on its toolbar. With
     // `caixas`, the boxes are real and answered by the script it writes.
     void importa(const QString& caminho, TfImportaAFD::EscolheModelo escolhe = semModelo,
@@ -191,7 +212,9 @@ TEST_F(ImportacaoAFDTest, HexaPeloNumeroDoREPGravaUmaVez)
         grava({cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), ponto(2), ponto(3), trailer(0, 3, 0, 0)});
     for (int vez = 0; vez < 2; ++vez) {
         MensagensRoteirizadas mensagens;
-        mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+        mensagens.espera(Tipo::Informacao,
+                         vez == 0 ? Conclusao(Rep1510, 3)
+                                  : Conclusao(Rep1510, 0, {QStringLiteral("3 registro(s) do arquivo já estavam gravados.")}));
         importa(caminho);
         EXPECT_EQ(mensagens.pendentes(), 0);
     }
@@ -207,14 +230,14 @@ TEST_F(ImportacaoAFDTest, LinhaLongaDemaisEAvisadaEORestoGravado)
     mensagens.aceitaQualquer();
     importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1), longa, ponto(3)}));
     EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(3)}));
-    // NSR 3 follows no record (2 is none): a leap, stored on "Sim".
-    ASSERT_EQ(mensagens.caixas().size(), 3);
-    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Pergunta);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.contains(
-        QStringLiteral("\ndo NSR 1 ao NSR 3: 1 registro(s) a partir dele\n")));
-    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(1).texto.contains(QStringLiteral("Linha 3: ")));
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Importação concluída!"));
+    // The refused line holds place 2: NSR 3 starts no leap, nothing is asked.
+    ASSERT_EQ(mensagens.caixas().size(), 1);
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(Conclusao(Rep671, 2) + u'\n'));
+    const QStringList recusadas = Recusadas(mensagens.caixas().at(0).texto);
+    ASSERT_EQ(recusadas.size(), 1);
+    EXPECT_TRUE(recusadas.at(0).startsWith(QStringLiteral("Linha 3: registro do tipo 3 com 634 caracteres")));
+    EXPECT_TRUE(recusadas.at(0).endsWith(QStringLiteral("XXX\"... (634 bytes)"))) << recusadas.at(0).toStdString();
 }
 
 TEST_F(ImportacaoAFDTest, RecusasAntesDeQualquerMudanca)
@@ -235,7 +258,9 @@ TEST_F(ImportacaoAFDTest, RecusasAntesDeQualquerMudanca)
 TEST_F(ImportacaoAFDTest, REPDesconhecidoViraRelogioDoModeloEscolhido)
 {
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!\nRelógio: %1 (REP %1)\n"
+                                                      "2 registro(s) gravado(s).")
+                                           .arg(Rep1510));
     // The model dialog as the user sees it: "Hexa" clicked, then "OK".
     importa(grava({cabecalho(QStringLiteral("12345678000190"), {}), ponto(1), ponto(2)}), [](QWidget* pai) {
         TfSelecioneRelogio dialogo(pai);
@@ -305,9 +330,12 @@ TEST_F(ImportacaoAFDTest, LinhasQueNaoSaoRegistrosInteirosSaoNomeadasENadaGuarda
     mensagens.aceitaQualquer();
     importa(grava(linhas));
     EXPECT_EQ(armazenadas(relogio), boas);
-    ASSERT_EQ(mensagens.caixas().size(), 2);
+    ASSERT_EQ(mensagens.caixas().size(), 1);
     const QString aviso = mensagens.caixas().at(0).texto;
-    EXPECT_TRUE(aviso.startsWith(QStringLiteral("%1 linha(s) não foram importadas:").arg(ruins.size()))) << aviso.toStdString();
+    EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+    EXPECT_TRUE(aviso.startsWith(Conclusao(Rep1510, 3) + QStringLiteral("\n\n%1 linha(s) não foram importadas:\n")
+                                                              .arg(ruins.size())))
+        << aviso.toStdString();
     for (int i = 0; i < ruins.size(); ++i) {
         const QString esperado = QStringLiteral("Linha %1: ").arg(i + 4);
         const qsizetype onde = aviso.indexOf(esperado);
@@ -315,8 +343,9 @@ TEST_F(ImportacaoAFDTest, LinhasQueNaoSaoRegistrosInteirosSaoNomeadasENadaGuarda
         const QString motivo = aviso.mid(onde, aviso.indexOf(u'\n', onde) - onde);
         EXPECT_TRUE(motivo.contains(QString::fromUtf8(ruins.at(i).motivo))) << ruins.at(i).nome << ": "
                                                                           << motivo.toStdString();
+        EXPECT_TRUE(motivo.endsWith(ArquivoAFDImportado::TextoDosBytes(ruins.at(i).linha.toLatin1())))
+            << motivo.toStdString();
     }
-    EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
 }
 
 TEST_F(ImportacaoAFDTest, REPEmBrancoOuZeradoNaoIdentificaRelogioNemCriaOutro)
@@ -344,7 +373,7 @@ TEST_F(ImportacaoAFDTest, PrismaPeloNumeroDoREPDaSuaConfiguracao)
     banco().executar(
         QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '%2')").arg(prisma).arg(Rep671));
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Importação concluída!"));
+    mensagens.espera(Tipo::Informacao, Conclusao(Rep671, 1));
     importa(grava({cabecalho671(QStringLiteral("12345678000190")), ponto(1)}));
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(contaColetores(), 1);
@@ -374,14 +403,14 @@ TEST_F(ImportacaoAFDTest, NsrZeradoOuDoTrailerENomeadoENaoGravado)
         importa(grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
                       << caso.registros << trailer(0, int(caso.registros.size()), 0, 0)));
         EXPECT_EQ(armazenadas(relogio), QStringList({ponto(1), ponto(2)}));
-        ASSERT_EQ(mensagens.caixas().size(), 2);
+        ASSERT_EQ(mensagens.caixas().size(), 1);
         EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
-        const QStringList aviso = mensagens.caixas().at(0).texto.split(u'\n');
-        EXPECT_EQ(aviso.size(), caso.recusadas.size() + 1);
-        for (const int linha : caso.recusadas)
-            EXPECT_TRUE(aviso.contains(QStringLiteral("Linha %1: sem NSR válido").arg(linha)))
-                << aviso.join(u'\n').toStdString();
-        EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Importação concluída!"));
+        EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(Conclusao(Rep1510, 2)));
+        const QStringList recusadas = Recusadas(mensagens.caixas().at(0).texto);
+        ASSERT_EQ(recusadas.size(), caso.recusadas.size());
+        for (qsizetype i = 0; i < recusadas.size(); ++i)
+            EXPECT_TRUE(recusadas.at(i).startsWith(QStringLiteral("Linha %1: sem NSR válido: \"").arg(caso.recusadas.at(i))))
+                << recusadas.at(i).toStdString();
     }
 }
 
@@ -499,19 +528,31 @@ TEST_P(SaltoTest, PerguntaNomeiaCadaSaltoSimGravaTudoNaoAteOPrimeiro)
             }
             caixas.caixa(QMessageBox::Ok, &conclusao);
         });
-        EXPECT_EQ(conclusao, QStringLiteral("Importação concluída!"));
+        const QStringList& esperadas = resposta == QMessageBox::Yes || caso.saltos.isEmpty() ? todas : antes;
+        // What each answer stores, counted in the question and the end box: records not stored yet.
+        const qsizetype novasComSim = todas.size() - armazenados.size();
+        const qsizetype novasComNao = antes.size() - armazenados.size();
+        EXPECT_TRUE(conclusao.startsWith(Conclusao(Rep1510, esperadas.size() - armazenados.size())))
+            << conclusao.toStdString();
+        EXPECT_EQ(conclusao.contains(
+                      QStringLiteral("\n%1 registro(s) deixado(s) de fora: a partir do primeiro salto da numeração.")
+                          .arg(novasComSim - novasComNao)),
+                  resposta == QMessageBox::No && novasComSim > novasComNao)
+            << conclusao.toStdString();
         if (!caso.saltos.isEmpty()) {
             const QStringList texto = pergunta.split(u'\n');
             EXPECT_EQ(texto.value(0),
                       QStringLiteral("A numeração (NSR) do arquivo salta em %1 ponto(s):").arg(caso.saltos.size()));
             EXPECT_EQ(texto.mid(1, caso.saltos.size()), caso.saltos);
             EXPECT_TRUE(texto.contains(
-                QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(caso.antes)))
+                QStringLiteral("Sim: grava todos os %1 registro(s) do arquivo ainda não gravados.").arg(novasComSim)))
+                << pergunta.toStdString();
+            EXPECT_TRUE(texto.contains(
+                QStringLiteral("Não: grava só os %1 registro(s) antes do primeiro salto.").arg(novasComNao)))
                 << pergunta.toStdString();
             EXPECT_EQ(padrao, nao);
         }
         const QStringList armazenadas = this->armazenadas(relogio);
-        const QStringList& esperadas = resposta == QMessageBox::Yes || caso.saltos.isEmpty() ? todas : antes;
         EXPECT_EQ(armazenadas.size(), esperadas.size());
         EXPECT_TRUE(armazenadas == esperadas) << "gravados: " << armazenadas.size() << ", do NSR "
                                               << armazenadas.value(0).left(9).toStdString() << " ao "
@@ -594,3 +635,109 @@ INSTANTIATE_TEST_SUITE_P(
                   {Salto(DoMaiorGravado(600), 1, 600)},
                   0}),
     [](const ::testing::TestParamInfo<CasoSalto>& info) { return std::string(info.param.nome); });
+
+// A clock holding NSRs 1-29 gets a file of the issue's forms, its boxes clicked with the mouse. A line cut
+// short or with a trailing blank is refused and named with its bytes in the end box; it holds its place, so
+// the records after it start no leap and are stored. A record stored with other bytes is named and keeps the
+// stored bytes. A file whose first part is stored counts in "Não" only what it would store.
+TEST_F(ImportacaoAFDTest, LinhaRuimNaoSaltaEDivergenteENomeado)
+{
+    const int relogio = coletor(QStringLiteral("PRISMA"), Rep1510);
+    const QString outro20 = ponto(20).left(18) + QStringLiteral("0900") + ponto(20).mid(22);
+    const QString cortada = ponto(80).left(25);
+    const QString comBranco = ponto(80) + u' ';
+    const auto recusa = [](int linha, const QString& bytes) {
+        return QStringLiteral("Linha %1: %2: %3")
+            .arg(linha)
+            .arg(CamposRegistroAFD::Defeito(bytes.toLatin1()), ArquivoAFDImportado::TextoDosBytes(bytes.toLatin1()));
+    };
+    const auto sem80 = [](QStringList pontos, const QString& no80) {
+        pontos[pontos.indexOf(ponto(80))] = no80;
+        return pontos;
+    };
+    const QString divergente = QStringLiteral("Linha 21 (NSR 20): o NSR já está gravado com outro conteúdo: gravado "
+                                              "\"%1\", no arquivo \"%2\"")
+                                   .arg(outro20, ponto(20));
+    const QStringList ate129 = Pontos(1, 79) << Pontos(81, 129);
+    const struct
+    {
+        const char* nome;
+        QStringList registros;
+        QMessageBox::StandardButton resposta; // to the question; NoButton: none asked
+        QStringList pergunta;                 // lines the question holds
+        QStringList conclusao;                // the end box after the clock's line
+        QStringList gravadas;
+    } casos[] = {
+        {"cortada",
+         sem80(Pontos(30, 129), cortada),
+         QMessageBox::NoButton,
+         {},
+         {QStringLiteral("99 registro(s) gravado(s)."), {}, QStringLiteral("1 linha(s) não foram importadas:"),
+          recusa(52, cortada)},
+         ate129},
+        {"brancoNoFim",
+         sem80(Pontos(30, 129), comBranco),
+         QMessageBox::NoButton,
+         {},
+         {QStringLiteral("99 registro(s) gravado(s)."), {}, QStringLiteral("1 linha(s) não foram importadas:"),
+          recusa(52, comBranco)},
+         ate129},
+        {"gravadoComOutrosBytes",
+         Pontos(1, 129),
+         QMessageBox::NoButton,
+         {},
+         {QStringLiteral("100 registro(s) gravado(s)."), QStringLiteral("28 registro(s) do arquivo já estavam gravados."), {},
+          QStringLiteral("1 linha(s) não foram importadas:"), divergente},
+         Pontos(1, 129)},
+        {"primeiraParteGravadaCortadaESaltoNao",
+         sem80(Pontos(1, 129), cortada) << ponto(5000) << ponto(5001),
+         QMessageBox::No,
+         {QStringLiteral("do NSR 129 ao NSR 5000: 2 registro(s) a partir dele"),
+          QStringLiteral("Sim: grava todos os 101 registro(s) do arquivo ainda não gravados."),
+          QStringLiteral("Não: grava só os 99 registro(s) antes do primeiro salto.")},
+         {QStringLiteral("99 registro(s) gravado(s)."), QStringLiteral("28 registro(s) do arquivo já estavam gravados."),
+          QStringLiteral("2 registro(s) deixado(s) de fora: a partir do primeiro salto da numeração."), {},
+          QStringLiteral("2 linha(s) não foram importadas:"), divergente, recusa(81, cortada)},
+         ate129},
+        {"primeiraParteGravadaCortadaESaltoSim",
+         sem80(Pontos(1, 129), cortada) << ponto(5000) << ponto(5001),
+         QMessageBox::Yes,
+         {QStringLiteral("do NSR 129 ao NSR 5000: 2 registro(s) a partir dele")},
+         {QStringLiteral("101 registro(s) gravado(s)."), QStringLiteral("28 registro(s) do arquivo já estavam gravados."), {},
+          QStringLiteral("2 linha(s) não foram importadas:"), divergente, recusa(81, cortada)},
+         QStringList(ate129) << ponto(5000) << ponto(5001)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        QList<RegistroAFD> gravados;
+        for (int nsr = 1; nsr <= 29; ++nsr)
+            gravados.append({nsr, (nsr == 20 ? outro20 : ponto(nsr)).toLatin1()});
+        GravaRegistrosAFD(conexao(), relogio).grava(gravados);
+        const QString caminho = grava(QStringList{cabecalho(QStringLiteral("12345678000190"), {})}
+                                      << caso.registros << trailer(0, int(caso.registros.size()), 0, 0));
+        QString pergunta;
+        QString conclusao;
+        importa(caminho, semModelo, [&](RoteiroDialogos& caixas) {
+            if (caso.resposta != QMessageBox::NoButton) {
+                caixas.depois<QMessageBox>([&](QMessageBox* c) {
+                    pergunta = c->text();
+                    EXPECT_EQ(c->defaultButton(), c->button(QMessageBox::No));
+                    QAbstractButton* botao = c->button(caso.resposta);
+                    ASSERT_TRUE(botao) << c->text().toStdString();
+                    QTest::mouseClick(botao, Qt::LeftButton, {}, botao->rect().center());
+                });
+            }
+            caixas.caixa(QMessageBox::Ok, &conclusao);
+        });
+        for (const QString& linha : caso.pergunta)
+            EXPECT_TRUE(pergunta.split(u'\n').contains(linha)) << pergunta.toStdString();
+        EXPECT_EQ(conclusao, (QStringList{QStringLiteral("Importação concluída!"),
+                                          QStringLiteral("Relógio: R (REP %1)").arg(Rep1510)}
+                              << caso.conclusao)
+                                 .join(u'\n'));
+        QStringList esperadas = caso.gravadas;
+        esperadas[19] = outro20;
+        EXPECT_EQ(armazenadas(relogio), esperadas);
+    }
+}

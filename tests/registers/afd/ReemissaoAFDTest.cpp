@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include "tests/support/SubstituicaoClicada.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -114,8 +115,24 @@ TEST(ReemissaoAFDNsrTest, CaixasDeNsr)
     EXPECT_EQ(ReemissaoAFD::LeNsr(QString(), false).erro, QStringLiteral("Informe o NSR final!"));
     EXPECT_EQ(ReemissaoAFD::LeNsr(QStringLiteral("99999999999"), true).erro, QStringLiteral("NSR inicial inválido!"));
     EXPECT_EQ(ReemissaoAFD::LeNsr(QStringLiteral("42"), false).valor, 42);
-    EXPECT_EQ(ReemissaoAFD::NomeDoArquivo(QStringLiteral("/tmp/afd")), QStringLiteral("/tmp/afd.txt"));
-    EXPECT_EQ(ReemissaoAFD::NomeDoArquivo(QStringLiteral("/tmp/afd.rep")), QStringLiteral("/tmp/afd.rep"));
+}
+
+// "re" typed names re.txt, which exists: the question comes for it, and only "Sim" replaces it.
+TEST_F(ReemissaoAFDTest, ReemitirSobreArquivoExistenteSoComSim)
+{
+    vinculaEmpresa();
+    TfReemissao janela(conexao(), relogio_, QStringLiteral("Portaria"));
+    janela.show();
+    QTabBar* abas = janela.PageControl1->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(1).center());
+    QTest::keyClicks(janela.edNsrInicial, QStringLiteral("1"));
+    QTest::keyClicks(janela.edNsrFinal, QStringLiteral("5"));
+    QWidget* exportar = janela.findChild<QToolBar*>()->widgetForAction(janela.actExportar);
+    const QString arquivo = pasta_.filePath(QStringLiteral("re.txt"));
+    EXPECT_EQ(SubstituiSoComSim([&] { QTest::mouseClick(exportar, Qt::LeftButton); }, pasta_.path(),
+                                QStringLiteral("re"), arquivo),
+              QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo));
+    EXPECT_FALSE(QFile::exists(pasta_.filePath(QStringLiteral("re"))));
 }
 
 TEST_F(ReemissaoAFDTest, JanelaPorNsrComoOOperador)

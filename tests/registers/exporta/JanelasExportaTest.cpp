@@ -8,6 +8,7 @@
 #include "tests/support/Arquivos.h"
 #include "tests/support/MensagensRoteirizadas.h"
 #include "tests/support/Modal.h"
+#include "tests/support/SubstituicaoClicada.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -148,20 +149,15 @@ TEST_F(JanelasExportaTest, FormatoSemLayoutNaoGravaNada)
     EXPECT_EQ(mensagens.pendentes(), 0);
 }
 
-TEST_F(JanelasExportaTest, PontosDoServicoSubstituemSemPergunta)
+// The name typed without its extension names the file that exists: replaced only after "Sim".
+TEST_F(JanelasExportaTest, PontosDoServicoSoSubstituemComSim)
 {
     TfmExportaPontos janela(conexao());
     janela.show();
     const QString arquivo = pasta.filePath(QStringLiteral("primme.txt"));
-    QFile antigo(arquivo);
-    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
-    antigo.write("antigo\r\n");
-    antigo.close();
-    MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, QStringLiteral("Exportação concluída!"));
-    salvaComo(arquivo);
-    clica(janela, janela.actExportar);
-    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(SubstituiSoComSim([&] { clica(janela, janela.actExportar); }, pasta.path(), QStringLiteral("primme"),
+                                arquivo),
+              QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo));
     const QString data = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
     EXPECT_EQ(LeArquivo(arquivo), (QStringLiteral("000010001234-5      08:00") + data + QStringLiteral("\r\n") +
                                    QStringLiteral("000010234567-8      08:05") + data + QStringLiteral("\r\n") +
@@ -215,6 +211,17 @@ TEST_F(JanelasExportaTest, AFDPedeOColetorEGravaOsPontosDoPeriodo)
                QStringLiteral("0805\r\n"))
                   .toLatin1());
     EXPECT_TRUE(janela.actExportar->isEnabled());
+}
+
+TEST_F(JanelasExportaTest, AFDSoSubstituiComSim)
+{
+    TfExportaAFD janela(conexao());
+    janela.show();
+    escolhe<TfmListaColetores>(janela.edColetor, 1);
+    const QString arquivo = pasta.filePath(QStringLiteral("afd.txt"));
+    EXPECT_EQ(SubstituiSoComSim([&] { clica(janela, janela.actExportar); }, pasta.path(), QStringLiteral("afd"),
+                                arquivo),
+              QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo));
 }
 
 // Ana works for a second company too (one PIS, matricula 999), and Carla of the first

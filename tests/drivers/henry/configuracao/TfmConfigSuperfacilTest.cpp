@@ -8,6 +8,7 @@
 #include "tests/fakes/PortaSemServidor.h"
 #include "tests/fakes/superfacil/RelogioSuperfacilFake.h"
 #include "tests/support/MensagensRoteirizadas.h"
+#include "tests/support/SubstituicaoClicada.h"
 #include "tests/support/Modal.h"
 
 #include <QDialogButtonBox>
@@ -177,6 +178,19 @@ TEST_F(TfmConfigSuperfacilTest, ArquivoDeRelogioSemEmpresaVoltaSemEmpresa)
               QStringLiteral("00004004330040000|00:1A:2B:3C:4D:5E|tijeyzgh"));
     EXPECT_EQ(banco().linhas(QStringLiteral("select idempresa from tbempresa")).size(), empresas);
     EXPECT_TRUE(vinculadas().isEmpty());
+}
+
+// "relogio" typed names relogio.rep, which exists: replaced only after "Sim".
+TEST_F(TfmConfigSuperfacilTest, ExportarSobreArquivoExistenteSoComSim)
+{
+    const auto janela = abre();
+    auto* exportar = janela->findChild<QPushButton*>(QStringLiteral("btnExportar"));
+    ASSERT_TRUE(exportar);
+    const QString arquivo = pasta.filePath(QStringLiteral("relogio.rep"));
+    EXPECT_EQ(SubstituiSoComSim([&] { QTest::mouseClick(exportar, Qt::LeftButton); }, pasta.path(),
+                                QStringLiteral("relogio"), arquivo),
+              QStringLiteral("O arquivo %1 já existe. Substituir?").arg(arquivo));
+    EXPECT_EQ(decodifica(arquivo).value(0).left(7), QStringLiteral("NR_REP="));
 }
 
 TEST_F(TfmConfigSuperfacilTest, ImportarRecusaLinhaErradaEReligaEmpresaExistente)
