@@ -199,7 +199,8 @@ TEST_F(InstalacaoTest, ArquivoAoLadoNaoSeguePlantados)
 // What is planted at a private file is refused and leaves no password anywhere: a folder
 // at the installation settings (the file went inside it, and success was reported), a
 // rename that fails (the new file stayed beside the target), a link at sistema.ini (its
-// target was created, then the link replaced as if all were well).
+// target was created, then the link replaced as if all were well), a FIFO or a folder at
+// sistema.ini (ini_add and ini_set waited on the FIFO for ever).
 TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
 {
     const QString alheia = pasta_.filePath(QStringLiteral("alheia"));
@@ -216,14 +217,22 @@ TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
          QStringLiteral("mv() { return 1; }"), QStringLiteral("grava_instalacao \"$1\" s3 x9")},
         {"link em sistema.ini", ini(), QStringLiteral("mkdir \"$2\"; ln -s \"$2/sistema.ini\" \"$1\""),
          QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
+        {"fila em sistema.ini, ini_add", ini(), QStringLiteral("mkfifo \"$1\""),
+         QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
+        {"fila em sistema.ini, ini_set", ini(), QStringLiteral("mkfifo \"$1\""),
+         QStringLiteral("ini_set \"$1\" DADOS porta 3317")},
+        {"pasta em sistema.ini", ini(), QStringLiteral("mkdir \"$1\""),
+         QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QDir(pasta_.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pasta_.path()));
-        EXPECT_NE(rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia}).codigo,
-                  0)
-            << "refused";
+        const Saida saida = rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia});
+        EXPECT_NE(saida.codigo, 0) << "refused";
+        if (c.comando.startsWith(QStringLiteral("ini_"))) {
+            EXPECT_FALSE(saida.erros.isEmpty()) << "said why";
+        }
 
         QStringList arquivos;
         QDirIterator it(pasta_.path(), QDir::Files | QDir::System | QDir::Hidden,
@@ -231,12 +240,37 @@ TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
         while (it.hasNext())
             arquivos << QDir(pasta_.path()).relativeFilePath(it.next());
         const QFileInfo destino(c.destino);
-        if (destino.isSymLink()) {
-            EXPECT_EQ(arquivos, QStringList{QStringLiteral("sistema.ini")}) << "the link alone";
+        if (destino.isSymLink() || (destino.exists() && !destino.isDir())) {
+            EXPECT_EQ(arquivos, QStringList{QStringLiteral("sistema.ini")}) << "what was planted alone";
             EXPECT_FALSE(QFileInfo::exists(alheia + QStringLiteral("/sistema.ini")));
         } else {
             EXPECT_TRUE(arquivos.isEmpty()) << arquivos.join(u' ').toStdString();
         }
+    }
+}
+
+// A writing interrupted (Ctrl-C, a TERM from the service manager, a closed terminal) leaves
+// no new file beside the target, and the target as it was. (Before, the temporary file of
+// the half-written settings stayed.)
+TEST_F(InstalacaoTest, EscritaInterrompidaNaoDeixaArquivoTemporario)
+{
+    for (const char* sinal : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(sinal);
+        QDir(pasta_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pasta_.path()));
+        QFile arquivo(ini());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("[DADOS]\r\nporta=3309\r\n");
+        arquivo.close();
+        // The writer sends the signal to the shell writing the file, halfway through.
+        const Saida saida = rodaLinha(
+            QStringLiteral(". \"$0\"; grava_privado \"$1\" sh -c 'printf metade; kill -s %1 $PPID'; echo $?")
+                .arg(QLatin1String(sinal)),
+            {ini()});
+        EXPECT_NE(saida.saida, QByteArray("0")) << saida.erros.constData();
+        EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QStringLiteral("sistema.ini")});
+        EXPECT_EQ(LeArquivo(ini()), QByteArray("[DADOS]\r\nporta=3309\r\n"));
     }
 }
 
