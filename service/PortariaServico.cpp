@@ -97,9 +97,9 @@ void PortariaServico::le(BancoServico& banco)
         QString texto = lista.mid(0, NumerosNaFonte).join(QStringLiteral(", "));
         if (lista.size() > NumerosNaFonte)
             texto += QStringLiteral(" e mais %1").arg(lista.size() - NumerosNaFonte);
-        fontes[it.key()].texto = (lista.size() == 1 ? QStringLiteral("relógio %1 em %2")
-                                                    : QStringLiteral("relógios %1 em %2"))
-                                     .arg(texto, it.key());
+        fontes[it.key()].texto =
+            (lista.size() == 1 ? QStringLiteral("relógio %1 em %2") : QStringLiteral("relógios %1 em %2"))
+                .arg(texto, it.key());
     }
     lidoHa_.start();
     QMutexLocker tranca(&trancaEnderecos_);

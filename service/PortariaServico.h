@@ -123,9 +123,9 @@ private:
     QHash<QString, int> porNumero_; // positions in relogios_
     QHash<QString, int> porMac_;
     mutable QMutex trancaEnderecos_;
-    QSet<QString> numericos_;              // the addresses the rows hold (TextoEndereco)
-    QSet<QString> nomes_;                  // the host names they hold
-    QHash<QString, Resolucao> resolucoes_; // by name
+    QSet<QString> numericos_;                  // the addresses the rows hold (TextoEndereco)
+    QSet<QString> nomes_;                      // the host names they hold
+    QHash<QString, Resolucao> resolucoes_;     // by name
     QHash<QString, QSet<QString>> resolvidos_; // the addresses of the names in nomes_, and the names of each
     QHash<QString, Fonte> fontes_;             // the clocks of each address and name the rows hold
     mutable QMutex tranca_;

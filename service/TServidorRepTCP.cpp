@@ -339,8 +339,8 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
     const bool doRelogio = !relogio.isEmpty();
     const QString chave = CotaEnderecos::Fonte(par, relogio);
     // A refusal of a clock's address names its clock and counts as that clock's.
-    const PortariaServico::Fonte fonteRelogio = doRelogio ? portaria_.relogioDaFonte(relogio)
-                                                          : PortariaServico::Fonte{};
+    const PortariaServico::Fonte fonteRelogio =
+        doRelogio ? portaria_.relogioDaFonte(relogio) : PortariaServico::Fonte{};
     const QString doRelogioTexto =
         doRelogio ? QStringLiteral(" (endereço do %1)").arg(fonteRelogio.texto) : QString();
     CotaEnderecos::Recusa recusada = CotaEnderecos::Recusa::Nenhuma;

@@ -50,7 +50,8 @@ protected:
         processo.setProcessEnvironment(ambiente);
         processo.start(QStringLiteral("/bin/bash"),
                        QStringList{QStringLiteral("-c"), QStringLiteral("umask 022; . \"$1\"; shift; \"$@\""),
-                                   QStringLiteral("bash"), ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
+                                   QStringLiteral("bash"),
+                                   ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
                                    QString::fromLatin1(funcao)} +
                            argumentos);
         EXPECT_TRUE(processo.waitForFinished(30000));
@@ -74,7 +75,8 @@ protected:
                                    ArquivoFonte(QStringLiteral("scripts/instalacao.sh"))} +
                            argumentos);
         EXPECT_TRUE(processo.waitForFinished(30000));
-        return {processo.exitCode(), processo.readAllStandardOutput().trimmed(), processo.readAllStandardError()};
+        return {processo.exitCode(), processo.readAllStandardOutput().trimmed(),
+                processo.readAllStandardError()};
     }
 
     QString ini() const { return pasta_.filePath(QStringLiteral("sistema.ini")); }
@@ -113,8 +115,9 @@ TEST_F(InstalacaoTest, IniAddNuncaDeixaOArquivoAbertoAOutros)
     const QString modos = ferramentas.filePath(QStringLiteral("modos"));
     QFile espiao(ferramentas.filePath(QStringLiteral("awk")));
     ASSERT_TRUE(espiao.open(QIODevice::WriteOnly));
-    espiao.write(QStringLiteral("#!/bin/sh\nfor f in '%1'/*; do [ -f \"$f\" ] && stat -c '%a %n' \"$f\"; done >> '%2'\n"
-                                "exec '%3' \"$@\"\n")
+    espiao.write(QStringLiteral(
+                     "#!/bin/sh\nfor f in '%1'/*; do [ -f \"$f\" ] && stat -c '%a %n' \"$f\"; done >> '%2'\n"
+                     "exec '%3' \"$@\"\n")
                      .arg(pasta_.path(), modos, awk)
                      .toUtf8());
     espiao.close();
@@ -123,9 +126,10 @@ TEST_F(InstalacaoTest, IniAddNuncaDeixaOArquivoAbertoAOutros)
     chamaSobUmask022(
         "ini_add", {ini(), QStringLiteral("DADOS"), QStringLiteral("senhaadminmysql"), QStringLiteral("s3")},
         ferramentas.path());
-    chamaSobUmask022("ini_add",
-                     {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("s4")},
-                     ferramentas.path());
+    chamaSobUmask022(
+        "ini_add",
+        {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("s4")},
+        ferramentas.path());
     EXPECT_EQ(LeArquivo(ini()), QByteArray("[DADOS]\r\nsenhainicialadmin=s4\r\nsenhaadminmysql=s3\r\n"));
     const QList<QByteArray> vistos = LeArquivo(modos).split('\n');
     ASSERT_GT(vistos.size(), 2);
@@ -142,9 +146,11 @@ TEST_F(InstalacaoTest, InstalacaoEnvSempreSoDoDono)
     ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
     antigo.write("SENHA_ADMIN_MYSQL=velha\n");
     antigo.close();
-    ASSERT_TRUE(antigo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        antigo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    chamaSobUmask022("grava_instalacao", {instalacao, QStringLiteral("a$b c"), QStringLiteral("x9")}, QString());
+    chamaSobUmask022("grava_instalacao", {instalacao, QStringLiteral("a$b c"), QStringLiteral("x9")},
+                     QString());
     EXPECT_EQ(LeArquivo(instalacao), QByteArray("SENHA_ADMIN_MYSQL=a$b c\nSENHA_INICIAL_ADMIN=x9\n"));
     EXPECT_EQ(Modo(instalacao), 0600u);
     EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("instalacao.env")});
@@ -228,7 +234,8 @@ TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
         SCOPED_TRACE(c.caso);
         QDir(pasta_.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pasta_.path()));
-        const Saida saida = rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia});
+        const Saida saida =
+            rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia});
         EXPECT_NE(saida.codigo, 0) << "refused";
         if (c.comando.startsWith(QStringLiteral("ini_"))) {
             EXPECT_FALSE(saida.erros.isEmpty()) << "said why";
@@ -302,7 +309,8 @@ TEST_F(InstalacaoTest, SenhaInicialMostradaSoNaPrimeiraExecucao)
 TEST_F(InstalacaoTest, PrimeiraExecucaoDizAPortaDoBanco)
 {
     const QString instalacao = pasta_.filePath(QStringLiteral("instalacao.env"));
-    chama("ini_add", {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("x9")});
+    chama("ini_add",
+          {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("x9")});
     EXPECT_TRUE(chama("mostra_login", {ini(), instalacao}).contains("MySQL on localhost:3309, database kyv"));
 
     chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("porta"), QStringLiteral("3317")});
@@ -319,10 +327,12 @@ TEST_F(InstalacaoTest, IniSetTrocaOValorDaChaveNaSuaSecao)
     arquivo.write("[CONFIG]\r\nporta=1\r\n[dados]\r\nsenhainicialadmin=x9\r\nPORTA = 3309\r\nhostname=h\r\n");
     arquivo.close();
     chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("porta"), QStringLiteral("3317")});
-    EXPECT_EQ(LeArquivo(ini()),
-              QByteArray("[CONFIG]\r\nporta=1\r\n[dados]\r\nporta=3317\r\nsenhainicialadmin=x9\r\nhostname=h\r\n"));
+    EXPECT_EQ(
+        LeArquivo(ini()),
+        QByteArray("[CONFIG]\r\nporta=1\r\n[dados]\r\nporta=3317\r\nsenhainicialadmin=x9\r\nhostname=h\r\n"));
     chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("database"), QStringLiteral("kyv")});
-    EXPECT_EQ(chama("ini_get", {ini(), QStringLiteral("DADOS"), QStringLiteral("database")}), QByteArray("kyv\n"));
+    EXPECT_EQ(chama("ini_get", {ini(), QStringLiteral("DADOS"), QStringLiteral("database")}),
+              QByteArray("kyv\n"));
     EXPECT_EQ(Modo(ini()), 0600u);
 }
 

@@ -642,8 +642,9 @@ TEST_F(DrennicPortaTest, NomeComMuitosEnderecosTemUmaSoParcela)
         EXPECT_TRUE(chama(doNome, "127.0.0.13", idNome)) << chamada << textoLog().right(3000).toStdString();
     }
     const QString log = textoLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("75 conexões dos endereços de muitos.teste ainda sem identificação "
-                                            "(MAXNAOIDENTIFICADOSPORIP)")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("75 conexões dos endereços de muitos.teste ainda sem identificação "
+                                    "(MAXNAOIDENTIFICADOSPORIP)")))
         << log.right(3000).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("(endereço do relógio 00014003750000141 em muitos.teste)")))
         << log.right(3000).toStdString();
@@ -690,15 +691,16 @@ TEST_F(DrennicPortaTest, NomeQueMudaEConsultadoDeNovo)
     int aberturas = 0;
     alignas(inotify_event) char eventos[4096];
     for (ssize_t n; (n = ::read(consultas, eventos, sizeof eventos)) > 0;)
-        for (ssize_t i = 0; i < n; i += static_cast<ssize_t>(sizeof(inotify_event) +
-                                                             reinterpret_cast<inotify_event*>(eventos + i)->len))
+        for (ssize_t i = 0; i < n;
+             i +=
+             static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(eventos + i)->len))
             ++aberturas;
     ::close(consultas);
     // One lookup a twelfth of a minute for the impostors, one a minute for the service's
     // own, and one for the clock below that may have begun.
     EXPECT_LE(aberturas, 2 + decorrido / 100 + decorrido / 1200) << decorrido << " ms";
-    EXPECT_TRUE(textoLog().contains(
-        QStringLiteral("Relógio 00014003750000151 recusado: conexão de 127.0.0.23, cadastrado em movel.teste")))
+    EXPECT_TRUE(textoLog().contains(QStringLiteral(
+        "Relógio 00014003750000151 recusado: conexão de 127.0.0.23, cadastrado em movel.teste")))
         << textoLog().right(3000).toStdString();
 
     banco().executar(QStringLiteral("delete from tbconectividade"));

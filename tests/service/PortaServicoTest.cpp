@@ -53,7 +53,9 @@ TEST(CotaEnderecos, UmaRedeIPv6ContaComoUmEndereco)
     EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2:ffff::9")), {}, recusa).valida());
     EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:3::1")), {}, recusa).valida());
     // A clock's address in that network keeps its own share.
-    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::7")), QStringLiteral("2001:db8:1:2::7"), recusa).valida());
+    EXPECT_TRUE(
+        cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::7")), QStringLiteral("2001:db8:1:2::7"), recusa)
+            .valida());
 }
 
 // Strangers hold their part together and no more; peers from a clock's address are not
@@ -70,7 +72,8 @@ TEST(CotaEnderecos, EstranhosTemUmaParteEDaoLugarAosRelogios)
     }
     EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), {}, recusa).valida());
     EXPECT_EQ(recusa, CotaEnderecos::Recusa::Estranhos);
-    CotaEnderecos::Vaga relogio = cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), QStringLiteral("10.0.1.9"), recusa);
+    CotaEnderecos::Vaga relogio =
+        cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), QStringLiteral("10.0.1.9"), recusa);
     EXPECT_TRUE(relogio.valida());
     EXPECT_FALSE(relogio.estranha());
 
@@ -97,12 +100,14 @@ TEST(CotaEnderecos, EnderecoDeRelogioCheioCedeOLugarDoMaisAntigo)
     const QHostAddress relogio(QStringLiteral("10.0.2.1"));
     std::vector<int> despejados;
     std::vector<CotaEnderecos::Vaga> vagas;
-    const CotaEnderecos::Vaga outro = cota.entra(QHostAddress(QStringLiteral("10.0.2.2")), QStringLiteral("10.0.2.2"), recusa);
+    const CotaEnderecos::Vaga outro =
+        cota.entra(QHostAddress(QStringLiteral("10.0.2.2")), QStringLiteral("10.0.2.2"), recusa);
     for (int i = 0; i < 2; ++i) {
         vagas.push_back(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou));
         EXPECT_FALSE(despejou);
     }
-    EXPECT_FALSE(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou).valida()) << "none asked yet";
+    EXPECT_FALSE(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou).valida())
+        << "none asked yet";
     EXPECT_EQ(recusa, CotaEnderecos::Recusa::Endereco);
     for (int i = 0; i < 2; ++i) // asked
         vagas[static_cast<size_t>(i)].ocupante([&despejados, i] { despejados.push_back(i); });
@@ -116,7 +121,8 @@ TEST(CotaEnderecos, EnderecoDeRelogioCheioCedeOLugarDoMaisAntigo)
     vagas.push_back(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou));
     EXPECT_TRUE(vagas.back().valida());
     EXPECT_EQ(despejados, (std::vector<int>{0, 1}));
-    EXPECT_FALSE(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou).valida()) << "the newcomers not asked yet";
+    EXPECT_FALSE(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou).valida())
+        << "the newcomers not asked yet";
 
     vagas[0].libera(); // the peers closed go
     vagas[1].libera();

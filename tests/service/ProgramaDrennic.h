@@ -94,9 +94,14 @@ protected:
 
     QStringList ArgumentosComHosts() const
     {
-        return {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                QStringLiteral("sh"), QStringLiteral("-c"),
-                QStringLiteral("mount --bind \"$1\" /etc/hosts && exec \"$2\""), QStringLiteral("sh"), hosts,
+        return {QStringLiteral("-m"),
+                QStringLiteral("--propagation"),
+                QStringLiteral("private"),
+                QStringLiteral("sh"),
+                QStringLiteral("-c"),
+                QStringLiteral("mount --bind \"$1\" /etc/hosts && exec \"$2\""),
+                QStringLiteral("sh"),
+                hosts,
                 programa};
     }
 
@@ -129,11 +134,12 @@ protected:
     static bool TrocaHosts()
     {
         QProcess sonda;
-        sonda.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("--propagation"),
-                                                QStringLiteral("private"), QStringLiteral("mount"),
-                                                QStringLiteral("--bind"), QStringLiteral("/etc/hosts"),
-                                                QStringLiteral("/etc/hosts")});
-        return sonda.waitForFinished(10000) && sonda.exitStatus() == QProcess::NormalExit && sonda.exitCode() == 0;
+        sonda.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                     QStringLiteral("mount"), QStringLiteral("--bind"), QStringLiteral("/etc/hosts"),
+                     QStringLiteral("/etc/hosts")});
+        return sonda.waitForFinished(10000) && sonda.exitStatus() == QProcess::NormalExit &&
+               sonda.exitCode() == 0;
     }
 
     QTemporaryDir pasta;
