@@ -21,22 +21,39 @@ ini_get() {
 # Writes the output of the command after the file name in place of the file, created
 # 0600 from the start (a new file of an unguessable name beside it, never a file or link
 # already there, renamed over it), whatever the caller's umask. A directory at the target
-# is refused, and the new file never stays beside it when the rename fails.
+# is refused, and the new file never stays beside it: not when the rename fails, nor when
+# the writing is interrupted (INT, TERM, HUP).
 grava_privado() {
-  local destino="$1" tmp
+  local destino="$1"
   shift
-  tmp=$(mktemp "$destino.XXXXXXXXXX") || return 1
-  "$@" >"$tmp" || { rm -f "$tmp"; return 1; }
-  mv -fT "$tmp" "$destino" || { rm -f "$tmp"; return 1; }
+  (
+    tmp=
+    trap '[ -z "$tmp" ] || rm -f "$tmp"' EXIT
+    trap 'exit 1' INT TERM HUP
+    tmp=$(mktemp "$destino.XXXXXXXXXX") || exit 1
+    "$@" >"$tmp" || exit 1
+    mv -fT "$tmp" "$destino" || exit 1
+    tmp=
+  )
 }
 
-# Adds key=value to [section] unless the key is there (CRLF lines, as the program writes).
-# A link at the file is refused: it is neither read nor followed.
-ini_add() {
+# The settings file $1 may be read and replaced: absent, or a regular file. A link is
+# neither read nor followed, and a FIFO, device or folder is never opened.
+ini_alteravel() {
   if [ -L "$1" ]; then
     echo "$1 is a symbolic link: refused" >&2
     return 1
   fi
+  if [ -e "$1" ] && [ ! -f "$1" ]; then
+    echo "$1 is not a regular file: refused" >&2
+    return 1
+  fi
+}
+
+# Adds key=value to [section] unless the key is there (CRLF lines, as the program writes).
+# Anything at the file but a regular file is refused (ini_alteravel).
+ini_add() {
+  ini_alteravel "$1" || return 1
   ini_get "$1" "$2" "$3" >/dev/null && return 0
   local atual="$1"
   [ -e "$1" ] || atual=/dev/null
@@ -70,12 +87,9 @@ mostra_login() {
 }
 
 # Sets [section] key to value (CRLF lines): the key's lines in that section give way to
-# one, written as ini_add writes it. A link at the file is refused.
+# one, written as ini_add writes it. Anything at the file but a regular file is refused.
 ini_set() {
-  if [ -L "$1" ]; then
-    echo "$1 is a symbolic link: refused" >&2
-    return 1
-  fi
+  ini_alteravel "$1" || return 1
   if ini_get "$1" "$2" "$3" >/dev/null; then
     grava_privado "$1" awk -v s="$2" -v k="$3" '
       function limpa(t) { sub(/\r$/, "", t); gsub(/^[ \t]+|[ \t]+$/, "", t); return t }

@@ -54,15 +54,16 @@ QString ChaveEndereco(const QHostAddress& endereco)
     return QHostAddress(rede).toString() + QStringLiteral("/64");
 }
 
-QString CotaEnderecos::Fonte(const QHostAddress& par, bool doRelogio)
+QString CotaEnderecos::Fonte(const QHostAddress& par, const QString& relogio)
 {
-    return doRelogio ? TextoEndereco(par) : ChaveEndereco(par);
+    return relogio.isEmpty() ? ChaveEndereco(par) : relogio;
 }
 
-CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, bool doRelogio, Recusa& recusa,
+CotaEnderecos::Vaga CotaEnderecos::entra(const QHostAddress& par, const QString& relogio, Recusa& recusa,
                                          bool* despejou)
 {
-    const QString chave = Fonte(par, doRelogio);
+    const bool doRelogio = !relogio.isEmpty();
+    const QString chave = Fonte(par, relogio);
     QMutexLocker tranca(&tranca_);
     if (despejou)
         *despejou = false;
@@ -138,10 +139,10 @@ int CotaEnderecos::despejando() const
     return despejando_;
 }
 
-int CotaEnderecos::ocupadas(const QHostAddress& par, bool doRelogio) const
+int CotaEnderecos::ocupadas(const QString& fonte) const
 {
     QMutexLocker tranca(&tranca_);
-    return ocupadas_.value(Fonte(par, doRelogio));
+    return ocupadas_.value(fonte);
 }
 
 int CotaEnderecos::estranhos() const

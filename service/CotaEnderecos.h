@@ -19,7 +19,8 @@ QString ChaveEndereco(const QHostAddress& endereco);
 // The peers waiting to identify. A peer holds its place (a Vaga) from its acceptance until
 // it identifies or goes; clocks that identified no longer count, so the clocks behind one
 // NAT need room only for reconnecting together. Each source (Fonte) may hold
-// `porEndereco` places; strangers, peers from an address no clock's row holds, hold at
+// `porEndereco` places (the addresses of one clock's host name are one source);
+// strangers, peers from an address no clock's row holds, hold at
 // most `estranhos` places together, so they never take the room of the clocks: when the
 // connection cap is reached, a peer from a clock's address closes the stranger that has
 // waited longest (despejaEstranho). When a clock's address holds its share, a new peer
@@ -62,9 +63,10 @@ public:
         quint64 numero_ = 0; // order of arrival
     };
 
-    // Whose share a peer of `par` takes: a stranger's ChaveEndereco; a clock's address
-    // itself (`doRelogio`), whoever shares its network.
-    static QString Fonte(const QHostAddress& par, bool doRelogio);
+    // Whose share a peer of `par` takes: `relogio`, the source of a clock's address
+    // (PortariaServico::fonteDoRelogio), whoever shares its network; a stranger's
+    // ChaveEndereco when empty.
+    static QString Fonte(const QHostAddress& par, const QString& relogio);
 
     enum class Recusa
     {
@@ -72,17 +74,17 @@ public:
         Endereco,  // its source holds porEndereco places
         Estranhos, // strangers hold their part
     };
-    // A place for a peer of `par` (`doRelogio`: its address is a clock's); none (not
-    // valida) and why in `recusa` when there is no room. `despejou`, when given, tells
-    // whether the peer of the address that waited longest was closed for it.
-    Vaga entra(const QHostAddress& par, bool doRelogio, Recusa& recusa, bool* despejou = nullptr);
+    // A place for a peer of `par` (`relogio`: the source of a clock's address, empty for a
+    // stranger); none (not valida) and why in `recusa` when there is no room. `despejou`,
+    // when given, tells whether the peer of the source that waited longest was closed for it.
+    Vaga entra(const QHostAddress& par, const QString& relogio, Recusa& recusa, bool* despejou = nullptr);
     // Closes the stranger that has waited longest and has a peer (ocupante); false when
     // there is none. Places closed so (and those of a clock's address given to another),
     // until their peers are gone, are despejando().
     bool despejaEstranho();
     int despejando() const;
-    // The places of `par`'s source (Fonte).
-    int ocupadas(const QHostAddress& par, bool doRelogio = false) const;
+    // The places of a source (Fonte).
+    int ocupadas(const QString& fonte) const;
     int estranhos() const;
     int porEndereco() const { return porEndereco_; }
     int parteEstranhos() const { return estranhos_; }

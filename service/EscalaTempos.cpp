@@ -25,5 +25,8 @@ int EscalaTempos::escala(int ms) const
 TemposServico EscalaTempos::aplica(TemposServico tempos) const
 {
     tempos.msPorSegundo = std::max(1, escala(tempos.msPorSegundo));
+    tempos.prazoIdentificacaoCurtoMs =
+        std::max(std::min(PrazoCurtoMinimoMs, tempos.prazoIdentificacaoCurtoMs),
+                 escala(tempos.prazoIdentificacaoCurtoMs));
     return tempos;
 }

@@ -6,7 +6,8 @@
 
 // A factor in (0, 1] that shortens the service's fixed delays (listening after start, the
 // seconds of the collection intervals, of the window of refusal lines and of the minute
-// between two readings of the clocks) so that tests see hours of cycles in seconds; the
+// between two readings of the clocks, and the identification deadline near the caps, to
+// no less than PrazoCurtoMinimoMs) so that tests see hours of cycles in seconds; the
 // program reads it from the environment variable named by `Variavel`.
 class EscalaTempos
 {
@@ -21,8 +22,11 @@ public:
     const QString& aviso() const { return aviso_; }
     // `ms` scaled, at least 0.
     int escala(int ms) const;
-    // `tempos` with its seconds of interval scaled (at least a millisecond each).
+    // `tempos` with its seconds of interval scaled (at least a millisecond each), and its
+    // identification deadline near the caps.
     TemposServico aplica(TemposServico tempos) const;
+    // A clock answers within this even on a loaded machine.
+    static constexpr int PrazoCurtoMinimoMs = 1000;
 
 private:
     double fator_ = 1.0;

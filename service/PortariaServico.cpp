@@ -11,8 +11,12 @@
 
 namespace {
 constexpr qint64 RecargaMinimaMs = 5000;
-// A lookup that found nothing is made again after a sixth of a minute.
+// A connection looks a name up again a twelfth of a minute after the last lookup; after
+// one that found nothing, a sixth.
+constexpr qint64 FracaoResolucao = 12;
 constexpr qint64 FracaoFalhaResolucao = 6;
+// The REP numbers a log line names for one address or name.
+constexpr int NumerosNaFonte = 3;
 
 QString Enderecos(const QList<QHostAddress>& enderecos)
 {
@@ -66,6 +70,8 @@ void PortariaServico::le(BancoServico& banco)
     porMac_.clear();
     QSet<QString> numericos;
     QSet<QString> nomes;
+    QHash<QString, QStringList> numeros; // REP numbers by address or name
+    QHash<QString, Fonte> fontes;
     for (int i = 0; i < relogios_.size(); ++i) {
         const BancoServico::Relogio& relogio = relogios_[i];
         if (!porNumero_.contains(relogio.numeroREP))
@@ -76,45 +82,72 @@ void PortariaServico::le(BancoServico& banco)
         if (local.isEmpty())
             continue;
         const QHostAddress endereco(local);
+        const QString fonte = endereco.isNull() ? local : TextoEndereco(endereco);
         if (endereco.isNull())
-            nomes.insert(local);
+            nomes.insert(fonte);
         else
-            numericos.insert(TextoEndereco(endereco));
+            numericos.insert(fonte);
+        QStringList& daFonte = numeros[fonte];
+        if (daFonte.isEmpty())
+            fontes.insert(fonte, Fonte{{}, relogio.idColetor});
+        daFonte << relogio.numeroREP;
+    }
+    for (auto it = numeros.cbegin(); it != numeros.cend(); ++it) {
+        const QStringList& lista = it.value();
+        QString texto = lista.mid(0, NumerosNaFonte).join(QStringLiteral(", "));
+        if (lista.size() > NumerosNaFonte)
+            texto += QStringLiteral(" e mais %1").arg(lista.size() - NumerosNaFonte);
+        fontes[it.key()].texto =
+            (lista.size() == 1 ? QStringLiteral("relógio %1 em %2") : QStringLiteral("relógios %1 em %2"))
+                .arg(texto, it.key());
     }
     lidoHa_.start();
     QMutexLocker tranca(&trancaEnderecos_);
     numericos_ = std::move(numericos);
+    fontes_ = std::move(fontes);
     // The names no row holds any more give their addresses back; those that came back count again.
     for (const QString& nome : std::as_const(nomes_))
         if (!nomes.contains(nome))
-            conta(resolucoes_.value(nome).enderecos, -1);
+            conta(nome, resolucoes_.value(nome).enderecos, false);
     for (const QString& nome : std::as_const(nomes))
         if (!nomes_.contains(nome))
-            conta(resolucoes_.value(nome).enderecos, 1);
+            conta(nome, resolucoes_.value(nome).enderecos, true);
     nomes_ = std::move(nomes);
     // An answer for a name no row holds is of no use.
     for (auto it = resolucoes_.begin(); it != resolucoes_.end();)
         it = nomes_.contains(it.key()) ? std::next(it) : resolucoes_.erase(it);
 }
 
-void PortariaServico::conta(const QList<QHostAddress>& enderecos, int quanto)
+void PortariaServico::conta(const QString& nome, const QList<QHostAddress>& enderecos, bool conta)
 {
-    QSet<QString> textos;
-    for (const QHostAddress& endereco : enderecos)
-        textos.insert(TextoEndereco(endereco));
-    for (const QString& texto : std::as_const(textos)) {
-        int& vezes = resolvidos_[texto];
-        vezes += quanto;
-        if (vezes <= 0)
-            resolvidos_.remove(texto);
+    for (const QHostAddress& endereco : enderecos) {
+        const QString texto = TextoEndereco(endereco);
+        if (conta) {
+            resolvidos_[texto].insert(nome);
+            continue;
+        }
+        const auto it = resolvidos_.find(texto);
+        if (it != resolvidos_.end() && (it->remove(nome), it->isEmpty()))
+            resolvidos_.erase(it);
     }
 }
 
-bool PortariaServico::doRelogio(const QHostAddress& par) const
+QString PortariaServico::fonteDoRelogio(const QHostAddress& par) const
 {
     const QString endereco = TextoEndereco(par);
     QMutexLocker tranca(&trancaEnderecos_);
-    return numericos_.contains(endereco) || resolvidos_.contains(endereco);
+    if (numericos_.contains(endereco))
+        return endereco;
+    const auto it = resolvidos_.constFind(endereco);
+    if (it == resolvidos_.cend() || it->isEmpty())
+        return {};
+    return *std::min_element(it->cbegin(), it->cend());
+}
+
+PortariaServico::Fonte PortariaServico::relogioDaFonte(const QString& fonte) const
+{
+    QMutexLocker tranca(&trancaEnderecos_);
+    return fontes_.value(fonte, Fonte{fonte, 0});
 }
 
 QStringList PortariaServico::nomes() const
@@ -124,7 +157,7 @@ QStringList PortariaServico::nomes() const
 }
 
 PortariaServico::Verificacao PortariaServico::verifica(const BancoServico::Relogio& relogio,
-                                                       const QHostAddress& par) const
+                                                       const QHostAddress& par)
 {
     const QString local = Local(relogio);
     if (!verificaEndereco_ || local.isEmpty())
@@ -135,16 +168,20 @@ PortariaServico::Verificacao PortariaServico::verifica(const BancoServico::Relog
         return {aceito ? Verificacao::Aceito : Verificacao::Recusado, local, {}};
     }
     QMutexLocker tranca(&trancaEnderecos_);
-    const auto it = resolucoes_.constFind(local);
-    const bool aceito = it != resolucoes_.cend() &&
+    const auto it = resolucoes_.find(local);
+    const bool aceito = it != resolucoes_.end() &&
                         std::any_of(it->enderecos.cbegin(), it->enderecos.cend(), [&](const QHostAddress& e) {
                             return e.isEqual(par, QHostAddress::TolerantConversion);
                         });
     if (aceito)
         return {Verificacao::Aceito, local, {}};
-    // Another address: refused only on an answer of the last minute.
-    if (it == resolucoes_.cend() || it->validaAte <= relogioResolucoes_.elapsed())
+    // Another address: the name may have moved. Looked up first, by one connection at a
+    // time; refused on an answer that came (or a lookup that started) a while ago.
+    const qint64 agora = relogioResolucoes_.elapsed();
+    if (it == resolucoes_.end() || it->proximaAposMs <= agora) {
+        resolucoes_[local].proximaAposMs = agora + minutoMs_ / FracaoResolucao;
         return {Verificacao::Resolver, local, local};
+    }
     if (it->enderecos.isEmpty())
         return {Verificacao::Recusado, local + QStringLiteral(" (nome não resolvido)"), {}};
     return {Verificacao::Recusado, QStringLiteral("%1 (%2)").arg(local, Enderecos(it->enderecos)), {}};
@@ -155,15 +192,15 @@ void PortariaServico::resolvido(const QString& nome, const QList<QHostAddress>& 
     QMutexLocker tranca(&trancaEnderecos_);
     Resolucao& resolucao = resolucoes_[nome];
     if (enderecos.isEmpty()) {
-        resolucao.validaAte = relogioResolucoes_.elapsed() + minutoMs_ / FracaoFalhaResolucao;
+        resolucao.proximaAposMs = relogioResolucoes_.elapsed() + minutoMs_ / FracaoFalhaResolucao;
         return;
     }
     if (nomes_.contains(nome)) {
-        conta(resolucao.enderecos, -1);
-        conta(enderecos, 1);
+        conta(nome, resolucao.enderecos, false);
+        conta(nome, enderecos, true);
     }
     resolucao.enderecos = enderecos;
-    resolucao.validaAte = relogioResolucoes_.elapsed() + minutoMs_;
+    resolucao.proximaAposMs = relogioResolucoes_.elapsed() + minutoMs_ / FracaoResolucao;
 }
 
 void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* sessao)

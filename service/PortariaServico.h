@@ -24,10 +24,12 @@ class TSockThread;
 // in one copy of the registered clocks for all connections, read again once it is a
 // minute old, or when a number is not in it and it is more than five seconds old. The
 // addresses of that copy, and those its host names were last found at, are the clocks'
-// addresses, whose peers the service keeps room for. The names are looked up by the
-// service (nomes(), resolvido()) whenever the copy is read, and by a connection when its
-// clock's answer is a minute old; the last answer that found addresses holds until
-// another one does.
+// addresses, whose peers the service keeps room for: one share for each address a row
+// holds, and one for all the addresses of a name (fonteDoRelogio). The names are looked
+// up by the service (nomes(), resolvido()) whenever the copy is read, and by a
+// connection whose clock calls from an address not in the name's last answer, at most
+// once every twelfth of a minute for each name; the last answer that found addresses
+// holds until another one does.
 class PortariaServico
 {
 public:
@@ -48,8 +50,19 @@ public:
     // Reads the registered clocks through `banco` when the copy is a minute old or none was
     // read (throws ErroBanco when that fails).
     void atualiza(BancoServico& banco);
-    // `par` is an address some clock's row holds, or that its host name was last found at.
-    bool doRelogio(const QHostAddress& par) const;
+    // Whose share a peer of `par` takes when it is a clock's address: the address, when a
+    // row holds it; else the host name whose last answer holds it (the first in order,
+    // when several do). Empty: no clock's address.
+    QString fonteDoRelogio(const QHostAddress& par) const;
+    // The clock a share of fonteDoRelogio is kept for, as the log names it ("relógio
+    // 00014003750000101 em relogio.exemplo"), and its id (the first, when several rows
+    // share it).
+    struct Fonte
+    {
+        QString texto;
+        int idColetor = 0;
+    };
+    Fonte relogioDaFonte(const QString& fonte) const;
     // The host names the rows of the copy hold where their clocks are.
     QStringList nomes() const;
 
@@ -64,11 +77,13 @@ public:
         QString cadastrado; // where the clock is, as the log tells it
         QString nome;
     };
-    // Whether `relogio` may be served from `par`.
-    Verificacao verifica(const BancoServico::Relogio& relogio, const QHostAddress& par) const;
+    // Whether `relogio` may be served from `par`. An address not in the last answer for
+    // the clock's name is looked up first (Resolver), unless the name was looked up (or a
+    // lookup started) within a twelfth of a minute.
+    Verificacao verifica(const BancoServico::Relogio& relogio, const QHostAddress& par);
     // The addresses `nome` was found at (none: not found). Found ones are the name's until
-    // another lookup finds others, looked up again by a connection after a minute; a
-    // lookup that finds none leaves them, and is not made again for ten seconds.
+    // another lookup finds others; a lookup that finds none leaves them, and is not made
+    // again for a sixth of a minute.
     void resolvido(const QString& nome, const QList<QHostAddress>& enderecos);
 
     // A refusal for the log (AvisosRecusa): once per `chave` in its window; `relogio` is
@@ -93,10 +108,10 @@ private:
     struct Resolucao
     {
         QList<QHostAddress> enderecos; // the last ones found
-        qint64 validaAte = 0;          // on relogioResolucoes_: looked up again after
+        qint64 proximaAposMs = 0;      // on relogioResolucoes_: no connection looks it up before
     };
-    // Under trancaEnderecos_: `enderecos` count (or no longer count) as the clocks'.
-    void conta(const QList<QHostAddress>& enderecos, int quanto);
+    // Under trancaEnderecos_: `enderecos` are (or no longer are) where `nome` is.
+    void conta(const QString& nome, const QList<QHostAddress>& enderecos, bool conta);
 
     bool verificaEndereco_;
     qint64 minutoMs_;
@@ -108,10 +123,11 @@ private:
     QHash<QString, int> porNumero_; // positions in relogios_
     QHash<QString, int> porMac_;
     mutable QMutex trancaEnderecos_;
-    QSet<QString> numericos_;              // the addresses the rows hold (TextoEndereco)
-    QSet<QString> nomes_;                  // the host names they hold
-    QHash<QString, Resolucao> resolucoes_; // by name
-    QHash<QString, int> resolvidos_;       // the addresses of the names in nomes_, and how many give each
+    QSet<QString> numericos_;                  // the addresses the rows hold (TextoEndereco)
+    QSet<QString> nomes_;                      // the host names they hold
+    QHash<QString, Resolucao> resolucoes_;     // by name
+    QHash<QString, QSet<QString>> resolvidos_; // the addresses of the names in nomes_, and the names of each
+    QHash<QString, Fonte> fontes_;             // the clocks of each address and name the rows hold
     mutable QMutex tranca_;
     QHash<int, TSockThread*> sessoes_;
 };

@@ -3,9 +3,9 @@
 #include "core/util/Erros.h"
 #include "service/BancoServico.h"
 #include "service/DespachanteEpoll.h"
+#include "service/ResolvedorNomes.h"
 
 #include <QAbstractEventDispatcher>
-#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
@@ -114,7 +114,7 @@ void TrabalhadorServico::apressa(int ms, const QString& fonte)
 {
     const auto conexoes = findChildren<TSockThread*>(Qt::FindDirectChildrenOnly);
     for (TSockThread* conexao : conexoes)
-        if (fonte.isEmpty() || TextoEndereco(conexao->Par()) == fonte)
+        if (fonte.isEmpty() || portaria_.fonteDoRelogio(conexao->Par()) == fonte)
             conexao->apressaIdentificacao(ms);
 }
 
@@ -285,10 +285,9 @@ void TServidorRepTCP::resolveNomes(void (TServidorRepTCP::*depois)())
         if (consultando_.contains(nome))
             continue;
         consultando_.insert(nome);
-        QHostInfo::lookupHost(nome, this, [this, nome](const QHostInfo& info) {
+        ConsultaNome(nome, this, [this, nome](const QList<QHostAddress>& enderecos) {
             consultando_.remove(nome);
-            portaria_.resolvido(nome, info.error() == QHostInfo::NoError ? info.addresses()
-                                                                         : QList<QHostAddress>());
+            portaria_.resolvido(nome, enderecos);
             if (consultando_.isEmpty())
                 aposResolucao();
         });
@@ -327,38 +326,48 @@ void TServidorRepTCP::escuta()
     emit escutando();
 }
 
-void TServidorRepTCP::recusa(qintptr descritor, const QString& chave, const QString& motivo)
+void TServidorRepTCP::recusa(qintptr descritor, const QString& chave, const QString& motivo, int relogio)
 {
     ::close(static_cast<int>(descritor));
-    portaria_.avisa(chave, motivo);
+    portaria_.avisa(chave, motivo, relogio);
 }
 
 void TServidorRepTCP::incomingConnection(qintptr descritor)
 {
     const QHostAddress par = EnderecoDoPar(descritor);
-    const bool doRelogio = portaria_.doRelogio(par);
-    const QString chave = CotaEnderecos::Fonte(par, doRelogio);
+    const QString relogio = portaria_.fonteDoRelogio(par);
+    const bool doRelogio = !relogio.isEmpty();
+    const QString chave = CotaEnderecos::Fonte(par, relogio);
+    // A refusal of a clock's address names its clock and counts as that clock's.
+    const PortariaServico::Fonte fonteRelogio =
+        doRelogio ? portaria_.relogioDaFonte(relogio) : PortariaServico::Fonte{};
+    const QString doRelogioTexto =
+        doRelogio ? QStringLiteral(" (endereço do %1)").arg(fonteRelogio.texto) : QString();
     CotaEnderecos::Recusa recusada = CotaEnderecos::Recusa::Nenhuma;
     bool despejou = false;
-    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par, doRelogio, recusada, &despejou);
+    CotaEnderecos::Vaga vaga = naoIdentificados_.entra(par, relogio, recusada, &despejou);
+    const QString fonte = chave == TextoEndereco(par) ? QStringLiteral("deste endereço")
+                          : doRelogio                 ? QStringLiteral("dos endereços de ") + chave
+                                                      : QStringLiteral("da rede ") + chave;
     if (recusada == CotaEnderecos::Recusa::Endereco) {
-        const QString fonte = chave == TextoEndereco(par) ? QStringLiteral("deste endereço")
-                                                          : QStringLiteral("da rede ") + chave;
         recusa(descritor, QStringLiteral("parcela|") + chave,
                QStringLiteral("Conexão de %1 recusada: %2 conexões %3 ainda sem identificação "
-                              "(MAXNAOIDENTIFICADOSPORIP)")
+                              "(MAXNAOIDENTIFICADOSPORIP)%4")
                    .arg(TextoEndereco(par))
                    .arg(naoIdentificados_.porEndereco())
-                   .arg(fonte));
+                   .arg(fonte, doRelogioTexto),
+               fonteRelogio.idColetor);
         return;
     }
     if (despejou)
         portaria_.avisa(
             QStringLiteral("cede|") + chave,
-            QStringLiteral("Conexão de %1: %2 conexões deste endereço ainda sem identificação "
-                           "(MAXNAOIDENTIFICADOSPORIP); a que esperava havia mais tempo é encerrada")
+            QStringLiteral("Conexão de %1: %2 conexões %3 ainda sem identificação "
+                           "(MAXNAOIDENTIFICADOSPORIP); a que esperava havia mais tempo é encerrada%4")
                 .arg(TextoEndereco(par))
-                .arg(naoIdentificados_.porEndereco()));
+                .arg(naoIdentificados_.porEndereco())
+                .arg(fonte, doRelogioTexto),
+            fonteRelogio.idColetor);
     if (recusada == CotaEnderecos::Recusa::Estranhos) {
         recusa(descritor, QStringLiteral("estranhos"),
                QStringLiteral("Conexão de %1 recusada: %2 conexões ainda sem identificação de endereços "
@@ -374,10 +383,12 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
                        !(doRelogio && (conexoes - naoIdentificados_.despejando() < maximoConexoes_ ||
                                        naoIdentificados_.despejaEstranho()));
     if (cheio) {
-        recusa(descritor, QStringLiteral("limite"),
-               QStringLiteral("Conexão de %1 recusada: limite de %2 conexões (MAXCONEXOES)")
+        recusa(descritor, doRelogio ? QStringLiteral("limite|") + chave : QStringLiteral("limite"),
+               QStringLiteral("Conexão de %1 recusada: limite de %2 conexões (MAXCONEXOES)%3")
                    .arg(TextoEndereco(par))
-                   .arg(maximoConexoes_));
+                   .arg(maximoConexoes_)
+                   .arg(doRelogioTexto),
+               fonteRelogio.idColetor);
         return;
     }
     TrabalhadorServico* escolhido = nullptr;
@@ -392,7 +403,7 @@ void TServidorRepTCP::incomingConnection(qintptr descritor)
     const bool perto = conexoes + 1 >= maximoConexoes_ - maximoConexoes_ / 10 ||
                        naoIdentificados_.estranhos() >= parte - parte / 10;
     const int parcela = naoIdentificados_.porEndereco();
-    const bool pertoDaParcela = doRelogio && naoIdentificados_.ocupadas(par, true) >= parcela - parcela / 10;
+    const bool pertoDaParcela = doRelogio && naoIdentificados_.ocupadas(chave) >= parcela - parcela / 10;
     const int prazo = perto || pertoDaParcela ? tempos_.prazoIdentificacaoCurtoMs : 0;
     if (perto)
         apressa(prazo);

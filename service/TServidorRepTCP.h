@@ -74,7 +74,8 @@ int ParteEstranhos(int maximoConexoes);
 
 // The service: reads nothing itself (its settings are given), starts listening a while
 // after start and hands each accepted connection to the least busy worker. A connection
-// is closed at once beyond its source's share of peers not yet identified, beyond the
+// is closed at once beyond its source's share of peers not yet identified (a clock's
+// address, or all the addresses of a clock's host name, or a stranger's), beyond the
 // strangers' part (CotaEnderecos) or at the connection cap; at the cap a peer from a
 // clock's address takes the place of a stranger instead, and beyond its address's share
 // the place of the peer of that address that waited longest. Near the cap, the strangers'
@@ -117,8 +118,9 @@ protected:
 
 private:
     void aceita();
-    // Closes the connection `descritor`; `motivo` is logged once a while under `chave`.
-    void recusa(qintptr descritor, const QString& chave, const QString& motivo);
+    // Closes the connection `descritor`; `motivo` is logged once a while under `chave`
+    // (`relogio`: the id of the registered clock it names, 0: none).
+    void recusa(qintptr descritor, const QString& chave, const QString& motivo, int relogio = 0);
     // Has the first worker read the registered clocks again and looks their host names
     // up, then runs `depois` (once the answers came, or prazoResolucaoMs passed).
     void atualizaCadastro(void (TServidorRepTCP::*depois)() = nullptr);

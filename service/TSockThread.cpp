@@ -7,12 +7,13 @@
 #include "service/ColetaServico.h"
 #include "service/DataHoraServico.h"
 #include "service/DigitaisServico.h"
+#include "service/ResolvedorNomes.h"
 
-#include <QHostInfo>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -441,16 +442,16 @@ void TSockThread::resolve(const QString& nome, const QByteArray& resposta)
     if (consulta_ >= 0) // one lookup at a time; an answer repeated meanwhile is dropped
         return;
     GravaLog(QStringLiteral("Resolvendo o endereço do relógio: ") + nome);
-    const int consulta = QHostInfo::lookupHost(nome, this, [this, nome, resposta](const QHostInfo& info) {
-        resolvido(nome, info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>(),
-                  resposta);
-    });
+    static std::atomic<int> consultas{0};
+    const int consulta = consultas++ & std::numeric_limits<int>::max();
     consulta_ = consulta;
+    ConsultaNome(nome, this, [this, consulta, nome, resposta](const QList<QHostAddress>& enderecos) {
+        if (consulta_ == consulta)
+            resolvido(nome, enderecos, resposta);
+    });
     QTimer::singleShot(tempos_.prazoResolucaoMs, this, [this, consulta, nome, resposta] {
-        if (consulta_ != consulta)
-            return;
-        QHostInfo::abortHostLookup(consulta);
-        resolvido(nome, {}, resposta);
+        if (consulta_ == consulta)
+            resolvido(nome, {}, resposta);
     });
 }
 

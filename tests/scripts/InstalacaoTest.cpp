@@ -50,7 +50,8 @@ protected:
         processo.setProcessEnvironment(ambiente);
         processo.start(QStringLiteral("/bin/bash"),
                        QStringList{QStringLiteral("-c"), QStringLiteral("umask 022; . \"$1\"; shift; \"$@\""),
-                                   QStringLiteral("bash"), ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
+                                   QStringLiteral("bash"),
+                                   ArquivoFonte(QStringLiteral("scripts/instalacao.sh")),
                                    QString::fromLatin1(funcao)} +
                            argumentos);
         EXPECT_TRUE(processo.waitForFinished(30000));
@@ -74,7 +75,8 @@ protected:
                                    ArquivoFonte(QStringLiteral("scripts/instalacao.sh"))} +
                            argumentos);
         EXPECT_TRUE(processo.waitForFinished(30000));
-        return {processo.exitCode(), processo.readAllStandardOutput().trimmed(), processo.readAllStandardError()};
+        return {processo.exitCode(), processo.readAllStandardOutput().trimmed(),
+                processo.readAllStandardError()};
     }
 
     QString ini() const { return pasta_.filePath(QStringLiteral("sistema.ini")); }
@@ -113,8 +115,9 @@ TEST_F(InstalacaoTest, IniAddNuncaDeixaOArquivoAbertoAOutros)
     const QString modos = ferramentas.filePath(QStringLiteral("modos"));
     QFile espiao(ferramentas.filePath(QStringLiteral("awk")));
     ASSERT_TRUE(espiao.open(QIODevice::WriteOnly));
-    espiao.write(QStringLiteral("#!/bin/sh\nfor f in '%1'/*; do [ -f \"$f\" ] && stat -c '%a %n' \"$f\"; done >> '%2'\n"
-                                "exec '%3' \"$@\"\n")
+    espiao.write(QStringLiteral(
+                     "#!/bin/sh\nfor f in '%1'/*; do [ -f \"$f\" ] && stat -c '%a %n' \"$f\"; done >> '%2'\n"
+                     "exec '%3' \"$@\"\n")
                      .arg(pasta_.path(), modos, awk)
                      .toUtf8());
     espiao.close();
@@ -123,9 +126,10 @@ TEST_F(InstalacaoTest, IniAddNuncaDeixaOArquivoAbertoAOutros)
     chamaSobUmask022(
         "ini_add", {ini(), QStringLiteral("DADOS"), QStringLiteral("senhaadminmysql"), QStringLiteral("s3")},
         ferramentas.path());
-    chamaSobUmask022("ini_add",
-                     {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("s4")},
-                     ferramentas.path());
+    chamaSobUmask022(
+        "ini_add",
+        {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("s4")},
+        ferramentas.path());
     EXPECT_EQ(LeArquivo(ini()), QByteArray("[DADOS]\r\nsenhainicialadmin=s4\r\nsenhaadminmysql=s3\r\n"));
     const QList<QByteArray> vistos = LeArquivo(modos).split('\n');
     ASSERT_GT(vistos.size(), 2);
@@ -142,9 +146,11 @@ TEST_F(InstalacaoTest, InstalacaoEnvSempreSoDoDono)
     ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
     antigo.write("SENHA_ADMIN_MYSQL=velha\n");
     antigo.close();
-    ASSERT_TRUE(antigo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        antigo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
-    chamaSobUmask022("grava_instalacao", {instalacao, QStringLiteral("a$b c"), QStringLiteral("x9")}, QString());
+    chamaSobUmask022("grava_instalacao", {instalacao, QStringLiteral("a$b c"), QStringLiteral("x9")},
+                     QString());
     EXPECT_EQ(LeArquivo(instalacao), QByteArray("SENHA_ADMIN_MYSQL=a$b c\nSENHA_INICIAL_ADMIN=x9\n"));
     EXPECT_EQ(Modo(instalacao), 0600u);
     EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("instalacao.env")});
@@ -199,7 +205,8 @@ TEST_F(InstalacaoTest, ArquivoAoLadoNaoSeguePlantados)
 // What is planted at a private file is refused and leaves no password anywhere: a folder
 // at the installation settings (the file went inside it, and success was reported), a
 // rename that fails (the new file stayed beside the target), a link at sistema.ini (its
-// target was created, then the link replaced as if all were well).
+// target was created, then the link replaced as if all were well), a FIFO or a folder at
+// sistema.ini (ini_add and ini_set waited on the FIFO for ever).
 TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
 {
     const QString alheia = pasta_.filePath(QStringLiteral("alheia"));
@@ -216,14 +223,23 @@ TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
          QStringLiteral("mv() { return 1; }"), QStringLiteral("grava_instalacao \"$1\" s3 x9")},
         {"link em sistema.ini", ini(), QStringLiteral("mkdir \"$2\"; ln -s \"$2/sistema.ini\" \"$1\""),
          QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
+        {"fila em sistema.ini, ini_add", ini(), QStringLiteral("mkfifo \"$1\""),
+         QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
+        {"fila em sistema.ini, ini_set", ini(), QStringLiteral("mkfifo \"$1\""),
+         QStringLiteral("ini_set \"$1\" DADOS porta 3317")},
+        {"pasta em sistema.ini", ini(), QStringLiteral("mkdir \"$1\""),
+         QStringLiteral("ini_add \"$1\" DADOS senhainicialadmin x9")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QDir(pasta_.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pasta_.path()));
-        EXPECT_NE(rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia}).codigo,
-                  0)
-            << "refused";
+        const Saida saida =
+            rodaLinha(QStringLiteral("%1; . \"$0\"; %2").arg(c.planta, c.comando), {c.destino, alheia});
+        EXPECT_NE(saida.codigo, 0) << "refused";
+        if (c.comando.startsWith(QStringLiteral("ini_"))) {
+            EXPECT_FALSE(saida.erros.isEmpty()) << "said why";
+        }
 
         QStringList arquivos;
         QDirIterator it(pasta_.path(), QDir::Files | QDir::System | QDir::Hidden,
@@ -231,12 +247,37 @@ TEST_F(InstalacaoTest, PlantadosNoDestinoSaoRecusados)
         while (it.hasNext())
             arquivos << QDir(pasta_.path()).relativeFilePath(it.next());
         const QFileInfo destino(c.destino);
-        if (destino.isSymLink()) {
-            EXPECT_EQ(arquivos, QStringList{QStringLiteral("sistema.ini")}) << "the link alone";
+        if (destino.isSymLink() || (destino.exists() && !destino.isDir())) {
+            EXPECT_EQ(arquivos, QStringList{QStringLiteral("sistema.ini")}) << "what was planted alone";
             EXPECT_FALSE(QFileInfo::exists(alheia + QStringLiteral("/sistema.ini")));
         } else {
             EXPECT_TRUE(arquivos.isEmpty()) << arquivos.join(u' ').toStdString();
         }
+    }
+}
+
+// A writing interrupted (Ctrl-C, a TERM from the service manager, a closed terminal) leaves
+// no new file beside the target, and the target as it was. (Before, the temporary file of
+// the half-written settings stayed.)
+TEST_F(InstalacaoTest, EscritaInterrompidaNaoDeixaArquivoTemporario)
+{
+    for (const char* sinal : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(sinal);
+        QDir(pasta_.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pasta_.path()));
+        QFile arquivo(ini());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("[DADOS]\r\nporta=3309\r\n");
+        arquivo.close();
+        // The writer sends the signal to the shell writing the file, halfway through.
+        const Saida saida = rodaLinha(
+            QStringLiteral(". \"$0\"; grava_privado \"$1\" sh -c 'printf metade; kill -s %1 $PPID'; echo $?")
+                .arg(QLatin1String(sinal)),
+            {ini()});
+        EXPECT_NE(saida.saida, QByteArray("0")) << saida.erros.constData();
+        EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QStringLiteral("sistema.ini")});
+        EXPECT_EQ(LeArquivo(ini()), QByteArray("[DADOS]\r\nporta=3309\r\n"));
     }
 }
 
@@ -268,7 +309,8 @@ TEST_F(InstalacaoTest, SenhaInicialMostradaSoNaPrimeiraExecucao)
 TEST_F(InstalacaoTest, PrimeiraExecucaoDizAPortaDoBanco)
 {
     const QString instalacao = pasta_.filePath(QStringLiteral("instalacao.env"));
-    chama("ini_add", {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("x9")});
+    chama("ini_add",
+          {ini(), QStringLiteral("DADOS"), QStringLiteral("senhainicialadmin"), QStringLiteral("x9")});
     EXPECT_TRUE(chama("mostra_login", {ini(), instalacao}).contains("MySQL on localhost:3309, database kyv"));
 
     chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("porta"), QStringLiteral("3317")});
@@ -285,10 +327,12 @@ TEST_F(InstalacaoTest, IniSetTrocaOValorDaChaveNaSuaSecao)
     arquivo.write("[CONFIG]\r\nporta=1\r\n[dados]\r\nsenhainicialadmin=x9\r\nPORTA = 3309\r\nhostname=h\r\n");
     arquivo.close();
     chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("porta"), QStringLiteral("3317")});
-    EXPECT_EQ(LeArquivo(ini()),
-              QByteArray("[CONFIG]\r\nporta=1\r\n[dados]\r\nporta=3317\r\nsenhainicialadmin=x9\r\nhostname=h\r\n"));
+    EXPECT_EQ(
+        LeArquivo(ini()),
+        QByteArray("[CONFIG]\r\nporta=1\r\n[dados]\r\nporta=3317\r\nsenhainicialadmin=x9\r\nhostname=h\r\n"));
     chama("ini_set", {ini(), QStringLiteral("DADOS"), QStringLiteral("database"), QStringLiteral("kyv")});
-    EXPECT_EQ(chama("ini_get", {ini(), QStringLiteral("DADOS"), QStringLiteral("database")}), QByteArray("kyv\n"));
+    EXPECT_EQ(chama("ini_get", {ini(), QStringLiteral("DADOS"), QStringLiteral("database")}),
+              QByteArray("kyv\n"));
     EXPECT_EQ(Modo(ini()), 0600u);
 }
 

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -579,6 +580,133 @@ TEST_F(DrennicPortaTest, NomeNoCadastroEResolvido)
             EXPECT_TRUE(textoLog().contains(c.linha)) << textoLog().toStdString();
         }
     }
+}
+
+// The names of the hosts file drennic sees, each with its addresses, as /etc/hosts lines.
+void EscreveHosts(const QString& arquivo, const QList<std::pair<QByteArray, QList<QByteArray>>>& nomes)
+{
+    QByteArray texto = "127.0.0.1 localhost\n::1 localhost\n";
+    for (const auto& [nome, enderecos] : nomes)
+        for (const QByteArray& endereco : enderecos)
+            texto += endereco + ' ' + nome + '\n';
+    // Written in place: drennic sees this very file.
+    QFile hosts(arquivo);
+    ASSERT_TRUE(hosts.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hosts.write(texto);
+}
+
+// A clock's host name answering eight addresses, silent crowds from all eight that redial
+// at once: they share one clock's share (75 at a cap of 300), so another clock calling
+// from its own address is served, and so is the named clock from one of its addresses;
+// the crowd's refusals name the clock. (Before, each of the eight addresses had a share
+// of its own: the crowds took every place and the other clock was refused at every call,
+// logged only as "limite de 300 conexões".)
+TEST_F(DrennicPortaTest, NomeComMuitosEnderecosTemUmaSoParcela)
+{
+    if (!TrocaHosts())
+        GTEST_SKIP() << "no mount namespace for a hosts file of drennic's own";
+    hosts = pasta.filePath(QStringLiteral("hosts"));
+    const QList<QByteArray> enderecos = Enderecos(9, 8); // 127.0.0.11 to 127.0.0.18
+    ASSERT_NO_FATAL_FAILURE(EscreveHosts(hosts, {{"muitos.teste", enderecos}}));
+    const QByteArray nrRepNome = "00014003750000141";
+    const QByteArray nrRepOutro = "00014003750000142";
+    const int idNome = cadastra(nrRepNome, QStringLiteral("muitos.teste"));
+    const int idOutro = cadastra(nrRepOutro, QStringLiteral("127.0.0.1"));
+    grava(Chaves::MaximoConexoes, 300);
+    ASSERT_NO_FATAL_FAILURE(inicia());
+
+    // Fifty from each address, redialling those closed (3,200 a second together).
+    std::vector<std::unique_ptr<Enxurrada>> multidoes;
+    for (const QByteArray& endereco : enderecos)
+        multidoes.push_back(std::make_unique<Enxurrada>(endereco, porta, 50));
+    const auto fechadas = [&] {
+        int total = 0;
+        for (const auto& m : multidoes)
+            total += m->fechadas();
+        return total;
+    };
+    QTimer rediscagem;
+    QObject::connect(&rediscagem, &QTimer::timeout, [&] {
+        for (const auto& m : multidoes)
+            m->mantem(true, 2);
+    });
+    rediscagem.start(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechadas() > 800; }, 10000)) << fechadas();
+    for (int chamada = 0; chamada < 3; ++chamada) {
+        banco().executar(QStringLiteral("delete from tbconectividade"));
+        RelogioClienteFake outro;
+        outro.nrRep = nrRepOutro;
+        EXPECT_TRUE(chama(outro, "127.0.0.1", idOutro)) << chamada << textoLog().right(3000).toStdString();
+        RelogioClienteFake doNome;
+        doNome.nrRep = nrRepNome;
+        EXPECT_TRUE(chama(doNome, "127.0.0.13", idNome)) << chamada << textoLog().right(3000).toStdString();
+    }
+    const QString log = textoLog();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("75 conexões dos endereços de muitos.teste ainda sem identificação "
+                                    "(MAXNAOIDENTIFICADOSPORIP)")))
+        << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(endereço do relógio 00014003750000141 em muitos.teste)")))
+        << log.right(3000).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("limite de 300 conexões"))) << log.right(3000).toStdString();
+}
+
+// A clock's host name moves to another address: the clock's next call, from there, is
+// served after a fresh lookup, not a minute later; impostors stating its number from a
+// third address make the service look the name up at most once a twelfth of a minute
+// (100 ms here), and are refused. (Before, the call from the new address was refused until
+// the next lookup at a fixed phase, and Qt kept each answer for a real minute.)
+TEST_F(DrennicPortaTest, NomeQueMudaEConsultadoDeNovo)
+{
+    if (!TrocaHosts())
+        GTEST_SKIP() << "no mount namespace for a hosts file of drennic's own";
+    hosts = pasta.filePath(QStringLiteral("hosts"));
+    ASSERT_NO_FATAL_FAILURE(EscreveHosts(hosts, {{"movel.teste", {"127.0.0.21"}}}));
+    const QByteArray nrRep = "00014003750000151";
+    const int id = cadastra(nrRep, QStringLiteral("127.0.0.9"), QStringLiteral("movel.teste"));
+    ASSERT_NO_FATAL_FAILURE(inicia());
+    RelogioClienteFake relogio;
+    relogio.nrRep = nrRep;
+    ASSERT_TRUE(chama(relogio, "127.0.0.21", id)) << textoLog().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(EscreveHosts(hosts, {{"movel.teste", {"127.0.0.22"}}}));
+    // Each lookup opens the hosts file.
+    const int consultas = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(consultas, 0);
+    ASSERT_GE(::inotify_add_watch(consultas, QFile::encodeName(hosts).constData(), IN_OPEN), 0);
+    QElapsedTimer tempo;
+    tempo.start();
+    constexpr int Impostores = 60;
+    std::vector<std::unique_ptr<RelogioClienteFake>> impostores;
+    int fechados = 0;
+    for (int i = 0; i < Impostores; ++i) {
+        impostores.push_back(std::make_unique<RelogioClienteFake>());
+        impostores.back()->nrRep = nrRep;
+        impostores.back()->origem = QHostAddress(QStringLiteral("127.0.0.23"));
+        QObject::connect(impostores.back().get(), &RelogioClienteFake::desconectado, [&] { ++fechados; });
+        impostores.back()->conecta(porta);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fechados == Impostores; }, 15000)) << fechados;
+    const qint64 decorrido = tempo.elapsed();
+    int aberturas = 0;
+    alignas(inotify_event) char eventos[4096];
+    for (ssize_t n; (n = ::read(consultas, eventos, sizeof eventos)) > 0;)
+        for (ssize_t i = 0; i < n;
+             i +=
+             static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(eventos + i)->len))
+            ++aberturas;
+    ::close(consultas);
+    // One lookup a twelfth of a minute for the impostors, one a minute for the service's
+    // own, and one for the clock below that may have begun.
+    EXPECT_LE(aberturas, 2 + decorrido / 100 + decorrido / 1200) << decorrido << " ms";
+    EXPECT_TRUE(textoLog().contains(QStringLiteral(
+        "Relógio 00014003750000151 recusado: conexão de 127.0.0.23, cadastrado em movel.teste")))
+        << textoLog().right(3000).toStdString();
+
+    banco().executar(QStringLiteral("delete from tbconectividade"));
+    RelogioClienteFake movido;
+    movido.nrRep = nrRep;
+    EXPECT_TRUE(chama(movido, "127.0.0.22", id)) << textoLog().right(3000).toStdString();
 }
 
 // MAXCONEXOES above the open-file limit is brought within it (and logged); while no

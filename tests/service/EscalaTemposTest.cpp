@@ -30,12 +30,17 @@ TEST(EscalaTempos, UmSegundoDuraAoMenosUmMilissegundo)
     const EscalaTempos escala{QStringLiteral("0.00001")};
     EXPECT_EQ(escala.escala(5000), 0);
     EXPECT_EQ(escala.aplica({}).msPorSegundo, 1);
-    // Only the seconds of the intervals change.
+    // Only the seconds of the intervals change, and the deadline near the caps, which
+    // keeps time for a clock to answer.
     const TemposServico padrao;
     const TemposServico escalado = escala.aplica(padrao);
     EXPECT_EQ(escalado.silencioMs, padrao.silencioMs);
     EXPECT_EQ(escalado.prazoIdentificacaoMs, padrao.prazoIdentificacaoMs);
     EXPECT_EQ(escalado.tempoSincronismo, padrao.tempoSincronismo);
+    EXPECT_EQ(escalado.prazoIdentificacaoCurtoMs, EscalaTempos::PrazoCurtoMinimoMs);
+    EXPECT_EQ(EscalaTempos(QStringLiteral("0.5")).aplica(padrao).prazoIdentificacaoCurtoMs,
+              padrao.prazoIdentificacaoCurtoMs / 2);
+    EXPECT_EQ(EscalaTempos().aplica(padrao).prazoIdentificacaoCurtoMs, padrao.prazoIdentificacaoCurtoMs);
 }
 
 // A wait ends on a whole step of the monotonic clock, never before it was asked to.

@@ -19,24 +19,24 @@ TEST(CotaEnderecos, CadaEnderecoTemSuaParteAteIdentificar)
     CotaEnderecos::Recusa recusa{};
     const QHostAddress a(QStringLiteral("10.0.0.1"));
     const QHostAddress b(QStringLiteral("10.0.0.2"));
-    CotaEnderecos::Vaga primeira = cota.entra(a, false, recusa);
-    CotaEnderecos::Vaga segunda = cota.entra(QHostAddress(QStringLiteral("::ffff:10.0.0.1")), false, recusa);
+    CotaEnderecos::Vaga primeira = cota.entra(a, {}, recusa);
+    CotaEnderecos::Vaga segunda = cota.entra(QHostAddress(QStringLiteral("::ffff:10.0.0.1")), {}, recusa);
     EXPECT_TRUE(primeira.valida() && segunda.valida());
-    EXPECT_FALSE(cota.entra(a, false, recusa).valida()) << "the IPv4-mapped form is the same address";
+    EXPECT_FALSE(cota.entra(a, {}, recusa).valida()) << "the IPv4-mapped form is the same address";
     EXPECT_EQ(recusa, CotaEnderecos::Recusa::Endereco);
-    EXPECT_TRUE(cota.entra(b, false, recusa).valida());
-    EXPECT_EQ(cota.ocupadas(b), 0) << "a place not kept is given back";
+    EXPECT_TRUE(cota.entra(b, {}, recusa).valida());
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.0.2")), 0) << "a place not kept is given back";
 
     primeira.libera(); // identified
-    EXPECT_EQ(cota.ocupadas(a), 1);
-    CotaEnderecos::Vaga terceira = cota.entra(a, false, recusa);
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.0.1")), 1);
+    CotaEnderecos::Vaga terceira = cota.entra(a, {}, recusa);
     EXPECT_TRUE(terceira.valida());
     segunda = std::move(terceira); // the second goes, the third stays
-    EXPECT_EQ(cota.ocupadas(a), 1);
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.0.1")), 1);
     {
         const CotaEnderecos::Vaga guardada = std::move(segunda);
     }
-    EXPECT_EQ(cota.ocupadas(a), 0);
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.0.1")), 0);
     EXPECT_EQ(cota.estranhos(), 0);
 }
 
@@ -48,12 +48,14 @@ TEST(CotaEnderecos, UmaRedeIPv6ContaComoUmEndereco)
     EXPECT_EQ(ChaveEndereco(QHostAddress(QStringLiteral("::ffff:10.0.0.1"))), QStringLiteral("10.0.0.1"));
     CotaEnderecos cota(1, 10);
     CotaEnderecos::Recusa recusa{};
-    const CotaEnderecos::Vaga um = cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::1")), false, recusa);
+    const CotaEnderecos::Vaga um = cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::1")), {}, recusa);
     EXPECT_TRUE(um.valida());
-    EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2:ffff::9")), false, recusa).valida());
-    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:3::1")), false, recusa).valida());
+    EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2:ffff::9")), {}, recusa).valida());
+    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:3::1")), {}, recusa).valida());
     // A clock's address in that network keeps its own share.
-    EXPECT_TRUE(cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::7")), true, recusa).valida());
+    EXPECT_TRUE(
+        cota.entra(QHostAddress(QStringLiteral("2001:db8:1:2::7")), QStringLiteral("2001:db8:1:2::7"), recusa)
+            .valida());
 }
 
 // Strangers hold their part together and no more; peers from a clock's address are not
@@ -65,12 +67,13 @@ TEST(CotaEnderecos, EstranhosTemUmaParteEDaoLugarAosRelogios)
     std::vector<int> despejados;
     std::vector<CotaEnderecos::Vaga> estranhos;
     for (int i = 0; i < 2; ++i) {
-        estranhos.push_back(cota.entra(QHostAddress(QStringLiteral("10.0.1.%1").arg(i)), false, recusa));
+        estranhos.push_back(cota.entra(QHostAddress(QStringLiteral("10.0.1.%1").arg(i)), {}, recusa));
         estranhos.back().ocupante([&despejados, i] { despejados.push_back(i); });
     }
-    EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), false, recusa).valida());
+    EXPECT_FALSE(cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), {}, recusa).valida());
     EXPECT_EQ(recusa, CotaEnderecos::Recusa::Estranhos);
-    CotaEnderecos::Vaga relogio = cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), true, recusa);
+    CotaEnderecos::Vaga relogio =
+        cota.entra(QHostAddress(QStringLiteral("10.0.1.9")), QStringLiteral("10.0.1.9"), recusa);
     EXPECT_TRUE(relogio.valida());
     EXPECT_FALSE(relogio.estranha());
 
@@ -97,33 +100,36 @@ TEST(CotaEnderecos, EnderecoDeRelogioCheioCedeOLugarDoMaisAntigo)
     const QHostAddress relogio(QStringLiteral("10.0.2.1"));
     std::vector<int> despejados;
     std::vector<CotaEnderecos::Vaga> vagas;
-    const CotaEnderecos::Vaga outro = cota.entra(QHostAddress(QStringLiteral("10.0.2.2")), true, recusa);
+    const CotaEnderecos::Vaga outro =
+        cota.entra(QHostAddress(QStringLiteral("10.0.2.2")), QStringLiteral("10.0.2.2"), recusa);
     for (int i = 0; i < 2; ++i) {
-        vagas.push_back(cota.entra(relogio, true, recusa, &despejou));
+        vagas.push_back(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou));
         EXPECT_FALSE(despejou);
     }
-    EXPECT_FALSE(cota.entra(relogio, true, recusa, &despejou).valida()) << "none asked yet";
+    EXPECT_FALSE(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou).valida())
+        << "none asked yet";
     EXPECT_EQ(recusa, CotaEnderecos::Recusa::Endereco);
     for (int i = 0; i < 2; ++i) // asked
         vagas[static_cast<size_t>(i)].ocupante([&despejados, i] { despejados.push_back(i); });
 
-    vagas.push_back(cota.entra(relogio, true, recusa, &despejou));
+    vagas.push_back(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou));
     EXPECT_TRUE(vagas.back().valida());
     EXPECT_TRUE(despejou);
     EXPECT_EQ(despejados, std::vector<int>{0});
     EXPECT_EQ(cota.despejando(), 1);
-    EXPECT_EQ(cota.ocupadas(relogio, true), 3) << "until its peer goes";
-    vagas.push_back(cota.entra(relogio, true, recusa, &despejou));
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.2.1")), 3) << "until its peer goes";
+    vagas.push_back(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou));
     EXPECT_TRUE(vagas.back().valida());
     EXPECT_EQ(despejados, (std::vector<int>{0, 1}));
-    EXPECT_FALSE(cota.entra(relogio, true, recusa, &despejou).valida()) << "the newcomers not asked yet";
+    EXPECT_FALSE(cota.entra(relogio, QStringLiteral("10.0.2.1"), recusa, &despejou).valida())
+        << "the newcomers not asked yet";
 
     vagas[0].libera(); // the peers closed go
     vagas[1].libera();
     EXPECT_EQ(cota.despejando(), 0);
-    EXPECT_EQ(cota.ocupadas(relogio, true), 2);
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.2.1")), 2);
     EXPECT_TRUE(outro.valida());
-    EXPECT_EQ(cota.ocupadas(QHostAddress(QStringLiteral("10.0.2.2")), true), 1);
+    EXPECT_EQ(cota.ocupadas(QStringLiteral("10.0.2.2")), 1);
     EXPECT_EQ(cota.estranhos(), 0);
 }
 

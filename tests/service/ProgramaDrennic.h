@@ -63,7 +63,10 @@ protected:
     {
         QByteArray erro;
         for (int tentativa = 0; tentativa < 3; ++tentativa) {
-            processo.start(programa, {});
+            if (hosts.isEmpty())
+                processo.start(programa, {});
+            else
+                processo.start(QStringLiteral("unshare"), ArgumentosComHosts());
             ASSERT_TRUE(processo.waitForStarted());
             const bool escutando = QTest::qWaitFor(
                 [&] {
@@ -87,6 +90,19 @@ protected:
             gravar(ini, Chaves::PortaTcp, porta);
         }
         FAIL() << "drennic does not listen: " << erro.toStdString();
+    }
+
+    QStringList ArgumentosComHosts() const
+    {
+        return {QStringLiteral("-m"),
+                QStringLiteral("--propagation"),
+                QStringLiteral("private"),
+                QStringLiteral("sh"),
+                QStringLiteral("-c"),
+                QStringLiteral("mount --bind \"$1\" /etc/hosts && exec \"$2\""),
+                QStringLiteral("sh"),
+                hosts,
+                programa};
     }
 
     // The clock calls the service until `pronto` (or `ms` passed), again after it goes.
@@ -113,7 +129,23 @@ protected:
         return LeArquivo(arquivoLog(nrRep)).right(3000).toStdString();
     }
 
+    // Whether this process may give drennic a hosts file of its own (hosts): a mount
+    // namespace, for root.
+    static bool TrocaHosts()
+    {
+        QProcess sonda;
+        sonda.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                     QStringLiteral("mount"), QStringLiteral("--bind"), QStringLiteral("/etc/hosts"),
+                     QStringLiteral("/etc/hosts")});
+        return sonda.waitForFinished(10000) && sonda.exitStatus() == QProcess::NormalExit &&
+               sonda.exitCode() == 0;
+    }
+
     QTemporaryDir pasta;
+    // A file drennic sees at /etc/hosts, when given: the names it looks up, and where, as
+    // the file says at each lookup (TrocaHosts).
+    QString hosts;
     QString programa;
     quint16 porta = 0;
     QProcess processo;
