@@ -1,5 +1,6 @@
 #include "service/BancoServico.h"
 
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/schema/Gatilhos.h"
 
 #include "core/db/ConexaoPerdida.h"
@@ -570,20 +571,37 @@ BancoServico::FilasBiometria BancoServico::filasBiometria(int idColetor)
     return achada == filas_.end() ? FilasBiometria{} : achada->second;
 }
 
+namespace {
+
+// The employee of a queue row and whom the clock names by his PIS, for the rows of a
+// clock's queue `acao`: the row's employee, or every one of its PIS when it names nobody.
+QString SqlFila(const QString& colunas, const QString& juncoes, const QString& acao, const QString& ordem)
+{
+    return QStringLiteral("select * from (select c.idcolaborador, c.matricula, c.nome, c.pis, %1 as dono%2 "
+                          "from tbcolabrep r inner join tbcolaborador c on c.pis = r.pis%3 "
+                          "where r.codigocoletor = :pcodigocoletor and r.acaobiometria = '%4') fila "
+                          "where dono <> 'N' order by %5")
+        .arg(SqlDonoDoPis(QStringLiteral("c"), QStringLiteral(":pcodigocoletor")), colunas, juncoes, acao,
+             ordem);
+}
+
+BancoServico::ColaboradorRecolher ColaboradorDaFila(const QSqlQuery& q)
+{
+    return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString() != u"S"};
+}
+
+} // namespace
+
 QList<BancoServico::ColaboradorRecolher> BancoServico::digitaisRecolher(int idColetor)
 {
     QSqlQuery& q =
-        Consulta(*this,
-                 QStringLiteral("select c.idcolaborador, c.matricula, c.nome, c.pis from tbcolabrep r "
-                                "inner join tbcolaborador c on c.pis = r.pis "
-                                "where r.codigocoletor = :pcodigocoletor and r.acaobiometria = 'RECOLHER' "
-                                "order by c.nome"))
+        Consulta(*this, SqlFila({}, {}, QStringLiteral("RECOLHER"), QStringLiteral("nome, idcolaborador")))
             .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
             .executa(QStringLiteral("ler as digitais a recolher"));
     QList<ColaboradorRecolher> lista;
     while (q.next())
-        lista.append(
-            {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        lista.append(ColaboradorDaFila(q));
     return lista;
 }
 
@@ -608,21 +626,15 @@ void BancoServico::gravaDigitaisRecebidas(int idColetor, int idColaborador,
 
 QList<BancoServico::DigitalEnviar> BancoServico::digitaisEnviar(int idColetor)
 {
-    QSqlQuery& q =
-        Consulta(*this,
-                 QStringLiteral("select c.idcolaborador, c.matricula, c.nome, c.pis, d.tipoequipamento, "
-                                "d.digital from tbcolabrep r "
-                                "inner join tbcolaborador c on c.pis = r.pis and c.usadigital = 'S' "
-                                "inner join tbdigitais d on d.idcolaborador = c.idcolaborador "
-                                "where r.codigocoletor = :pcodigocoletor and r.acaobiometria = 'ENVIAR' "
-                                "order by c.pis, d.dedo, d.iddigital"))
-            .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
-            .executa(QStringLiteral("ler as digitais a enviar"));
+    QSqlQuery& q = Consulta(*this, SqlFila(QStringLiteral(", d.tipoequipamento, d.digital, d.dedo, d.iddigital"),
+                                           QStringLiteral(" and c.usadigital = 'S' inner join tbdigitais d on "
+                                                          "d.idcolaborador = c.idcolaborador"),
+                                           QStringLiteral("ENVIAR"),
+                                           QStringLiteral("pis, idcolaborador, dedo, iddigital")))
+                       .valor(QStringLiteral(":pcodigocoletor"), QString::number(idColetor))
+                       .executa(QStringLiteral("ler as digitais a enviar"));
     QList<DigitalEnviar> lista;
     while (q.next())
-        lista.append(
-            {{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()},
-             q.value(4).toString(),
-             q.value(5).toByteArray()});
+        lista.append({ColaboradorDaFila(q), q.value(5).toString(), q.value(6).toByteArray()});
     return lista;
 }

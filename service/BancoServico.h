@@ -126,6 +126,9 @@ public:
         QString matricula;
         QString nome;
         QString pis;
+        // The queue's row names his PIS, which the clock names no single employee by
+        // (SqlDonoDoPis): every employee of the PIS comes so, and none may be served.
+        bool pisAmbiguo = false;
     };
     // The rows of the clock's two queues, before the joins of the queries below: a
     // queue counted 0 is empty. Both queues of every clock are counted in one statement,
@@ -139,7 +142,9 @@ public:
     };
     FilasBiometria filasBiometria(int idColetor);
     static constexpr qint64 IdadeFilasMs = 1000;
-    // The employees whose templates the clock is to hand over ('RECOLHER'), by name.
+    // The employees whose templates the clock is to hand over ('RECOLHER'), by name: of
+    // each row, the employee the clock names by its PIS, or every employee of the PIS
+    // when it names no single one.
     QList<ColaboradorRecolher> digitaisRecolher(int idColetor);
     // tbcolabrep.acaobiometria of the PIS on the clock.
     void marcaBiometria(const QString& pis, int idColetor, const QString& acao);
@@ -154,7 +159,8 @@ public:
         QByteArray digital;
     };
     // The stored templates of the employees whose templates the clock is to receive
-    // ('ENVIAR') and who use fingerprints, one row per template, by PIS and finger.
+    // ('ENVIAR') and who use fingerprints, one row per template, by PIS, employee and
+    // finger; of each queue row, as digitaisRecolher.
     QList<DigitalEnviar> digitaisEnviar(int idColetor);
 
 private:

@@ -87,9 +87,22 @@ void ColaboradoresServico::MontaListaColaboradores()
     for (const TListaColaboradores& e : conexao_.Banco().listaColaboradores(conexao_.IdColetor())) {
         const bool pendente =
             e.operacao == Incluir || e.operacao == Excluir || (e.reenviar && !Letra(e.operacao).isEmpty());
-        if (pendente)
+        if (pendente && !e.recusa.isEmpty())
+            recusa(e);
+        else if (pendente)
             listaOperacoes_.append({e.idcolaborador, e.nome, e.pis, e.matricula, e.operacao, e.usadigital});
     }
+}
+
+void ColaboradoresServico::recusa(const TListaColaboradores& e)
+{
+    conexao_.AvisaRecusa(QStringLiteral("colaborador|%1").arg(e.idcolaborador),
+                         QStringLiteral("Colaborador %1 - %2 não enviado (%3): %4")
+                             .arg(e.matricula.trimmed(), e.nome.trimmed(), e.operacao, e.recusa));
+    if (recusados_.contains(e.idcolaborador))
+        return;
+    recusados_.insert(e.idcolaborador);
+    conexao_.GravaLogUsuario(e.idcolaborador, DescricaoOperacao(e.operacao), false, {});
 }
 
 bool ColaboradoresServico::EnviaColaboradores()

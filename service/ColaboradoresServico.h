@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 class TSockThread;
+struct TListaColaboradores;
 
 // One pending employee operation of the connected clock.
 struct TOperacao
@@ -28,8 +30,11 @@ struct TOperacao
 // the operation comes back at the next cycle. A deletion refused five times is not sent
 // again for the rest of the connection. Names lose accents, separators and control
 // characters; a PIS, matricula or code holding one is not sent ('FALHA' log row).
-// Every send leaves a tblogenviafunc row. A list that came out with nothing to send is
-// built again only once the tables it reads changed (BancoServico::versaoListas).
+// Every send leaves a tblogenviafunc row. An employee whose PIS names another
+// employee on the clock, or no single one (TListaColaboradores::recusa), is not sent:
+// the refusal goes to the program's log (bounded) and, once per connection, a 'FALHA'
+// row. A list that came out with nothing to send is built again only once the tables
+// it reads changed (BancoServico::versaoListas).
 class ColaboradoresServico
 {
 public:
@@ -49,9 +54,12 @@ private:
     void RemovePrimeiraOperacao();
     void respostaEnvio(const QByteArray& payload);
     void terminaCiclo();
+    // Logs the pending operation of an employee the clock does not name by his PIS.
+    void recusa(const TListaColaboradores& colaborador);
 
     TSockThread& conexao_;
     QList<TOperacao> listaOperacoes_;
     QHash<int, int> tentativasExclusao_;       // sends of a refused deletion, by employee
+    QSet<int> recusados_;                      // employees refused, with their 'FALHA' row
     std::optional<qint64> versaoSemOperacoes_; // of the tables, when the last list had nothing to send
 };

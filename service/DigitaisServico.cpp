@@ -5,9 +5,23 @@
 #include "operations/colaboradores/EnvioColaboradores.h"
 #include "service/TSockThread.h"
 
+#include <QMap>
+#include <QStringList>
+
 namespace {
 
 const QString EnviarBiometria = QStringLiteral("Enviar biometria");
+const QString RecolherBiometria = QStringLiteral("Recolher biometria");
+
+// The employees of a queue row whose PIS the clock names no single employee by.
+QString Ambiguos(const QList<BancoServico::ColaboradorRecolher>& colaboradores)
+{
+    QStringList nomes;
+    for (const BancoServico::ColaboradorRecolher& c : colaboradores)
+        nomes << c.matricula.trimmed() + QStringLiteral(" - ") + c.nome.trimmed();
+    return QStringLiteral(": o PIS é de mais de um colaborador (%1), e não de um só de empresa do relógio")
+        .arg(nomes.join(QStringLiteral(", ")));
+}
 
 } // namespace
 
@@ -40,6 +54,7 @@ bool DigitaisServico::iniciaRecolhimento()
         filaRecolher_.clear();
         if (filas.recolher > 0)
             filaRecolher_ = conexao_.Banco().digitaisRecolher(conexao_.IdColetor());
+        recusaRecolhimentosAmbiguos();
     } catch (const ErroSistema& e) {
         conexao_.GravaLog(QStringLiteral("Falha ao processar. Mensagem: ") + e.mensagem());
         filaRecolher_.clear();
@@ -51,11 +66,28 @@ bool DigitaisServico::iniciaRecolhimento()
     return false;
 }
 
+void DigitaisServico::recusaRecolhimentosAmbiguos()
+{
+    QMap<QString, QList<BancoServico::ColaboradorRecolher>> porPis;
+    for (const BancoServico::ColaboradorRecolher& c : std::as_const(filaRecolher_))
+        if (c.pisAmbiguo)
+            porPis[c.pis] << c;
+    filaRecolher_.removeIf([](const BancoServico::ColaboradorRecolher& c) { return c.pisAmbiguo; });
+    for (const QList<BancoServico::ColaboradorRecolher>& colaboradores : std::as_const(porPis)) {
+        conexao_.AvisaRecusa(QStringLiteral("recolher|%1").arg(colaboradores.first().idColaborador),
+                             QStringLiteral("Digital não recolhida") + Ambiguos(colaboradores));
+        conexao_.Banco().marcaBiometria(colaboradores.first().pis, conexao_.IdColetor(),
+                                        QStringLiteral("FALHARECEPCAO"));
+        for (const BancoServico::ColaboradorRecolher& c : colaboradores)
+            conexao_.GravaLogUsuario(c.idColaborador, RecolherBiometria, false, QString());
+    }
+}
+
 bool DigitaisServico::RecebeDigitais()
 {
     while (!filaRecolher_.isEmpty()) {
         const BancoServico::ColaboradorRecolher colaborador = filaRecolher_.first();
-        int& pedidos = pedidos_[colaborador.pis];
+        int& pedidos = pedidos_[colaborador.idColaborador];
         if (pedidos >= TentativasPorConexao) {
             filaRecolher_.removeFirst();
             continue;
@@ -110,7 +142,7 @@ void DigitaisServico::trataRecebidas(const QByteArray& dados)
                               recebidas.matricula);
         conexao_.Banco().gravaDigitaisRecebidas(conexao_.IdColetor(), atual_.idColaborador, recebidas);
     }
-    conexao_.GravaLogUsuario(atual_.idColaborador, QStringLiteral("Recolher biometria"), true, QString());
+    conexao_.GravaLogUsuario(atual_.idColaborador, RecolherBiometria, true, QString());
     conexao_.GravaLog(QStringLiteral("Digital recolhida!"));
 }
 
@@ -126,13 +158,26 @@ bool DigitaisServico::iniciaEnvio()
         conexao_.GravaLog(QStringLiteral("Falha ao enviar biometria. Mensagem: ") + e.mensagem());
         return false;
     }
+    QMap<QString, QList<BancoServico::ColaboradorRecolher>> ambiguos;
     for (const BancoServico::DigitalEnviar& linha : fila) {
-        if (envios_.isEmpty() || envios_.last().colaborador.pis != linha.colaborador.pis)
+        if (linha.colaborador.pisAmbiguo) {
+            QList<BancoServico::ColaboradorRecolher>& doPis = ambiguos[linha.colaborador.pis];
+            if (doPis.isEmpty() || doPis.last().idColaborador != linha.colaborador.idColaborador)
+                doPis << linha.colaborador;
+            continue;
+        }
+        if (envios_.isEmpty() || envios_.last().colaborador.idColaborador != linha.colaborador.idColaborador)
             envios_.append({linha.colaborador, {}, 0});
         if (const std::optional<QByteArray> bytes = BytesDigitalHexa(linha.tipoEquipamento, linha.digital))
             envios_.last().modelos.append(*bytes);
         else
             ++envios_.last().deixadas;
+    }
+    for (const QList<BancoServico::ColaboradorRecolher>& colaboradores : std::as_const(ambiguos)) {
+        conexao_.AvisaRecusa(QStringLiteral("enviar|%1").arg(colaboradores.first().idColaborador),
+                             QStringLiteral("Digital não enviada") + Ambiguos(colaboradores));
+        for (const BancoServico::ColaboradorRecolher& c : colaboradores)
+            falhaEnvio(c.idColaborador);
     }
     if (EnviaDigitais())
         return true;
@@ -159,10 +204,7 @@ bool DigitaisServico::EnviaDigitais()
         if (requisicao.isEmpty()) {
             conexao_.GravaLog(QStringLiteral("Digital de ") + colaborador.matricula + QStringLiteral(" - ") +
                               colaborador.nome + QStringLiteral(" não pode ser enviada: ") + motivo);
-            if (!naoEnviados_.contains(colaborador.pis)) {
-                naoEnviados_.insert(colaborador.pis);
-                conexao_.GravaLogUsuario(colaborador.idColaborador, EnviarBiometria, false, QString());
-            }
+            falhaEnvio(colaborador.idColaborador);
             continue;
         }
         conexao_.GravaLog(QStringLiteral("Enviar digital de ") + colaborador.matricula +
@@ -176,6 +218,14 @@ bool DigitaisServico::EnviaDigitais()
         return true;
     }
     return false;
+}
+
+void DigitaisServico::falhaEnvio(int idColaborador)
+{
+    if (naoEnviados_.contains(idColaborador))
+        return;
+    naoEnviados_.insert(idColaborador);
+    conexao_.GravaLogUsuario(idColaborador, EnviarBiometria, false, QString());
 }
 
 void DigitaisServico::respostaEnvio(const QByteArray& payload)

@@ -26,6 +26,11 @@ class TSockThread;
 // refusal leaves 'ENVIAR' for a later cycle. An employee with nothing the clock can take
 // (or whose request cannot be built) is not sent and stays 'ENVIAR'. Every outcome
 // leaves a tblogenviafunc row (a request not built, once per connection).
+// A queue row whose PIS the clock names no single employee by (two companies' employees
+// share it, and not exactly one is of a company linked to the clock) serves nobody: it
+// is refused in the program's log (bounded) with a 'FALHA' row for each of them; a
+// 'RECOLHER' row becomes 'FALHARECEPCAO', an 'ENVIAR' row stays (its 'FALHA' rows once
+// per connection).
 class DigitaisServico
 {
 public:
@@ -55,14 +60,18 @@ private:
     // Sends the next employee of the send queue that can go; false when none is left.
     bool EnviaDigitais();
     void respostaEnvio(const QByteArray& payload);
+    // The collect queue's rows of an ambiguous PIS leave it, refused.
+    void recusaRecolhimentosAmbiguos();
+    // The employee's 'FALHA' row of a send that cannot go, once per connection.
+    void falhaEnvio(int idColaborador);
 
     TSockThread& conexao_;
     QList<BancoServico::ColaboradorRecolher> filaRecolher_; // its first is asked
     BancoServico::ColaboradorRecolher atual_;
-    QHash<QString, int> pedidos_; // RD requests per PIS on this connection
+    QHash<int, int> pedidos_;     // RD requests per employee on this connection
     QList<Envio> envios_;         // the send queue of the running task
     qsizetype posicao_ = 0;       // its employee whose answer is awaited
-    QSet<QString> naoEnviados_;   // PIS whose request could not be built, logged once
+    QSet<int> naoEnviados_;       // employees whose send could not go, logged once
     std::optional<quint64> envioVazioNaPassagem_; // the scheduler's pass that found the send queue empty
 };
 

@@ -144,9 +144,12 @@ void Inicializacao::AtualizaBanco()
         splash_->setTexto(QStringLiteral("Verificando versão do banco de dados"));
     // An unknown engine is refused by the upgrade itself.
     const MotorBanco* motor = MotorBanco::para(Globais::TipoBanco);
+    QStringList avisos;
     if (!motor || motor->esquemaPeloSistema())
-        dados_->AtualizaVersaoBanco();
+        dados_->AtualizaVersaoBanco(&avisos);
     splash_.reset();
+    for (const QString& aviso : std::as_const(avisos))
+        Mensagens::aviso(aviso, QStringLiteral("Atualização do banco de dados"));
 }
 
 ArgumentosPesquisa Inicializacao::PesquisaDeEmpresas()

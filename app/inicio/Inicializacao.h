@@ -57,7 +57,8 @@ public:
     void MostraSplash();
     // 8. First run and login.
     bool Conecta();
-    // 9 and 10. Schema upgrade (not on Oracle), then the picture goes.
+    // 9 and 10. Schema upgrade (not on Oracle), then the picture goes; what the upgrade
+    // could not carry over is shown.
     void AtualizaBanco();
     // 11 to 13. The company to work with; none ends the run.
     bool EscolheEmpresa();

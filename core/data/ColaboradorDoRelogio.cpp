@@ -54,3 +54,14 @@ CandidatosMatricula CandidatosDoDocumento(const QSqlDatabase& db, int idColetor,
 {
     return Candidatos(db, idColetor, porCpf ? QStringLiteral("cpf") : QStringLiteral("pis"), documento);
 }
+
+QString SqlDonoDoPis(const QString& colaborador, const QString& coletor)
+{
+    return QStringLiteral(
+               "(case when (select count(*) from tbcolaborador dp where dp.pis = %1.pis) = 1 then 'S' "
+               "when (select count(*) from tbcolaborador dp inner join tbempresarep de on de.idempresa = "
+               "dp.idempresa and de.idcoletor = %2 where dp.pis = %1.pis) <> 1 then 'A' "
+               "when exists (select 1 from tbempresarep de where de.idempresa = %1.idempresa and "
+               "de.idcoletor = %2) then 'S' else 'N' end)")
+        .arg(colaborador, coletor);
+}

@@ -28,3 +28,10 @@ CandidatosMatricula CandidatosDaMatricula(const QSqlDatabase& db, int idColetor,
 // CPF in each. Throws ErroBanco.
 CandidatosMatricula CandidatosDoDocumento(const QSqlDatabase& db, int idColetor, bool porCpf,
                                           const QString& documento);
+
+// SQL giving, for the employee `colaborador` (an alias of tbcolaborador in the
+// statement), whom the clock `coletor` (an SQL expression of its idcoletor) names by his
+// PIS: 'S' him (the only employee with that PIS, else the only one of a company linked
+// to the clock), 'N' another employee, 'A' no single one. A person employed by several
+// companies has one PIS in each; a clock holds one employee per PIS.
+QString SqlDonoDoPis(const QString& colaborador, const QString& coletor);

@@ -326,9 +326,9 @@ bool TdmDados::ExecutaSQL(const QString& sql, QSqlQuery& query) const
     return ::ExecutaSQL(query, sql);
 }
 
-int TdmDados::AtualizaVersaoBanco() const
+int TdmDados::AtualizaVersaoBanco(QStringList* avisos) const
 {
-    return ::AtualizaVersaoBanco(banco(), Globais::TipoBanco);
+    return ::AtualizaVersaoBanco(banco(), Globais::TipoBanco, UltimaVersaoBanco, avisos);
 }
 
 bool TdmDados::ConfiguraSistema(QWidget* pai)

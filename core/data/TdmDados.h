@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -72,7 +73,8 @@ public:
     static QString SubstituiTexto(const QString& busca, const QString& substituto, const QString& texto);
     int MaiorCodigo(const QString& coluna, const QString& tabela) const;
     bool ExecutaSQL(const QString& sql, QSqlQuery& query) const;
-    int AtualizaVersaoBanco() const;
+    // The upgrade of the database; what it could not carry over goes to `avisos`.
+    int AtualizaVersaoBanco(QStringList* avisos = nullptr) const;
     // The first-run dialog on ConexaoBD and ArquivoIni; true when the connection is open.
     bool ConfiguraSistema(QWidget* pai = nullptr);
     // The first-run dialog when HostBanco or NomeBanco is empty, then the login

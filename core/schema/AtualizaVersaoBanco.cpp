@@ -10,7 +10,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcBanco, "kyv.banco")
 
 namespace {
 
@@ -81,6 +84,39 @@ const QString CopiaMarcasPorColaborador = QStringLiteral(
     "o.matricula = s.matricula) = 1 and not exists (select 1 from tbselecaocolaborador n where n.login = "
     "s.login and n.idcolaborador = c.idcolaborador)");
 
+// The old marks the copy above leaves behind because their matricula names several
+// employees: how many, and those matriculas (up to MatriculasNoAviso).
+constexpr int PassoMarcasPorColaborador = 25;
+constexpr int MatriculasNoAviso = 20;
+const QString MarcasDeMatriculaAmbigua = QStringLiteral(
+    "select s.matricula, count(*) from tbselecao s where (select count(*) from tbcolaborador o where "
+    "o.matricula = s.matricula) > 1 group by s.matricula order by s.matricula");
+
+// What the step of the marks by employee left behind, in the operator's words; empty
+// when nothing.
+QString MarcasDeixadas(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(MarcasDeMatriculaAmbigua))
+        throw ErroBanco(QStringLiteral("Contagem das marcas da associação por grupo não levadas"), q.lastError());
+    int marcas = 0;
+    QStringList matriculas;
+    while (q.next()) {
+        marcas += q.value(1).toInt();
+        if (matriculas.size() < MatriculasNoAviso)
+            matriculas << q.value(0).toString().trimmed();
+        else if (matriculas.size() == MatriculasNoAviso)
+            matriculas << QStringLiteral("...");
+    }
+    if (marcas == 0)
+        return {};
+    return QStringLiteral("%1 marca(s) da associação de colaboradores por grupo não foram mantidas: a matrícula "
+                          "delas é de mais de um colaborador (de empresas diferentes) e não indica qual foi "
+                          "marcado. Marque-os de novo na associação por grupo. Matrículas: %2.")
+        .arg(marcas)
+        .arg(matriculas.join(QStringLiteral(", ")));
+}
+
 const QList<Passo>& passos()
 {
     using namespace Procedimentos;
@@ -116,7 +152,8 @@ const QList<Passo>& passos()
         {22, {indice("ix_tbcolabrep_acao")}}, // the fingerprint queues of every clock at once
         {Gatilhos::PassoVersaoListas, {versaoListas()}},               // the clock service builds a list again only after a change
         {24, {tabela("tbafdduvida")}}, // a collection decides only what it has seen twice
-        {25, {tabela("tbselecaocolaborador"), instrucao(CopiaMarcasPorColaborador)}}, // marks by employee
+        {PassoMarcasPorColaborador,
+         {tabela("tbselecaocolaborador"), instrucao(CopiaMarcasPorColaborador)}}, // marks by employee
     };
     return lista;
 }
@@ -225,7 +262,7 @@ QStringList InstrucoesDoPasso(int numero, int tipoBanco)
     return instrucoes;
 }
 
-int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
+int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao, QStringList* avisos)
 {
     const MotorBanco* motor = MotorBanco::para(tipoBanco);
     if (!motor || !motor->esquemaPeloSistema())
@@ -242,6 +279,13 @@ int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao)
     for (int numero = versao.numero() + 1; numero <= std::min(ateVersao, UltimaVersaoBanco); ++numero) {
         executaPasso(numero);
         versao.grava(numero);
+        if (numero != PassoMarcasPorColaborador)
+            continue;
+        if (const QString aviso = MarcasDeixadas(db); !aviso.isEmpty()) {
+            qCWarning(lcBanco).noquote() << aviso;
+            if (avisos)
+                *avisos << aviso;
+        }
     }
     // A database past the triggers' step may have lost them since (an older backup restored).
     if (versao.numero() >= Gatilhos::PassoVersaoListas && faltamGatilhos(db, tipoBanco))

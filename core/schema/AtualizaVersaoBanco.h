@@ -14,7 +14,10 @@ inline constexpr int VersaoSenhaLarga = 15;
 // ErroBanco with the step, and the version stays at the last step completed. Returns
 // the version reached. A database at or past the step of the list count's triggers that
 // lacks some of them (a restore or a copy that left them behind) gets that step again.
-int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao = UltimaVersaoBanco);
+// What a step run could not carry over is said in the operator's words, written to the
+// log (category "kyv.banco") and added to `avisos` when given.
+int AtualizaVersaoBanco(const QSqlDatabase& db, int tipoBanco, int ateVersao = UltimaVersaoBanco,
+                        QStringList* avisos = nullptr);
 
 // The statements of one upgrade step on an engine (none for a number without a step).
 QStringList InstrucoesDoPasso(int numero, int tipoBanco);

@@ -1,5 +1,6 @@
 #include "operations/colaboradores/ListaColaboradores.h"
 
+#include "core/data/ColaboradorDoRelogio.h"
 #include "core/data/Dataset.h"
 #include "core/db/MotorBanco.h"
 
@@ -11,6 +12,13 @@ namespace {
 const QString FiltroDigitais =
     QStringLiteral("tbcolaborador.idcolaborador in (select distinct idcolaborador from tbdigitais)");
 
+// Whom the clock names by the employee's PIS (SqlDonoDoPis), as the column donopis.
+QString ColunaDonoDoPis()
+{
+    return SqlDonoDoPis(QStringLiteral("tbcolaborador"), QStringLiteral(":pidcoletor")) +
+           QStringLiteral(" as donopis");
+}
+
 // The columns every block of the authorised list selects, with tbcolabrep.reenviar for
 // the clock service.
 QString ColunasAutorizados(const OpcoesLista& opcoes)
@@ -21,8 +29,8 @@ QString ColunasAutorizados(const OpcoesLista& opcoes)
                           "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
                           "case when tbcolabcoletorbloq.idcolaborador is null then 'N' else 'S' end as "
                           "suspensopararelogio, "
-                          "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital") +
-           (opcoes.leReenviar ? QStringLiteral(", tbcolabrep.reenviar ") : QStringLiteral(" "));
+                          "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital, ") +
+           ColunaDonoDoPis() + (opcoes.leReenviar ? QStringLiteral(", tbcolabrep.reenviar ") : QStringLiteral(" "));
 }
 
 // The name filter of a statement, with the words that lead it.
@@ -52,6 +60,12 @@ bool Sim(const Dataset& d, const char* campo)
     return d.texto(QLatin1String(campo)) == u"S";
 }
 
+// Whom the clock names by the row's PIS: 'S' the row's employee, 'N' another, 'A' nobody.
+QString DonoDoPis(const Dataset& d)
+{
+    return d.texto(QStringLiteral("donopis"));
+}
+
 TListaColaboradores Entrada(const Dataset& d)
 {
     TListaColaboradores e;
@@ -63,6 +77,25 @@ TListaColaboradores Entrada(const Dataset& d)
     e.usadigital = Sim(d, "usadigital");
     e.demitido = Sim(d, "demitido");
     return e;
+}
+
+// The employee of a row of the clock's list, with why nothing may be sent for him.
+TListaColaboradores EntradaDoRelogio(const Dataset& d)
+{
+    TListaColaboradores e = Entrada(d);
+    e.cpf = d.texto(QStringLiteral("cpf"));
+    const QString dono = DonoDoPis(d);
+    if (dono == u"N")
+        e.recusa = QStringLiteral("o PIS é de outro colaborador neste relógio");
+    else if (dono != u"S")
+        e.recusa = QStringLiteral("o PIS é de mais de um colaborador, e não de um só de empresa do relógio");
+    return e;
+}
+
+// The clock's row of the PIS is the employee's, or no single employee's: not another's.
+bool NoRelogio(const Dataset& d)
+{
+    return Sim(d, "estanorelogio") && DonoDoPis(d) != u"N";
 }
 
 // The list row of an employee: its name, numbers and template use, nothing sent yet.
@@ -176,8 +209,10 @@ QString Bloqueados(const MotorBanco& motor, const OpcoesLista& opcoes)
                "tbcolabcoletorbloq.idcoletor as idcoletor, '' as descricao, "
                "case when tbcolabrep.pis is null then 'N' else 'S' end as estanorelogio, "
                "'S' as suspensopararelogio, tbcolaborador.demitido, tbcolaborador.proximidade, "
-               "tbcolaborador.usadigital "
-               "from tbcolaborador "
+               "tbcolaborador.usadigital, ") +
+           ColunaDonoDoPis() +
+           QStringLiteral(
+               " from tbcolaborador "
                "inner join tbcolabcoletorbloq on (tbcolabcoletorbloq.idcolaborador = "
                "tbcolaborador.idcolaborador "
                "and "
@@ -196,8 +231,10 @@ QString InseridosNaoAutorizados(const MotorBanco& motor, const OpcoesLista& opco
                "tbcolaborador.cpf, tbcolaborador.matricula, tbcolaborador.nome, tbcolaborador.iddepto, "
                "tbcolabrep.codigocoletor as idcoletor, '' as descricao, 'S' as estanorelogio, "
                "'S' as suspensopararelogio, "
-               "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital "
-               "from tbcolaborador "
+               "tbcolaborador.demitido, tbcolaborador.proximidade, tbcolaborador.usadigital, ") +
+           ColunaDonoDoPis() +
+           QStringLiteral(
+               " from tbcolaborador "
                "inner join tbcolabrep on (tbcolabrep.pis = tbcolaborador.pis and tbcolabrep.codigocoletor = "
                ":pidcoletor) ") +
            FiltroNome(motor, opcoes, QStringLiteral("where "));
@@ -207,7 +244,7 @@ QString Relogio(const MotorBanco& motor, bool soDigitais, const OpcoesLista& opc
 {
     const QString colunas =
         QStringLiteral("idcolaborador, pis, cpf, matricula, nome, estanorelogio, demitido, "
-                       "proximidade, usadigital");
+                       "proximidade, usadigital, donopis");
     const QString reenviar = opcoes.leReenviar ? QStringLiteral(", reenviar") : QString();
     const QString semReenviar = opcoes.leReenviar ? QStringLiteral(", 'N' as reenviar") : QString();
     return QStringLiteral("select 1 as bloco, %1%2 from (%3) autorizados "
@@ -350,9 +387,8 @@ void ListaColaboradoresREP::leAutorizados(Dataset& consulta, int bloco)
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
         if (!NoBloco(consulta, bloco) || !comDocumentos(consulta))
             continue;
-        TListaColaboradores e = Entrada(consulta);
-        e.cpf = consulta.texto(QStringLiteral("cpf"));
-        e.estanorelogio = Sim(consulta, "estanorelogio");
+        TListaColaboradores e = EntradaDoRelogio(consulta);
+        e.estanorelogio = NoRelogio(consulta);
         e.reenviar = opcoes_.leReenviar && Sim(consulta, "reenviar");
         e.autorizado = true;
         e.situacao = QStringLiteral("Autorizado");
@@ -372,9 +408,8 @@ void ListaColaboradoresREP::leBloqueados(Dataset& consulta, int bloco)
             lista_[i].situacao = bloqueado;
             continue;
         }
-        TListaColaboradores e = Entrada(consulta);
-        e.cpf = consulta.texto(QStringLiteral("cpf"));
-        e.estanorelogio = Sim(consulta, "estanorelogio");
+        TListaColaboradores e = EntradaDoRelogio(consulta);
+        e.estanorelogio = NoRelogio(consulta);
         e.situacao = bloqueado;
         lista_.append(e);
     }
@@ -384,11 +419,11 @@ void ListaColaboradoresREP::leInseridos(Dataset& consulta, int bloco)
 {
     for (consulta.primeiro(); !consulta.eof(); consulta.proximo()) {
         const QString pis = consulta.texto(QStringLiteral("pis"));
+        // A row of the clock whose PIS names another employee is his.
         if (!NoBloco(consulta, bloco) || pis == u"000000000000" || !comDocumentos(consulta) ||
-            indicePorId(consulta.inteiro(QStringLiteral("idcolaborador"))) >= 0)
+            DonoDoPis(consulta) == u"N" || indicePorId(consulta.inteiro(QStringLiteral("idcolaborador"))) >= 0)
             continue;
-        TListaColaboradores e = Entrada(consulta);
-        e.cpf = consulta.texto(QStringLiteral("cpf"));
+        TListaColaboradores e = EntradaDoRelogio(consulta);
         e.estanorelogio = true;
         e.situacao = QStringLiteral("Inserido, mas não autorizado");
         lista_.append(e);
@@ -410,7 +445,7 @@ void ListaColaboradoresREP::defineOperacoes()
 void ListaColaboradoresREP::marcaPadrao()
 {
     for (const TListaColaboradores& e : std::as_const(lista_))
-        if (e.operacao != palavras_.nada)
+        if (e.operacao != palavras_.nada && e.recusa.isEmpty())
             ListaCheck.append({e.idcolaborador, e.operacao != palavras_.edicao});
 }
 
@@ -420,12 +455,17 @@ void ListaColaboradoresREP::preencheLinhas()
     int edicoes = 0;
     int exclusoes = 0;
     QStringList deFora;
+    QStringList recusados;
     for (const TListaColaboradores& e : std::as_const(lista_)) {
         const bool filtrada = (e.operacao == palavras_.inclusao && filtro.inclusao) ||
                               (e.operacao == palavras_.edicao && filtro.edicao) ||
                               (e.operacao == palavras_.exclusao && filtro.exclusao);
         if (e.pis.isEmpty() || e.cpf.isEmpty() || !filtrada)
             continue;
+        if (!e.recusa.isEmpty()) {
+            recusados << e.nome.trimmed();
+            continue;
+        }
         const std::optional<QString> proximidade = ProximidadeExibida(e.proximidade);
         if (!proximidade) {
             deFora << e.nome.trimmed();
@@ -447,6 +487,9 @@ void ListaColaboradoresREP::preencheLinhas()
                   .arg(exclusoes);
     if (!deFora.isEmpty())
         status_ += QStringLiteral("     Proximidade inválida: ") + deFora.join(QStringLiteral(", "));
+    if (!recusados.isEmpty())
+        status_ += QStringLiteral("     PIS de outro ou de mais de um colaborador: ") +
+                   recusados.join(QStringLiteral(", "));
 }
 
 void ListaColaboradoresREP::MontaListaEmpresa()

@@ -29,6 +29,10 @@ struct TListaColaboradores
     bool estanorelogio = false; // the clock holds his PIS (tbcolabrep)
     bool autorizado = false;
     bool reenviar = false; // tbcolabrep.reenviar "S", read for the clock service only
+    // Why nothing may be sent for him: the clock names another employee, or no single
+    // one, by his PIS (empty: he is the one). His operation is what it would be; a
+    // clock's row of his PIS that names another is not his (estanorelogio false).
+    QString recusa;
 };
 
 // A saved check mark, of one employee (companies may share a matricula).

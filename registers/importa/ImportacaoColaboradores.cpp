@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -86,12 +87,13 @@ QList<ImportacaoColaboradores::Efeito> ImportacaoColaboradores::Importa(const QS
     return efeitos;
 }
 
-bool ImportacaoColaboradores::documentosDeOutros(const ColaboradorLinha& c) const
+ImportacaoColaboradores::Titulares ImportacaoColaboradores::titulares(const ColaboradorLinha& c) const
 {
     const QString pis = Documento(c.pis);
     const QString cpf = Documento(c.cpf);
-    if (pis.isEmpty() || cpf.isEmpty())
-        return false;
+    Titulares t;
+    if (pis.isEmpty() && cpf.isEmpty())
+        return t;
     QSqlQuery q = ExecutaSQL(
         dados_.banco(), QStringLiteral("Localizando os colaboradores do PIS e do CPF"),
         QStringLiteral("select idcolaborador, pis, cpf from tbcolaborador where pis in (:ppis, :ppis12, :ppisdigitos) "
@@ -102,19 +104,20 @@ bool ImportacaoColaboradores::documentosDeOutros(const ColaboradorLinha& c) cons
          {"pcpf", c.cpf},
          {"pcpf11", cpf.rightJustified(11, u'0')},
          {"pcpfdigitos", cpf}});
-    QSet<int> doPis, doCpf;
     while (q.next()) {
-        if (Documento(q.value(1).toString()) == pis)
-            doPis << q.value(0).toInt();
-        if (Documento(q.value(2).toString()) == cpf)
-            doCpf << q.value(0).toInt();
+        if (!pis.isEmpty() && Documento(q.value(1).toString()) == pis)
+            t.doPis << q.value(0).toInt();
+        if (!cpf.isEmpty() && Documento(q.value(2).toString()) == cpf)
+            t.doCpf << q.value(0).toInt();
     }
-    return !doPis.isEmpty() && !doCpf.isEmpty() && !doPis.intersects(doCpf);
+    return t;
 }
 
 ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const ColaboradorLinha& c, int numeroLinha)
 {
-    if (documentosDeOutros(c)) {
+    const Titulares documentos = titulares(c);
+    if (!documentos.doPis.isEmpty() && !documentos.doCpf.isEmpty() &&
+        !documentos.doPis.intersects(documentos.doCpf)) {
         recusadas_ << QStringLiteral("Linha %1: o PIS da linha é de um colaborador e o CPF de outro; linha não "
                                      "importada.")
                           .arg(numeroLinha);
@@ -135,6 +138,18 @@ ImportacaoColaboradores::Efeito ImportacaoColaboradores::importa(const Colaborad
             return Efeito::Recusado;
         }
         achado.irPara(*linha);
+        // A PIS or CPF of others, given to him, would name two employees.
+        const int id = achado.inteiro(QStringLiteral("idcolaborador"));
+        for (const auto& [donos, documento] : {std::pair{&documentos.doPis, QStringLiteral("PIS")},
+                                               std::pair{&documentos.doCpf, QStringLiteral("CPF")}}) {
+            if (donos->isEmpty() || donos->contains(id))
+                continue;
+            recusadas_ << QStringLiteral("Linha %1: a matrícula %2 é de um colaborador e o %3 da linha de outro; "
+                                         "linha não importada.")
+                              .arg(numeroLinha)
+                              .arg(c.matricula, documento);
+            return Efeito::Recusado;
+        }
         if ((semNome || achado.texto(QStringLiteral("nome")) == ComoGravado(c.nome)) &&
             (c.pis.isEmpty() || achado.texto(QStringLiteral("pis")) == c.pis))
             return Efeito::Nenhum;

@@ -3,6 +3,7 @@
 #include "registers/importa/LinhaColaborador.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class TdmDados;
@@ -26,7 +27,8 @@ public:
     // have it, by the line's PIS among them, then by its CPF (among those of the PIS when
     // several share it). A blank or absent name, PIS or CPF leaves the stored one. A line
     // whose PIS is some employees' and whose CPF is others' (no employee holds both) is
-    // refused. The rules come back on every way out. The first database error stops the
+    // refused, as is a line whose employee found by its registration number would be
+    // given a PIS or a CPF that other employees hold. The rules come back on every way out. The first database error stops the
     // run (ErroBanco); the employees posted before it stay. The effect of each line.
     QList<Efeito> Importa(const QStringList& linhas, const LayoutLinha& layout);
     // Why each refused line of the last run was refused, naming the line (from 1).
@@ -34,8 +36,13 @@ public:
 
 private:
     Efeito importa(const ColaboradorLinha& colaborador, int numeroLinha);
-    // Whether the line's PIS and CPF are both held, by different employees only.
-    bool documentosDeOutros(const ColaboradorLinha& colaborador) const;
+    // The employees holding the line's PIS, and its CPF (none for a blank one).
+    struct Titulares
+    {
+        QSet<int> doPis;
+        QSet<int> doCpf;
+    };
+    Titulares titulares(const ColaboradorLinha& colaborador) const;
 
     TdmDados& dados_;
     QStringList recusadas_;

@@ -163,16 +163,23 @@ void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, int idColaborador, c
         q.prepare(sql);
         q.bindValue(QStringLiteral(":pcodigocoletor"), QString::number(idColetor));
         q.bindValue(QStringLiteral(":ppis"), pis);
+        if (sql.contains(QLatin1String(":pidcolaborador")))
+            q.bindValue(QStringLiteral(":pidcolaborador"), idColaborador);
         Executa(q, QStringLiteral("Falha ao gravar colabrep. Mensagem "));
     };
+    // The other clocks' rows of the PIS that name him: a person employed by several
+    // companies has one PIS in each, and another clock may name another of them by it.
+    const QString outrosRelogiosDele =
+        QStringLiteral("codigocoletor <> :pcodigocoletor and pis = :ppis and exists (select 1 from "
+                       "tbcolaborador c where c.idcolaborador = :pidcolaborador and %1 = 'S')")
+            .arg(SqlDonoDoPis(QStringLiteral("c"), QStringLiteral("tbcolabrep.codigocoletor")));
     if (marcas == MarcasDigitais::Fila) {
         marca(QStringLiteral("update tbcolabrep set acaobiometria = 'RECEBIDA' where codigocoletor = "
                              ":pcodigocoletor and pis = :ppis"));
-        marca(QStringLiteral("update tbcolabrep set acaobiometria = 'ENVIAR' where codigocoletor <> "
-                             ":pcodigocoletor and pis = :ppis"));
+        marca(QStringLiteral("update tbcolabrep set acaobiometria = 'ENVIAR' where ") + outrosRelogiosDele);
     } else if (!porDedo.isEmpty()) {
-        marca(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where "
-                             "codigocoletor <> :pcodigocoletor and pis = :ppis"));
+        marca(QStringLiteral("update tbcolabrep set numenvio = 0, reenviadigital = 'S' where ") +
+              outrosRelogiosDele);
     }
     transacao.confirma();
 }

@@ -60,8 +60,8 @@ std::optional<int> ColaboradorNoRelogio(QSqlDatabase db, int idColetor, const QS
 // his "PRISMA" templates, over the rows of their fingers: finger = index + 1, the 384
 // bytes as 768 upper-case hexadecimal characters. His templates first make way as
 // `substituicao` says, and then his substituirdigital becomes "N". When a template was
-// stored, his tbcolabrep rows of the other clocks are marked to receive the templates
-// again, as `marcas` says. Throws ErroSistema (nothing stored) when the employee is not
+// stored, his tbcolabrep rows of the other clocks (those that name him by his PIS,
+// SqlDonoDoPis) are marked to receive the templates again, as `marcas` says. Throws ErroSistema (nothing stored) when the employee is not
 // registered or a statement fails. The employee is `idColaborador`, or the one of the
 // record's matricula (ColaboradorDaMatricula).
 void GravaDigitaisRecebidas(QSqlDatabase db, int idColetor, int idColaborador, const DigitaisColaborador& recebidas,

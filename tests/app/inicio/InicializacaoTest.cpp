@@ -21,8 +21,10 @@
 #include "tests/support/BancoTarvelonTeste.h"
 #include "tests/support/RoteiroDialogos.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/LogCapturado.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
+#include <QScopeGuard>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -431,6 +433,38 @@ TEST_F(InicializacaoTest, OracleNaoAtualizaOBanco)
     Globais::TipoBanco = TiposBanco::MySQL;
     inicio->AtualizaBanco();
     EXPECT_EQ(valor(versao).toInt(), UltimaVersaoBanco);
+}
+
+// An upgrade through the step that moves the group association's marks to employees,
+// over a mark whose matricula two companies' employees share: the operator is told how
+// many marks were left and why, after the picture went; the log says it too.
+TEST_F(InicializacaoTest, MarcasDeixadasPelaAtualizacaoSaoDitas)
+{
+    conectaDados();
+    const auto limpa = qScopeGuard([this] {
+        banco().executar(QStringLiteral("delete from tbselecao"));
+        banco().executar(QStringLiteral("delete from tbselecaocolaborador"));
+        banco().executar(QStringLiteral("delete from tbcolaborador where matricula = '777'"));
+    });
+    banco().executar(QStringLiteral("insert into tbcolaborador (matricula, nome, idempresa) values "
+                                    "('777', 'ANA', 1), ('777', 'BIA', 2)"));
+    banco().executar(QStringLiteral("insert into tbselecao (login, matricula) values ('JOSE', '777')"));
+    banco().executar(QStringLiteral("update tbversao set numeroversao = 24"));
+
+    MensagensRoteirizadas mensagens;
+    const QString deixada = QStringLiteral(
+        "1 marca(s) da associação de colaboradores por grupo não foram mantidas: a matrícula delas é de mais de "
+        "um colaborador (de empresas diferentes) e não indica qual foi marcado. Marque-os de novo na associação "
+        "por grupo. Matrículas: 777.");
+    mensagens.espera(Tipo::Aviso, deixada);
+    LogCapturado log("kyv.banco");
+    inicio->MostraSplash();
+    inicio->AtualizaBanco();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(mensagens.caixas().value(0).titulo, QStringLiteral("Atualização do banco de dados"));
+    EXPECT_EQ(inicio->splash(), nullptr);
+    EXPECT_EQ(log.mensagens(), QStringList{deixada});
+    EXPECT_EQ(valor(QStringLiteral("select max(numeroversao) from tbversao")).toInt(), UltimaVersaoBanco);
 }
 
 TEST_F(InicializacaoTest, BancoSemTabelasMostraOErroDoBanco)

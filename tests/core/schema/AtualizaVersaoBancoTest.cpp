@@ -7,6 +7,7 @@
 #include "tests/core/schema/EsquemaEsperado.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/EsquemaTeste.h"
+#include "tests/support/LogCapturado.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -285,9 +286,10 @@ TEST(AtualizaVersaoBanco, GatilhosContamCadaEscritaDasTabelasDaLista)
 }
 
 // The marks of the association by group, kept by matricula before, become the marks of
-// the employee the matricula names; a matricula two companies share names nobody. An
-// interrupted step run again copies nothing twice; the step after 23 that this version
-// lacks only moves the version on.
+// the employee the matricula names; a matricula two companies share names nobody, and
+// the marks left so are counted to the operator and in the log. An interrupted step run
+// again copies nothing twice; the step after 23 that this version lacks only moves the
+// version on.
 TEST(AtualizaVersaoBanco, MarcasDaAssociacaoPassamAoColaboradorDaMatricula)
 {
     BancoTeste banco(QStringLiteral("versaomarcas"));
@@ -296,9 +298,20 @@ TEST(AtualizaVersaoBanco, MarcasDaAssociacaoPassamAoColaboradorDaMatricula)
     banco.executar(QStringLiteral("insert into tbcolaborador (idcolaborador, matricula, nome, idempresa) values "
                                   "(1, '100', 'ANA', 1), (2, '200', 'BRUNO', 1), (3, '200', 'BRUNO', 2)"));
     banco.executar(QStringLiteral("insert into tbselecao (login, matricula) values ('ANA', '100'), "
-                                  "('ANA', '200'), ('JOSE', '100'), ('JOSE', '999')"));
+                                  "('ANA', '200'), ('JOSE', '100'), ('JOSE', '999'), ('JOSE', '200')"));
 
-    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
+    const QString deixadas = QStringLiteral(
+        "2 marca(s) da associação de colaboradores por grupo não foram mantidas: a matrícula delas é de mais de "
+        "um colaborador (de empresas diferentes) e não indica qual foi marcado. Marque-os de novo na associação "
+        "por grupo. Matrículas: 200.");
+    {
+        LogCapturado log("kyv.banco");
+        QStringList avisos;
+        EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, UltimaVersaoBanco, &avisos),
+                  UltimaVersaoBanco);
+        EXPECT_EQ(avisos, QStringList{deixadas});
+        EXPECT_EQ(log.mensagens(), QStringList{deixadas});
+    }
     const QString marcas = QStringLiteral(
         "select concat(login, '-', idcolaborador) from tbselecaocolaborador order by login, idcolaborador");
     EXPECT_EQ(banco.linhas(marcas), QStringList({"ANA-1", "JOSE-1"}));
@@ -308,4 +321,14 @@ TEST(AtualizaVersaoBanco, MarcasDaAssociacaoPassamAoColaboradorDaMatricula)
     EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL), UltimaVersaoBanco);
     EXPECT_EQ(banco.linhas(marcas), QStringList({"ANA-1", "JOSE-1"}));
     EXPECT_EQ(versoes(banco.conexao()), QStringList{QString::number(UltimaVersaoBanco)});
+
+    // Nothing left behind: nothing said.
+    banco.executar(QStringLiteral("delete from tbselecao where matricula = '200'"));
+    banco.executar(QStringLiteral("update tbversao set numeroversao = 24"));
+    LogCapturado log("kyv.banco");
+    QStringList avisos;
+    EXPECT_EQ(AtualizaVersaoBanco(banco.conexao(), TiposBanco::MySQL, UltimaVersaoBanco, &avisos),
+              UltimaVersaoBanco);
+    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_TRUE(log.mensagens().isEmpty());
 }

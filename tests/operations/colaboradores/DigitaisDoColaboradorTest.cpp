@@ -31,9 +31,9 @@ protected:
         esperaID671_ = std::exchange(TfID671::EsperaStatusMs(), 0);
         escala_ = std::exchange(EscalaEsperas, 0);
         for (const auto& [nome, empresa, pis, cpf] :
-             {std::tuple{QStringLiteral("OUTRA"), idOutra, QStringLiteral("10000000113"),
+             {std::tuple{QStringLiteral("OUTRA"), idOutra, QStringLiteral("10000000148"),
                          QStringLiteral("30000001180")},
-              std::tuple{QStringLiteral("ZELIA"), idEmpresa, QStringLiteral("10000000121"),
+              std::tuple{QStringLiteral("ZELIA"), idEmpresa, QStringLiteral("10000000156"),
                          QStringLiteral("30000001260")}}) {
             insere(
                 QStringLiteral(
@@ -44,7 +44,7 @@ protected:
             digital(nome, QStringLiteral("PRISMA"), Bytes(nome).toHex().toUpper(), nome == u"OUTRA" ? 3 : 1);
             digital(nome, QStringLiteral("CLASS"), "TPL-" + nome.toLatin1(), 2);
         }
-        noRelogio(QStringLiteral("10000000121"), idRelogio);
+        noRelogio(QStringLiteral("10000000156"), idRelogio);
     }
     void TearDown() override
     {
@@ -172,7 +172,7 @@ TEST_F(DigitaisDoColaboradorTest, JanelaDeDigitaisEnviaSoAsDigitaisDoColaborador
           std::tuple<const char*, quint16, MemoriaPrisma*>{"HEXA", hexa.porta(), &hexa.memoria}}) {
         SCOPED_TRACE(modelo);
         memoria->colaboradores.append(
-            {QStringLiteral("10000000121"), QStringLiteral("ZELIA"), true, Matricula, {}}); // the clock holds her
+            {QStringLiteral("10000000156"), QStringLiteral("ZELIA"), true, Matricula, {}}); // the clock holds her
         defineRelogio(QString::fromLatin1(modelo), porta);
         auto transferencia = TransferenciaDigitais::Para(*dm, RelogioDigitaisDe(*dm->tbColetor));
         transferencia->PausaMs = 1;

@@ -34,7 +34,7 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
     cadastra(QStringLiteral("1"), QStringLiteral("ANA"), QStringLiteral("012034567899"),
              QStringLiteral("11111111111"));
     cadastra(QStringLiteral("2"), QStringLiteral("BRUNO ANTIGO"), QString(), QString());
-    cadastra(QStringLiteral("4"), QStringLiteral("DORA"), QStringLiteral("012345678900"), QString());
+    cadastra(QStringLiteral("4"), QStringLiteral("DORA"), QStringLiteral("012345678955"), QString());
     const QStringList linhas = {
         // Same name and PIS: the new CPF alone changes nothing.
         Linha(QStringLiteral("ANA"), QStringLiteral("0001"), QStringLiteral("120.34567.89-9"),
@@ -45,7 +45,7 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
         Linha(QStringLiteral("CARLA"), QStringLiteral("3"), QStringLiteral("12034567890"),
               QStringLiteral("123")),
         // A changed PIS alone changes the employee; the blank CPF leaves hers.
-        Linha(QStringLiteral("DORA"), QStringLiteral("4"), QStringLiteral("12034567899"), QString()),
+        Linha(QStringLiteral("DORA"), QStringLiteral("4"), QStringLiteral("12034567822"), QString()),
         // Short: registration number of twenty zeros.
         QStringLiteral("ZECA"),
     };
@@ -56,7 +56,7 @@ TEST_F(ImportacaoColaboradoresTest, NovasAlteradasEInalteradasUmaSegundaVezNadaM
         QStringLiteral("00000000000000000001|ANA|012034567899|11111111111|S|-|3"),
         QStringLiteral("00000000000000000002|BRUNO|012345678900|33333333333|S|-|3"),
         QStringLiteral("00000000000000000003|CARLA|012034567890|123|N|INCLUIDO|7"),
-        QStringLiteral("00000000000000000004|DORA|012034567899||S|-|3"),
+        QStringLiteral("00000000000000000004|DORA|012034567822||S|-|3"),
     };
     EXPECT_EQ(colaboradores(), esperado);
 

@@ -283,3 +283,44 @@ TEST_F(TfmImportaTest, PisDeUmColaboradorECpfDeOutroRecusada)
                            QStringLiteral("00000000000000000005|ANA|012345678900|11111111111|S|-|2"),
                            QStringLiteral("00000000000000000007|ANA|012345678900|11111111111|N|INCLUIDO|7")}));
 }
+
+// BRUNO's matricula 9 with ANA's PIS, or with BIA's CPF, would give two people one PIS or
+// one CPF: refused and named, as the lines that mix two people's PIS and CPF are. ANA's
+// own PIS under her matricula of the second company, and a new PIS for BRUNO, are taken.
+TEST_F(TfmImportaTest, MatriculaDeUmColaboradorEPisOuCpfDeOutroRecusada)
+{
+    cadastraMesmaMatricula();
+    cadastra(QStringLiteral("5"), QStringLiteral("ANA"), QStringLiteral("012345678900"),
+             QStringLiteral("11111111111"), 2);
+    cadastra(QStringLiteral("9"), QStringLiteral("BRUNO"), QStringLiteral("012034567811"),
+             QStringLiteral("33333333333"), 1);
+    const auto linha = [](const char* nome, const char* matricula, const char* pis, const char* cpf) {
+        return LinhaFixa({{QLatin1String(nome), 40},
+                          {QLatin1String(matricula), 20},
+                          {QLatin1String(pis), 20},
+                          {QLatin1String(cpf), 11}}) +
+               u'\n';
+    };
+    const QString caminho = arquivo((linha("BRUNO", "9", "12345678900", "") + linha("ANA", "5", "12345678900", "") +
+                                     linha("BRUNO", "9", "", "22222222222") +
+                                     linha("BRUNO", "9", "12034567890", "33333333333"))
+                                        .toUtf8());
+    abre();
+    digita(janela->edArquivo, caminho);
+    digita(janela->edPC, QStringLiteral("81"));
+    digita(janela->edTC, QStringLiteral("11"));
+    mensagens.espera(Tipo::Aviso,
+                     QStringLiteral("2 linha(s) não foram importadas:\n"
+                                    "Linha 1: a matrícula 00000000000000000009 é de um colaborador e o PIS da linha "
+                                    "de outro; linha não importada.\n"
+                                    "Linha 3: a matrícula 00000000000000000009 é de um colaborador e o CPF da linha "
+                                    "de outro; linha não importada."));
+    mensagens.espera(Tipo::Informacao, Concluido);
+    clicaImportar();
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(colaboradores(),
+              (QStringList{QStringLiteral("00000000000000000002|ANA|012345678900|11111111111|S|-|1"),
+                           QStringLiteral("00000000000000000002|BIA|012034567899|22222222222|S|-|2"),
+                           QStringLiteral("00000000000000000005|ANA|012345678900|11111111111|S|-|2"),
+                           QStringLiteral("00000000000000000009|BRUNO|012034567890|33333333333|S|-|1")}));
+}
