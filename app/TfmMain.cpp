@@ -106,6 +106,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 inline constexpr int LarguraPainel = 200;
@@ -468,7 +470,21 @@ void TfmMain::defineComandos()
     };
     defineComando(QStringLiteral("Fechar1"), [this] { close(); });
     defineComando(QStringLiteral("rocarempresa1"), [this] { rocarempresa1Click(); });
-    defineComando(QStringLiteral("AAA2"), [this] { Kernel1->DesativaUSB(); });
+    defineComando(QStringLiteral("AAA2"), [this] {
+        const auto usb = std::count_if(Relogios_.cbegin(), Relogios_.cend(), [](const TRelogios& r) {
+            return r.TipoEquipamento == Modelo::M7X && r.IndiceKernel >= 0 &&
+                   r.Conexao.tipoConexao == SComConfig::Usb;
+        });
+        if (!Kernel1->DesativaUSB())
+            Mensagens::aviso(QStringLiteral("Não foi possível desativar as conexões USB dos relógios."));
+        else if (usb == 0)
+            Mensagens::informacao(QStringLiteral("Nenhum relógio USB está conectado: não havia conexão USB a "
+                                                 "desativar."));
+        else
+            Mensagens::informacao(QStringLiteral("Conexões USB desativadas (%1 relógio(s)): os relógios USB já "
+                                                 "podem ser desconectados.")
+                                      .arg(usb));
+    });
     defineComando(QStringLiteral("m11"), [this] { T_FPai::ExecutaModal(new TfmEmpresa(*dmDados, this)); });
     defineComando(QStringLiteral("m12"), [this] { T_FPai::ExecutaModal(new TfmDeptos(*dmDados, this)); });
     defineComando(QStringLiteral("m13"), [this] { T_FPai::ExecutaModal(new TfmCCustos(*dmDados, this)); });

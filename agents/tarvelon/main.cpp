@@ -1,5 +1,6 @@
 #include "agents/tarvelon/InicializacaoAutomatica.h"
 #include "agents/tarvelon/TFmMain.h"
+#include "core/inicio/TraducaoQt.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Agendador"));
     QApplication::setQuitOnLastWindowClosed(false);
+    CarregaTraducaoQt();
 
     // Without a tray the program runs until SIGTERM (or SIGINT).
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sinalTermino) != 0)

@@ -1,16 +1,78 @@
 #include "core/inicio/TraducaoQt.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QStyledItemDelegate>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcTraducao, "kyv.traducao")
 
 const QString NomeTradutor = QStringLiteral("TraducaoQt");
+const QString NomeDialogos = QStringLiteral("DialogosDeArquivoEmPortugues");
+
+// The size, type and date columns of a file dialog's detail view. Qt writes the type of
+// a folder in a context its translations lack ("Folder") and sizes and dates in the
+// system's locale ("18 Dec"), whatever the program's.
+class ColunasDeArquivoEmPortugues : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, indice);
+        const auto* modelo = qobject_cast<const QFileSystemModel*>(indice.model());
+        if (!modelo)
+            return;
+        const QLocale local;
+        switch (indice.column()) {
+        case 1:
+            if (!modelo->isDir(indice))
+                opcao->text = local.formattedDataSize(modelo->size(indice));
+            break;
+        case 2:
+            if (modelo->isDir(indice))
+                opcao->text = QStringLiteral("Pasta");
+            break;
+        case 3:
+            opcao->text = local.toString(modelo->lastModified(indice), QLocale::ShortFormat);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+// Gives every file dialog's detail view those columns before it is first shown.
+class DialogosDeArquivoEmPortugues : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::Polish)
+            return false;
+        auto* dialogo = qobject_cast<QFileDialog*>(objeto);
+        auto* detalhes = dialogo ? dialogo->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (detalhes) {
+            auto* colunas = new ColunasDeArquivoEmPortugues(detalhes);
+            for (int coluna = 1; coluna <= 3; ++coluna)
+                detalhes->setItemDelegateForColumn(coluna, colunas);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -21,8 +83,13 @@ bool CarregaTraducaoQt()
         return false;
     if (aplicacao->findChild<QTranslator*>(NomeTradutor, Qt::FindDirectChildrenOnly))
         return true;
-    // Dates and numbers Qt writes by itself (the file dialog's columns) in the same language.
+    // Dates and numbers Qt writes by itself in the same language.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (!aplicacao->findChild<QObject*>(NomeDialogos, Qt::FindDirectChildrenOnly)) {
+        auto* dialogos = new DialogosDeArquivoEmPortugues(aplicacao);
+        dialogos->setObjectName(NomeDialogos);
+        aplicacao->installEventFilter(dialogos);
+    }
     auto* tradutor = new QTranslator(aplicacao);
     tradutor->setObjectName(NomeTradutor);
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

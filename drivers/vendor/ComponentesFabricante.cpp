@@ -1,5 +1,6 @@
 #include "drivers/vendor/ComponentesFabricante.h"
 
+#include "core/Globais.h"
 #include "core/relogios/ModelosRelogio.h"
 
 bool ComponenteDisponivel(ComponenteFabricante)
@@ -24,7 +25,9 @@ QString TextoComponenteIndisponivel(ComponenteFabricante componente)
         nome = QStringLiteral("DSM (conversores serial-Ethernet)");
         break;
     }
-    return QStringLiteral("O componente %1 não está disponível neste sistema.").arg(nome);
+    return QStringLiteral("O componente %1 não está disponível neste sistema.\nPara usar o componente simulado, "
+                          "informe SimulaComponentes=1 na seção [CONFIG] do arquivo %2 e abra o programa de novo.")
+        .arg(nome, Globais::PastaSistema + QStringLiteral("sistema.ini"));
 }
 
 std::optional<ComponenteFabricante> ComponenteDoModelo(const QString& modelo)

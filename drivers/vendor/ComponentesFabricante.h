@@ -27,7 +27,8 @@ enum class ComponenteFabricante
 };
 
 bool ComponenteDisponivel(ComponenteFabricante componente);
-// "O componente RepCid (iDClass) não está disponível neste sistema." and the like.
+// "O componente RepCid (iDClass) não está disponível neste sistema." and the like, with
+// where the simulation is chosen.
 QString TextoComponenteIndisponivel(ComponenteFabricante componente);
 // The component a clock model is reached through (CLASS, TOPD, MDREP); nullopt for others.
 std::optional<ComponenteFabricante> ComponenteDoModelo(const QString& modelo);

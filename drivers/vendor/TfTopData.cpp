@@ -43,6 +43,13 @@ std::optional<QString> RecusaCpfTopData(const QString& login)
     return std::nullopt;
 }
 
+QString TextoCpfRecusadoTopData(const QString& login)
+{
+    return (login.trimmed().isEmpty() ? QStringLiteral("O CPF do relógio não está cadastrado")
+                                      : QStringLiteral("O CPF cadastrado para o relógio não é válido")) +
+           QStringLiteral(": nada foi enviado ao relógio.\n") + QString::fromUtf8(OndeInformarCpfTopData);
+}
+
 QString TextoEstadoTopData(int estado)
 {
     switch (estado) {
@@ -105,10 +112,16 @@ bool TfTopData::inicia(const ConexaoTopData& conexao)
         close();
         return false;
     }
+    // A login that is no CPF is refused here, before anything goes to the clock.
+    if (const std::optional<QString> recusa = RecusaCpfTopData(conexao.login)) {
+        CpfRecusado = true;
+        TextoRetorno = *recusa;
+        close();
+        return false;
+    }
     const int resultado = AbreConexao(conexao);
     if (resultado == 0)
         return true;
-    CpfRecusado = resultado == 6;
     TextoRetorno = resultado == 6 ? QStringLiteral("Informe um CPF válido!")
                                   : QStringLiteral("Falha ao conectar com o REP (%1)").arg(resultado);
     close();

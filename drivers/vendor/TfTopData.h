@@ -63,7 +63,8 @@ public:
     bool EnviaDigitais(const ConexaoTopData& conexao);
 
     QString TextoRetorno;
-    // The last routine's connection was refused for a login that is not a valid CPF.
+    // The last routine was refused, before anything went to the clock, for a login that is
+    // not a valid CPF.
     bool CpfRecusado = false;
     QStringList Avisos;
     QStringList Memo1;
@@ -91,8 +92,7 @@ private:
 // empty for 0 and any other.
 QString TextoEstadoTopData(int estado);
 
-// Told after "Informe um CPF válido!" by the main window's commands: where the clock's
-// CPF is set.
+// Where the clock's CPF is set.
 inline constexpr const char* OndeInformarCpfTopData =
     "Informe o CPF do relógio em \"Alterar\" (botão direito do mouse sobre o relógio).";
 
@@ -100,3 +100,6 @@ inline constexpr const char* OndeInformarCpfTopData =
 // dots and dash ("529.982.247-25"): "Favor informar o CPF!" when it is blank, "Informe um
 // CPF válido!" when it is no such CPF; none when it can.
 std::optional<QString> RecusaCpfTopData(const QString& login);
+// A routine refused for the clock's login, which RecusaCpfTopData refuses: the setting
+// missing or wrong, that nothing went to the clock, and where the CPF is set.
+QString TextoCpfRecusadoTopData(const QString& login);

@@ -124,7 +124,7 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
     MensagemColeta fim{MensagemColeta::Tipo::Informacao,
                        QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
     if (driver.CpfRecusado)
-        fim.texto += u'\n' + QString::fromUtf8(OndeInformarCpfTopData);
+        fim.texto = TextoCpfRecusadoTopData(relogio.login);
     if (lido) {
         driver.close();
         fim = GravaArquivo(

@@ -51,10 +51,10 @@ QList<AssociacaoGrupoRelogio::Linha> AssociacaoGrupoRelogio::Lista(const Filtro&
     const QString onde = condicoes(filtro, valores);
     const QString sql =
         QStringLiteral(
-            "select c.idcolaborador, c.matricula, c.nome, d.nomedepto, cc.nomeccusto, s.idcolaborador from "
-            "tbcolaborador c%1 left join tbdepto d%1 on d.iddepto = c.iddepto left join tbccusto cc%1 on "
-            "cc.idccusto = c.idccusto %2 join tbselecaocolaborador s%1 on s.idcolaborador = c.idcolaborador "
-            "and s.login = :plogin where ")
+            "select c.idcolaborador, c.matricula, c.nome, e.razaosocial, d.nomedepto, cc.nomeccusto, "
+            "s.idcolaborador from tbcolaborador c%1 left join tbempresa e%1 on e.idempresa = c.idempresa left "
+            "join tbdepto d%1 on d.iddepto = c.iddepto left join tbccusto cc%1 on cc.idccusto = c.idccusto %2 "
+            "join tbselecaocolaborador s%1 on s.idcolaborador = c.idcolaborador and s.login = :plogin where ")
             .arg(sessao_.sufixoNoLock,
                  filtro.somenteSelecionados ? QStringLiteral("inner") : QStringLiteral("left")) +
         onde + QStringLiteral(" order by c.nome");
@@ -62,7 +62,7 @@ QList<AssociacaoGrupoRelogio::Linha> AssociacaoGrupoRelogio::Lista(const Filtro&
     QList<Linha> linhas;
     while (q.next())
         linhas.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString(), !q.value(5).isNull()});
+                       q.value(4).toString(), q.value(5).toString(), !q.value(6).isNull()});
     return linhas;
 }
 

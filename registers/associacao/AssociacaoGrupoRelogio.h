@@ -29,6 +29,7 @@ public:
         int idColaborador = 0;
         QString matricula;
         QString nome;
+        QString nomeEmpresa; // tells apart one person's rows in two companies
         QString nomeDepto;
         QString nomeCCusto;
         bool selecionado = false;

@@ -81,16 +81,17 @@ void TfAssociaGrupoRelogio::montaTela()
     edPesquisar->setObjectName(QStringLiteral("edPesquisar"));
     ckSomenteSelecionados = new QCheckBox(QStringLiteral("Exibir somente selecionados"), this);
     ckSomenteSelecionados->setObjectName(QStringLiteral("ckSomenteSelecionados"));
-    DBGrid1 = new QTableWidget(0, 4, this);
+    DBGrid1 = new QTableWidget(0, 5, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Colaborador"),
-                                        Globais::RotuloDepto, Globais::RotuloCCusto});
+                                        QStringLiteral("Empresa"), Globais::RotuloDepto, Globais::RotuloCCusto});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setColumnWidth(1, 260);
+    DBGrid1->setColumnWidth(2, 200);
     LarguraColunas::ParaDigitos(DBGrid1->horizontalHeader(), 0, 20); // the matrícula whole
     btSelecionarTodos = Botao("btSelecionarTodos", QStringLiteral("Selecionar todos"), this);
     btDesmarcarTodos = Botao("btDesmarcarTodos", QStringLiteral("Desmarcar todos"), this);
@@ -245,8 +246,8 @@ void TfAssociaGrupoRelogio::MontaListaSelecao()
             const AssociacaoGrupoRelogio::Linha& c = linhas[l];
             const QColor fundo = c.selecionado ? QColor(Qt::darkBlue) : QColor(0xE5, 0xE5, 0xE5);
             const QColor letra = c.selecionado ? QColor(Qt::white) : QColor(Qt::red);
-            const QString textos[] = {c.matricula, c.nome, c.nomeDepto, c.nomeCCusto};
-            for (int coluna = 0; coluna < 4; ++coluna) {
+            const QString textos[] = {c.matricula, c.nome, c.nomeEmpresa, c.nomeDepto, c.nomeCCusto};
+            for (int coluna = 0; coluna < DBGrid1->columnCount(); ++coluna) {
                 auto* item = new QTableWidgetItem(textos[coluna]);
                 item->setData(Qt::UserRole, c.idColaborador);
                 item->setBackground(fundo);

@@ -426,6 +426,9 @@ bool TfmColaboradores::eventFilter(QObject* objeto, QEvent* evento)
 
 bool TfmColaboradores::saiMatricula()
 {
+    // An empty field stays empty: saving asks for the matrícula.
+    if (edMatricula->text().trimmed().isEmpty())
+        return true;
     const QString matricula = edMatricula->text().rightJustified(20, u'0');
     if (dataset().texto(QStringLiteral("matricula")) != matricula) {
         dataset().setCampo(QStringLiteral("matricula"), matricula);

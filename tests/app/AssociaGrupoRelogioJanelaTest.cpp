@@ -242,3 +242,40 @@ TEST_F(AssociaGrupoRelogioJanelaTest, ErroParaNoColaboradorSemDizerFinalizado)
                                       "order by idcolaborador, idcoletor")),
         QStringList({"1-10", "1-11"})); // the rows already written stay
 }
+
+// One person in two companies, each with matrícula 100: the grid tells the rows apart by
+// the company, and the row marked by the mouse is the one of that company.
+TEST_F(AssociaGrupoRelogioJanelaTest, MesmaMatriculaEmDuasEmpresasMostraAEmpresa)
+{
+    banco().executar(QStringLiteral("insert into tbcolaborador (idcolaborador, matricula, nome, iddepto, idempresa, "
+                                    "demitido) values (4, '100', 'ANA MARIA', 1, %1, 'N')")
+                         .arg(e2));
+    abreJanela();
+    QStringList linhas;
+    QString cabecalho;
+    QStringList marcados;
+    aoAbrirModal<TfAssociaGrupoRelogio>([&](TfAssociaGrupoRelogio* w) {
+        cabecalho = w->DBGrid1->horizontalHeaderItem(2)->text();
+        for (int i = 0; i < w->DBGrid1->rowCount(); ++i)
+            if (w->DBGrid1->item(i, 1)->text() == QLatin1String("ANA MARIA"))
+                linhas << w->DBGrid1->item(i, 0)->text() + u'|' + w->DBGrid1->item(i, 2)->text();
+        for (int i = 0; i < w->DBGrid1->rowCount(); ++i) {
+            if (w->DBGrid1->item(i, 2)->text() == QLatin1String("EMPRESA DOIS")) {
+                const QPoint centro = w->DBGrid1->visualItemRect(w->DBGrid1->item(i, 2)).center();
+                QTest::mouseClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, centro);
+                QTest::mouseDClick(w->DBGrid1->viewport(), Qt::LeftButton, {}, centro);
+                break;
+            }
+        }
+        for (int i = 0; i < w->DBGrid1->rowCount(); ++i)
+            if (w->DBGrid1->item(i, 0)->background().color() == QColor(Qt::darkBlue))
+                marcados << w->DBGrid1->item(i, 1)->text() + u'|' + w->DBGrid1->item(i, 2)->text();
+        w->close();
+    });
+    acao(QStringLiteral("m39"))->trigger();
+    EXPECT_EQ(cabecalho, QStringLiteral("Empresa"));
+    linhas.sort();
+    EXPECT_EQ(linhas, QStringList({"100|EMPRESA DOIS", "100|EMPRESA UM"}));
+    EXPECT_EQ(marcados, QStringList({"ANA MARIA|EMPRESA DOIS"}));
+    EXPECT_EQ(banco().linhas(QStringLiteral("select idcolaborador from tbselecaocolaborador")), QStringList({"4"}));
+}

@@ -127,6 +127,31 @@ TEST_F(CadastroColaboradoresTest, NovoColaboradorPadronizaPisEExigeCpf)
               QStringLiteral("00000000000000000001 912345678901 ") + Cpf + QStringLiteral(" ANA"));
 }
 
+// A new employee's matricula left empty, by Tab, stays empty (no "0" padding) and no box
+// shows; a typed one is padded as before.
+TEST_F(CadastroColaboradoresTest, MatriculaVaziaContinuaVaziaAoSair)
+{
+    abreJanela();
+    QString vazia = QStringLiteral("não lida");
+    QString digitada;
+    MensagensRoteirizadas caixas;
+    aoAbrirModal<TfmColaboradores>([&](TfmColaboradores* w) {
+        clica(w, acaoDe(w, "ActIncluir"));
+        digita(w->edMatricula, QString());
+        sai(w->edMatricula);
+        vazia = w->edMatricula->text();
+        digita(w->edMatricula, QStringLiteral("87"));
+        sai(w->edMatricula);
+        digitada = w->edMatricula->text();
+        clica(w, acaoDe(w, "ActCancelar"));
+        clica(w, acaoDe(w, "ActSair"));
+    });
+    acao(QStringLiteral("m14"))->trigger();
+    EXPECT_EQ(vazia, QString());
+    EXPECT_EQ(digitada, QStringLiteral("00000000000000000087"));
+    EXPECT_TRUE(caixas.caixas().isEmpty()) << caixas.textos().join(u'|').toStdString();
+}
+
 // A matricula another employee has is refused on leaving the field, by Tab or by a
 // click on another control, and focus returns to it with the refused text selected: the
 // keys typed next replace it (the padded text fills the field), the click that left it

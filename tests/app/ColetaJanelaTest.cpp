@@ -7,6 +7,9 @@
 #include "tests/app/AssistenteNovoRelTeste.h"
 #include "tests/app/JanelaPrincipalTeste.h"
 #include "tests/drivers/henry/TemposCurtos.h"
+#include "drivers/vendor/controlid671/CertificadoID671.h"
+#include "drivers/vendor/controlid671/TfID671.h"
+#include "tests/fakes/controlid/RelogioControlidFake.h"
 #include "tests/fakes/hexa/RelogioHexaFake.h"
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/Arquivos.h"
@@ -466,29 +469,45 @@ TEST_F(ColetaNaTelaTest, PerguntaAntesDeSubstituirRespondidaPeloMouse)
     EXPECT_EQ(coletado.count('\n'), 5 + 2);
 }
 
-// The driver's panel of a Prisma or a Hexa ("Comunicando...", "Cancelar"), shown while
-// "Coletar" runs, stands beside the collection window, hiding none of its fields, on the
-// screen.
+// The driver's panel of a Prisma, a Hexa or a Control iD ("Comunicando...", "Importando
+// para o banco de dados...", "Cancelar"), shown while "Coletar" runs, stands beside the
+// collection window, hiding none of its fields, on the screen.
 TEST_F(ColetaJanelaTest, PainelDoRelogioNaoCobreAJanelaDaColeta)
 {
     TemposCurtosHexa temposHexa;
+    const int esperaID671 = std::exchange(TfID671::EsperaStatusMs(), 0);
     RelogioPrismaFake primme;
     primme.memoria.adicionaMarcacoes(3);
     RelogioHexaFake hexa;
     hexa.memoria.adicionaMarcacoes(3);
     hexa.memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330040000"));
+    RelogioControlidFake controlid;
+    controlid.login = QStringLiteral("rep");
+    controlid.senha = QStringLiteral("1234");
+    for (int nsr = 1; nsr <= 3; ++nsr) // punches of the 671 layout
+        controlid.registros.insert(nsr, (QByteArray::number(nsr).rightJustified(9, '0') + "32024-03-01T08:0" +
+                                         QByteArray::number(nsr) + ":00-0300012345678909")
+                                            .leftJustified(50, '0'));
     const struct
     {
         const char* caption;
         const char* modelo;
         quint16 porta;
         const char* painel;
-    } casos[] = {{"PRIMME", "PRISMA", primme.porta(), "fmPrisma"}, {"HEXA", "HEXA", hexa.porta(), "fHexa"}};
+    } casos[] = {{"PRIMME", "PRISMA", primme.porta(), "fmPrisma"},
+                 {"HEXA", "HEXA", hexa.porta(), "fHexa"},
+                 {"CONTROLID", "CI671", controlid.porta(), "fID671"}};
     for (const auto& c : casos) {
         const int id = cadastraPrisma(c.porta, QString::fromLatin1(c.caption), QStringLiteral("00004004330054321"),
                                       QString::fromLatin1(c.modelo));
         banco().executar(
             QStringLiteral("update tbcoletor set loginhexa = 'rep', senhahexa = '1234' where idcoletor = %1").arg(id));
+        if (QLatin1String(c.modelo) == QLatin1String("CI671")) {
+            banco().executar(QStringLiteral("update tbcoletor set codigocoletor = '%1' where idcoletor = %2")
+                                 .arg(controlid.numeroSerie)
+                                 .arg(id));
+            FixaCertificado(conexao(), id, controlid.impressao());
+        }
     }
     abreJanela();
 
@@ -520,5 +539,6 @@ TEST_F(ColetaJanelaTest, PainelDoRelogioNaoCobreAJanelaDaColeta)
                                                 << coleta.y() << ".." << coleta.bottom();
         EXPECT_TRUE(tela.contains(painel));
     }
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd")), "6");
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafd")), "9");
+    TfID671::EsperaStatusMs() = esperaID671;
 }

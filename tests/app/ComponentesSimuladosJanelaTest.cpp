@@ -118,6 +118,14 @@ TEST_F(ComponentesSimuladosJanelaTest, WithoutTheSettingEveryClockCommandEndsWit
             executa(QString::fromLatin1(relogio.modelo), comando);
             EXPECT_EQ(mensagens.pendentes(), 0);
             EXPECT_EQ(mensagens.caixas().size(), 1);
+            if (relogio.componente == ComponenteFabricante::InnerRepPlus && !mensagens.caixas().isEmpty()) {
+                // The box says where the simulation is chosen.
+                EXPECT_EQ(mensagens.caixas()[0].texto,
+                          QStringLiteral("O componente Inner Rep Plus (Top Data) não está disponível neste sistema.\n"
+                                         "Para usar o componente simulado, informe SimulaComponentes=1 na seção "
+                                         "[CONFIG] do arquivo %1sistema.ini e abra o programa de novo.")
+                              .arg(Globais::PastaSistema));
+            }
         }
     }
     EXPECT_EQ(linhas("tbafd"), afd);

@@ -172,7 +172,13 @@ TEST_F(JanelaPrincipalTest, BotoesRodamOsComandosDosSeusItens)
     janela->defineComando(QStringLiteral("m14"), [&] { ++colaboradores; });
     janela->findChild<QToolButton*>(QStringLiteral("bm3"))->click();
     EXPECT_EQ(colaboradores, 1);
-    janela->findChild<QToolButton*>(QStringLiteral("AAA2"))->click();
+    {
+        MensagensRoteirizadas mensagens; // says why nothing was released
+        mensagens.espera(Tipo::Informacao,
+                         QStringLiteral("Nenhum relógio USB está conectado: não havia conexão USB a desativar."));
+        janela->findChild<QToolButton*>(QStringLiteral("AAA2"))->click();
+        EXPECT_EQ(mensagens.pendentes(), 0);
+    }
     EXPECT_TRUE(kernel->chamadas().contains(QStringLiteral("DesativaUSB()")));
     EXPECT_EQ(janela->findChild<QAction*>(QStringLiteral("m12"))->text(), QStringLiteral("Departamento"));
 }

@@ -125,7 +125,7 @@ TEST_F(JanelasTopDataTest, ListaDeColaboradorDizSimulado)
 }
 
 // A Top Data clock saved without its CPF (as the wizard once let it be): its collection
-// says the CPF is wanted; "Alterar" shows the CPF box and refuses OK while it holds no
+// sends nothing and says the CPF is missing; "Alterar" shows the CPF box and refuses OK while it holds no
 // valid CPF; with the CPF typed there, "Coletar" collects and says "Arquivo coletado!
 // (simulado)".
 TEST_F(JanelasTopDataTest, SemCPFOAlterarRecebeOCPFEAColetaSeFaz)
@@ -154,9 +154,11 @@ TEST_F(JanelasTopDataTest, SemCPFOAlterarRecebeOCPFEAColetaSeFaz)
         comandoDoMenu(QStringLiteral("TOP"), QStringLiteral("Coletarregistros1"));
         EXPECT_EQ(mensagens.pendentes(), 0) << mensagens.textos().join(u'|').toStdString();
     };
-    // The message says where the CPF is set.
-    coleta(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: Informe um CPF válido!\n"
+    // Nothing goes to the clock: the message says the CPF is missing and where it is set.
+    relogio.chamadas.clear();
+    coleta(QStringLiteral("O CPF do relógio não está cadastrado: nada foi enviado ao relógio.\n"
                           "Informe o CPF do relógio em \"Alterar\" (botão direito do mouse sobre o relógio)."));
+    EXPECT_TRUE(relogio.chamadas.isEmpty()) << relogio.chamadas.join(u' ').toStdString();
 
     bool aberta = false;
     aoAbrirModal<TfmAltera>([&](TfmAltera* w) {

@@ -1,5 +1,6 @@
 #include "drivers/vendor/controlid671/TfID671.h"
 
+#include "core/ui/PosicaoPainel.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,8 +57,7 @@ TfID671::TfID671(QWidget* parent)
     layout->addWidget(Panel1);
     lbStatus->clear();
     adjustSize();
-    if (const QScreen* tela = QGuiApplication::primaryScreen())
-        move(tela->availableGeometry().center() - rect().center());
+    PosicionaForaDoDono(this);
 }
 
 int& TfID671::EsperaStatusMs()

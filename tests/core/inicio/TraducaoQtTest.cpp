@@ -5,11 +5,20 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -18,6 +27,22 @@ namespace {
 QString semAtalho(QString texto)
 {
     return texto.remove(u'&');
+}
+
+// What a view's delegate paints in a cell.
+struct TextoPintado : QStyledItemDelegate
+{
+    using QStyledItemDelegate::initStyleOption;
+};
+
+QString TextoDaCelula(const QAbstractItemView& vista, const QModelIndex& indice)
+{
+    auto* delegado = qobject_cast<QStyledItemDelegate*>(vista.itemDelegateForIndex(indice));
+    if (!delegado)
+        return {};
+    QStyleOptionViewItem opcao;
+    (delegado->*(&TextoPintado::initStyleOption))(&opcao, indice);
+    return opcao.text;
 }
 
 } // namespace
@@ -67,4 +92,53 @@ TEST(TraducaoQt, DialogoDeArquivoFalaPortugues)
     // The dates of its columns too.
     EXPECT_EQ(QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat), QStringLiteral("05/03/2024"));
     EXPECT_EQ(QLocale().monthName(3), QStringLiteral("março"));
+}
+
+// The detail view of a file dialog, as the operator sees it: a folder's type, a file's
+// size and both dates in Portuguese, whatever the system's locale.
+TEST(TraducaoQt, ColunasDoDialogoDeArquivoEmPortugues)
+{
+    ASSERT_TRUE(CarregaTraducaoQt());
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("coletas")));
+    {
+        QFile arquivo(pasta.filePath(QStringLiteral("AFD.txt")));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(QByteArray(1536, 'x'));
+    }
+    {
+        QFile arquivo(pasta.filePath(QStringLiteral("AFD.txt")));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(arquivo.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(9, 5)),
+                                        QFileDevice::FileModificationTime));
+    }
+
+    QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), pasta.path());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setViewMode(QFileDialog::Detail);
+    auto* modelo = dialogo.findChild<QFileSystemModel*>();
+    ASSERT_NE(modelo, nullptr);
+    QSignalSpy carregada(modelo, &QFileSystemModel::directoryLoaded);
+    dialogo.show();
+    const auto* detalhes = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(detalhes, nullptr);
+    ASSERT_TRUE(carregada.count() > 0 || carregada.wait(5000));
+    const QModelIndex raiz = detalhes->rootIndex();
+    QHash<QString, QStringList> linhas;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detalhes->model()->rowCount(raiz) == 2; }, 5000));
+    for (int linha = 0; linha < 2; ++linha) {
+        QStringList colunas;
+        for (int coluna = 1; coluna <= 3; ++coluna)
+            colunas << TextoDaCelula(*detalhes, detalhes->model()->index(linha, coluna, raiz));
+        linhas.insert(detalhes->model()->index(linha, 0, raiz).data().toString(), colunas);
+    }
+    const QStringList coletas = linhas.value(QStringLiteral("coletas"));
+    ASSERT_EQ(coletas.size(), 3);
+    EXPECT_EQ(coletas[0], QString());
+    EXPECT_EQ(coletas[1], QStringLiteral("Pasta"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")).match(coletas[2]).hasMatch())
+        << coletas[2].toStdString();
+    EXPECT_EQ(linhas.value(QStringLiteral("AFD.txt")).value(0), QStringLiteral("1,50 KiB"));
+    EXPECT_EQ(linhas.value(QStringLiteral("AFD.txt")).value(2), QStringLiteral("18/12/2026 09:05"));
 }

@@ -190,10 +190,15 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     const int id = relogio(QStringLiteral("TOPD"));
     banco().executar(QStringLiteral("update tbcoletor set loginhexa = 'rep' where idcoletor = %1").arg(id));
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Informe um CPF válido!\nInforme o CPF do "
-                                                                          "relógio em \"Alterar\" (botão direito do "
-                                                                          "mouse sobre o relógio)."));
+    // Refused before anything goes to the clock: the box names the setting, not a failure
+    // to talk to the clock.
+    inner.chamadas.clear();
+    mensagens.espera(Tipo::Informacao, QStringLiteral("O CPF cadastrado para o relógio não é válido: nada foi enviado "
+                                                      "ao relógio.\nInforme o CPF do relógio em \"Alterar\" (botão "
+                                                      "direito do mouse sobre o relógio)."));
     EXPECT_FALSE(QFile::exists(coleta(id)));
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_TRUE(inner.chamadas.isEmpty()) << inner.chamadas.join(u' ').toStdString();
 
     // A record without NSR stops the run there, after the records before it; the next run,
     // meeting it again, keeps it as it came, tells it with the outcome and reads on.
