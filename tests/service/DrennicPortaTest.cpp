@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -33,6 +34,7 @@ public:
     {
         for (int i = 0; i < quantas; ++i)
             fds_.push_back(disca());
+        ouviram_.resize(fds_.size());
     }
     ~Enxurrada()
     {
@@ -47,15 +49,18 @@ public:
     void mantem(bool redisca = true, int porVez = std::numeric_limits<int>::max())
     {
         int rediscadas = 0;
-        for (int& fd : fds_) {
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            int& fd = fds_[i];
             if (fd >= 0) {
                 char lixo[512];
                 const ssize_t n = ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                ouviram_[i] = ouviram_[i] || n > 0;
                 if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
                     continue;
                 ::close(fd);
                 ++fechadas_;
                 fd = -1;
+                ouviram_[i] = false;
             }
             if (redisca && rediscadas < porVez) {
                 fd = disca();
@@ -64,6 +69,8 @@ public:
         }
     }
     int fechadas() const { return fechadas_; }
+    // The open peers the service asked to identify (it accepted them), as of the last mantem.
+    int perguntadas() const { return static_cast<int>(std::count(ouviram_.begin(), ouviram_.end(), true)); }
 
 private:
     int disca() const
@@ -98,6 +105,7 @@ private:
     QByteArray origem_;
     quint16 porta_;
     std::vector<int> fds_;
+    std::vector<bool> ouviram_;
     int fechadas_ = 0;
 };
 
@@ -525,7 +533,9 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
     grava(Chaves::MaximoConexoes, 300);
     ASSERT_NO_FATAL_FAILURE(inicia());
     Enxurrada enxurrada("127.0.0.2", porta, 400);
-    QTest::qWait(1000);
+    const QString recusa = QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
+                                          "identificação (MAXNAOIDENTIFICADOSPORIP)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textoLog().contains(recusa); }, 10000));
     enxurrada.mantem();
     RelogioClienteFake relogioReal;
     relogioReal.nrRep = "00014003750000102";
@@ -540,10 +550,7 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
     }
     EXPECT_TRUE(servido(id));
     const QString log = textoLog();
-    EXPECT_EQ(log.count(QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
-                                       "identificação (MAXNAOIDENTIFICADOSPORIP)")),
-              1)
-        << log.toStdString();
+    EXPECT_EQ(log.count(recusa), 1) << log.toStdString();
 }
 
 // Each address has the share set; at the cap a peer from a clock's address takes a
@@ -572,7 +579,13 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     // Clocks' addresses fill the cap, then take the strangers' five places.
     for (const char* origem : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
         enxurradas.push_back(std::make_unique<Enxurrada>(origem, porta, 5));
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fechadas();
+            return enxurradas[1]->perguntadas() + enxurradas[2]->perguntadas() + enxurradas[3]->perguntadas() ==
+                   15;
+        },
+        5000));
     enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.6", porta, 5));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -770,11 +783,16 @@ TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
     ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &apertado, nullptr), 0);
     {
         Enxurrada enxurrada("127.0.0.2", porta, 30);
-        QTest::qWait(500);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size() >=
+                       static_cast<qsizetype>(apertado.rlim_cur);
+            },
+            5000));
+        // Fifty pauses of the service; a busy loop would take about the second.
         const double antes = TempoDeCpu(pid);
-        QTest::qWait(2000);
-        // A busy loop would take about the two seconds.
-        EXPECT_LT(TempoDeCpu(pid) - antes, 0.5);
+        QTest::qWait(1000);
+        EXPECT_LT(TempoDeCpu(pid) - antes, 0.25);
         const rlimit folgado{Arquivos, Arquivos};
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &folgado, nullptr), 0);
     }
