@@ -143,9 +143,9 @@ protected:
         EXPECT_TRUE(q.exec());
         const int id = q.lastInsertId().toInt();
         banco().executar(
-            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%1')")
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
                 .arg(id)
-                .arg(QString::fromLatin1(nrRep)));
+                .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
         return id;
     }
     // The clock was admitted: its connectivity row is there.

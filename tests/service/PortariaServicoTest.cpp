@@ -101,28 +101,52 @@ TEST_F(PortariaServicoTest, SoOEnderecoDoRelogioEServido)
     }
 }
 
-TEST_F(PortariaServicoTest, SegundaSessaoDoRelogioEncerraAAnterior)
+// A clock that identifies again while its session lives: the live session is asked
+// whether its clock still answers. When it does, the new connection is closed having been
+// asked nothing but RC; when it does not, it is closed and the new one served.
+TEST_F(PortariaServicoTest, NovaIdentificacaoPerguntaASessaoAtiva)
 {
-    RelogioClienteFake primeiro;
-    primeiro.nrRep = NrRep;
-    bool primeiroDesconectado = false;
-    QObject::connect(&primeiro, &RelogioClienteFake::desconectado, [&] { primeiroDesconectado = true; });
-    primeiro.conecta(servidor.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return servida && servida->IdEmpresa() != 0; }, 10000));
-    const QPointer<TSockThread> anterior = servida;
+    for (const bool responde : {true, false}) {
+        SCOPED_TRACE(responde ? "a sessão ativa responde" : "a sessão ativa calou");
+        banco().executar(QStringLiteral("delete from tbafd"));
+        RelogioClienteFake primeiro;
+        primeiro.nrRep = NrRep;
+        primeiro.memoria.adicionaMarcacoes(3);
+        bool primeiroDesconectado = false;
+        QObject::connect(&primeiro, &RelogioClienteFake::desconectado, [&] { primeiroDesconectado = true; });
+        primeiro.conecta(servidor.serverPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 3; }, 15000));
+        const QPointer<TSockThread> anterior = servida;
+        primeiro.calado = !responde;
 
-    RelogioClienteFake segundo;
-    segundo.nrRep = NrRep;
-    segundo.memoria.adicionaMarcacoes(3);
-    segundo.conecta(servidor.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return primeiroDesconectado && !anterior; }, 10000));
-    EXPECT_TRUE(segundo.conectado());
-    EXPECT_EQ(portaria->sessoes(), 1);
-    // The clock keeps being served on the new session.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return banco().linhas(QStringLiteral("select count(*) from tbafd")).value(0) == u"3"; },
-        15000));
-    EXPECT_TRUE(textoLog().contains(QStringLiteral("Outra conexão do mesmo relógio foi identificada")));
+        RelogioClienteFake segundo;
+        segundo.nrRep = NrRep;
+        segundo.memoria.adicionaMarcacoes(5);
+        bool segundoDesconectado = false;
+        QObject::connect(&segundo, &RelogioClienteFake::desconectado, [&] { segundoDesconectado = true; });
+        segundo.conecta(servidor.serverPort());
+        const QString linha = QStringLiteral("Relógio 00014003750000001: nova conexão de 127.0.0.1 ");
+        if (responde) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return segundoDesconectado; }, 10000));
+            EXPECT_EQ(segundo.pedidos.size(), 1);
+            EXPECT_FALSE(primeiroDesconectado);
+            EXPECT_TRUE(anterior);
+            EXPECT_TRUE(QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                            .contains(linha + QStringLiteral("recusada; a sessão ativa, de 127.0.0.1, responde")));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return primeiroDesconectado && !anterior; }, 10000));
+            // The clock keeps being served on the new session.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 5; }, 15000));
+            EXPECT_FALSE(segundoDesconectado);
+            EXPECT_TRUE(QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                            .contains(linha + QStringLiteral("identificada; a anterior, de 127.0.0.1, não "
+                                                           "respondeu e é encerrada")));
+        }
+        EXPECT_EQ(portaria->sessoes(), 1);
+        delete anterior.data();
+        delete servida.data();
+        portaria.reset();
+    }
 }
 
 TEST_F(PortariaServicoTest, ParCaladoEEncerradoNoPrazo)
