@@ -149,6 +149,39 @@ TEST_F(PortariaServicoTest, NovaIdentificacaoPerguntaASessaoAtiva)
     }
 }
 
+// An identified clock that stops answering: its unanswered requests are logged whatever
+// the debug setting, once a while, and its connectivity is marked 'FALHA' once, until it
+// answers again. (Before: nothing was logged and the status stayed "OK".)
+TEST_F(PortariaServicoTest, RelogioIdentificadoQueCalaFicaNoLogENaConectividade)
+{
+    tempos.silencioMs = 300;
+    relogio.memoria.adicionaMarcacoes(3);
+    conecta();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 3; }, 15000));
+    const auto status = [&] {
+        return banco().linhas(
+            QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(idColetor));
+    };
+    EXPECT_EQ(status(), QStringList{QStringLiteral("OK")});
+
+    relogio.calado = true;
+    const int antes = relogio.contaPedidos("RQ");
+    ASSERT_TRUE(esperaPedidos("RQ", antes + 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringList{QStringLiteral("FALHA")}; }, 5000));
+    const QString recusas = QString::fromUtf8(LeArquivo(log->arquivo(QString())));
+    EXPECT_EQ(recusas.count(QStringLiteral("Relógio 00014003750000001 (conexão de 127.0.0.1) não respondeu a ")), 1)
+        << recusas.toStdString();
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tblogsincronizador where status = 'FALHA' and "
+                                            "idcoletor = %1")
+                                 .arg(idColetor)),
+              QStringList{QStringLiteral("1")});
+
+    relogio.calado = false;
+    relogio.memoria.adicionaMarcacoes(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 5; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QStringList{QStringLiteral("OK")}; }, 5000));
+}
+
 TEST_F(PortariaServicoTest, ParCaladoEEncerradoNoPrazo)
 {
     tempos.prazoIdentificacaoMs = 300;
