@@ -19,6 +19,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -58,14 +59,14 @@ QString MacNormalizado(QString mac)
 
 // How long the answer to a request sent now may take to arrive: twice the round trip the
 // kernel measured on the connection, within bounds.
-qint64 IdaEVoltaMs(qintptr descritor)
+qint64 IdaEVoltaMs(qintptr descritor, int minimaMs)
 {
     tcp_info info{};
     socklen_t tamanho = sizeof info;
     qint64 idaEVolta = 0;
     if (::getsockopt(static_cast<int>(descritor), IPPROTO_TCP, TCP_INFO, &info, &tamanho) == 0)
         idaEVolta = info.tcpi_rtt / 1000;
-    return std::clamp<qint64>(2 * idaEVolta, TSockThread::IdaEVoltaMinimaMs, TSockThread::IdaEVoltaMaximaMs);
+    return std::clamp<qint64>(2 * idaEVolta, minimaMs, std::max(minimaMs, TSockThread::IdaEVoltaMaximaMs));
 }
 
 // What an identification answer states: its NR_REP and MAC items, when present.
@@ -276,7 +277,7 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
 void TSockThread::RecebeConfiguracoes()
 {
     GravaLog(QStringLiteral("Perguntando qual o número do rep"));
-    respostaRCAte_ = agora() + IdaEVoltaMs(socket_->socketDescriptor());
+    respostaRCAte_ = agora() + IdaEVoltaMs(socket_->socketDescriptor(), tempos_.idaEVoltaMinimaMs);
     // Once asked, the peer may lose its place to another (a clock answers at once). Posted:
     // called under the share's lock, which the place takes before this object goes.
     if (perguntasRC_++ == 0)
@@ -349,8 +350,11 @@ void TSockThread::despejada()
         return;
     // Its answer may be on its way, or read and being checked (the clock's host name, its
     // live session): closed once that ends without admitting it.
-    if (const qint64 resta = respostaRCAte_ - agora(); resta > 0) {
-        QTimer::singleShot(static_cast<int>(resta), this, [this] { despejada(); });
+    int noSistema = 0; // bytes the system holds for the socket, not read yet
+    const qint64 resta = respostaRCAte_ - agora();
+    if (resta > 0 || (::ioctl(static_cast<int>(socket_->socketDescriptor()), FIONREAD, &noSistema) == 0 &&
+                      noSistema > 0)) {
+        QTimer::singleShot(static_cast<int>(std::max<qint64>(resta, 1)), this, [this] { despejada(); });
         return;
     }
     despejada_ = true;

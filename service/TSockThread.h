@@ -41,6 +41,7 @@ struct TemposServico
     int prazoIdentificacaoMs = 60000;     // a peer not identified by then is closed
     int prazoIdentificacaoCurtoMs = 5000; // the same, near the connection cap
     int prazoResolucaoMs = 5000;          // the host name where a clock is: looked up within
+    int idaEVoltaMinimaMs = 10;           // a peer's answer to RC may take at least that to arrive
     // Clocks that connect together (a restart of the service) are spread by their
     // idcoletor: the first cycle of each task starts up to this fraction of the company's
     // interval later (so every clock is collected within one interval), and the second
@@ -162,8 +163,8 @@ public:
     static constexpr int SegundosSonda = 3;
     static constexpr int SondaMinimaMs = 500;
     // A peer asked RC keeps its place until its answer has had a round trip to arrive:
-    // twice the round trip the kernel measured, within these bounds.
-    static constexpr int IdaEVoltaMinimaMs = 5;
+    // twice the round trip the kernel measured, at least TemposServico::idaEVoltaMinimaMs,
+    // at most this.
     static constexpr int IdaEVoltaMaximaMs = 1000;
 
     // For the tasks: the chain of requests ended, back to idle.

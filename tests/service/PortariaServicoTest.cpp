@@ -5,6 +5,7 @@
 #include "drivers/henry/prisma/PacotePrisma.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -266,6 +267,47 @@ TEST_F(PortariaServicoTest, AlemDoLimiteRecusaNaAceitacao)
     EXPECT_EQ(servidor.conexoes(), 3);
     EXPECT_EQ(desconectados, 2);
     EXPECT_TRUE(relogios[0]->conectado() && relogios[1]->conectado() && relogios[2]->conectado());
+    servidor.encerra();
+}
+
+// A peer asked RC keeps its place until its answer has had a round trip to arrive: the
+// clock whose answer is on its way when another peer of its address takes its place (its
+// address's share is one) is served. (Before: closed before its answer was read.)
+TEST_F(PortariaServicoTest, RespostaACaminhoGuardaAVaga)
+{
+    cadastraIp(QStringLiteral("127.0.0.1"));
+    QTemporaryDir pastaServico;
+    ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pastaServico.path());
+    configuracao.naoIdentificadosPorIp = 1;
+    tempos.idaEVoltaMinimaMs = 300; // whatever the load of the machine
+    TServidorRepTCP servidor(configuracao, tempos, 2);
+    QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);
+    servidor.inicia(0, QHostAddress::LocalHost);
+    ASSERT_TRUE(escutando.wait(5000));
+    RelogioClienteFake outro;
+    outro.calado = true;
+    relogio.msAteResponder = 3;
+    QObject::connect(&relogio, &RelogioClienteFake::pedido, [&] {
+        if (relogio.pedidos.size() == 1)
+            outro.conecta(servidor.serverPort());
+    });
+    bool fechado = false;
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { fechado = true; });
+    // Events without a pause (QTest::qWaitFor sleeps between its looks), so that the answer
+    // leaves on time.
+    QEventLoop laco;
+    QTimer olha;
+    QObject::connect(&olha, &QTimer::timeout, [&] {
+        if (servidor.portaria().sessoes() == 1 || fechado)
+            laco.quit();
+    });
+    olha.start(1);
+    QTimer::singleShot(10000, &laco, &QEventLoop::quit);
+    relogio.conecta(servidor.serverPort());
+    laco.exec();
+    EXPECT_FALSE(fechado);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conta("tbconectividade") == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !outro.pedidos.isEmpty(); }, 5000));
     servidor.encerra();
 }
 
