@@ -81,7 +81,10 @@ public:
         avisos_.avisa(chave, mensagem, relogio);
     }
     // The same, once per `chave` a minute.
-    void avisaPorMinuto(const QString& chave, const QString& mensagem) { avisosMinuto_.avisa(chave, mensagem); }
+    void avisaPorMinuto(const QString& chave, const QString& mensagem)
+    {
+        avisosMinuto_.avisa(chave, mensagem);
+    }
 
     enum class Posse
     {

@@ -486,8 +486,8 @@ bool TSockThread::macConfere(const BancoServico::Relogio& relogio, const std::op
     if (cadastrado.isEmpty() || (mac && MacNormalizado(*mac) == cadastrado))
         return true;
     constexpr qsizetype MaiorMac = 32; // what of a peer's text goes to the log
-    const QString informado =
-        mac && !mac->isEmpty() ? QStringLiteral("o MAC ") + mac->left(MaiorMac) : QStringLiteral("nenhum MAC");
+    const QString informado = mac && !mac->isEmpty() ? QStringLiteral("o MAC ") + mac->left(MaiorMac)
+                                                     : QStringLiteral("nenhum MAC");
     portaria_.avisa(QStringLiteral("mac|%1|%2").arg(relogio.idColetor).arg(TextoEndereco(par_)),
                     QStringLiteral("Relógio %1 recusado: conexão de %2 informa %3, cadastrado %4")
                         .arg(relogio.numeroREP, TextoEndereco(par_), informado, relogio.mac.trimmed()),

@@ -22,7 +22,8 @@ protected:
         IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
         gravar(ini, Chaves::Debug, false);
         id = cadastraRelogioCliente(NrRep, cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA")));
-        banco().executar(QStringLiteral("update tbcoletor set ip = '127.0.0.1' where idcoletor = %1").arg(id));
+        banco().executar(
+            QStringLiteral("update tbcoletor set ip = '127.0.0.1' where idcoletor = %1").arg(id));
         relogio.nrRep = NrRep;
         relogio.origem = QHostAddress(QStringLiteral("127.0.0.1"));
         relogio.memoria.adicionaMarcacoes(Registros);
@@ -72,7 +73,10 @@ protected:
                     .linhas(QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(id))
                     .isEmpty();
     }
-    QString textoLog() const { return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt")))); }
+    QString textoLog() const
+    {
+        return QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))));
+    }
 
     static constexpr int Registros = 20;
     int id = 0;
@@ -97,9 +101,10 @@ TEST_F(DrennicEstranhoTest, OutroMacRecusadoAntesEDuranteAsChamadasDoRelogio)
     soOsDoRelogio();
     EXPECT_EQ(estranho.contaPedidos("RC"), estranho.pedidos.size());
     const QString log = textoLog();
-    const qsizetype linhas = log.count(QStringLiteral("Relógio 00014003750000201 recusado: conexão de 127.0.0.1 "
-                                                      "informa o MAC 66:77:88:99:AA:BB, cadastrado "
-                                                      "00:11:22:33:44:55"));
+    const qsizetype linhas =
+        log.count(QStringLiteral("Relógio 00014003750000201 recusado: conexão de 127.0.0.1 "
+                                 "informa o MAC 66:77:88:99:AA:BB, cadastrado "
+                                 "00:11:22:33:44:55"));
     EXPECT_GE(linhas, 1) << log.toStdString();
     EXPECT_LT(linhas, estranhoFechado) << "once a while, not once a call";
 }
@@ -111,7 +116,8 @@ TEST_F(DrennicEstranhoTest, OutroMacRecusadoAntesEDuranteAsChamadasDoRelogio)
 TEST_F(DrennicEstranhoTest, MesmoMacRecusadoEnquantoORelogioResponde)
 {
     ASSERT_NO_FATAL_FAILURE(inicia());
-    ASSERT_TRUE(atendeAte(relogio, [&] { return identificado(); }, 15000));
+    ASSERT_TRUE(atendeAte(
+        relogio, [&] { return identificado(); }, 15000));
     bool relogioFechado = false;
     QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { relogioFechado = true; });
 
@@ -120,8 +126,9 @@ TEST_F(DrennicEstranhoTest, MesmoMacRecusadoEnquantoORelogioResponde)
     EXPECT_FALSE(relogioFechado);
     soOsDoRelogio();
     EXPECT_EQ(estranho.contaPedidos("RC"), estranho.pedidos.size());
-    EXPECT_TRUE(textoLog().contains(QStringLiteral("Relógio 00014003750000201: nova conexão de 127.0.0.1 recusada; "
-                                                   "a sessão ativa, de 127.0.0.1, responde")))
+    EXPECT_TRUE(
+        textoLog().contains(QStringLiteral("Relógio 00014003750000201: nova conexão de 127.0.0.1 recusada; "
+                                           "a sessão ativa, de 127.0.0.1, responde")))
         << textoLog().toStdString();
 }
 
@@ -148,8 +155,9 @@ TEST_F(DrennicEstranhoTest, NumeroNaoCadastradoNoLogUmaVezPorEnderecoEMinuto)
     chama("127.0.0.2");
 
     const QString log = textoLog();
-    const QRegularExpression linha(QStringLiteral("Conexão de 127\\.0\\.0\\.2 encerrada: relógio 99999999999999999 "
-                                                  "não cadastrado(?: \\(e mais (\\d+) desde o aviso anterior\\))?"));
+    const QRegularExpression linha(
+        QStringLiteral("Conexão de 127\\.0\\.0\\.2 encerrada: relógio 99999999999999999 "
+                       "não cadastrado(?: \\(e mais (\\d+) desde o aviso anterior\\))?"));
     int linhas = 0;
     int contadas = 0;
     for (auto it = linha.globalMatch(log); it.hasNext();) {
@@ -160,8 +168,9 @@ TEST_F(DrennicEstranhoTest, NumeroNaoCadastradoNoLogUmaVezPorEnderecoEMinuto)
     EXPECT_GE(linhas, 2) << log.toStdString();
     EXPECT_LE(linhas, 3) << log.toStdString();
     EXPECT_EQ(contadas, Chamadas + 1) << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("Conexão de 127.0.0.3 encerrada: relógio 99999999999999999 não cadastrado")),
-              1);
+    EXPECT_EQ(
+        log.count(QStringLiteral("Conexão de 127.0.0.3 encerrada: relógio 99999999999999999 não cadastrado")),
+        1);
     EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("log*.txt")}, QDir::Files),
               QStringList{QStringLiteral("log.txt")});
 }

@@ -78,9 +78,10 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
         QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values (89, 'SF', 'REPSUP')")));
     const int id = 89;
     const QByteArray nrRep = "00014003750000006";
-    banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
-                         .arg(id)
-                         .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
+    banco().executar(
+        QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
+            .arg(id)
+            .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
     banco().executar(
         QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(idEmpresa).arg(id));
     const auto armazenados = [&] {

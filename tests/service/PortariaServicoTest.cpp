@@ -132,8 +132,9 @@ TEST_F(PortariaServicoTest, NovaIdentificacaoPerguntaASessaoAtiva)
             EXPECT_EQ(segundo.pedidos.size(), 1);
             EXPECT_FALSE(primeiroDesconectado);
             EXPECT_TRUE(anterior);
-            EXPECT_TRUE(QString::fromUtf8(LeArquivo(log->arquivo(QString())))
-                            .contains(linha + QStringLiteral("recusada; a sessão ativa, de 127.0.0.1, responde")));
+            EXPECT_TRUE(
+                QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                    .contains(linha + QStringLiteral("recusada; a sessão ativa, de 127.0.0.1, responde")));
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return primeiroDesconectado && !anterior; }, 10000));
             // The clock keeps being served on the new session.
@@ -141,7 +142,7 @@ TEST_F(PortariaServicoTest, NovaIdentificacaoPerguntaASessaoAtiva)
             EXPECT_FALSE(segundoDesconectado);
             EXPECT_TRUE(QString::fromUtf8(LeArquivo(log->arquivo(QString())))
                             .contains(linha + QStringLiteral("identificada; a anterior, de 127.0.0.1, não "
-                                                           "respondeu e é encerrada")));
+                                                             "respondeu e é encerrada")));
         }
         EXPECT_EQ(portaria->sessoes(), 1);
         delete anterior.data();
@@ -170,12 +171,14 @@ TEST_F(PortariaServicoTest, RelogioIdentificadoQueCalaFicaNoLogENaConectividade)
     ASSERT_TRUE(esperaPedidos("RQ", antes + 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringList{QStringLiteral("FALHA")}; }, 5000));
     const QString recusas = QString::fromUtf8(LeArquivo(log->arquivo(QString())));
-    EXPECT_EQ(recusas.count(QStringLiteral("Relógio 00014003750000001 (conexão de 127.0.0.1) não respondeu a ")), 1)
+    EXPECT_EQ(
+        recusas.count(QStringLiteral("Relógio 00014003750000001 (conexão de 127.0.0.1) não respondeu a ")), 1)
         << recusas.toStdString();
-    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tblogsincronizador where status = 'FALHA' and "
-                                            "idcoletor = %1")
-                                 .arg(idColetor)),
-              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select count(*) from tblogsincronizador where status = 'FALHA' and "
+                                      "idcoletor = %1")
+                           .arg(idColetor)),
+        QStringList{QStringLiteral("1")});
 
     relogio.calado = false;
     relogio.memoria.adicionaMarcacoes(2);

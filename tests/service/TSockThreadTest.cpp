@@ -137,17 +137,22 @@ protected:
 // is refused, in the log whatever the debug setting (once a while for one peer and clock).
 TEST_F(TSockThreadTest, IdentificaPeloNumeroComOMacDoCadastroOuPeloMac)
 {
-    const QString recusa = QStringLiteral("Relógio 00014003750000001 recusado: conexão de 127.0.0.1 informa ");
+    const QString recusa =
+        QStringLiteral("Relógio 00014003750000001 recusado: conexão de 127.0.0.1 informa ");
     const struct
     {
         const char* caso;
         QByteArray nrRep;
         QByteArray mac;
-        int servido;  // the row served; 0: refused
+        int servido;   // the row served; 0: refused
         QString linha; // the refusal's line
     } casos[] = {
         {"número e MAC do cadastro", NrRepConhecido, MacConhecido, idConhecido, {}},
-        {"19 caracteres, MAC escrito de outro modo", NrRepConhecido + "77", "00-11-22-33-44-55", idConhecido, {}},
+        {"19 caracteres, MAC escrito de outro modo",
+         NrRepConhecido + "77",
+         "00-11-22-33-44-55",
+         idConhecido,
+         {}},
         {"só o MAC", "", MacConhecido, idConhecido, {}},
         {"MAC de outro relógio", NrRepConhecido, MacOutro, 0,
          recusa + QStringLiteral("o MAC AA:BB:CC:00:00:09, cadastrado 00:11:22:33:44:55")},
@@ -174,7 +179,8 @@ TEST_F(TSockThreadTest, IdentificaPeloNumeroComOMacDoCadastroOuPeloMac)
         }
         EXPECT_EQ(conexao->IdColetor(), c.servido);
         EXPECT_EQ(conectividade(c.servido), QStringList{QStringLiteral("OK")});
-        EXPECT_EQ(conexao->NumeroREP(), QString::fromLatin1(c.nrRep.isEmpty() ? NrRepConhecido : c.nrRep.left(17)));
+        EXPECT_EQ(conexao->NumeroREP(),
+                  QString::fromLatin1(c.nrRep.isEmpty() ? NrRepConhecido : c.nrRep.left(17)));
         delete conexao.data();
     }
     EXPECT_EQ(textoLog().count(recusa), 1);
