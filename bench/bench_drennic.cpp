@@ -68,9 +68,10 @@ bool CriaBanco(int relogios, int intervaloMinutos)
         QStringList coletores, configs, vinculos, colaboradores, autorizacoes;
         for (int i = inicio; i < inicio + 1000 && i <= relogios; ++i) {
             coletores << QStringLiteral("(%1, 'SF', 'REPSUP', '127.0.0.1', 'S')").arg(PrimeiroColetor + i);
-            configs << QStringLiteral("(%1, '%2', 'M%1')")
+            configs << QStringLiteral("(%1, '%2', '%3')")
                            .arg(PrimeiroColetor + i)
-                           .arg(i, 17, 10, QLatin1Char('0'));
+                           .arg(i, 17, 10, QLatin1Char('0'))
+                           .arg(QString::fromLatin1(RelogioClienteFake::MacPadrao));
             vinculos << QStringLiteral("(%1, %2)").arg(idEmpresa).arg(PrimeiroColetor + i);
             colaboradores << QStringLiteral("(%1, 'COLABORADOR %1', '%2', '%3', %4, 'N', 'N')")
                                  .arg(i)

@@ -203,30 +203,76 @@ void PortariaServico::resolvido(const QString& nome, const QList<QHostAddress>& 
     resolucao.proximaAposMs = relogioResolucoes_.elapsed() + minutoMs_ / FracaoResolucao;
 }
 
-void PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* sessao)
+PortariaServico::Posse PortariaServico::assume(const BancoServico::Relogio& relogio, TSockThread* sessao)
 {
     const int idColetor = relogio.idColetor;
     QMutexLocker tranca(&tranca_);
-    TSockThread* anterior = sessoes_.value(idColetor);
-    sessoes_.insert(idColetor, sessao);
-    // Posted while the lock is held: the older session cannot be deleted before it
-    // has called libera, which waits for the lock.
-    if (anterior && anterior != sessao) {
+    TSockThread* ativa = sessoes_.value(idColetor);
+    if (!ativa || ativa == sessao) {
+        sessoes_.insert(idColetor, sessao);
+        return Posse::Assumida;
+    }
+    if (const auto disputa = disputas_.constFind(idColetor); disputa != disputas_.cend()) {
         avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(TextoEndereco(sessao->Par())),
-              QStringLiteral("Relógio %1: nova conexão de %2 identificada; a anterior, de %3, é encerrada")
-                  .arg(relogio.numeroREP, TextoEndereco(sessao->Par()), TextoEndereco(anterior->Par())),
+              QStringLiteral("Relógio %1: nova conexão de %2 recusada; outra, de %3, aguarda a resposta da "
+                             "sessão ativa")
+                  .arg(relogio.numeroREP, TextoEndereco(sessao->Par()), TextoEndereco(disputa->nova->Par())),
+              idColetor);
+        return Posse::Recusada;
+    }
+    disputas_.insert(idColetor, Disputa{sessao, relogio.numeroREP});
+    // Posted while the lock is held: the live session cannot be deleted before it has
+    // called libera, which waits for the lock.
+    QMetaObject::invokeMethod(
+        ativa, [ativa] { ativa->sonda(); }, Qt::QueuedConnection);
+    return Posse::EmDisputa;
+}
+
+void PortariaServico::sondada(int idColetor, const TSockThread* ativa, bool respondeu)
+{
+    QMutexLocker tranca(&tranca_);
+    if (sessoes_.value(idColetor) != ativa || !disputas_.contains(idColetor))
+        return;
+    const Disputa disputa = disputas_.take(idColetor);
+    TSockThread* nova = disputa.nova;
+    const QString deNova = TextoEndereco(nova->Par());
+    if (respondeu) {
+        avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(deNova),
+              QStringLiteral("Relógio %1: nova conexão de %2 recusada; a sessão ativa, de %3, responde")
+                  .arg(disputa.numeroREP, deNova, TextoEndereco(ativa->Par())),
               idColetor);
         QMetaObject::invokeMethod(
-            anterior, [anterior] { anterior->encerraPorOutraSessao(); }, Qt::QueuedConnection);
+            nova, [nova] { nova->encerraPorSessaoAtiva(); }, Qt::QueuedConnection);
+        return;
     }
+    avisa(QStringLiteral("sessao|%1|%2").arg(idColetor).arg(deNova),
+          QStringLiteral("Relógio %1: nova conexão de %2 identificada; a anterior, de %3, não respondeu e é "
+                         "encerrada")
+              .arg(disputa.numeroREP, deNova, TextoEndereco(ativa->Par())),
+          idColetor);
+    sessoes_.insert(idColetor, nova);
+    QMetaObject::invokeMethod(
+        nova, [nova] { nova->sessaoCedida(); }, Qt::QueuedConnection);
 }
 
 void PortariaServico::libera(int idColetor, const TSockThread* sessao)
 {
     QMutexLocker tranca(&tranca_);
+    const auto disputa = disputas_.constFind(idColetor);
+    if (disputa != disputas_.cend() && disputa->nova == sessao) {
+        disputas_.erase(disputa);
+        return;
+    }
     const auto it = sessoes_.constFind(idColetor);
-    if (it != sessoes_.cend() && it.value() == sessao)
-        sessoes_.erase(it);
+    if (it == sessoes_.cend() || it.value() != sessao)
+        return;
+    sessoes_.erase(it);
+    if (disputa != disputas_.cend()) {
+        TSockThread* nova = disputas_.take(idColetor).nova;
+        sessoes_.insert(idColetor, nova);
+        QMetaObject::invokeMethod(
+            nova, [nova] { nova->sessaoCedida(); }, Qt::QueuedConnection);
+    }
 }
 
 int PortariaServico::sessoes() const

@@ -19,8 +19,10 @@ class TSockThread;
 // its tbcoletor.ip holds, or that the host name there resolves to (its url's, for a
 // clock with ipdinamico "S"), unless the field is empty or the check is off; and one
 // live session per clock. Its refusals go to the log whatever the debug setting. A clock that identifies
-// again, from where it may be served, is the one that counts: the older session is closed (a clock that lost
-// its connection calls again before the service sees the old one drop). Clocks are found by REP number or MAC
+// again, from where it may be served, while its session lives, waits while the live session is asked whether
+// its clock still answers (a clock that lost its connection calls again before the service sees the old one
+// drop; a stranger behind the clock's address calls while the clock answers): the one that answers keeps the
+// session. Clocks are found by REP number or MAC
 // in one copy of the registered clocks for all connections, read again once it is a
 // minute old, or when a number is not in it and it is more than five seconds old. The
 // addresses of that copy, and those its host names were last found at, are the clocks'
@@ -37,7 +39,8 @@ public:
     // copy of the clocks and the answers for their names are a minute old after `minutoMs`.
     PortariaServico(bool verificaEndereco, const QString& pastaSistema,
                     qint64 janelaAvisosMs = AvisosRecusa::JanelaMs, qint64 minutoMs = 60000)
-        : verificaEndereco_(verificaEndereco), minutoMs_(minutoMs), avisos_(pastaSistema, janelaAvisosMs)
+        : verificaEndereco_(verificaEndereco), minutoMs_(minutoMs), avisos_(pastaSistema, janelaAvisosMs),
+          avisosMinuto_(pastaSistema, minutoMs)
     {
         relogioResolucoes_.start();
     }
@@ -92,10 +95,26 @@ public:
     {
         avisos_.avisa(chave, mensagem, relogio);
     }
+    // The same, once per `chave` a minute.
+    void avisaPorMinuto(const QString& chave, const QString& mensagem)
+    {
+        avisosMinuto_.avisa(chave, mensagem);
+    }
 
-    // `sessao` becomes the live session of the clock; an older one is closed on its own
-    // thread. Each session calls libera before it is deleted.
-    void assume(const BancoServico::Relogio& relogio, TSockThread* sessao);
+    enum class Posse
+    {
+        Assumida,  // `sessao` is the clock's live session
+        EmDisputa, // the live one is asked (TSockThread::sonda); `sessao` waits for sondada
+        Recusada,  // another new session waits already (logged)
+    };
+    // `sessao` becomes the live session of the clock when it has none (or is it).
+    Posse assume(const BancoServico::Relogio& relogio, TSockThread* sessao);
+    // The live session `ativa` of the clock tells whether its clock answered within the
+    // deadline: the new session that waits is closed (TSockThread::encerraPorSessaoAtiva),
+    // or becomes the live one (TSockThread::sessaoCedida) while `ativa` ends. Logged.
+    void sondada(int idColetor, const TSockThread* ativa, bool respondeu);
+    // `sessao` goes, live or waiting; a live one that goes cedes to the one waiting. Each
+    // session calls it before it is deleted.
     void libera(int idColetor, const TSockThread* sessao);
     int sessoes() const;
 
@@ -116,6 +135,7 @@ private:
     bool verificaEndereco_;
     qint64 minutoMs_;
     AvisosRecusa avisos_;
+    AvisosRecusa avisosMinuto_;
     QElapsedTimer relogioResolucoes_;
     QMutex trancaCadastro_;
     QElapsedTimer lidoHa_;
@@ -130,4 +150,10 @@ private:
     QHash<QString, Fonte> fontes_;             // the clocks of each address and name the rows hold
     mutable QMutex tranca_;
     QHash<int, TSockThread*> sessoes_;
+    struct Disputa
+    {
+        TSockThread* nova = nullptr;
+        QString numeroREP;
+    };
+    QHash<int, Disputa> disputas_; // the new session waiting, by clock
 };

@@ -9,6 +9,7 @@
 #include "service/DigitaisServico.h"
 #include "service/ResolvedorNomes.h"
 
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTcpSocket>
 
@@ -16,6 +17,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -45,6 +51,52 @@ QByteArray DadosDaResposta(QByteArray texto)
     return texto;
 }
 
+// A MAC as its hexadecimal digits in upper case, whatever separators it was written with.
+QString MacNormalizado(QString mac)
+{
+    mac.remove(QRegularExpression(QStringLiteral("[-:. ]")));
+    return mac.toUpper();
+}
+
+// How long the answer to a request sent now may take to arrive: twice the round trip the
+// kernel measured on the connection, within bounds.
+qint64 IdaEVoltaMs(qintptr descritor, int minimaMs)
+{
+    tcp_info info{};
+    socklen_t tamanho = sizeof info;
+    qint64 idaEVolta = 0;
+    if (::getsockopt(static_cast<int>(descritor), IPPROTO_TCP, TCP_INFO, &info, &tamanho) == 0)
+        idaEVolta = info.tcpi_rtt / 1000;
+    return std::clamp<qint64>(2 * idaEVolta, minimaMs, std::max(minimaMs, TSockThread::IdaEVoltaMaximaMs));
+}
+
+// What an identification answer states: its NR_REP and MAC items, when present.
+struct Identificacao
+{
+    std::optional<QString> numero;
+    std::optional<QString> mac;
+};
+
+Identificacao LeIdentificacao(QByteArray resto)
+{
+    Identificacao identificacao;
+    while (!resto.isEmpty()) {
+        const qsizetype abre = resto.indexOf('[');
+        if (abre < 0)
+            break;
+        const QByteArray chave = resto.left(abre);
+        const qsizetype fecha = resto.indexOf(']', abre);
+        const QString valor =
+            QString::fromLatin1(fecha < 0 ? resto.mid(abre + 1) : resto.mid(abre + 1, fecha - abre - 1));
+        resto = fecha < 0 ? QByteArray() : resto.mid(fecha + 1);
+        if (chave == "NR_REP")
+            identificacao.numero = valor.left(17);
+        else if (chave == "MAC")
+            identificacao.mac = valor;
+    }
+    return identificacao;
+}
+
 } // namespace
 
 TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServico& log,
@@ -62,6 +114,12 @@ TSockThread::TSockThread(QTcpSocket* socket, BancoServico& banco, const LogServi
     timerSilencio_.setInterval(tempos_.silencioMs);
     timerPasso_.setSingleShot(true);
     timerIdentificacao_.setSingleShot(true);
+    timerSonda_.setSingleShot(true);
+    connect(&timerSonda_, &QTimer::timeout, this, [this] {
+        evento(&TSockThread::leBytes); // an answer that arrived in time
+        if (sondando_ && !encerrada_)
+            fimDaSonda(false);
+    });
     connect(&timerIdentificacao_, &QTimer::timeout, this, [this] { evento(&TSockThread::semIdentificacao); });
     connect(&timerSilencio_, &QTimer::timeout, this, [this] { evento(&TSockThread::silencio); });
     connect(&timerPasso_, &QTimer::timeout, this, [this] { evento(&TSockThread::proximoPasso); });
@@ -78,6 +136,7 @@ TSockThread::~TSockThread()
 {
     socket_->disconnect(this);
     portaria_.libera(idColetor_, this);
+    portaria_.libera(idDisputa_, this);
 }
 
 void TSockThread::defineTarefa(Tarefa tarefa, TarefaPeriodica executa)
@@ -219,6 +278,7 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
 void TSockThread::RecebeConfiguracoes()
 {
     GravaLog(QStringLiteral("Perguntando qual o número do rep"));
+    respostaRCAte_ = agora() + IdaEVoltaMs(socket_->socketDescriptor(), tempos_.idaEVoltaMinimaMs);
     // Once asked, the peer may lose its place to another (a clock answers at once). Posted:
     // called under the share's lock, which the place takes before this object goes.
     if (perguntasRC_++ == 0)
@@ -289,6 +349,18 @@ void TSockThread::despejada()
         evento(&TSockThread::leBytes);
     if (admitido_ || encerrada_)
         return;
+    // Its answer may be on its way, or read and being checked (the clock's host name, its
+    // live session): closed once that ends without admitting it.
+    int noSistema = 0; // bytes the system holds for the socket, not read yet
+    const qint64 resta = respostaRCAte_ - agora();
+    if (resta > 0 || (::ioctl(static_cast<int>(socket_->socketDescriptor()), FIONREAD, &noSistema) == 0 &&
+                      noSistema > 0)) {
+        QTimer::singleShot(static_cast<int>(std::max<qint64>(resta, 1)), this, [this] { despejada(); });
+        return;
+    }
+    despejada_ = true;
+    if (consulta_ >= 0 || idDisputa_ != 0)
+        return;
     GravaLog(QStringLiteral("Conexão encerrada: sua vaga é dada a outra conexão"));
     encerra();
 }
@@ -327,6 +399,11 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
     }
     if (pedido_.guardaLote(dados))
         loteTomado_ = dados;
+    calada_ = false;
+    if (sondando_)
+        fimDaSonda(true);
+    if (encerrada_)
+        return;
     // Answered: the same request sent later is a new one.
     semResposta_.removeOne(requisicao_);
     timerSilencio_.stop();
@@ -357,30 +434,25 @@ void TSockThread::TrataResposta(const QByteArray& payload)
 
 void TSockThread::respostaIdentificacao(const QByteArray& dados)
 {
-    QByteArray resto = dados;
-    while (!resto.isEmpty()) {
-        const qsizetype abre = resto.indexOf('[');
-        if (abre < 0)
-            break;
-        const QByteArray chave = resto.left(abre);
-        const qsizetype fecha = resto.indexOf(']', abre);
-        const QString valor =
-            QString::fromLatin1(fecha < 0 ? resto.mid(abre + 1) : resto.mid(abre + 1, fecha - abre - 1));
-        resto = fecha < 0 ? QByteArray() : resto.mid(fecha + 1);
-        if (chave == "NR_REP") {
-            numeroREP_ = valor.left(17);
-        } else if (chave == "MAC" && numeroREP_.isEmpty()) {
-            try {
-                if (const auto relogio = portaria_.relogioPorMac(banco_, valor)) {
-                    if (!admite(*relogio, dados))
-                        return;
-                    numeroREP_ = relogio->numeroREP;
-                    filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
-                    banco_.garanteConectividade(idColetor_);
-                }
-            } catch (const ErroSistema& e) {
-                GravaLog(QStringLiteral("Erro ao abrir consulta. Mensagem - ") + e.mensagem());
+    // Identified, a clock is asked RC only to tell whether it still answers.
+    if (idEmpresa_ != 0) {
+        voltaOcioso();
+        return;
+    }
+    const Identificacao identificacao = LeIdentificacao(dados);
+    if (identificacao.numero)
+        numeroREP_ = *identificacao.numero;
+    if (numeroREP_.isEmpty() && identificacao.mac) {
+        try {
+            if (const auto relogio = portaria_.relogioPorMac(banco_, *identificacao.mac)) {
+                if (!admite(*relogio, dados))
+                    return;
+                numeroREP_ = relogio->numeroREP;
+                filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
+                banco_.garanteConectividade(idColetor_);
             }
+        } catch (const ErroSistema& e) {
+            GravaLog(QStringLiteral("Erro ao abrir consulta. Mensagem - ") + e.mensagem());
         }
     }
     if (!numeroREP_.isEmpty() && idEmpresa_ == 0) {
@@ -389,10 +461,13 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
             if (!relogio) {
                 GravaLog(QStringLiteral("Empresa não cadastrada"));
                 GravaLog(QStringLiteral("Relógio NÃO EXISTE no banco de dados: ") + numeroREP_);
+                portaria_.avisaPorMinuto(QStringLiteral("numero|") + ChaveEndereco(par_),
+                                         QStringLiteral("Conexão de %1 encerrada: relógio %2 não cadastrado")
+                                             .arg(TextoEndereco(par_), numeroREP_));
                 encerra();
                 return;
             }
-            if (!admite(*relogio, dados))
+            if (!macConfere(*relogio, identificacao.mac) || !admite(*relogio, dados))
                 return;
             idEmpresa_ = relogio->idEmpresa;
             filtraMesmaEmpresa_ = relogio->filtraMesmaEmpresa;
@@ -404,6 +479,22 @@ void TSockThread::respostaIdentificacao(const QByteArray& dados)
         }
     }
     voltaOcioso();
+}
+
+bool TSockThread::macConfere(const BancoServico::Relogio& relogio, const std::optional<QString>& mac)
+{
+    const QString cadastrado = MacNormalizado(relogio.mac.trimmed());
+    if (cadastrado.isEmpty() || (mac && MacNormalizado(*mac) == cadastrado))
+        return true;
+    constexpr qsizetype MaiorMac = 32; // what of a peer's text goes to the log
+    const QString informado = mac && !mac->isEmpty() ? QStringLiteral("o MAC ") + mac->left(MaiorMac)
+                                                     : QStringLiteral("nenhum MAC");
+    portaria_.avisa(QStringLiteral("mac|%1|%2").arg(relogio.idColetor).arg(TextoEndereco(par_)),
+                    QStringLiteral("Relógio %1 recusado: conexão de %2 informa %3, cadastrado %4")
+                        .arg(relogio.numeroREP, TextoEndereco(par_), informado, relogio.mac.trimmed()),
+                    relogio.idColetor);
+    encerra();
+    return false;
 }
 
 bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray& resposta)
@@ -425,7 +516,21 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
         encerra();
         return false;
     }
-    if (admitido_)
+    switch (portaria_.assume(relogio, this)) {
+    case PortariaServico::Posse::Assumida:
+        break;
+    case PortariaServico::Posse::EmDisputa:
+        GravaLog(QStringLiteral("O relógio tem sessão ativa: perguntando se ela ainda responde"));
+        idDisputa_ = relogio.idColetor;
+        respostaEmDisputa_ = resposta;
+        return false;
+    case PortariaServico::Posse::Recusada:
+        encerra();
+        return false;
+    }
+    idDisputa_ = 0;
+    respostaEmDisputa_.clear();
+    if (admitido_ && idColetor_ != relogio.idColetor)
         portaria_.libera(idColetor_, this);
     idColetor_ = relogio.idColetor;
     numeroAdmitido_ = relogio.numeroREP;
@@ -433,7 +538,6 @@ bool TSockThread::admite(const BancoServico::Relogio& relogio, const QByteArray&
     vaga_.libera();
     recepcao_.admite();
     cota_ = CotaLog(CotaRelogio, LogServico::JanelaCotaMs);
-    portaria_.assume(relogio, this);
     return true;
 }
 
@@ -511,10 +615,46 @@ void TSockThread::semIdentificacao()
     encerra();
 }
 
-void TSockThread::encerraPorOutraSessao()
+void TSockThread::sonda()
 {
-    GravaLog(QStringLiteral("Outra conexão do mesmo relógio foi identificada; esta é encerrada"));
+    if (encerrada_ || sondando_)
+        return;
+    sondando_ = true;
+    GravaLog(QStringLiteral("Outra conexão do mesmo relógio foi identificada: esta responde?"));
+    timerSonda_.start(std::max(SegundosSonda * tempos_.msPorSegundo, SondaMinimaMs));
+    // Busy, the answer to the request outstanding tells; idle, a cheap one is sent.
+    if (comandoAtual_ == CMD_RECEBESINAL)
+        evento(&TSockThread::RecebeConfiguracoes);
+}
+
+void TSockThread::fimDaSonda(bool respondeu)
+{
+    sondando_ = false;
+    timerSonda_.stop();
+    portaria_.sondada(idColetor_, this, respondeu);
+    if (respondeu)
+        return;
+    GravaLog(QStringLiteral("Outra conexão do mesmo relógio foi identificada e esta não respondeu; esta é "
+                            "encerrada"));
     encerra();
+}
+
+void TSockThread::encerraPorSessaoAtiva()
+{
+    GravaLog(QStringLiteral("A sessão ativa do relógio respondeu; esta conexão é encerrada"));
+    encerra();
+}
+
+void TSockThread::sessaoCedida()
+{
+    if (encerrada_ || idDisputa_ == 0)
+        return;
+    try {
+        respostaIdentificacao(std::exchange(respostaEmDisputa_, {}));
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("erro 2: ") + e.mensagem());
+        voltaOcioso();
+    }
 }
 
 void TSockThread::voltaOcioso()
@@ -527,6 +667,11 @@ void TSockThread::voltaOcioso()
             timerPasso_.start(0);
         else
             proximoPasso();
+        return;
+    }
+    if (despejada_ && !admitido_) {
+        GravaLog(QStringLiteral("Conexão encerrada: sua vaga é dada a outra conexão"));
+        encerra();
         return;
     }
     // Unidentified: the next RC waits, from the first wait doubling up to the interval.
@@ -551,7 +696,26 @@ void TSockThread::silencio()
         semResposta_.append(requisicao_);
     }
     GravaLog(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
+    if (admitido_)
+        semResposta();
     voltaOcioso();
+}
+
+void TSockThread::semResposta()
+{
+    portaria_.avisa(QStringLiteral("silencio|%1").arg(idColetor_),
+                    QStringLiteral("Relógio %1 (conexão de %2) não respondeu a %3 em %4 ms")
+                        .arg(numeroAdmitido_, TextoEndereco(par_), NomeComando())
+                        .arg(tempos_.silencioMs),
+                    idColetor_);
+    // Marked once until it answers again.
+    if (std::exchange(calada_, true))
+        return;
+    try {
+        banco_.registraFalha(idColetor_, 0, QStringLiteral("Sem resposta a ") + NomeComando());
+    } catch (const ErroSistema& e) {
+        GravaLog(QStringLiteral("Erro ao gravar falha: ") + e.mensagem());
+    }
 }
 
 void TSockThread::proximoPasso()
@@ -654,7 +818,9 @@ void TSockThread::encerra()
     timerSilencio_.stop();
     timerPasso_.stop();
     timerIdentificacao_.stop();
+    timerSonda_.stop();
     portaria_.libera(idColetor_, this);
+    portaria_.libera(idDisputa_, this);
     banco_.descarrega();
     GravaLog(QStringLiteral("finalizando comunicação"));
     // The queries and the database connection are the worker's: the connection's own is

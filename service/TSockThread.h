@@ -41,6 +41,7 @@ struct TemposServico
     int prazoIdentificacaoMs = 60000;     // a peer not identified by then is closed
     int prazoIdentificacaoCurtoMs = 5000; // the same, near the connection cap
     int prazoResolucaoMs = 5000;          // the host name where a clock is: looked up within
+    int idaEVoltaMinimaMs = 10;           // a peer's answer to RC may take at least that to arrive
     // Clocks that connect together (a restart of the service) are spread by their
     // idcoletor: the first cycle of each task starts up to this fraction of the company's
     // interval later (so every clock is collected within one interval), and the second
@@ -56,8 +57,13 @@ struct TemposServico
 };
 
 // One clock connection of the service, served on its worker's thread: it identifies
-// the clock (RC) and serves it only when the portaria admits the peer (its address, one
-// session per clock); a peer not identified within its deadline is closed. Then it runs the periodic tasks A
+// the clock (RC) and serves it only when the answer's MAC is its row's (where the row holds
+// one) and the portaria admits the peer (its address, one session per clock: while the clock
+// has a live session, that one is asked first); a number no row holds is refused and logged
+// once a minute per address; a peer not identified within its deadline is closed. A peer
+// asked RC keeps its place until its answer has had a round trip to arrive. An admitted
+// clock that leaves a request unanswered is logged and its connectivity marked 'FALHA'
+// until it answers again. Then it runs the periodic tasks A
 // to E on their deadlines, one request outstanding at a time. Bytes are read as they arrive; a frame is taken
 // only when its length, checksum and ETX hold and it answers the request outstanding; bytes that cannot start
 // a frame are dropped, so the buffer never passes one whole frame, nor one identification answer before the
@@ -131,8 +137,14 @@ public:
     bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
     // Closes the connection; the object deletes itself later.
     void encerra();
-    // The clock identified again on another connection: this one ends.
-    void encerraPorOutraSessao();
+    // The live session of the clock, asked because the clock identified on another
+    // connection: a request (RC when idle) must be answered within PrazoSondaMs, or this
+    // session ends and the other takes its place (PortariaServico::sondada).
+    void sonda();
+    // Waiting for the live session of its clock: that one answered, this one ends.
+    void encerraPorSessaoAtiva();
+    // Waiting for the live session of its clock: that one is gone, this one is served.
+    void sessaoCedida();
     // The clock's row was found and the portaria admitted the peer.
     bool Admitido() const { return admitido_; }
     const QHostAddress& Par() const { return par_; }
@@ -146,6 +158,14 @@ public:
     void despejada();
 
     static constexpr qint64 LixoPorMinuto = 8 * QuadrosRecebidos::MaiorQuadro;
+    // Seconds a live session's clock has to answer when another connection identifies as
+    // it; never less than SondaMinimaMs, which a loaded machine may take.
+    static constexpr int SegundosSonda = 3;
+    static constexpr int SondaMinimaMs = 500;
+    // A peer asked RC keeps its place until its answer has had a round trip to arrive:
+    // twice the round trip the kernel measured, at least TemposServico::idaEVoltaMinimaMs,
+    // at most this.
+    static constexpr int IdaEVoltaMaximaMs = 1000;
 
     // For the tasks: the chain of requests ended, back to idle.
     void FimDaTarefa();
@@ -185,6 +205,12 @@ private:
     void resolvido(const QString& nome, const QList<QHostAddress>& enderecos, const QByteArray& resposta);
     void espalhaPrimeiroCiclo();
     void semIdentificacao();
+    void fimDaSonda(bool respondeu);
+    // An admitted clock left the request outstanding unanswered: logged, and its
+    // connectivity marked 'FALHA' until it answers again.
+    void semResposta();
+    // The RC answer's MAC is the row's (where the row holds one); otherwise logged.
+    bool macConfere(const BancoServico::Relogio& relogio, const std::optional<QString>& mac);
     void RecebeConfiguracoes();
     void silencio();
     void proximoPasso();
@@ -237,6 +263,13 @@ private:
     QTimer timerIdentificacao_;
     int consulta_ = -1; // the host name lookup running
     CotaEnderecos::Vaga vaga_;
+    qint64 respostaRCAte_ = 0; // the answer to the RC sent last may arrive until then
+    bool despejada_ = false;   // its place was given to another: closed once not identified
+    int idDisputa_ = 0;        // the clock whose live session is asked for this one
+    QByteArray respostaEmDisputa_;
+    QTimer timerSonda_;
+    bool sondando_ = false;
+    bool calada_ = false; // the clock left a request unanswered, and answered none since
     qint64 recebidosSemAdmissao_ = 0;
     int perguntasRC_ = 0;
     CotaLog lixo_;

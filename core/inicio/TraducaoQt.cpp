@@ -1,9 +1,12 @@
 #include "core/inicio/TraducaoQt.h"
+#include "core/ui/LarguraColunas.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -52,7 +55,24 @@ protected:
     }
 };
 
-// Gives every file dialog's detail view those columns before it is first shown.
+// Widens the size and date columns to the longest texts they show in Portuguese (Qt
+// sizes them for its English texts and keeps the sizes of the last dialog shown:
+// "18/12/2026 09:05" came out cut), then the dialog, so that they fit its detail view.
+void ColunasInteiras(QFileDialog* dialogo, QTreeView* detalhes)
+{
+    QHeaderView* cabecalho = detalhes->header();
+    const QLocale local;
+    for (const qint64 tamanho : {qint64(999), qint64(1000) * 1024 - 1, qint64(1000) * 1024 * 1024 - 1})
+        LarguraColunas::ParaTexto(cabecalho, 1, local.formattedDataSize(tamanho));
+    LarguraColunas::ParaTexto(
+        cabecalho, 3, local.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat));
+    const int falta = cabecalho->length() - detalhes->viewport()->width();
+    if (falta > 0)
+        dialogo->resize(dialogo->width() + falta, dialogo->height());
+}
+
+// Gives every file dialog's detail view those columns before it is first shown, and
+// their widths when it shows (after Qt has restored those of the last dialog).
 class DialogosDeArquivoEmPortugues : public QObject
 {
 public:
@@ -61,15 +81,19 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (evento->type() != QEvent::Polish)
+        if (evento->type() != QEvent::Polish && evento->type() != QEvent::Show)
             return false;
         auto* dialogo = qobject_cast<QFileDialog*>(objeto);
         auto* detalhes = dialogo ? dialogo->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
-        if (detalhes) {
-            auto* colunas = new ColunasDeArquivoEmPortugues(detalhes);
-            for (int coluna = 1; coluna <= 3; ++coluna)
-                detalhes->setItemDelegateForColumn(coluna, colunas);
+        if (!detalhes)
+            return false;
+        if (evento->type() == QEvent::Show) {
+            ColunasInteiras(dialogo, detalhes);
+            return false;
         }
+        auto* colunas = new ColunasDeArquivoEmPortugues(detalhes);
+        for (int coluna = 1; coluna <= 3; ++coluna)
+            detalhes->setItemDelegateForColumn(coluna, colunas);
         return false;
     }
 };

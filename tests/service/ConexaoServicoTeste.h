@@ -33,10 +33,11 @@ public:
                 .arg(idEmpresa));
         idColetor = insere(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento, ativo) values "
                                           "('SUPERFACIL', 'REPSUP', 'S')"));
-        banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
-                                        "(%1, '%2', 'AA:BB')")
-                             .arg(idColetor)
-                             .arg(QString::fromLatin1(NrRep)));
+        banco().executar(
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
+                           "(%1, '%2', '%3')")
+                .arg(idColetor)
+                .arg(QString::fromLatin1(NrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
         banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
                              .arg(idEmpresa)
                              .arg(idColetor));

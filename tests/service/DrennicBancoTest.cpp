@@ -33,9 +33,9 @@ protected:
                   "insert into tbcoletor (idcoletor, descricao, tipoequipamento) values (%1, 'SF', "
                   "'REPSUP')")
                   .arg(idColetor),
-              QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
+              QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
                   .arg(idColetor)
-                  .arg(QString::fromLatin1(nrRep)),
+                  .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)),
               QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
                   .arg(idEmpresa)
                   .arg(idColetor)})

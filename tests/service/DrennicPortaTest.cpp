@@ -152,9 +152,9 @@ protected:
         EXPECT_TRUE(q.exec());
         const int id = q.lastInsertId().toInt();
         banco().executar(
-            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%1')")
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
                 .arg(id)
-                .arg(QString::fromLatin1(nrRep)));
+                .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
         return id;
     }
     // The clock was admitted: its connectivity row is there.
@@ -503,13 +503,14 @@ TEST_F(DrennicPortaTest, RecusasFicamNoLogSemDebugUmaVezPorIntervalo)
     RelogioClienteFake primeira;
     primeira.nrRep = nrRep;
     ASSERT_TRUE(chama(primeira, "127.0.0.1", id));
-    bool primeiraFechada = false;
-    QObject::connect(&primeira, &RelogioClienteFake::desconectado, [&] { primeiraFechada = true; });
+    bool segundaFechada = false;
     RelogioClienteFake segunda;
+    QObject::connect(&segunda, &RelogioClienteFake::desconectado, [&] { segundaFechada = true; });
     segunda.nrRep = nrRep;
     segunda.origem = QHostAddress(QStringLiteral("127.0.0.1"));
     segunda.conecta(porta);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return primeiraFechada; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return segundaFechada; }, 10000));
+    EXPECT_TRUE(primeira.conectado());
 
     const QString log = textoLog();
     EXPECT_EQ(
@@ -518,8 +519,8 @@ TEST_F(DrennicPortaTest, RecusasFicamNoLogSemDebugUmaVezPorIntervalo)
         1)
         << log.toStdString();
     EXPECT_TRUE(
-        log.contains(QStringLiteral("Relógio 00014003750000101: nova conexão de 127.0.0.1 identificada; "
-                                    "a anterior, de 127.0.0.1, é encerrada")))
+        log.contains(QStringLiteral("Relógio 00014003750000101: nova conexão de 127.0.0.1 recusada; a sessão "
+                                    "ativa, de 127.0.0.1, responde")))
         << log.toStdString();
     EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("log*.txt")}, QDir::Files),
               QStringList{QStringLiteral("log.txt")});

@@ -16,8 +16,9 @@ TEST_F(DrennicTest, SigtermDesconectaOsRelogios)
     const int id = q.lastInsertId().toInt();
     banco().executar(
         QStringLiteral(
-            "insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '00014003750000005', 'M')")
-            .arg(id));
+            "insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '00014003750000005', '%2')")
+            .arg(id)
+            .arg(QString::fromLatin1(RelogioClienteFake::MacPadrao)));
 
     ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake relogio;
@@ -77,9 +78,10 @@ TEST_F(DrennicTest, MortoNoMeioDaColetaOProximoCicloCompletaSemPerderNemDobrar)
         QStringLiteral("insert into tbcoletor (idcoletor, descricao, tipoequipamento) values (89, 'SF', 'REPSUP')")));
     const int id = 89;
     const QByteArray nrRep = "00014003750000006";
-    banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M6')")
-                         .arg(id)
-                         .arg(QString::fromLatin1(nrRep)));
+    banco().executar(
+        QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
+            .arg(id)
+            .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
     banco().executar(
         QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(idEmpresa).arg(id));
     const auto armazenados = [&] {

@@ -35,9 +35,9 @@ protected:
             q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
         const int id = q.lastInsertId().toInt();
         banco().executar(
-            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', 'M')")
+            QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values (%1, '%2', '%3')")
                 .arg(id)
-                .arg(QString::fromLatin1(nrRep)));
+                .arg(QString::fromLatin1(nrRep), QString::fromLatin1(RelogioClienteFake::MacPadrao)));
         if (idEmpresa != 0)
             banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
                                  .arg(idEmpresa)

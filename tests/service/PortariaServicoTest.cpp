@@ -5,6 +5,7 @@
 #include "drivers/henry/prisma/PacotePrisma.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -101,28 +102,88 @@ TEST_F(PortariaServicoTest, SoOEnderecoDoRelogioEServido)
     }
 }
 
-TEST_F(PortariaServicoTest, SegundaSessaoDoRelogioEncerraAAnterior)
+// A clock that identifies again while its session lives: the live session is asked
+// whether its clock still answers. When it does, the new connection is closed having been
+// asked nothing but RC; when it does not, it is closed and the new one served.
+TEST_F(PortariaServicoTest, NovaIdentificacaoPerguntaASessaoAtiva)
 {
-    RelogioClienteFake primeiro;
-    primeiro.nrRep = NrRep;
-    bool primeiroDesconectado = false;
-    QObject::connect(&primeiro, &RelogioClienteFake::desconectado, [&] { primeiroDesconectado = true; });
-    primeiro.conecta(servidor.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return servida && servida->IdEmpresa() != 0; }, 10000));
-    const QPointer<TSockThread> anterior = servida;
+    for (const bool responde : {true, false}) {
+        SCOPED_TRACE(responde ? "a sessão ativa responde" : "a sessão ativa calou");
+        banco().executar(QStringLiteral("delete from tbafd"));
+        RelogioClienteFake primeiro;
+        primeiro.nrRep = NrRep;
+        primeiro.memoria.adicionaMarcacoes(3);
+        bool primeiroDesconectado = false;
+        QObject::connect(&primeiro, &RelogioClienteFake::desconectado, [&] { primeiroDesconectado = true; });
+        primeiro.conecta(servidor.serverPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 3; }, 15000));
+        const QPointer<TSockThread> anterior = servida;
+        primeiro.calado = !responde;
 
-    RelogioClienteFake segundo;
-    segundo.nrRep = NrRep;
-    segundo.memoria.adicionaMarcacoes(3);
-    segundo.conecta(servidor.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return primeiroDesconectado && !anterior; }, 10000));
-    EXPECT_TRUE(segundo.conectado());
-    EXPECT_EQ(portaria->sessoes(), 1);
-    // The clock keeps being served on the new session.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return banco().linhas(QStringLiteral("select count(*) from tbafd")).value(0) == u"3"; },
-        15000));
-    EXPECT_TRUE(textoLog().contains(QStringLiteral("Outra conexão do mesmo relógio foi identificada")));
+        RelogioClienteFake segundo;
+        segundo.nrRep = NrRep;
+        segundo.memoria.adicionaMarcacoes(5);
+        bool segundoDesconectado = false;
+        QObject::connect(&segundo, &RelogioClienteFake::desconectado, [&] { segundoDesconectado = true; });
+        segundo.conecta(servidor.serverPort());
+        const QString linha = QStringLiteral("Relógio 00014003750000001: nova conexão de 127.0.0.1 ");
+        if (responde) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return segundoDesconectado; }, 10000));
+            EXPECT_EQ(segundo.pedidos.size(), 1);
+            EXPECT_FALSE(primeiroDesconectado);
+            EXPECT_TRUE(anterior);
+            EXPECT_TRUE(
+                QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                    .contains(linha + QStringLiteral("recusada; a sessão ativa, de 127.0.0.1, responde")));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return primeiroDesconectado && !anterior; }, 10000));
+            // The clock keeps being served on the new session.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 5; }, 15000));
+            EXPECT_FALSE(segundoDesconectado);
+            EXPECT_TRUE(QString::fromUtf8(LeArquivo(log->arquivo(QString())))
+                            .contains(linha + QStringLiteral("identificada; a anterior, de 127.0.0.1, não "
+                                                             "respondeu e é encerrada")));
+        }
+        EXPECT_EQ(portaria->sessoes(), 1);
+        delete anterior.data();
+        delete servida.data();
+        portaria.reset();
+    }
+}
+
+// An identified clock that stops answering: its unanswered requests are logged whatever
+// the debug setting, once a while, and its connectivity is marked 'FALHA' once, until it
+// answers again. (Before: nothing was logged and the status stayed "OK".)
+TEST_F(PortariaServicoTest, RelogioIdentificadoQueCalaFicaNoLogENaConectividade)
+{
+    tempos.silencioMs = 300;
+    relogio.memoria.adicionaMarcacoes(3);
+    conecta();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 3; }, 15000));
+    const auto status = [&] {
+        return banco().linhas(
+            QStringLiteral("select status from tbconectividade where idcoletor = %1").arg(idColetor));
+    };
+    EXPECT_EQ(status(), QStringList{QStringLiteral("OK")});
+
+    relogio.calado = true;
+    const int antes = relogio.contaPedidos("RQ");
+    ASSERT_TRUE(esperaPedidos("RQ", antes + 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() == QStringList{QStringLiteral("FALHA")}; }, 5000));
+    const QString recusas = QString::fromUtf8(LeArquivo(log->arquivo(QString())));
+    EXPECT_EQ(
+        recusas.count(QStringLiteral("Relógio 00014003750000001 (conexão de 127.0.0.1) não respondeu a ")), 1)
+        << recusas.toStdString();
+    EXPECT_EQ(
+        banco().linhas(QStringLiteral("select count(*) from tblogsincronizador where status = 'FALHA' and "
+                                      "idcoletor = %1")
+                           .arg(idColetor)),
+        QStringList{QStringLiteral("1")});
+
+    relogio.calado = false;
+    relogio.memoria.adicionaMarcacoes(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conta("tbafd") == 5; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QStringList{QStringLiteral("OK")}; }, 5000));
 }
 
 TEST_F(PortariaServicoTest, ParCaladoEEncerradoNoPrazo)
@@ -209,6 +270,47 @@ TEST_F(PortariaServicoTest, AlemDoLimiteRecusaNaAceitacao)
     EXPECT_EQ(servidor.conexoes(), 3);
     EXPECT_EQ(desconectados, 2);
     EXPECT_TRUE(relogios[0]->conectado() && relogios[1]->conectado() && relogios[2]->conectado());
+    servidor.encerra();
+}
+
+// A peer asked RC keeps its place until its answer has had a round trip to arrive: the
+// clock whose answer is on its way when another peer of its address takes its place (its
+// address's share is one) is served. (Before: closed before its answer was read.)
+TEST_F(PortariaServicoTest, RespostaACaminhoGuardaAVaga)
+{
+    cadastraIp(QStringLiteral("127.0.0.1"));
+    QTemporaryDir pastaServico;
+    ConfiguracaoServico configuracao = ConfiguracaoServicoTeste(banco(), pastaServico.path());
+    configuracao.naoIdentificadosPorIp = 1;
+    tempos.idaEVoltaMinimaMs = 300; // whatever the load of the machine
+    TServidorRepTCP servidor(configuracao, tempos, 2);
+    QSignalSpy escutando(&servidor, &TServidorRepTCP::escutando);
+    servidor.inicia(0, QHostAddress::LocalHost);
+    ASSERT_TRUE(escutando.wait(5000));
+    RelogioClienteFake outro;
+    outro.calado = true;
+    relogio.msAteResponder = 3;
+    QObject::connect(&relogio, &RelogioClienteFake::pedido, [&] {
+        if (relogio.pedidos.size() == 1)
+            outro.conecta(servidor.serverPort());
+    });
+    bool fechado = false;
+    QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { fechado = true; });
+    // Events without a pause (QTest::qWaitFor sleeps between its looks), so that the answer
+    // leaves on time.
+    QEventLoop laco;
+    QTimer olha;
+    QObject::connect(&olha, &QTimer::timeout, [&] {
+        if (servidor.portaria().sessoes() == 1 || fechado)
+            laco.quit();
+    });
+    olha.start(1);
+    QTimer::singleShot(10000, &laco, &QEventLoop::quit);
+    relogio.conecta(servidor.serverPort());
+    laco.exec();
+    EXPECT_FALSE(fechado);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conta("tbconectividade") == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !outro.pedidos.isEmpty(); }, 5000));
     servidor.encerra();
 }
 

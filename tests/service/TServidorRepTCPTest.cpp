@@ -76,8 +76,9 @@ TEST_F(TServidorRepTCPTest, TrabalhadorIncluiOColaboradorEColetaOsRegistros)
     ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
     const int coletor = q.lastInsertId().toInt();
     banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
-                                    "(%1, '00014003750000077', 'M')")
-                         .arg(coletor));
+                                    "(%1, '00014003750000077', '%2')")
+                         .arg(coletor)
+                         .arg(QString::fromLatin1(RelogioClienteFake::MacPadrao)));
     banco().executar(
         QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)").arg(empresa).arg(coletor));
     ASSERT_TRUE(q.exec(QStringLiteral("insert into tbcolaborador (nome, matricula, pis, idempresa, demitido, "
@@ -130,8 +131,9 @@ TEST_F(TServidorRepTCPTest, CicloSemBatidasChegaAoBancoDepoisEAoEncerrar)
         q.exec(QStringLiteral("insert into tbcoletor (descricao, tipoequipamento) values ('SF', 'REPSUP')")));
     const int coletor = q.lastInsertId().toInt();
     banco().executar(QStringLiteral("insert into tbconfigrepsup (idcoletor, nr_rep, mac) values "
-                                    "(%1, '00014003750000078', 'M')")
-                         .arg(coletor));
+                                    "(%1, '00014003750000078', '%2')")
+                         .arg(coletor)
+                         .arg(QString::fromLatin1(RelogioClienteFake::MacPadrao)));
     banco().executar(QStringLiteral("insert into tbempresarep (idempresa, idcoletor) values (%1, %2)")
                          .arg(empresa)
                          .arg(coletor));

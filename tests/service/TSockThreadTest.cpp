@@ -26,7 +26,7 @@ const QByteArray NrRepConhecido = "00014003750000001";
 const QByteArray NrRepSemEmpresa = "00014003750000002";
 const QByteArray NrRepSemIntervalo = "00014003750000003";
 const QByteArray NrRepIntervaloCurto = "00014003750000004";
-const QByteArray MacConhecido = "AA:BB:CC:00:00:01";
+const QByteArray MacConhecido = RelogioClienteFake::MacPadrao;
 const QByteArray MacOutro = "AA:BB:CC:00:00:09";
 
 // The clock connections of one test on loopback, each a TSockThread on the test's
@@ -44,16 +44,17 @@ public:
                            "dtimeconectividade) values (%1, 90, 20, 20)")
                 .arg(empresa));
         idConhecido = relogio(NrRepConhecido, MacConhecido, empresa);
-        relogio(NrRepSemEmpresa, "AA:BB:CC:00:00:02", 0);
-        idSemIntervalo = relogio(NrRepSemIntervalo, "AA:BB:CC:00:00:03", empresa2);
-        idOutro = relogio("00014003750000009", MacOutro, 0);
+        // Rows that hold no MAC: served whatever MAC their clock states.
+        relogio(NrRepSemEmpresa, "", 0);
+        idSemIntervalo = relogio(NrRepSemIntervalo, "", empresa2);
+        relogio("00014003750000009", MacOutro, 0);
         const int empresaCurta =
             insere(QStringLiteral("insert into tbempresa (razaosocial) values ('CURTA')"));
         banco().executar(
             QStringLiteral("insert into tbagendamonitora (idempresa, dtimekyvrelogio, dtimetarvelonkyv, "
                            "dtimeconectividade) values (%1, 1, 20, 20)")
                 .arg(empresaCurta));
-        relogio(NrRepIntervaloCurto, "AA:BB:CC:00:00:04", empresaCurta);
+        relogio(NrRepIntervaloCurto, "", empresaCurta);
     }
 
 protected:
@@ -119,7 +120,6 @@ protected:
     bool identificado() const { return conexao && conexao->IdEmpresa() != 0; }
 
     static inline int idConhecido = 0;
-    static inline int idOutro = 0;
     static inline int idSemIntervalo = 0;
     QTemporaryDir pasta;
     std::unique_ptr<BancoServico> bancoServico;
@@ -132,38 +132,58 @@ protected:
     RelogioClienteFake relogioFake;
 };
 
-TEST_F(TSockThreadTest, IdentificaPeloNumeroOuPeloMac)
+// The number names the row, whose MAC (where it holds one) the answer must state, in
+// whatever writing; without a number, the MAC names the row. A MAC the row does not hold
+// is refused, in the log whatever the debug setting (once a while for one peer and clock).
+TEST_F(TSockThreadTest, IdentificaPeloNumeroComOMacDoCadastroOuPeloMac)
 {
+    const QString recusa =
+        QStringLiteral("Relógio 00014003750000001 recusado: conexão de 127.0.0.1 informa ");
     const struct
     {
+        const char* caso;
         QByteArray nrRep;
         QByteArray mac;
-    } casos[] = {{NrRepConhecido, "00:00:00:00:00:00"}, {"", MacConhecido}};
+        int servido;   // the row served; 0: refused
+        QString linha; // the refusal's line
+    } casos[] = {
+        {"número e MAC do cadastro", NrRepConhecido, MacConhecido, idConhecido, {}},
+        {"19 caracteres, MAC escrito de outro modo",
+         NrRepConhecido + "77",
+         "00-11-22-33-44-55",
+         idConhecido,
+         {}},
+        {"só o MAC", "", MacConhecido, idConhecido, {}},
+        {"MAC de outro relógio", NrRepConhecido, MacOutro, 0,
+         recusa + QStringLiteral("o MAC AA:BB:CC:00:00:09, cadastrado 00:11:22:33:44:55")},
+        {"MAC vazio", NrRepConhecido, "", 0, {}},
+        {"cadastro sem MAC", NrRepSemIntervalo, MacOutro, idSemIntervalo, {}},
+    };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.mac.toStdString());
+        SCOPED_TRACE(c.caso);
         banco().executar(QStringLiteral("delete from tbconectividade"));
         RelogioClienteFake fake;
         fake.nrRep = c.nrRep;
         fake.mac = c.mac;
+        bool desconectado = false;
+        QObject::connect(&fake, &RelogioClienteFake::desconectado, [&] { desconectado = true; });
         fake.conecta(servidor.serverPort());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return identificado(); }, 10000));
-        EXPECT_EQ(conexao->NumeroREP(), QString::fromLatin1(NrRepConhecido));
-        EXPECT_EQ(conexao->IdColetor(), idConhecido);
-        EXPECT_EQ(conectividade(idConhecido), QStringList{QStringLiteral("OK")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return identificado() || desconectado; }, 10000));
         EXPECT_EQ(fake.contaPedidos("RC"), 1);
+        if (c.servido == 0) {
+            EXPECT_TRUE(desconectado);
+            EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbconectividade")),
+                      QStringList{QStringLiteral("0")});
+            EXPECT_TRUE(c.linha.isEmpty() || textoLog().contains(c.linha)) << textoLog().toStdString();
+            continue;
+        }
+        EXPECT_EQ(conexao->IdColetor(), c.servido);
+        EXPECT_EQ(conectividade(c.servido), QStringList{QStringLiteral("OK")});
+        EXPECT_EQ(conexao->NumeroREP(),
+                  QString::fromLatin1(c.nrRep.isEmpty() ? NrRepConhecido : c.nrRep.left(17)));
         delete conexao.data();
     }
-}
-
-TEST_F(TSockThreadTest, NumeroDe19CaracteresDispensaOMac)
-{
-    relogioFake.nrRep = NrRepConhecido + "77";
-    relogioFake.mac = MacOutro;
-    relogioFake.conecta(servidor.serverPort());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return identificado(); }, 10000));
-    EXPECT_EQ(conexao->NumeroREP(), QString::fromLatin1(NrRepConhecido));
-    EXPECT_EQ(conectividade(idConhecido), QStringList{QStringLiteral("OK")});
-    EXPECT_TRUE(conectividade(idOutro).isEmpty());
+    EXPECT_EQ(textoLog().count(recusa), 1);
 }
 
 TEST_F(TSockThreadTest, SemBancoDeDadosDesconecta)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -43,6 +44,14 @@ QString TextoDaCelula(const QAbstractItemView& vista, const QModelIndex& indice)
     QStyleOptionViewItem opcao;
     (delegado->*(&TextoPintado::initStyleOption))(&opcao, indice);
     return opcao.text;
+}
+
+// The width the view's delegate asks for a cell.
+int LarguraPedida(const QAbstractItemView& vista, const QModelIndex& indice)
+{
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(&vista);
+    return vista.itemDelegateForIndex(indice)->sizeHint(opcao, indice).width();
 }
 
 } // namespace
@@ -114,31 +123,59 @@ TEST(TraducaoQt, ColunasDoDialogoDeArquivoEmPortugues)
                                         QFileDevice::FileModificationTime));
     }
 
-    QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), pasta.path());
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    dialogo.setViewMode(QFileDialog::Detail);
-    auto* modelo = dialogo.findChild<QFileSystemModel*>();
-    ASSERT_NE(modelo, nullptr);
-    QSignalSpy carregada(modelo, &QFileSystemModel::directoryLoaded);
-    dialogo.show();
-    const auto* detalhes = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
-    ASSERT_NE(detalhes, nullptr);
-    ASSERT_TRUE(carregada.count() > 0 || carregada.wait(5000));
-    const QModelIndex raiz = detalhes->rootIndex();
-    QHash<QString, QStringList> linhas;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return detalhes->model()->rowCount(raiz) == 2; }, 5000));
-    for (int linha = 0; linha < 2; ++linha) {
-        QStringList colunas;
-        for (int coluna = 1; coluna <= 3; ++coluna)
-            colunas << TextoDaCelula(*detalhes, detalhes->model()->index(linha, coluna, raiz));
-        linhas.insert(detalhes->model()->index(linha, 0, raiz).data().toString(), colunas);
+    {
+        QFile arquivo(pasta.filePath(QStringLiteral("grande.bin")));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(arquivo.resize(qint64(66) * 1024 * 1024 + 400000)); // sparse
     }
-    const QStringList coletas = linhas.value(QStringLiteral("coletas"));
-    ASSERT_EQ(coletas.size(), 3);
-    EXPECT_EQ(coletas[0], QString());
-    EXPECT_EQ(coletas[1], QStringLiteral("Pasta"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")).match(coletas[2]).hasMatch())
-        << coletas[2].toStdString();
-    EXPECT_EQ(linhas.value(QStringLiteral("AFD.txt")).value(0), QStringLiteral("1,50 KiB"));
-    EXPECT_EQ(linhas.value(QStringLiteral("AFD.txt")).value(2), QStringLiteral("18/12/2026 09:05"));
+
+    // Twice: the second dialog gets the column widths Qt kept from the first, which the
+    // operator narrowed.
+    for (const bool estreitada : {false, true}) {
+        QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), pasta.path());
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setViewMode(QFileDialog::Detail);
+        auto* modelo = dialogo.findChild<QFileSystemModel*>();
+        ASSERT_NE(modelo, nullptr);
+        QSignalSpy carregada(modelo, &QFileSystemModel::directoryLoaded);
+        dialogo.show();
+        auto* detalhes = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(detalhes, nullptr);
+        ASSERT_TRUE(carregada.count() > 0 || carregada.wait(5000));
+        const QModelIndex raiz = detalhes->rootIndex();
+        QHash<QString, QStringList> linhas;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return detalhes->model()->rowCount(raiz) == 3; }, 5000));
+        for (int linha = 0; linha < 3; ++linha) {
+            QStringList colunas;
+            for (int coluna = 1; coluna <= 3; ++coluna)
+                colunas << TextoDaCelula(*detalhes, detalhes->model()->index(linha, coluna, raiz));
+            linhas.insert(detalhes->model()->index(linha, 0, raiz).data().toString(), colunas);
+        }
+        const QStringList coletas = linhas.value(QStringLiteral("coletas"));
+        ASSERT_EQ(coletas.size(), 3);
+        EXPECT_EQ(coletas[0], QString());
+        EXPECT_EQ(coletas[1], QStringLiteral("Pasta"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                        .match(coletas[2])
+                        .hasMatch())
+            << coletas[2].toStdString();
+        EXPECT_EQ(linhas.value(QStringLiteral("AFD.txt")).value(0), QStringLiteral("1,50 KiB"));
+        EXPECT_EQ(linhas.value(QStringLiteral("AFD.txt")).value(2), QStringLiteral("18/12/2026 09:05"));
+        EXPECT_EQ(linhas.value(QStringLiteral("grande.bin")).value(0), QStringLiteral("66,38 MiB"));
+        // Shown whole: each column as wide as its delegate asks for its texts, and every
+        // column within the view.
+        for (const int coluna : {1, 3})
+            for (int linha = 0; linha < 3; ++linha)
+                EXPECT_GE(detalhes->header()->sectionSize(coluna),
+                          LarguraPedida(*detalhes, detalhes->model()->index(linha, coluna, raiz)))
+                    << coluna << ": "
+                    << TextoDaCelula(*detalhes, detalhes->model()->index(linha, coluna, raiz)).toStdString();
+        EXPECT_LE(detalhes->header()->length(), detalhes->viewport()->width()) << estreitada;
+        detalhes->header()->resizeSection(1, 30);
+        detalhes->header()->resizeSection(3, 50);
+        auto* cancelar = dialogo.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                             ->button(QDialogButtonBox::Cancel);
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        ASSERT_FALSE(dialogo.isVisible());
+    }
 }

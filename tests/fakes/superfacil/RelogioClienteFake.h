@@ -30,8 +30,9 @@ public:
     explicit RelogioClienteFake(QObject* parent = nullptr);
     ~RelogioClienteFake() override;
 
+    static constexpr const char* MacPadrao = "00:11:22:33:44:55";
     QByteArray nrRep = "00014003750000001";
-    QByteArray mac = "00:11:22:33:44:55";
+    QByteArray mac = MacPadrao;
     QHostAddress origem; // the loopback address it calls from; none: the system's choice
     MemoriaPrisma memoria;
     // The clock's time is agora() + desvioSegundos; an EH request sets it.
