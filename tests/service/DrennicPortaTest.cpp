@@ -534,8 +534,9 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
     grava(Chaves::MaximoConexoes, 300);
     ASSERT_NO_FATAL_FAILURE(inicia());
     Enxurrada enxurrada("127.0.0.2", porta, 400);
-    const QString recusa = QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
-                                          "identificação (MAXNAOIDENTIFICADOSPORIP)");
+    const QString recusa =
+        QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
+                       "identificação (MAXNAOIDENTIFICADOSPORIP)");
     EXPECT_TRUE(QTest::qWaitFor([&] { return textoLog().contains(recusa); }, 10000));
     enxurrada.mantem();
     RelogioClienteFake relogioReal;
@@ -583,7 +584,8 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             fechadas();
-            return enxurradas[1]->perguntadas() + enxurradas[2]->perguntadas() + enxurradas[3]->perguntadas() ==
+            return enxurradas[1]->perguntadas() + enxurradas[2]->perguntadas() +
+                       enxurradas[3]->perguntadas() ==
                    15;
         },
         5000));
@@ -850,7 +852,8 @@ TEST_F(DrennicPortaTest, AvisosCheiosNaoEscondemOutroRelogio)
     EXPECT_TRUE(log.contains(QStringLiteral("Relógio 00014003750000109 recusado: conexão de 127.0.0.2")))
         << log.toStdString();
     // One line per key kept, and one for the first beyond them.
-    EXPECT_EQ(log.count(QStringLiteral("Relógio 00014003750000108 recusado")), chaves + 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Relógio 00014003750000108 recusado")), chaves + 1)
+        << log.toStdString();
     const QRegularExpression contagem(
         QStringLiteral("Mais (\\d+) recusas desde \\d\\d:\\d\\d:\\d\\d, não escritas: "));
     EXPECT_TRUE(QTest::qWaitFor([&] { return contagem.match(textoLog()).hasMatch(); }, 15000))

@@ -76,7 +76,8 @@ protected:
                 },
                 10000);
             if (escutando && processo.state() == QProcess::Running) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !ConexaoNaPorta(porta); }, 5000)) << "the probe stays";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !ConexaoNaPorta(porta); }, 5000))
+                    << "the probe stays";
                 return;
             }
             erro = processo.readAllStandardError();
