@@ -441,7 +441,7 @@ TEST_F(InicializacaoTest, OracleNaoAtualizaOBanco)
 TEST_F(InicializacaoTest, MarcasDeixadasPelaAtualizacaoSaoDitas)
 {
     conectaDados();
-    const auto limpa = qScopeGuard([this] {
+    const auto limpa = qScopeGuard([] {
         banco().executar(QStringLiteral("delete from tbselecao"));
         banco().executar(QStringLiteral("delete from tbselecaocolaborador"));
         banco().executar(QStringLiteral("delete from tbcolaborador where matricula = '777'"));
