@@ -84,6 +84,19 @@ public:
     void libera(int idColetor, const TSockThread* sessao);
     int sessoes() const;
 
+    // The reply deadline a clock's requests came to (doubled after a resend, for a slow
+    // clock), kept while the service runs, whatever connection the clock calls on; 0: none.
+    int prazoResposta(int idColetor) const
+    {
+        QMutexLocker trava(&tranca_);
+        return prazos_.value(idColetor);
+    }
+    void lembraPrazoResposta(int idColetor, int ms)
+    {
+        QMutexLocker trava(&tranca_);
+        prazos_.insert(idColetor, ms);
+    }
+
 private:
     std::optional<BancoServico::Relogio> busca(BancoServico& banco, const QHash<QString, int>& indice,
                                                const QString& chave);
@@ -114,4 +127,5 @@ private:
     QHash<QString, int> resolvidos_;       // the addresses of the names in nomes_, and how many give each
     mutable QMutex tranca_;
     QHash<int, TSockThread*> sessoes_;
+    QHash<int, int> prazos_;
 };

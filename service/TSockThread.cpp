@@ -142,8 +142,12 @@ qint64 TSockThread::folgaMs() const
 
 void TSockThread::GravaLog(const QString& mensagem) const
 {
-    if (!log_.ativo())
-        return;
+    if (log_.ativo())
+        GravaLogSempre(mensagem);
+}
+
+void TSockThread::GravaLogSempre(const QString& mensagem) const
+{
     constexpr qsizetype Moldura = 48; // time, state and separators
     QString linha;
     switch (cota_.consome(Moldura + (admitido_ ? numeroAdmitido_.size() : 0) + mensagem.size(), agora())) {
