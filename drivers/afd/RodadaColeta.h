@@ -160,24 +160,24 @@ private:
         QStringList leituras;
     };
 
-    void le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
-    Leitura leInteiro(QList<QByteArray> linhas);
-    Leitura lePontos(const QList<QByteArray>& linhas);
-    Leitura respondido(const std::optional<QByteArray>& linha);
+    Leitura recebe(const QList<QByteArray>& linhas, bool reenviado);
+    void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    void lePontos(const QList<QByteArray>& linhas, Leitura& l);
+    bool le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
     bool leLugar(const std::optional<QByteArray>& linha, Leitura& l);
     bool leSalto(const std::optional<QByteArray>& linha, Leitura& l);
-    bool leSonda(const std::optional<QByteArray>& linha, Leitura& l);
-    bool confere(const std::optional<QByteArray>& linha, Leitura& l);
-    std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
+    void leSonda(const std::optional<QByteArray>& linha, Leitura& l);
     void proximaSonda(Leitura& l);
+    bool confere(const std::optional<QByteArray>& linha, Leitura& l);
+    static std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
-    void recusaVistas(const QString& motivo, Leitura& l);
+    void recusaVistas(Leitura& l);
     void gravaDuvida();
     void apagaDuvida();
     int proximoLugar(int desde) const;
     int fimDaFaixa(int nsr) const;
-    bool aberto(int nsr) const;
     int semPulados(int nsr) const;
     bool alemDoUltimo(int nsr) const;
     bool inteiro() const { return opcoes_.resposta == Resposta::AfdInteiro; }
