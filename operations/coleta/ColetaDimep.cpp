@@ -65,27 +65,29 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
     opcoes.numeracao = RodadaColeta::Numeracao::SoPontos;
     if (numero && atual > 0)
         opcoes.ultimoNsr = atual;
+    RodadaColeta::Leitura leitura;
+    bool lido = true;
     std::optional<RodadaColeta> rodada;
-    std::optional<RodadaColeta::Pedido> pedido;
     try {
         rodada.emplace(db, idColetor, opcoes);
-        pedido = rodada->proximo();
-    } catch (const ErroSistema& e) {
-        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(), {}, 0,
-                {},    {},
-                {}};
-    }
-    QString texto;
-    bool lido = true;
-    QString mensagemLeitura;
-    if (pedido) {
-        lido = driver.RecebeAFD(QString(), QString(), pedido->nsr, texto);
-        mensagemLeitura = driver.MSG;
-    }
-    RodadaColeta::Leitura leitura;
-    try {
-        if (pedido && !texto.isEmpty())
-            leitura = rodada->afd(LinhasDimep(texto), 0);
+        // Every punch from the NSR asked, as many times as the run asks (each read is a new
+        // session of the component: renewed).
+        while (const std::optional<RodadaColeta::Pedido> pedido = rodada->proximo()) {
+            QString texto;
+            lido = driver.RecebeAFD(QString(), QString(), pedido->nsr, texto);
+            const QList<QByteArray> linhas = LinhasDimep(texto);
+            // A read that failed gives the punches read before it.
+            if (lido || !linhas.isEmpty()) {
+                const RodadaColeta::Leitura lida =
+                    linhas.isEmpty() ? rodada->semRegistro(false) : rodada->linhas(linhas, false);
+                leitura.registros << lida.registros;
+                leitura.avisos << lida.avisos;
+            }
+            if (!lido) {
+                rodada->encerra(driver.MSG.trimmed());
+                break;
+            }
+        }
     } catch (const ErroSistema& e) {
         return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(), {}, 0,
                 {},    {},
@@ -118,12 +120,10 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
                 {},      {},
                 leitura.avisos};
     }
-    // A run stopped at a doubt says where, in place of the success.
-    const QString parada = rodada->mensagemParada();
-    ResultadoColetaDimep resultado{lido && parada.isEmpty(),
-                                   !lido ? mensagemLeitura
-                                   : parada.isEmpty() ? QStringLiteral("Coleta finalizada!")
-                                                      : parada,
+    // A run that did not complete says so (what it stored, where the next goes on).
+    const bool completa = rodada->concluida();
+    ResultadoColetaDimep resultado{completa,
+                                   completa ? QStringLiteral("Coleta finalizada!") : rodada->mensagem(),
                                    arquivo, int(registros.size()),
                                    {},      {},
                                    leitura.avisos};
