@@ -114,9 +114,9 @@ TEST_P(CicloColetaTest, ComecaNoPrimeiroNsrQueFaltaEPedeAteAQuantidade)
 INSTANTIATE_TEST_SUITE_P(Casos, CicloColetaTest,
                          testing::Values(CasoCiclo{25,
                                                    0,
-                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]10]21"},
+                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]5]21"},
                                                    {"OK/1/10", "OK/11/20", "OK/21/25"}},
-                                         CasoCiclo{25, 24, {"0+RR+00+N]10]25"}, {"OK/25/25"}},
+                                         CasoCiclo{25, 24, {"0+RR+00+N]1]24", "0+RR+00+N]1]25"}, {"OK/25/25"}},
                                          CasoCiclo{25, 25, {}, {"OK/SEM BATIDAS"}},
                                          CasoCiclo{0, 0, {}, {"OK/SEM BATIDAS"}}));
 
