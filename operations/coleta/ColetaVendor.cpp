@@ -41,6 +41,19 @@ MensagemColeta FimDaRodada(MensagemColeta fim, const RodadaColeta& rodada, const
     return fim;
 }
 
+// The answer "from NSR nsr" of an iDClass clock, whose component gives only its whole AFD:
+// the lines from the nsr-th record on, as a clock that numbers its records in order gives
+// them (its header, a first line saying NSR 0, not counted). A line is never looked for by
+// the NSR it says: that line would confirm itself.
+QList<QByteArray> AfdDesdeONsr(QList<QByteArray> afd, int nsr)
+{
+    if (nsr <= 1)
+        return afd;
+    if (!afd.isEmpty() && afd.constFirst().startsWith("000000000"))
+        afd.removeFirst();
+    return afd.mid(qMin<qsizetype>(nsr - 1, afd.size()));
+}
+
 // The iDClass clock's AFD, whole, as one run of the collection rule (RodadaColeta): each
 // answer's lines to the run, the records it takes stored; a renewed request on a new
 // connection. The notices are added to `avisos`. An error text, empty when the run came to
@@ -60,7 +73,7 @@ QString LeAFDIDClass(TfIDClass& driver, const QString& endereco, const RelogioCo
                 rodada.encerra(QStringLiteral("Falha ao coletar afd"));
                 break;
             }
-            const RodadaColeta::Leitura leitura = rodada.afd(linhas, false);
+            const RodadaColeta::Leitura leitura = rodada.afd(AfdDesdeONsr(linhas, pedido->nsr), false);
             avisos << leitura.avisos;
             for (const RegistroAFD& registro : leitura.registros) {
                 driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") +
