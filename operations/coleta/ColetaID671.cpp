@@ -90,9 +90,8 @@ QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatab
         while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
             if (pedido->renova)
                 driver.RenovaConexao();
-            // NSR 1: the whole AFD, asked without an initial NSR.
-            const QString inicial = pedido->nsr == 1 ? QString() : QString::number(pedido->nsr);
-            driver.Resposta = driver.RecebeAFD(inicial, driver.Sessao);
+            // NSR 0: the whole AFD, from a clock that answers from k or past k alike.
+            driver.Resposta = driver.RecebeAFD(QString::number(pedido->nsr), driver.Sessao);
             if (!driver.Resposta.Sucesso) {
                 rodada.encerra(driver.Resposta.Mensagem);
                 break;
