@@ -75,8 +75,11 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         while (const std::optional<RodadaColeta::Pedido> pedido = rodada->proximo()) {
             QString texto;
             lido = driver.RecebeAFD(QString(), QString(), pedido->nsr, texto);
-            const QList<QByteArray> linhas = LinhasDimep(texto);
-            // A read that failed gives the punches read before it.
+            QList<QByteArray> linhas = LinhasDimep(texto);
+            // A read cut short gives the punches before the failure but its last one, whose
+            // successor (the check of its number) never came.
+            if (!lido && !linhas.isEmpty())
+                linhas.removeLast();
             if (lido || !linhas.isEmpty()) {
                 const RodadaColeta::Leitura lida =
                     linhas.isEmpty() ? rodada->semRegistro(false) : rodada->linhas(linhas, false);
@@ -101,6 +104,9 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         conteudo += r.linha + "\r\n";
     }
 
+    // A read that failed before any punch was taken leaves no file.
+    if (!lido && registros.isEmpty())
+        return {false, driver.MSG, {}, 0, {}, {}, leitura.avisos};
     const QString pasta = Globais::PastaSistema + QStringLiteral("COLETAMDREP");
     const QString arquivo = pasta + QStringLiteral("/") + agora.toString(QStringLiteral("yyyyMMddHHmmss")) +
                             QStringLiteral(".txt");
@@ -120,10 +126,13 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
                 {},      {},
                 leitura.avisos};
     }
-    // A run that did not complete says so (what it stored, where the next goes on).
-    const bool completa = rodada->concluida();
+    // A run that did not complete says so: the driver's message after a failed read, else
+    // the run's (what it stored, where the next goes on).
+    const bool completa = lido && rodada->concluida();
     ResultadoColetaDimep resultado{completa,
-                                   completa ? QStringLiteral("Coleta finalizada!") : rodada->mensagem(),
+                                   completa ? QStringLiteral("Coleta finalizada!")
+                                   : lido   ? rodada->mensagem()
+                                            : driver.MSG,
                                    arquivo, int(registros.size()),
                                    {},      {},
                                    leitura.avisos};
