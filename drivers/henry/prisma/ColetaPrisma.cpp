@@ -77,7 +77,7 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, Lin
             while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
                 contexto.progresso(pedido->nsr - 1, quantidade);
                 const QByteArray requisicao = RequisicaoRR(pedido->quantidade, pedido->nsr);
-                const auto lote = Pede(troca, requisicao, Pedido::De(requisicao));
+                const auto lote = Pede(troca, requisicao);
                 if (!lote) {
                     pendentes.grava();
                     troca.Falha(rodada.interrompida(troca.TextoRetorno()));
