@@ -163,9 +163,9 @@ void TSockThread::GravaLogSempre(const QString& mensagem) const
     // Before the clock is admitted its lines go to "log.txt", whatever number it states;
     // after, to the file of its row's number, whatever number it states later.
     if (admitido_)
-        log_.grava(NomeComando(), numeroAdmitido_, linha);
+        log_.grava(NomeComando(), numeroAdmitido_, linha, true);
     else
-        log_.gravaAnonima(NomeComando(), linha);
+        log_.gravaAnonima(NomeComando(), linha, true);
 }
 
 void TSockThread::AvisaRecusa(const QString& chave, const QString& mensagem)
