@@ -262,6 +262,29 @@ TEST_F(ColetaServicoTest, LoteVazioParaOCicloEOSeguintePerguntaDeNovo)
     EXPECT_FALSE(sincronizador(QStringLiteral("status")).contains(QStringLiteral("FALHA")));
 }
 
+// A clock slower than the reply deadline: the request sent again in the next cycle doubles
+// its deadline (logged whatever the debug setting, remembered for its next connection),
+// and the clock is then read rather than asked again.
+TEST_F(ColetaServicoTest, PedidoRepetidoDobraOPrazoDeRespostaEORelogioLentoELido)
+{
+    tempos.silencioMs = 40;
+    relogio.memoria.adicionaMarcacoes(25);
+    primeiroCiclo();
+    ASSERT_EQ(armazenados(), nsrs(1, 25));
+    relogio.msAteResponder = 60; // from now on
+    relogio.memoria.adicionaMarcacoes(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 30; }, 15000)) << textoLog().toStdString();
+    EXPECT_EQ(armazenados(), nsrs(1, 30));
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("Pedido repetido: o prazo de resposta do relógio passa a 80 ms")))
+        << textoLog().toStdString();
+    // Doubled until the clock's answer comes in time, no further.
+    ASSERT_TRUE(servida);
+    EXPECT_GT(servida->PrazoRespostaMs(), 60);
+    EXPECT_LE(servida->PrazoRespostaMs(), 160) << textoLog().toStdString();
+    EXPECT_EQ(portaria->prazoResposta(idColetor), servida->PrazoRespostaMs());
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
+}
+
 TEST_F(ColetaServicoTest, CodigoDeErroNaContagemDeixaFalha)
 {
     relogio.memoria.adicionaMarcacoes(5);
