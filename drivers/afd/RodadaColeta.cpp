@@ -43,7 +43,9 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     if (!dito)
         return QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
     if (*dito != nsr)
-        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.").arg(nsr).arg(*dito);
+        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+            .arg(nsr)
+            .arg(*dito);
     try {
         RegistroRecebido(linha, nsr, semTipo);
     } catch (const ErroSistema& e) {
@@ -81,8 +83,9 @@ RegistroAFD Armazenado(const QSqlDatabase& db, int idColetor, int abaixoDe)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = :pidcoletor and nsr = (select "
-                             "max(nsr) from tbafd where idcoletor = :pidcoletor2 and nsr < :pabaixo)"));
+    q.prepare(
+        QStringLiteral("select nsr, conteudo from tbafd where idcoletor = :pidcoletor and nsr = (select "
+                       "max(nsr) from tbafd where idcoletor = :pidcoletor2 and nsr < :pabaixo)"));
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
     q.bindValue(QStringLiteral(":pidcoletor2"), idColetor);
     q.bindValue(QStringLiteral(":pabaixo"), abaixoDe);
@@ -103,8 +106,9 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         opcoes_.arquivoRecusados = ArquivoRecusados(idColetor_);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
-                             "conteudo is null order by nsrinicial"));
+    q.prepare(
+        QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
+                       "conteudo is null order by nsrinicial"));
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
     if (!q.exec())
         throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
@@ -132,10 +136,18 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
             for (const QString& v : q.value(1).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 const QString resto = v.mid(1);
                 switch (v[0].toLatin1()) {
-                case 'A': duvida_->alvo = resto.toInt(); break;
-                case 'J': duvida_->salto = QByteArray::fromHex(resto.toLatin1()); break;
+                case 'A':
+                    duvida_->alvo = resto.toInt();
+                    break;
+                case 'J':
+                    duvida_->salto = QByteArray::fromHex(resto.toLatin1());
+                    break;
+                case 'P':
+                    passaDoPedido_ = resto == QLatin1String("1");
+                    break;
                 case 'V':
-                    for (int n = resto.section(QLatin1Char('-'), 0, 0).toInt(); n <= resto.section(QLatin1Char('-'), 1).toInt(); ++n)
+                    for (int n = resto.section(QLatin1Char('-'), 0, 0).toInt();
+                         n <= resto.section(QLatin1Char('-'), 1).toInt(); ++n)
                         duvida_->vazios.insert(n);
                     break;
                 case 'F':
@@ -143,7 +155,9 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
                     duvida_->linhaAchada = QByteArray::fromHex(resto.section(QLatin1Char(' '), 1).toLatin1());
                     break;
                 case 'S':
-                case 'L': duvida_->leituras.append(v); break;
+                case 'L':
+                    duvida_->leituras.append(v);
+                    break;
                 }
             }
         }
@@ -159,9 +173,14 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
     if (pontos())
         return Pedido{conferido_.nsr ? conferido_.nsr : lugar_, 0, sujo_};
     if (inteiro()) {
-        if (duvida_ && !duvida_->salto.isEmpty())
-            return Pedido{passaDoPedido_ ? duvida_->alvo - 1 : duvida_->alvo, 0, sujo_};
-        return Pedido{desde1_ || ancora_.nsr == 0 ? 1 : ancora_.nsr, 0, sujo_};
+        // A leap is asked from m (past k: from m - 1) once the check passed and an answer was
+        // searched for a record that tells how the clock answers (none: from k).
+        if (duvida_ && !duvida_->salto.isEmpty() && !conferido_.nsr && (passaDoPedido_ || provaBuscada_)) {
+            if (!passaDoPedido_ && prova_.nsr)
+                return Pedido{prova_.nsr, 0, sujo_};
+            return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, 0, sujo_};
+        }
+        return Pedido{desde1_ ? 0 : ancora_.nsr, 0, sujo_};
     }
     if (conferido_.nsr)
         return Pedido{conferido_.nsr, 1, sujo_};
@@ -237,7 +256,8 @@ void RodadaColeta::encerra(const QString& motivo)
 QString RodadaColeta::mensagem() const
 {
     if (estado_ == Estado::OutroRelogio)
-        return QStringLiteral("o relógio não tem o registro NSR %1 gravado: coleta não realizada").arg(conferido_.nsr);
+        return QStringLiteral("o relógio não tem o registro NSR %1 gravado: coleta não realizada")
+            .arg(conferido_.nsr);
     if (estado_ != Estado::Encerrada)
         return {};
     QString texto = motivo_.trimmed();
@@ -277,31 +297,50 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     };
     qsizetype i = 0;
     int inicio = 1;
-    if (duvida_ && !duvida_->salto.isEmpty()) {
+    if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
+        i = acha([this](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= prova_.nsr; });
+        if (i < linhas.size() && (linhas[i] == prova_.linha || NsrDaLinha(linhas[i]) == prova_.nsr + 1))
+            passaDoPedido_ = linhas[i] != prova_.linha;
+        prova_ = {};
+        sujo_ = true; // no copy of it may reach the leap
+        return;
+    }
+    if (duvida_ && !duvida_->salto.isEmpty() && pedido.nsr && pedido.nsr != ancora_.nsr) {
         // The answer from m: its first line from the NSR asked on is the line read at m.
         i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
         if (!leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l))
             return;
         inicio = ancora_.nsr + 1;
         ++i;
-    } else if (pedido.nsr > 1) {
-        i = acha([this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
-        inicio = ancora_.nsr;
-        passaDoPedido_ = i == linhas.size();
-        if (passaDoPedido_) {
-            inicio = semPulados(ancora_.nsr + 1);
-            i = acha([inicio](const QByteArray& x) { return NsrDaLinha(x) == inicio; });
-        }
-        if (i == linhas.size()) {
-            desde1_ = true; // neither: asked again whole
-            return;
-        }
-        if (ancora_.nsr == conferido_.nsr)
-            conferido_ = {}; // the anchor is the highest stored record: the same clock
     } else {
-        i = acha([](const QByteArray& x) { return NsrDaLinha(x) == 1; });
-        if (i == linhas.size())
-            i = 0;
+        if (pedido.nsr > 0) {
+            i = acha(
+                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
+            inicio = ancora_.nsr;
+            if (i == linhas.size()) { // past k: its first line must say the NSR after it
+                inicio = semPulados(ancora_.nsr + 1);
+                i = linhas.isEmpty() || NsrDaLinha(linhas.constFirst()) != inicio ? linhas.size() : 0;
+            }
+            if (i == linhas.size()) {
+                desde1_ = true; // neither: asked again whole
+                return;
+            }
+            if (ancora_.nsr == conferido_.nsr)
+                conferido_ = {}; // the anchor is the highest stored record: the same clock
+        }
+        // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
+        // clock answers from k or past k (an anchor beside a hole may stand one place off).
+        provaBuscada_ = true;
+        for (int raio = 2; raio > 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
+            for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
+                const std::optional<int> n = NsrDaLinha(linhas[j]);
+                bool seguidos = n && Registro(linhas[j], *n, opcoes_.semTipo);
+                for (int d = -raio; d <= raio && seguidos; ++d)
+                    seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
+                if (seguidos)
+                    prova_ = {*n, linhas[j]};
+            }
+        }
     }
     if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
         return;
@@ -326,9 +365,9 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
         if (p == conferido_.nsr) {
             if (!confere(linhas[i], l))
                 return false;
-        } else if (p == lugar_ && !leLugar(linhas[i], l))
-            return false;
-        ++p; // a place stored or decided before takes its line
+        } else if (p == lugar_ && (duvida_ && !duvida_->salto.isEmpty() ? true : !leLugar(linhas[i], l)))
+            return false; // a leap is read in the answer from its own NSR
+        ++p;              // a place stored or decided before takes its line
     }
     return true;
 }
@@ -339,11 +378,11 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
         const auto igual = std::find_if(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
             return CamposRegistroAFD::MesmoRegistro(x, conferido_.linha);
         });
-        if (!confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
-                     : linhas.isEmpty()    ? std::nullopt
-                                           : std::optional<QByteArray>(linhas.constFirst()),
-                     l))
-            return;
+        confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
+                : linhas.isEmpty()     ? std::nullopt
+                                       : std::optional<QByteArray>(linhas.constFirst()),
+                l);
+        return; // the punches are read from the place on: no line refused before comes again
     }
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
@@ -351,11 +390,12 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
             continue; // sent twice; sent again from before the place
         std::optional<int> seguinte;
         for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
-            seguinte = NsrDaLinha(linhas[j]);
+            seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
         const bool sobe = nsr && (!seguinte || *seguinte > *nsr);
         if (sobe && alemDoUltimo(*nsr))
             break; // a punch made since the clock announced its last NSR
-        if (const std::optional<RegistroAFD> r = sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
+        if (const std::optional<RegistroAFD> r =
+                sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
             toma(*r, l);
             continue;
         }
@@ -370,10 +410,12 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
             continue;
         }
         decide({lugar_, lugar_}, {linhas[i]},
-               nsr && !sobe ? QStringLiteral("O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
-                                  .arg(lugar_ - 1)
-                                  .arg(*nsr)
-                            : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
+               nsr && !sobe
+                   ? QStringLiteral(
+                         "O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
+                         .arg(lugar_ - 1)
+                         .arg(*nsr)
+                   : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
                l);
     }
     // Read to the clock's end: an open doubt whose line is gone twice is over.
@@ -400,12 +442,6 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
         toma(*r, l);
         return true;
     }
-    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
-        if (duvida_)
-            apagaDuvida();
-        estado_ = Estado::Concluida;
-        return false;
-    }
     if (!duvida_)
         duvida_ = Duvida{n, n, {}, {}, 0, {}, {}};
     if (!repetida(linha, duvida_->leituras)) {
@@ -415,6 +451,11 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
         }
         recusaVistas(l);
         return true;
+    }
+    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
+        apagaDuvida();
+        estado_ = Estado::Concluida;
+        return false;
     }
     if (!linha && inteiro()) { // the clock's whole rest, twice: the announced NSRs it lacks
         decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
@@ -428,9 +469,10 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
     }
     const std::optional<int> m = NsrDaLinha(*linha);
     if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
-        duvida_->salto = *linha; // asked alone as m
+        duvida_->salto = *linha; // asked alone as m, on a renewed exchange: no reply of n reaches it
         duvida_->alvo = *m;
         duvida_->leituras.clear();
+        sujo_ = true;
         return false;
     }
     decide({n, n}, {*linha}, Motivo(*linha, n, opcoes_.semTipo), l);
@@ -463,6 +505,7 @@ void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
     if (linha) {
         d.achado = d.alvo;
         d.linhaAchada = *linha;
+        sujo_ = true; // no copy of it may answer the probes below
     } else if (!repetida(linha, d.leituras)) {
         sujo_ = true;
         return;
@@ -540,7 +583,8 @@ void RodadaColeta::toma(const RegistroAFD& r, Leitura& l)
     lugar_ = pontos() ? r.nsr + 1 : proximoLugar(r.nsr + 1);
 }
 
-void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l)
+void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo,
+                          Leitura& l)
 {
     RegistrosRecusados arquivo(db_, idColetor_, opcoes_.arquivoRecusados);
     l.avisos << arquivo.anota({{faixa, linhas.value(0), motivo}});
@@ -562,8 +606,10 @@ void RodadaColeta::recusaVistas(Leitura& l)
             vistas.append(QByteArray::fromHex(forma.mid(1).toLatin1()));
     }
     const int n = duvida_->nsr;
-    decide({n, n}, vistas,
-           QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n), l);
+    decide(
+        {n, n}, vistas,
+        QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
+        l);
 }
 
 void RodadaColeta::gravaDuvida()
@@ -572,6 +618,8 @@ void RodadaColeta::gravaDuvida()
     QStringList vistos{QStringLiteral("A%1").arg(d.alvo)};
     if (!d.salto.isEmpty())
         vistos << QLatin1Char('J') + QString::fromLatin1(d.salto.toHex());
+    if (passaDoPedido_)
+        vistos << QStringLiteral("P%1").arg(int(*passaDoPedido_));
     for (auto it = d.vazios.begin(); it != d.vazios.end();) {
         const int inicio = *it;
         int fim = inicio;

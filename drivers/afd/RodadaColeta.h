@@ -44,7 +44,7 @@
 // Whole-AFD answers (Resposta::AfdInteiro) are asked from the highest taken NSR (the
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
-// with neither is asked again whole (NSR 1) and read from place 1. The frame of an answer
+// with neither is asked again whole and read from place 1. The frame of an answer
 // is its first line when it is a header (NSR field 000000000) and its last trailer line
 // (999999999) with what follows it; a header or trailer anywhere else is a line like any
 // other. An answer that ends before a place is "no record" there; then the places to the
@@ -93,8 +93,8 @@ public:
     RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes);
 
     // What to send next: `quantidade` records from `nsr` (Lotes). AfdInteiro and SoPontos:
-    // `quantidade` 0, "everything from NSR nsr" (AfdInteiro nsr 1: the whole AFD, asked
-    // without an initial NSR where the clock allows). `renova`: renew the exchange BEFORE
+    // `quantidade` 0, "everything from NSR nsr" (AfdInteiro nsr 0: the whole AFD, asked
+    // without an initial NSR). `renova`: renew the exchange BEFORE
     // sending (a fresh connection where we dial; a serial line drained until silent; a
     // collector that cannot calls encerra() and its next run asks again). None: the run
     // is over (estado()).
@@ -119,8 +119,8 @@ public:
     // answer came; the next request then renews the exchange (and the collector doubles the
     // clock's reply deadline, up to 60 s).
     Leitura linhas(const QList<QByteArray>& linhas, bool reenviado); // record lines; none: semRegistro
-    Leitura semRegistro(bool reenviado);                               // 113, an empty batch, 28
-    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);      // every line of a whole-AFD answer
+    Leitura semRegistro(bool reenviado);                             // 113, an empty batch, 28
+    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);    // every line of a whole-AFD answer
     // A reply that does not answer the request as sent (another command, a frame that
     // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
@@ -189,13 +189,15 @@ private:
     QList<FaixaNsr> faltantes_; // places open when the run began
     QList<FaixaNsr> pulados_;   // runs recorded as skipped: they take no line
     int lugar_ = 1;
-    int unicosAte_ = 0; // after a batch answered "no record": one NSR at a time up to here
-    RegistroAFD ancora_; // the highest record taken below the place (nsr 0: none)
+    int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
+    RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
     RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
     QStringList leiturasConferido_;
     QList<RegistroAFD> retidos_; // taken before the check passed
-    bool desde1_ = false;     // whole-AFD answers have no anchor: asked whole
-    bool passaDoPedido_ = false; // whole-AFD answers start past the NSR asked
+    RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
+    bool provaBuscada_ = false;         // a whole answer was searched for such a record
+    bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
+    std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
     std::optional<Duvida> duvida_;
     bool duvidaGravada_ = false;
     bool sujo_ = false; // the exchange must be renewed before the next request
