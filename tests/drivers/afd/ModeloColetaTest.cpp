@@ -278,3 +278,159 @@ TEST_F(ModeloColetaTest, MundosAleatorios)
         }
     }
 }
+
+namespace {
+
+// A clock of records 1..total but `sem`, with `defeitos`, through `monta`.
+Mundo Relogio(int total, std::set<int> sem = {}, std::map<int, Defeito> defeitos = {},
+              const std::function<void(Mundo&)>& ajusta = {})
+{
+    Mundo m;
+    m.falta = Falta::Sem113;
+    m.defeitos = std::move(defeitos);
+    if (ajusta)
+        ajusta(m);
+    std::set<int> nsrs;
+    for (int n = 1; n <= total; ++n) {
+        if (!sem.count(n))
+            nsrs.insert(n);
+    }
+    Monta(m, nsrs);
+    return m;
+}
+
+std::set<int> Vinte()
+{
+    std::set<int> nsrs;
+    for (int i = 1; i <= 20; ++i)
+        nsrs.insert(i * 19);
+    return nsrs;
+}
+
+QString VinteP()
+{
+    QStringList partes;
+    for (int n : Vinte())
+        partes << QStringLiteral("%1P").arg(n);
+    return partes.join(QLatin1Char(','));
+}
+
+// Punches 3, 7, 9, 13, 14 and 19 among other records, announced 20: 13 reads 1500.
+Mundo Dimep()
+{
+    Mundo m;
+    m.numeracao = RodadaColeta::Numeracao::SoPontos;
+    m.aMais = 1;
+    m.defeitos = {{13, Defeito::Longe}};
+    Monta(m, {3, 7, 9, 13, 14, 19});
+    m.linhas[13].replace(0, 9, "000001500");
+    return m;
+}
+
+void Inteiro(Mundo& m)
+{
+    m.resposta = RodadaColeta::Resposta::AfdInteiro;
+    m.semAnuncio = true;
+}
+
+} // namespace
+
+// The cases of the reviews, each a world of its own: decided in the runs promised, with the
+// decisions the clock's numbering really has.
+TEST_F(ModeloColetaTest, CasosDasRevisoes)
+{
+    const auto todoReenviado = [](Mundo& m) { m.atrasa = 1; };
+    const auto passaDoK = [](Mundo& m) {
+        Inteiro(m);
+        m.passaDoPedido = true;
+    };
+    struct Caso
+    {
+        const char* nome;
+        Mundo mundo;
+        QString decididos;      // tbafdrecusado at the end: "30P" skipped, "55L" refused with its line
+        int rodadasAteConcluir; // runs until complete (the first may be faulty)
+    };
+    Caso casos[] = {
+        {"60 registros, NSR 30 pulado com 113, todo pedido reenviado", Relogio(60, {30}, {}, todoReenviado),
+         "30P", 1},
+        {"60 registros, NSR 30 pulado com 113, sem renovar na rodada",
+         Relogio(60, {30}, {}, [](Mundo& m) { m.renovaNaRodada = false; }), "30P", 4},
+        {"NSR 100 pulado, 101 lido como 102, 28", Relogio(150, {100}, {{101, Defeito::Proximo}}), "100P,101L",
+         1},
+        {"NSR 100 pulado, 101 lido como 102, lote começa no seguinte",
+         Relogio(150, {100}, {{101, Defeito::Proximo}}, [](Mundo& m) { m.falta = Falta::Seguinte; }),
+         "100P,101L", 1},
+        {"um NSR anunciado a mais", Relogio(40, {}, {}, [](Mundo& m) { m.aMais = 1; }), "41P", 1},
+        {"55 lido como 56, 56 lido como 57", Relogio(80, {}, {{55, Defeito::DoisSeguidos}}), "55L,56L", 1},
+        {"Control iD: 55 lido como 56, 56 lido como 57",
+         Relogio(80, {}, {{55, Defeito::DoisSeguidos}}, Inteiro), "55L,56L", 1},
+        {"Control iD: pula o 39 antes do último", Relogio(41, {39}, {}, Inteiro), "39P", 1},
+        {"Control iD que responde depois do k: pula o 39 antes do último", Relogio(41, {39}, {}, passaDoK),
+         "39P", 1},
+        {"Control iD: o último lido como 39", Relogio(41, {}, {}, Inteiro), "41L", 1},
+        {"Control iD: cabeçalho e trailer no meio",
+         Relogio(40, {}, {{29, Defeito::Cabecalho}, {30, Defeito::Trailer}}, Inteiro), "29L,30L", 1},
+        {"20 NSRs pulados separados, 113, numa rodada", Relogio(400, Vinte(), {}), VinteP(), 1},
+        {"20 NSRs pulados separados, 113 para todo lote com um deles, numa rodada",
+         Relogio(400, Vinte(), {}, [](Mundo& m) { m.falta = Falta::Lote113; }), VinteP(), 1},
+        {"Dimep: 1500 no lugar do 13", Dimep(), "10L", 1},
+        {"cinco respostas a outro comando não viram pulo",
+         Relogio(30, {}, {}, [](Mundo& m) { m.outroComando = 1; }), "", 2},
+    };
+    // The last record reads 39.
+    casos[9].mundo.linhas[41].replace(0, 9, "000000039");
+    for (Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.mundo.semente = 7;
+        const int id = proximoId++;
+        int rodadas = 0;
+        vive(c.mundo, id, [&](int i, const Fim& fim) {
+            if (fim.estado == Estado::Concluida && !rodadas)
+                rodadas = i;
+        });
+        EXPECT_EQ(rodadas, c.rodadasAteConcluir);
+        QStringList partes;
+        for (const Decidido& d : decididos(id))
+            partes << (d.faixa.inicio == d.faixa.fim
+                           ? QString::number(d.faixa.inicio)
+                           : QStringLiteral("%1-%2").arg(d.faixa.inicio).arg(d.faixa.fim)) +
+                          (d.comLinha ? QStringLiteral("L") : QStringLiteral("P"));
+        EXPECT_EQ(partes.join(QLatin1Char(',')), c.decididos);
+    }
+}
+
+// Another clock at the same address (or a clock whose memory was replaced): its record at the
+// highest stored NSR differs in its fields, so the run stores nothing and says so; the same
+// clock with the stored record in the other layout is still the same clock.
+TEST_F(ModeloColetaTest, OutroRelogioNaoGravaNada)
+{
+    for (const auto& [nome, ajusta] :
+         std::initializer_list<std::pair<const char*, std::function<void(Mundo&)>>>{
+             {"lotes", [](Mundo&) {}},
+             {"AFD inteiro", Inteiro},
+             {"só pontos", [](Mundo& m) { m.numeracao = RodadaColeta::Numeracao::SoPontos; }}}) {
+        SCOPED_TRACE(nome);
+        const int id = proximoId++;
+        Mundo m = Relogio(30, {}, {}, ajusta);
+        std::mt19937 g(1);
+        ASSERT_EQ(roda(m, id, false, g).estado, Estado::Concluida);
+        const std::map<int, QByteArray> antes = armazenados(id);
+        Mundo outro = Relogio(40, {}, {}, [&](Mundo& x) {
+            ajusta(x);
+            x.relogio = 9;
+        });
+        const Fim fim = roda(outro, id, false, g);
+        EXPECT_EQ(fim.estado, Estado::OutroRelogio);
+        EXPECT_EQ(fim.mensagem, "o relógio não tem o registro NSR 30 gravado: coleta não realizada");
+        EXPECT_TRUE(fim.avisos.contains(fim.mensagem));
+        EXPECT_EQ(armazenados(id), antes);
+        // The same clock, in the other layout: collected.
+        Mundo mesmo = Relogio(40, {}, {}, [&](Mundo& x) {
+            ajusta(x);
+            x.portaria671 = true;
+        });
+        EXPECT_EQ(roda(mesmo, id, false, g).estado, Estado::Concluida);
+        EXPECT_EQ(armazenados(id).size(), 40u);
+    }
+}
