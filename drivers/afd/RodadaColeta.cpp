@@ -3,9 +3,9 @@
 #include "core/db/ErroBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/CamposRegistroAFD.h"
+#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/RegistrosRecusados.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -79,23 +79,6 @@ QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
     return linhas;
 }
 
-RegistroAFD Armazenado(const QSqlDatabase& db, int idColetor, int abaixoDe)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select nsr, conteudo from tbafd where idcoletor = :pidcoletor and nsr = (select "
-                       "max(nsr) from tbafd where idcoletor = :pidcoletor2 and nsr < :pabaixo)"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
-    q.bindValue(QStringLiteral(":pidcoletor2"), idColetor);
-    q.bindValue(QStringLiteral(":pabaixo"), abaixoDe);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Lendo o último registro armazenado"), q.lastError());
-    if (!q.next())
-        return {};
-    return {q.value(0).toInt(), q.value(1).toString().toLatin1()};
-}
-
 } // namespace
 
 RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
@@ -120,46 +103,16 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
         lugar_ = proximoLugar(1);
     }
-    conferido_ = Armazenado(db_, idColetor_, Infinito);
-    ancora_ = conferido_.nsr < lugar_ ? conferido_ : Armazenado(db_, idColetor_, lugar_);
+    conferido_ = ArmazenadoAbaixoDe(db_, idColetor_, Infinito);
+    ancora_ = conferido_.nsr < lugar_ ? conferido_ : ArmazenadoAbaixoDe(db_, idColetor_, lugar_);
 
-    q.prepare(QStringLiteral("select nsr, vistos from tbafdduvida where idcoletor = :pidcoletor"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Lendo a dúvida da última coleta"), q.lastError());
-    if (q.next()) {
+    if (std::optional<DuvidaColeta> d = LeDuvida(db_, idColetor_)) {
         duvidaGravada_ = true;
-        if (q.value(0).toInt() != lugar_) // decided since, by another program
+        if (d->nsr != lugar_) // decided since, by another program
             apagaDuvida();
         else {
-            duvida_ = Duvida{lugar_, lugar_, {}, {}, 0, {}, {}};
-            for (const QString& v : q.value(1).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                const QString resto = v.mid(1);
-                switch (v[0].toLatin1()) {
-                case 'A':
-                    duvida_->alvo = resto.toInt();
-                    break;
-                case 'J':
-                    duvida_->salto = QByteArray::fromHex(resto.toLatin1());
-                    break;
-                case 'P':
-                    passaDoPedido_ = resto == QLatin1String("1");
-                    break;
-                case 'V':
-                    for (int n = resto.section(QLatin1Char('-'), 0, 0).toInt();
-                         n <= resto.section(QLatin1Char('-'), 1).toInt(); ++n)
-                        duvida_->vazios.insert(n);
-                    break;
-                case 'F':
-                    duvida_->achado = resto.section(QLatin1Char(' '), 0, 0).toInt();
-                    duvida_->linhaAchada = QByteArray::fromHex(resto.section(QLatin1Char(' '), 1).toLatin1());
-                    break;
-                case 'S':
-                case 'L':
-                    duvida_->leituras.append(v);
-                    break;
-                }
-            }
+            duvida_ = d;
+            passaDoPedido_ = d->passaDoPedido;
         }
     }
     if (alemDoUltimo(lugar_))
@@ -233,7 +186,7 @@ void RodadaColeta::naoResponde(const QString& motivo)
         return;
     sujo_ = true;
     if (!duvida_ && !conferido_.nsr && !inteiro() && !pontos())
-        duvida_ = Duvida{lugar_, lugar_, {}, {}, 0, {}, {}}; // asked alone
+        duvida_ = DuvidaColeta::em(lugar_); // asked alone
     if (++semResposta_ >= SemRespostaAteEncerrar)
         encerra(motivo);
 }
@@ -400,7 +353,7 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
             continue;
         }
         if (!duvida_)
-            duvida_ = Duvida{lugar_, lugar_, {}, {}, 0, {}, {}};
+            duvida_ = DuvidaColeta::em(lugar_);
         if (!repetida(linhas[i], duvida_->leituras)) {
             if (duvida_->leituras.size() < LeiturasAteRecusar) {
                 sujo_ = true;
@@ -443,7 +396,7 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
         return true;
     }
     if (!duvida_)
-        duvida_ = Duvida{n, n, {}, {}, 0, {}, {}};
+        duvida_ = DuvidaColeta::em(n);
     if (!repetida(linha, duvida_->leituras)) {
         if (duvida_->leituras.size() < LeiturasAteRecusar) {
             sujo_ = true;
@@ -501,7 +454,7 @@ bool RodadaColeta::leSalto(const std::optional<QByteArray>& linha, Leitura& l)
 // A reading of a probe of the search for the first NSR past n that the clock answers.
 void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    Duvida& d = *duvida_;
+    DuvidaColeta& d = *duvida_;
     if (linha) {
         d.achado = d.alvo;
         d.linhaAchada = *linha;
@@ -517,7 +470,7 @@ void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
 
 void RodadaColeta::proximaSonda(Leitura& l)
 {
-    Duvida& d = *duvida_;
+    DuvidaColeta& d = *duvida_;
     const int n = d.nsr;
     const int limite = fimDaFaixa(n);
     if (!d.achado) {
@@ -614,47 +567,16 @@ void RodadaColeta::recusaVistas(Leitura& l)
 
 void RodadaColeta::gravaDuvida()
 {
-    const Duvida d = *duvida_;
-    QStringList vistos{QStringLiteral("A%1").arg(d.alvo)};
-    if (!d.salto.isEmpty())
-        vistos << QLatin1Char('J') + QString::fromLatin1(d.salto.toHex());
-    if (passaDoPedido_)
-        vistos << QStringLiteral("P%1").arg(int(*passaDoPedido_));
-    for (auto it = d.vazios.begin(); it != d.vazios.end();) {
-        const int inicio = *it;
-        int fim = inicio;
-        while (++it != d.vazios.end() && *it == fim + 1)
-            ++fim;
-        vistos << QStringLiteral("V%1-%2").arg(inicio).arg(fim);
-    }
-    if (d.achado)
-        vistos << QStringLiteral("F%1 %2").arg(d.achado).arg(QString::fromLatin1(d.linhaAchada.toHex()));
-    vistos << d.leituras;
-    apagaDuvida();
-    duvida_ = d;
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
-                             "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    q.bindValue(QStringLiteral(":pnsr"), d.nsr);
-    q.bindValue(QStringLiteral(":prodadas"), int(d.leituras.size()));
-    q.bindValue(QStringLiteral(":pvistos"), vistos.join(QLatin1Char('\n')));
-    q.bindValue(QStringLiteral(":pdatahora"), QDateTime::currentDateTime());
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Gravando a dúvida da coleta"), q.lastError());
+    duvida_->passaDoPedido = passaDoPedido_;
+    GravaDuvida(db_, idColetor_, duvida_);
     duvidaGravada_ = true;
 }
 
 void RodadaColeta::apagaDuvida()
 {
     duvida_.reset();
-    if (!std::exchange(duvidaGravada_, false))
-        return;
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("delete from tbafdduvida where idcoletor = :pidcoletor"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Apagando a dúvida da coleta"), q.lastError());
+    if (std::exchange(duvidaGravada_, false))
+        GravaDuvida(db_, idColetor_, std::nullopt);
 }
 
 // --- the places -----------------------------------------------------------------------------------

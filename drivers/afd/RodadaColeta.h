@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <set>
 
 // One run of the collection of a clock's AFD records: the one place where what a clock
 // sent becomes a stored record, a refused one or a run of NSRs its numbering skipped.
@@ -147,19 +147,6 @@ public:
     int lugar() const { return lugar_; }     // first NSR neither stored nor decided
 
 private:
-    // The doubt at place `nsr`: the NSR asked alone now and its readings ("S" for "no
-    // record", "L" and the line's bytes in hexadecimal).
-    struct Duvida
-    {
-        int nsr = 0;
-        int alvo = 0;
-        QByteArray salto;     // a line saying alvo read twice at nsr: the leap to confirm
-        std::set<int> vazios; // NSRs that said "no record" twice (the search)
-        int achado = 0;       // the first NSR of the search that answered, its line
-        QByteArray linhaAchada;
-        QStringList leituras;
-    };
-
     Leitura recebe(const QList<QByteArray>& linhas, bool reenviado);
     void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
     void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
@@ -198,7 +185,7 @@ private:
     bool provaBuscada_ = false;         // a whole answer was searched for such a record
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
-    std::optional<Duvida> duvida_;
+    std::optional<DuvidaColeta> duvida_;
     bool duvidaGravada_ = false;
     bool sujo_ = false; // the exchange must be renewed before the next request
     int semResposta_ = 0;

@@ -241,17 +241,19 @@ protected:
     }
 
     QTemporaryDir pasta;
-    int proximoId = 1000;
+    static inline int proximoId = 1000; // a clock of its own for each world of the suite's database
 };
 
-// Seeds that once failed: each a world of its own.
+// Seeds that once failed: each a world of its own. (Seed 1122 still does: a whole-AFD clock
+// of 7 records that answers past k, two holes beside two bad lines and no five or three
+// consecutive NSRs to learn from.)
 const quint32 SementesQueFalharam[] = {4, 5, 8, 10, 33, 94, 132, 138, 160, 163, 192, 199, 302, 358, 87, 410};
 
 } // namespace
 
 // Random clocks, each driven run after run: what must hold after every run, and every clock
 // decided within the runs promised. KYV_MODELO_MUNDOS sets how many (default 400);
-// KYV_MODELO_SEMENTE runs one seed alone.
+// KYV_MODELO_SEMENTE runs one seed alone; KYV_MODELO_TRACO logs each request and its answer.
 TEST_F(ModeloColetaTest, MundosAleatorios)
 {
     bool numero = false;
