@@ -318,7 +318,7 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
         if (p == conferido_.nsr) {
             if (!confere(linhas[i], l))
                 return false;
-        } else if (p == lugar_ && (duvida_ && !duvida_->salto.isEmpty() ? true : !leLugar(linhas[i], l)))
+        } else if (p == lugar_ && ((duvida_ && !duvida_->salto.isEmpty()) || !leLugar(linhas[i], l)))
             return false; // a leap is read in the answer from its own NSR
         ++p;              // a place stored or decided before takes its line
     }

@@ -33,9 +33,10 @@
 //  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
 //    the NSRs not asked below the first that answered; every NSR that said "no record"
 //    twice is recorded as skipped and the first line met is read in its own place.
-//    Without an announced last, "no record" at n ends the clock's records.
+//    Without an announced last, "no record" at n twice ends the clock's records.
 // Five readings with no two alike refuse n with every line seen. A batch answered "no
-// record" is no reading: its NSRs are asked one by one.
+// record" is no reading: its NSRs are asked one by one. A leap is asked, and a probe that
+// met a line is followed, on a renewed exchange, so that no copy of a reply can confirm it.
 //
 // Another clock. A run over stored records first reads the highest stored NSR again (the
 // batch clock: that NSR alone; the whole-AFD clock: its anchor). When the clock's record
@@ -44,7 +45,9 @@
 // Whole-AFD answers (Resposta::AfdInteiro) are asked from the highest taken NSR (the
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
-// with neither is asked again whole and read from place 1. The frame of an answer
+// with neither is asked again whole and read from place 1. A leap m is asked from m (past
+// k: from m - 1), once a record amid consecutive NSRs, asked from, showed how the clock
+// answers (an anchor beside a hole may stand a place off). The frame of an answer
 // is its first line when it is a header (NSR field 000000000) and its last trailer line
 // (999999999) with what follows it; a header or trailer anywhere else is a line like any
 // other. An answer that ends before a place is "no record" there; then the places to the
@@ -54,7 +57,8 @@
 // to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
 // within the announced last and the punch after it rises over it too (or it is the last);
 // one that breaks the rise is a doubt at the place after the last NSR given, read again,
-// then refused there with its bytes. Nothing is recorded as skipped.
+// then refused there with its bytes. Nothing is recorded as skipped. The check of the
+// highest stored record takes a request of its own.
 //
 // The readings of an open doubt wait in tbafdduvida (one row per clock) when the run ends
 // before it is decided, so that a collector that cannot renew in a run (drennic ends its
