@@ -86,7 +86,8 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
                 leitura.registros << lida.registros;
                 leitura.avisos << lida.avisos;
             }
-            if (!lido) {
+            // A cut read that only served the run's check goes on with the next request.
+            if (!lido && (linhas.isEmpty() || rodada->estado() != RodadaColeta::Estado::Andando)) {
                 rodada->encerra(driver.MSG.trimmed());
                 break;
             }

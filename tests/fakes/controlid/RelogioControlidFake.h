@@ -62,9 +62,6 @@ public:
     bool afdEmLatin1 = false;
     // "From NSR k" is answered from the record after k, as some firmware does.
     bool afdSemOInicial = false;
-    // Lines the AFD answer carries before the record of an NSR (a header or trailer line
-    // inside the answer).
-    QMap<int, QByteArray> linhasAntes;
     QHash<QString, Roteiro> roteiro; // by endpoint
     // How an endpoint's answer goes when no script drips it: its head at once, then its
     // body `pedaco` bytes at a time, `intervaloMs` apart; with `paraApos` at 0 or more the

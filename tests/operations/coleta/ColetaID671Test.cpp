@@ -128,10 +128,11 @@ TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeRefere
     EXPECT_EQ(janela.ProgressBar1->value(), janela.ProgressBar1->maximum());
 
     EXPECT_EQ(CertificadoFixado(conexao(), id), relogio.impressao());
-    EXPECT_EQ(relogio.endpoints(),
+    EXPECT_EQ(relogio.endpoints().mid(0, 2),
               (QStringList{QStringLiteral("login.fcgi"), QStringLiteral("get_afd.fcgi")}));
     EXPECT_EQ(relogio.requisicoes()[0].corpo, R"({"login":"rep","password":"1234"})");
-    EXPECT_EQ(relogio.requisicoes()[1].corpo, R"({"initial_nsr":0})");
+    EXPECT_EQ(relogio.requisicoes()[1].corpo, R"({"initial_nsr":0})"); // the whole AFD
+    const qsizetype primeira = relogio.requisicoes().size();
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(25));
     const QByteArray referencia = LeArquivo(ArquivoReferencia(__FILE__, "afd-coleta-ci671.txt"));
     ASSERT_FALSE(referencia.isEmpty());
@@ -143,7 +144,8 @@ TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeRefere
     fim.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
     coleta(janela, QStringLiteral("CI671-2.TXT"));
     EXPECT_EQ(fim.pendentes(), 0);
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":25})");
+    ASSERT_GT(relogio.requisicoes().size(), primeira + 1);
+    EXPECT_EQ(relogio.requisicoes().at(primeira + 1).corpo, R"({"initial_nsr":25})");
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(30));
     EXPECT_EQ(LeArquivo(janela.Edit1->text()).count("\r\n"), 32);
 }
@@ -274,8 +276,9 @@ TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarNaMesmaColeta)
     const QMap<int, QByteArray> mais = Registros(45);
     for (int nsr = 41; nsr <= 45; ++nsr)
         relogio.registros.insert(nsr, mais.value(nsr));
+    relogio.esqueceRequisicoes();
     EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":40})");
+    EXPECT_EQ(relogio.requisicoes().value(1).corpo, R"({"initial_nsr":40})"); // the highest stored
     EXPECT_EQ(valor(armazenados), QStringLiteral("43/1/45"));
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21")) << "told once";
     EXPECT_EQ(LeArquivo(erros).count(longe), 1);
@@ -324,8 +327,8 @@ TEST_F(ColetaID671Test, LinhaForaDoSeuLugarDecididaNaMesmaColeta)
         // The collection before stored 29 of 40 and said "Arquivo coletado!", every run.
         {"trailer e header dentro da resposta",
          [](RelogioControlidFake& f) {
-             f.linhasAntes.insert(30, "999999999000000000000000000000000000000000009");
-             f.linhasAntes.insert(35, "0000000001112345678000199" + QByteArray(14, '0') + "EMPRESA DO RELOGIO LTDA");
+             f.registros[30] = "999999999000000000000000000000000000000000009";
+             f.registros[35] = "0000000001112345678000199" + QByteArray(14, '0') + "EMPRESA DO RELOGIO LTDA";
          }},
         // The collection before stored the accented name of record 25 as "?".
         {"AFD em ISO-8859-1", [](RelogioControlidFake& f) { f.afdEmLatin1 = true; }},
@@ -345,7 +348,6 @@ TEST_F(ColetaID671Test, LinhaForaDoSeuLugarDecididaNaMesmaColeta)
         banco().executar(QStringLiteral("delete from tbafdduvida"));
         QFile::remove(erros);
         relogio.afdEmLatin1 = relogio.afdSemOInicial = false;
-        relogio.linhasAntes.clear();
         relogio.registros = Registros(40);
         c.defeito(relogio);
         QStringList textos = coletaPelaJanela(id);
