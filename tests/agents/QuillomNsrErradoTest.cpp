@@ -220,6 +220,52 @@ TEST_F(QuillomNsrErradoTest, NsrPuladoDecididoNaMesmaColeta)
     EXPECT_TRUE(LeArquivo(pasta.filePath(QStringLiteral("quillom.log"))).contains("O equipamento pulou o NSR 80"));
 }
 
+// Neighbours met in one run: NSR 100 skipped and the record 101 numbered 102 (the clock
+// answering 28 for 100 alone), and two records in a row each numbered as the next one
+// (55 reads 56, 56 reads 57). quillom ends "S" at once: the skip recorded, the misnumbered
+// lines refused in their places with their bytes, every other record stored once as the
+// clock has it. (Old code: the first stalled the clock for good; the second stored the
+// clock's 55 and 56 as 56 and 57, altered, and lost its 57.)
+TEST_F(QuillomNsrErradoTest, PuladoSeguidoDeNumeradoErradoEDoisSeguidosNumaColeta)
+{
+    struct Caso
+    {
+        const char* nome;
+        QList<int> pulados;
+        QList<std::pair<int, int>> numerados; // NSR, what its line says
+        QString recusados;
+    };
+    const Caso casos[] = {
+        {"100 pulado, 101 diz 102", {100}, {{101, 102}}, QStringLiteral("100-100,101-101")},
+        {"55 diz 56, 56 diz 57", {}, {{55, 56}, {56, 57}}, QStringLiteral("55-55,56-56")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RelogioPrismaFake relogio;
+        const int id = cadastra(relogio, 200);
+        QList<QByteArray> errados;
+        for (const int nsr : c.pulados)
+            relogio.memoria.registros.remove(nsr);
+        for (const auto& [nsr, diz] : c.numerados)
+            errados << NumeraErrado(relogio.memoria.registros,
+                                    {"", nsr, QByteArray::number(diz).rightJustified(9, '0')});
+        EXPECT_EQ(executaAgendamento(id), 0);
+        EXPECT_EQ(sucessos(id), QStringLiteral("S"));
+        EXPECT_EQ(armazenados(id), QStringLiteral("198/1/200"));
+        int iguais = 0;
+        for (int nsr = 1; nsr <= 200; ++nsr)
+            iguais += relogio.memoria.registros.contains(nsr) &&
+                      valor(QStringLiteral("select conteudo from tbafd where idcoletor = %1 and nsr = %2")
+                                .arg(id)
+                                .arg(nsr))
+                          .toLatin1() == relogio.memoria.registros.value(nsr);
+        EXPECT_EQ(iguais, 198) << "every stored record the clock's own";
+        EXPECT_EQ(recusados(id), c.recusados);
+        for (const QByteArray& errado : errados)
+            EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("prisma%1.err").arg(id))).count(" - " + errado + "\n"), 1);
+    }
+}
+
 // The highest stored record is not the clock's (another device answers at its address):
 // the run stores nothing, writes no AFD file, ends "N" and logs why.
 TEST_F(QuillomNsrErradoTest, OutroRelogioNaoColetaNadaEDizNoLog)
