@@ -258,11 +258,13 @@ TEST_F(QuillomNsrErradoTest, PuladoSeguidoDeNumeradoErradoEDoisSeguidosNumaColet
                       valor(QStringLiteral("select conteudo from tbafd where idcoletor = %1 and nsr = %2")
                                 .arg(id)
                                 .arg(nsr))
-                          .toLatin1() == relogio.memoria.registros.value(nsr);
+                              .toLatin1() == relogio.memoria.registros.value(nsr);
         EXPECT_EQ(iguais, 198) << "every stored record the clock's own";
         EXPECT_EQ(recusados(id), c.recusados);
         for (const QByteArray& errado : errados)
-            EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("prisma%1.err").arg(id))).count(" - " + errado + "\n"), 1);
+            EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("prisma%1.err").arg(id)))
+                          .count(" - " + errado + "\n"),
+                      1);
     }
 }
 
