@@ -3,9 +3,9 @@
 #include "core/db/ErroBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/CamposRegistroAFD.h"
+#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/RegistrosRecusados.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -43,7 +43,9 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     if (!dito)
         return QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
     if (*dito != nsr)
-        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.").arg(nsr).arg(*dito);
+        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+            .arg(nsr)
+            .arg(*dito);
     try {
         RegistroRecebido(linha, nsr, semTipo);
     } catch (const ErroSistema& e) {
@@ -77,22 +79,6 @@ QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
     return linhas;
 }
 
-RegistroAFD Armazenado(const QSqlDatabase& db, int idColetor, int abaixoDe)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = :pidcoletor and nsr = (select "
-                             "max(nsr) from tbafd where idcoletor = :pidcoletor2 and nsr < :pabaixo)"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
-    q.bindValue(QStringLiteral(":pidcoletor2"), idColetor);
-    q.bindValue(QStringLiteral(":pabaixo"), abaixoDe);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Lendo o último registro armazenado"), q.lastError());
-    if (!q.next())
-        return {};
-    return {q.value(0).toInt(), q.value(1).toString().toLatin1()};
-}
-
 } // namespace
 
 RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
@@ -103,8 +89,9 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         opcoes_.arquivoRecusados = ArquivoRecusados(idColetor_);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
-                             "conteudo is null order by nsrinicial"));
+    q.prepare(
+        QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
+                       "conteudo is null order by nsrinicial"));
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
     if (!q.exec())
         throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
@@ -116,36 +103,16 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
         lugar_ = proximoLugar(1);
     }
-    conferido_ = Armazenado(db_, idColetor_, Infinito);
-    ancora_ = conferido_.nsr < lugar_ ? conferido_ : Armazenado(db_, idColetor_, lugar_);
+    conferido_ = ArmazenadoAbaixoDe(db_, idColetor_, Infinito);
+    ancora_ = conferido_.nsr < lugar_ ? conferido_ : ArmazenadoAbaixoDe(db_, idColetor_, lugar_);
 
-    q.prepare(QStringLiteral("select nsr, vistos from tbafdduvida where idcoletor = :pidcoletor"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Lendo a dúvida da última coleta"), q.lastError());
-    if (q.next()) {
+    if (std::optional<DuvidaColeta> d = LeDuvida(db_, idColetor_)) {
         duvidaGravada_ = true;
-        if (q.value(0).toInt() != lugar_) // decided since, by another program
+        if (d->nsr != lugar_) // decided since, by another program
             apagaDuvida();
         else {
-            duvida_ = Duvida{lugar_, lugar_, {}, {}, 0, {}, {}};
-            for (const QString& v : q.value(1).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                const QString resto = v.mid(1);
-                switch (v[0].toLatin1()) {
-                case 'A': duvida_->alvo = resto.toInt(); break;
-                case 'J': duvida_->salto = QByteArray::fromHex(resto.toLatin1()); break;
-                case 'V':
-                    for (int n = resto.section(QLatin1Char('-'), 0, 0).toInt(); n <= resto.section(QLatin1Char('-'), 1).toInt(); ++n)
-                        duvida_->vazios.insert(n);
-                    break;
-                case 'F':
-                    duvida_->achado = resto.section(QLatin1Char(' '), 0, 0).toInt();
-                    duvida_->linhaAchada = QByteArray::fromHex(resto.section(QLatin1Char(' '), 1).toLatin1());
-                    break;
-                case 'S':
-                case 'L': duvida_->leituras.append(v); break;
-                }
-            }
+            duvida_ = d;
+            passaDoPedido_ = d->passaDoPedido;
         }
     }
     if (alemDoUltimo(lugar_))
@@ -159,9 +126,14 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
     if (pontos())
         return Pedido{conferido_.nsr ? conferido_.nsr : lugar_, 0, sujo_};
     if (inteiro()) {
-        if (duvida_ && !duvida_->salto.isEmpty())
-            return Pedido{passaDoPedido_ ? duvida_->alvo - 1 : duvida_->alvo, 0, sujo_};
-        return Pedido{desde1_ || ancora_.nsr == 0 ? 1 : ancora_.nsr, 0, sujo_};
+        // A leap is asked from m (past k: from m - 1) once the check passed and an answer was
+        // searched for a record that tells how the clock answers (none: from k).
+        if (duvida_ && !duvida_->salto.isEmpty() && !conferido_.nsr && (passaDoPedido_ || provaBuscada_)) {
+            if (!passaDoPedido_ && prova_.nsr)
+                return Pedido{prova_.nsr, 0, sujo_};
+            return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, 0, sujo_};
+        }
+        return Pedido{desde1_ ? 0 : ancora_.nsr, 0, sujo_};
     }
     if (conferido_.nsr)
         return Pedido{conferido_.nsr, 1, sujo_};
@@ -214,7 +186,7 @@ void RodadaColeta::naoResponde(const QString& motivo)
         return;
     sujo_ = true;
     if (!duvida_ && !conferido_.nsr && !inteiro() && !pontos())
-        duvida_ = Duvida{lugar_, lugar_, {}, {}, 0, {}, {}}; // asked alone
+        duvida_ = DuvidaColeta::em(lugar_); // asked alone
     if (++semResposta_ >= SemRespostaAteEncerrar)
         encerra(motivo);
 }
@@ -237,7 +209,8 @@ void RodadaColeta::encerra(const QString& motivo)
 QString RodadaColeta::mensagem() const
 {
     if (estado_ == Estado::OutroRelogio)
-        return QStringLiteral("o relógio não tem o registro NSR %1 gravado: coleta não realizada").arg(conferido_.nsr);
+        return QStringLiteral("o relógio não tem o registro NSR %1 gravado: coleta não realizada")
+            .arg(conferido_.nsr);
     if (estado_ != Estado::Encerrada)
         return {};
     QString texto = motivo_.trimmed();
@@ -277,31 +250,50 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     };
     qsizetype i = 0;
     int inicio = 1;
-    if (duvida_ && !duvida_->salto.isEmpty()) {
+    if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
+        i = acha([this](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= prova_.nsr; });
+        if (i < linhas.size() && (linhas[i] == prova_.linha || NsrDaLinha(linhas[i]) == prova_.nsr + 1))
+            passaDoPedido_ = linhas[i] != prova_.linha;
+        prova_ = {};
+        sujo_ = true; // no copy of it may reach the leap
+        return;
+    }
+    if (duvida_ && !duvida_->salto.isEmpty() && pedido.nsr && pedido.nsr != ancora_.nsr) {
         // The answer from m: its first line from the NSR asked on is the line read at m.
         i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
         if (!leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l))
             return;
         inicio = ancora_.nsr + 1;
         ++i;
-    } else if (pedido.nsr > 1) {
-        i = acha([this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
-        inicio = ancora_.nsr;
-        passaDoPedido_ = i == linhas.size();
-        if (passaDoPedido_) {
-            inicio = semPulados(ancora_.nsr + 1);
-            i = acha([inicio](const QByteArray& x) { return NsrDaLinha(x) == inicio; });
-        }
-        if (i == linhas.size()) {
-            desde1_ = true; // neither: asked again whole
-            return;
-        }
-        if (ancora_.nsr == conferido_.nsr)
-            conferido_ = {}; // the anchor is the highest stored record: the same clock
     } else {
-        i = acha([](const QByteArray& x) { return NsrDaLinha(x) == 1; });
-        if (i == linhas.size())
-            i = 0;
+        if (pedido.nsr > 0) {
+            i = acha(
+                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
+            inicio = ancora_.nsr;
+            if (i == linhas.size()) { // past k: its first line must say the NSR after it
+                inicio = semPulados(ancora_.nsr + 1);
+                i = linhas.isEmpty() || NsrDaLinha(linhas.constFirst()) != inicio ? linhas.size() : 0;
+            }
+            if (i == linhas.size()) {
+                desde1_ = true; // neither: asked again whole
+                return;
+            }
+            if (ancora_.nsr == conferido_.nsr)
+                conferido_ = {}; // the anchor is the highest stored record: the same clock
+        }
+        // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
+        // clock answers from k or past k (an anchor beside a hole may stand one place off).
+        provaBuscada_ = true;
+        for (int raio = 2; raio > 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
+            for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
+                const std::optional<int> n = NsrDaLinha(linhas[j]);
+                bool seguidos = n && Registro(linhas[j], *n, opcoes_.semTipo);
+                for (int d = -raio; d <= raio && seguidos; ++d)
+                    seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
+                if (seguidos)
+                    prova_ = {*n, linhas[j]};
+            }
+        }
     }
     if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
         return;
@@ -326,9 +318,9 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
         if (p == conferido_.nsr) {
             if (!confere(linhas[i], l))
                 return false;
-        } else if (p == lugar_ && !leLugar(linhas[i], l))
-            return false;
-        ++p; // a place stored or decided before takes its line
+        } else if (p == lugar_ && ((duvida_ && !duvida_->salto.isEmpty()) || !leLugar(linhas[i], l)))
+            return false; // a leap is read in the answer from its own NSR
+        ++p;              // a place stored or decided before takes its line
     }
     return true;
 }
@@ -339,11 +331,11 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
         const auto igual = std::find_if(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
             return CamposRegistroAFD::MesmoRegistro(x, conferido_.linha);
         });
-        if (!confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
-                     : linhas.isEmpty()    ? std::nullopt
-                                           : std::optional<QByteArray>(linhas.constFirst()),
-                     l))
-            return;
+        confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
+                : linhas.isEmpty()     ? std::nullopt
+                                       : std::optional<QByteArray>(linhas.constFirst()),
+                l);
+        return; // the punches are read from the place on: no line refused before comes again
     }
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
@@ -351,16 +343,17 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
             continue; // sent twice; sent again from before the place
         std::optional<int> seguinte;
         for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
-            seguinte = NsrDaLinha(linhas[j]);
+            seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
         const bool sobe = nsr && (!seguinte || *seguinte > *nsr);
         if (sobe && alemDoUltimo(*nsr))
             break; // a punch made since the clock announced its last NSR
-        if (const std::optional<RegistroAFD> r = sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
+        if (const std::optional<RegistroAFD> r =
+                sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
             toma(*r, l);
             continue;
         }
         if (!duvida_)
-            duvida_ = Duvida{lugar_, lugar_, {}, {}, 0, {}, {}};
+            duvida_ = DuvidaColeta::em(lugar_);
         if (!repetida(linhas[i], duvida_->leituras)) {
             if (duvida_->leituras.size() < LeiturasAteRecusar) {
                 sujo_ = true;
@@ -370,10 +363,12 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
             continue;
         }
         decide({lugar_, lugar_}, {linhas[i]},
-               nsr && !sobe ? QStringLiteral("O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
-                                  .arg(lugar_ - 1)
-                                  .arg(*nsr)
-                            : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
+               nsr && !sobe
+                   ? QStringLiteral(
+                         "O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
+                         .arg(lugar_ - 1)
+                         .arg(*nsr)
+                   : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
                l);
     }
     // Read to the clock's end: an open doubt whose line is gone twice is over.
@@ -400,14 +395,8 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
         toma(*r, l);
         return true;
     }
-    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
-        if (duvida_)
-            apagaDuvida();
-        estado_ = Estado::Concluida;
-        return false;
-    }
     if (!duvida_)
-        duvida_ = Duvida{n, n, {}, {}, 0, {}, {}};
+        duvida_ = DuvidaColeta::em(n);
     if (!repetida(linha, duvida_->leituras)) {
         if (duvida_->leituras.size() < LeiturasAteRecusar) {
             sujo_ = true;
@@ -415,6 +404,11 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
         }
         recusaVistas(l);
         return true;
+    }
+    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
+        apagaDuvida();
+        estado_ = Estado::Concluida;
+        return false;
     }
     if (!linha && inteiro()) { // the clock's whole rest, twice: the announced NSRs it lacks
         decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
@@ -428,9 +422,10 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
     }
     const std::optional<int> m = NsrDaLinha(*linha);
     if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
-        duvida_->salto = *linha; // asked alone as m
+        duvida_->salto = *linha; // asked alone as m, on a renewed exchange: no reply of n reaches it
         duvida_->alvo = *m;
         duvida_->leituras.clear();
+        sujo_ = true;
         return false;
     }
     decide({n, n}, {*linha}, Motivo(*linha, n, opcoes_.semTipo), l);
@@ -459,10 +454,11 @@ bool RodadaColeta::leSalto(const std::optional<QByteArray>& linha, Leitura& l)
 // A reading of a probe of the search for the first NSR past n that the clock answers.
 void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    Duvida& d = *duvida_;
+    DuvidaColeta& d = *duvida_;
     if (linha) {
         d.achado = d.alvo;
         d.linhaAchada = *linha;
+        sujo_ = true; // no copy of it may answer the probes below
     } else if (!repetida(linha, d.leituras)) {
         sujo_ = true;
         return;
@@ -474,7 +470,7 @@ void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
 
 void RodadaColeta::proximaSonda(Leitura& l)
 {
-    Duvida& d = *duvida_;
+    DuvidaColeta& d = *duvida_;
     const int n = d.nsr;
     const int limite = fimDaFaixa(n);
     if (!d.achado) {
@@ -540,7 +536,8 @@ void RodadaColeta::toma(const RegistroAFD& r, Leitura& l)
     lugar_ = pontos() ? r.nsr + 1 : proximoLugar(r.nsr + 1);
 }
 
-void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l)
+void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo,
+                          Leitura& l)
 {
     RegistrosRecusados arquivo(db_, idColetor_, opcoes_.arquivoRecusados);
     l.avisos << arquivo.anota({{faixa, linhas.value(0), motivo}});
@@ -562,51 +559,24 @@ void RodadaColeta::recusaVistas(Leitura& l)
             vistas.append(QByteArray::fromHex(forma.mid(1).toLatin1()));
     }
     const int n = duvida_->nsr;
-    decide({n, n}, vistas,
-           QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n), l);
+    decide(
+        {n, n}, vistas,
+        QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
+        l);
 }
 
 void RodadaColeta::gravaDuvida()
 {
-    const Duvida d = *duvida_;
-    QStringList vistos{QStringLiteral("A%1").arg(d.alvo)};
-    if (!d.salto.isEmpty())
-        vistos << QLatin1Char('J') + QString::fromLatin1(d.salto.toHex());
-    for (auto it = d.vazios.begin(); it != d.vazios.end();) {
-        const int inicio = *it;
-        int fim = inicio;
-        while (++it != d.vazios.end() && *it == fim + 1)
-            ++fim;
-        vistos << QStringLiteral("V%1-%2").arg(inicio).arg(fim);
-    }
-    if (d.achado)
-        vistos << QStringLiteral("F%1 %2").arg(d.achado).arg(QString::fromLatin1(d.linhaAchada.toHex()));
-    vistos << d.leituras;
-    apagaDuvida();
-    duvida_ = d;
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
-                             "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    q.bindValue(QStringLiteral(":pnsr"), d.nsr);
-    q.bindValue(QStringLiteral(":prodadas"), int(d.leituras.size()));
-    q.bindValue(QStringLiteral(":pvistos"), vistos.join(QLatin1Char('\n')));
-    q.bindValue(QStringLiteral(":pdatahora"), QDateTime::currentDateTime());
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Gravando a dúvida da coleta"), q.lastError());
+    duvida_->passaDoPedido = passaDoPedido_;
+    GravaDuvida(db_, idColetor_, duvida_);
     duvidaGravada_ = true;
 }
 
 void RodadaColeta::apagaDuvida()
 {
     duvida_.reset();
-    if (!std::exchange(duvidaGravada_, false))
-        return;
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("delete from tbafdduvida where idcoletor = :pidcoletor"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Apagando a dúvida da coleta"), q.lastError());
+    if (std::exchange(duvidaGravada_, false))
+        GravaDuvida(db_, idColetor_, std::nullopt);
 }
 
 // --- the places -----------------------------------------------------------------------------------

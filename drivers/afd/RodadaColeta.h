@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <set>
 
 // One run of the collection of a clock's AFD records: the one place where what a clock
 // sent becomes a stored record, a refused one or a run of NSRs its numbering skipped.
@@ -33,9 +33,10 @@
 //  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
 //    the NSRs not asked below the first that answered; every NSR that said "no record"
 //    twice is recorded as skipped and the first line met is read in its own place.
-//    Without an announced last, "no record" at n ends the clock's records.
+//    Without an announced last, "no record" at n twice ends the clock's records.
 // Five readings with no two alike refuse n with every line seen. A batch answered "no
-// record" is no reading: its NSRs are asked one by one.
+// record" is no reading: its NSRs are asked one by one. A leap is asked, and a probe that
+// met a line is followed, on a renewed exchange, so that no copy of a reply can confirm it.
 //
 // Another clock. A run over stored records first reads the highest stored NSR again (the
 // batch clock: that NSR alone; the whole-AFD clock: its anchor). When the clock's record
@@ -44,7 +45,9 @@
 // Whole-AFD answers (Resposta::AfdInteiro) are asked from the highest taken NSR (the
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
-// with neither is asked again whole (NSR 1) and read from place 1. The frame of an answer
+// with neither is asked again whole and read from place 1. A leap m is asked from m (past
+// k: from m - 1), once a record amid consecutive NSRs, asked from, showed how the clock
+// answers (an anchor beside a hole may stand a place off). The frame of an answer
 // is its first line when it is a header (NSR field 000000000) and its last trailer line
 // (999999999) with what follows it; a header or trailer anywhere else is a line like any
 // other. An answer that ends before a place is "no record" there; then the places to the
@@ -54,7 +57,8 @@
 // to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
 // within the announced last and the punch after it rises over it too (or it is the last);
 // one that breaks the rise is a doubt at the place after the last NSR given, read again,
-// then refused there with its bytes. Nothing is recorded as skipped.
+// then refused there with its bytes. Nothing is recorded as skipped. The check of the
+// highest stored record takes a request of its own.
 //
 // The readings of an open doubt wait in tbafdduvida (one row per clock) when the run ends
 // before it is decided, so that a collector that cannot renew in a run (drennic ends its
@@ -93,8 +97,8 @@ public:
     RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes);
 
     // What to send next: `quantidade` records from `nsr` (Lotes). AfdInteiro and SoPontos:
-    // `quantidade` 0, "everything from NSR nsr" (AfdInteiro nsr 1: the whole AFD, asked
-    // without an initial NSR where the clock allows). `renova`: renew the exchange BEFORE
+    // `quantidade` 0, "everything from NSR nsr" (AfdInteiro nsr 0: the whole AFD, asked
+    // without an initial NSR). `renova`: renew the exchange BEFORE
     // sending (a fresh connection where we dial; a serial line drained until silent; a
     // collector that cannot calls encerra() and its next run asks again). None: the run
     // is over (estado()).
@@ -119,8 +123,8 @@ public:
     // answer came; the next request then renews the exchange (and the collector doubles the
     // clock's reply deadline, up to 60 s).
     Leitura linhas(const QList<QByteArray>& linhas, bool reenviado); // record lines; none: semRegistro
-    Leitura semRegistro(bool reenviado);                               // 113, an empty batch, 28
-    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);      // every line of a whole-AFD answer
+    Leitura semRegistro(bool reenviado);                             // 113, an empty batch, 28
+    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);    // every line of a whole-AFD answer
     // A reply that does not answer the request as sent (another command, a frame that
     // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
@@ -147,19 +151,6 @@ public:
     int lugar() const { return lugar_; }     // first NSR neither stored nor decided
 
 private:
-    // The doubt at place `nsr`: the NSR asked alone now and its readings ("S" for "no
-    // record", "L" and the line's bytes in hexadecimal).
-    struct Duvida
-    {
-        int nsr = 0;
-        int alvo = 0;
-        QByteArray salto;     // a line saying alvo read twice at nsr: the leap to confirm
-        std::set<int> vazios; // NSRs that said "no record" twice (the search)
-        int achado = 0;       // the first NSR of the search that answered, its line
-        QByteArray linhaAchada;
-        QStringList leituras;
-    };
-
     Leitura recebe(const QList<QByteArray>& linhas, bool reenviado);
     void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
     void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
@@ -189,14 +180,16 @@ private:
     QList<FaixaNsr> faltantes_; // places open when the run began
     QList<FaixaNsr> pulados_;   // runs recorded as skipped: they take no line
     int lugar_ = 1;
-    int unicosAte_ = 0; // after a batch answered "no record": one NSR at a time up to here
-    RegistroAFD ancora_; // the highest record taken below the place (nsr 0: none)
+    int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
+    RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
     RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
     QStringList leiturasConferido_;
     QList<RegistroAFD> retidos_; // taken before the check passed
-    bool desde1_ = false;     // whole-AFD answers have no anchor: asked whole
-    bool passaDoPedido_ = false; // whole-AFD answers start past the NSR asked
-    std::optional<Duvida> duvida_;
+    RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
+    bool provaBuscada_ = false;         // a whole answer was searched for such a record
+    bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
+    std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
+    std::optional<DuvidaColeta> duvida_;
     bool duvidaGravada_ = false;
     bool sujo_ = false; // the exchange must be renewed before the next request
     int semResposta_ = 0;
