@@ -145,6 +145,27 @@ TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmELeDeNovoNaMesmaColeta)
     EXPECT_TRUE(arquivoGravado());
 }
 
+// A doubt asks for a new connection, and the clock refuses it: the run ends there, saying
+// what it stored and from which NSR the next one goes on, and the file holds what is stored.
+TEST_F(ColetaPrismaTest, NovaConexaoRecusadaEncerraAColetaDizendoOQueGuardou)
+{
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
+    relogio.falhaNaRequisicao(4, Falha::CodigoErro, 28); // and NSR 11 alone: a doubt
+    QObject::connect(&relogio, &RelogioPrismaFake::pedido, &relogio, [this] {
+        if (relogio.requisicoes().size() == 4)
+            relogio.fechaPorta();
+    });
+    EXPECT_EQ(coleta(), -1);
+    EXPECT_TRUE(texto_.startsWith(QStringLiteral("Ocorreu um erro ao conectar. 10 registros gravados; a próxima "
+                                                 "coleta continua do NSR 11")))
+        << texto_.toStdString();
+    EXPECT_EQ(relogio.requisicoes().size(), 4);
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
+    ASSERT_TRUE(arquivoGravado());
+    EXPECT_EQ(LeArquivo(coleta_.arquivo).count("\r\n"), 12);
+}
+
 // The window's employer came without a REP number and the clock no longer answers when it
 // is asked for it after the last batch: the file is written from what is stored, with the
 // REP number stored for the clock, and the run says what it stored and where
