@@ -150,7 +150,8 @@ void DriverHexa::terminaColetaIncompleta()
             coleta_->empregador.codigoColetor =
                 Prisma::NumeroREPGuardado(banco_, QStringLiteral("tbconfighexa"), idColetor_);
         try {
-            GravaArquivoAFD(*coleta_, layout(versaoProduto()), LinhasArmazenadas(banco_, idColetor_), agora_());
+            GravaArquivoAFD(*coleta_, layout(versaoProduto()), LinhasArmazenadas(banco_, idColetor_),
+                            agora_());
         } catch (const ErroSistema& e) {
             falha += QStringLiteral(" Arquivo AFD não gravado: ") + e.mensagem();
         }
@@ -349,7 +350,8 @@ DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
 
 LayoutAFD DriverHexa::layout(const QString& versao) const
 {
-    return perfil_.layoutPorVersao && versao.startsWith(u'3') ? LayoutAFD::Portaria671 : LayoutAFD::Portaria1510;
+    return perfil_.layoutPorVersao && versao.startsWith(u'3') ? LayoutAFD::Portaria671
+                                                              : LayoutAFD::Portaria1510;
 }
 
 DriverHexa::Proximo DriverHexa::gravaArquivo(const QString& versaoLida)

@@ -295,7 +295,8 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const QBy
         return std::nullopt;
     }
     if (resposta->comando != comando) {
-        log_.GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido ") + QString::fromLatin1(comando));
+        log_.GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido ") +
+                      QString::fromLatin1(comando));
         return std::nullopt;
     }
     return resposta;

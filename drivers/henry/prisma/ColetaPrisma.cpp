@@ -86,9 +86,9 @@ std::optional<RodadaColeta::Estado> RecebeAFD(ContextoPrisma& contexto, int tama
                 }
                 ++respostas;
                 semEventos += *lote->codigo == SemEventos;
-                const RodadaColeta::Leitura lida = *lote->codigo == SemEventos
-                                                       ? rodada.semRegistro(lote->reenviada)
-                                                       : rodada.linhas(LeRegistros(lote->dados), lote->reenviada);
+                const RodadaColeta::Leitura lida =
+                    *lote->codigo == SemEventos ? rodada.semRegistro(lote->reenviada)
+                                                : rodada.linhas(LeRegistros(lote->dados), lote->reenviada);
                 pendentes.recebe(lida.registros);
                 contexto.avisa(lida.avisos);
             }
@@ -114,7 +114,8 @@ std::optional<RodadaColeta::Estado> RecebeAFD(ContextoPrisma& contexto, int tama
                 falha = ColetaSemNumeroREP(troca.TextoRetorno(), rodada.tomados(), quantidade + 1);
         }
         if (!numero || !NumeroREPInformado(*numero))
-            numero = NumeroREPGuardado(contexto.db, contexto.familia.TabelaConfiguracao(), contexto.idColetor);
+            numero =
+                NumeroREPGuardado(contexto.db, contexto.familia.TabelaConfiguracao(), contexto.idColetor);
         coleta.empregador.codigoColetor = *numero;
         if (linhas == LinhasArquivoAFD::Armazenadas) {
             try {

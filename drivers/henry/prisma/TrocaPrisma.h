@@ -18,23 +18,22 @@ class QTimer;
 // written in one write; its reply must arrive whole within the reply time-out, else the
 // same frame is sent again, up to the number of sends. A reply that comes after a resend
 // doubles the reply time-out (up to `respostaMaximaMs`) for the rest of the exchange, so
-// that a slow clock is read rather than asked again. A frame with a wrong length, ETX or checksum is no answer, nor
-// is a reply of another command: it is dropped, logged, and the wait goes on within the
-// same time-out. A reply to any send of the request answers it; the reply says whether
-// the request went more than once, and the caller renews the connection (Renova) before
-// the next request, so that no late reply of this one reaches it. An exchange ends with
-// a result code and text (`MensagemRetorno`): 0 success, a clock code, or -1 for a local
-// failure (no connection, a socket error, no reply).
+// that a slow clock is read rather than asked again. A frame with a wrong length, ETX or checksum is no
+// answer, nor is a reply of another command: it is dropped, logged, and the wait goes on within the same
+// time-out. A reply to any send of the request answers it; the reply says whether the request went more than
+// once, and the caller renews the connection (Renova) before the next request, so that no late reply of this
+// one reaches it. An exchange ends with a result code and text (`MensagemRetorno`): 0 success, a clock code,
+// or -1 for a local failure (no connection, a socket error, no reply).
 class TrocaPrisma : public QObject
 {
     Q_OBJECT
 public:
     struct Tempos
     {
-        int respostaMs = 10000;        // reply time-out of one send
-        int envios = 5;                // sends of one request before "TIMEOUT - Sem resposta"
-        int conexaoMs = 15000;         // bound of a connection attempt
-        int respostaMaximaMs = 60000;  // bound of the doubled reply time-out
+        int respostaMs = 10000;       // reply time-out of one send
+        int envios = 5;               // sends of one request before "TIMEOUT - Sem resposta"
+        int conexaoMs = 15000;        // bound of a connection attempt
+        int respostaMaximaMs = 60000; // bound of the doubled reply time-out
     };
     // Timings of the exchanges created from now on.
     static Tempos& TemposPadrao();

@@ -152,9 +152,10 @@ QString ColetaREPTeste::diferencas(int idColetor, const QMap<int, QByteArray>& e
 QString ColetaREPTeste::recusados(int idColetor)
 {
     return banco()
-        .linhas(QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) "
-                               "from tbafdrecusado where idcoletor = %1")
-                    .arg(idColetor))
+        .linhas(
+            QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) "
+                           "from tbafdrecusado where idcoletor = %1")
+                .arg(idColetor))
         .value(0);
 }
 

@@ -104,7 +104,8 @@ TEST_F(TfmColetaREPDuvidaHexaTest, NaoHaRegistroAtrasadoNaBuscaNaoAlcancaOutroPe
             const QStringList textos = coletaPelaJanela(id);
             EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
                 << textos.join(u'|').toStdString();
-            EXPECT_EQ(relogio.adiamento(), Adiamento::Descartado) << "the late reply stayed on the old connection";
+            EXPECT_EQ(relogio.adiamento(), Adiamento::Descartado)
+                << "the late reply stayed on the old connection";
             EXPECT_GT(relogio.conexoes(), conexoes + 1);
             EXPECT_EQ(diferencas(id, doRelogio(Quantidade)), QString());
             EXPECT_EQ(recusados(id), QStringLiteral("%1-%2").arg(n).arg(c.pulados.last()));

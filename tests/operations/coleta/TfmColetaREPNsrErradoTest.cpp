@@ -53,10 +53,10 @@ protected:
 } // namespace
 
 // One record carries a wrong NSR (in the middle of a batch, the last of a batch, past
-// the count or within it, or 999999999): read again in the same collection, which ends "Arquivo coletado!"; the
-// operator is told once of the record refused as the NSR whose place it took, every other record is stored under
-// its own NSR and nothing past the clock's count is recorded; the next collection gets the punches added meanwhile
-// and asks nothing again. (The first collection stopped there; the second decided.)
+// the count or within it, or 999999999): read again in the same collection, which ends "Arquivo coletado!";
+// the operator is told once of the record refused as the NSR whose place it took, every other record is
+// stored under its own NSR and nothing past the clock's count is recorded; the next collection gets the
+// punches added meanwhile and asks nothing again. (The first collection stopped there; the second decided.)
 TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
 {
     const CasoNsrErrado casos[] = {

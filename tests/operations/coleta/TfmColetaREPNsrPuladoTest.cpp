@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // Hexa and SF Advance clocks (ten records per batch, and one) of 120 punch records on the

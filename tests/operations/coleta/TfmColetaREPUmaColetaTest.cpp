@@ -53,8 +53,9 @@ protected:
         memoria.adicionaMarcacoes(Quantidade);
         memoria.defineConfiguracao(QStringLiteral("NR_REP"), QStringLiteral("00004004330054321"));
         protocolo.ultimoAnunciado.reset();
-        const int id = insereRelogio(modelo, QStringLiteral("127.0.0.1"), ehHexa ? hexa.porta() : familia.porta());
-        const QString tabela = ehHexa ? QStringLiteral("tbconfighexa")
+        const int id =
+            insereRelogio(modelo, QStringLiteral("127.0.0.1"), ehHexa ? hexa.porta() : familia.porta());
+        const QString tabela = ehHexa                ? QStringLiteral("tbconfighexa")
                                : modelo == u"REPSUP" ? QStringLiteral("tbconfigrepsup")
                                                      : QStringLiteral("tbconfigprisma");
         vinculaEmpresa(id, numeroRep ? tabela : QString());
@@ -81,7 +82,8 @@ protected:
     RelogioPrismaFake prisma;
     RelogioSuperfacilFake superfacil;
     RelogioHexaFake hexa;
-    ValorTemporario<TrocaPrisma::Tempos> temposPrisma_{TrocaPrisma::TemposPadrao(), {EsperaMs, 5, 5000, 4 * EsperaMs}};
+    ValorTemporario<TrocaPrisma::Tempos> temposPrisma_{TrocaPrisma::TemposPadrao(),
+                                                       {EsperaMs, 5, 5000, 4 * EsperaMs}};
     ValorTemporario<SessaoHexa::Tempos> temposHexa_{SessaoHexa::TemposPadrao(),
                                                     {EsperaMs, 5, 2000, 5000, 0, 4 * EsperaMs}};
 };
@@ -128,20 +130,30 @@ TEST_F(TfmColetaREPUmaColetaTest, CadaDefeitoDecididoNaColetaQueOEncontra)
              r.remove(100);
              numera(r, 101, 102);
          },
-         {100, 101}, QStringLiteral("100-100,101-101"), {101}},
+         {100, 101},
+         QStringLiteral("100-100,101-101"),
+         {101}},
         {"55 dizendo 56 e 56 dizendo 57",
          [&](QMap<int, QByteArray>& r) {
              numera(r, 55, 56);
              numera(r, 56, 57);
          },
-         {55, 56}, QStringLiteral("55-55,56-56"), {55, 56}},
-        {"vinte NSRs pulados separados", [&](QMap<int, QByteArray>& r) {
+         {55, 56},
+         QStringLiteral("55-55,56-56"),
+         {55, 56}},
+        {"vinte NSRs pulados separados",
+         [&](QMap<int, QByteArray>& r) {
              for (const int nsr : vinte)
                  r.remove(nsr);
          },
-         vinte, vinteFaixas.join(u','), {}},
-        {"NSR pulado logo antes do último", [](QMap<int, QByteArray>& r) { r.remove(Quantidade - 1); },
-         {Quantidade - 1}, QStringLiteral("%1-%1").arg(Quantidade - 1), {}},
+         vinte,
+         vinteFaixas.join(u','),
+         {}},
+        {"NSR pulado logo antes do último",
+         [](QMap<int, QByteArray>& r) { r.remove(Quantidade - 1); },
+         {Quantidade - 1},
+         QStringLiteral("%1-%1").arg(Quantidade - 1),
+         {}},
     };
     for (const QString& modelo : Modelos) {
         for (const Defeito& d : defeitos) {
@@ -177,7 +189,8 @@ TEST_F(TfmColetaREPUmaColetaTest, CadaDefeitoDecididoNaColetaQueOEncontra)
 // (Old code: the search met a resent request and stopped, every run: the clock stalled.)
 TEST_F(TfmColetaREPUmaColetaTest, RelogioLentoComNsrPuladoNumaColeta)
 {
-    for (const QString& modelo : {QStringLiteral("HEXA"), QStringLiteral("PRISMA"), QStringLiteral("REPSUP")}) {
+    for (const QString& modelo :
+         {QStringLiteral("HEXA"), QStringLiteral("PRISMA"), QStringLiteral("REPSUP")}) {
         SCOPED_TRACE(modelo.toStdString());
         const Relogio r = novo(modelo);
         r.memoria.registros.clear();
@@ -188,9 +201,10 @@ TEST_F(TfmColetaREPUmaColetaTest, RelogioLentoComNsrPuladoNumaColeta)
 
         const QStringList textos = coletaPelaJanela(r.id);
         r.atraso(0);
-        EXPECT_EQ(textos, (QStringList{QStringLiteral("O equipamento pulou o NSR 30 na sua numeração; não será "
-                                                      "pedido de novo."),
-                                       QStringLiteral("Arquivo coletado!")}));
+        EXPECT_EQ(textos,
+                  (QStringList{QStringLiteral("O equipamento pulou o NSR 30 na sua numeração; não será "
+                                              "pedido de novo."),
+                               QStringLiteral("Arquivo coletado!")}));
         EXPECT_EQ(diferencas(r.id, r.memoria.registros), QString());
         EXPECT_EQ(recusados(r.id), QStringLiteral("30-30"));
         EXPECT_GT(r.conexoes(), conexoes + 1) << "renewed after the resend";
@@ -207,7 +221,8 @@ TEST_F(TfmColetaREPUmaColetaTest, RelogioQueAnunciaUmNsrAMaisCompleta)
         const Relogio r = novo(modelo);
         r.anuncia(Quantidade + 1);
         const QStringList textos = coletaPelaJanela(r.id);
-        EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!")) << textos.join(u'|').toStdString();
+        EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
+            << textos.join(u'|').toStdString();
         EXPECT_EQ(diferencas(r.id, r.memoria.registros), QString());
         EXPECT_EQ(recusados(r.id), QStringLiteral("%1-%1").arg(Quantidade + 1));
         EXPECT_TRUE(QFile::exists(caminho(QStringLiteral("AFD%1.TXT").arg(r.id))));
@@ -232,11 +247,11 @@ TEST_F(TfmColetaREPUmaColetaTest, NumeroREPQueNaoVemDepoisDoUltimoLoteNaoDeixaAr
                 prisma.limpaFalhas();
         };
         // The clock falls silent once it is asked for its settings.
-        const QMetaObject::Connection prismaPede = QObject::connect(&prisma, &RelogioPrismaFake::pedido,
-                                                                    [&](const QByteArray& p) {
-                                                                        if (p.contains("+RC+"))
-                                                                            silencia(true);
-                                                                    });
+        const QMetaObject::Connection prismaPede =
+            QObject::connect(&prisma, &RelogioPrismaFake::pedido, [&](const QByteArray& p) {
+                if (p.contains("+RC+"))
+                    silencia(true);
+            });
         // The Hexa fake, which tells no request, is silent from the request after the last batch:
         // RA, EA, RQ, twelve batches, then RC and its resends.
         const int primeiraRC = static_cast<int>(hexa.requisicoes().size()) + 3 + Quantidade / 10 + 1;
@@ -249,8 +264,10 @@ TEST_F(TfmColetaREPUmaColetaTest, NumeroREPQueNaoVemDepoisDoUltimoLoteNaoDeixaAr
         ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
         EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ")))
             << textos[0].toStdString();
-        EXPECT_TRUE(textos[0].contains(
-            QStringLiteral(". %1 registros gravados; a próxima coleta continua do NSR %2.").arg(Quantidade).arg(Quantidade + 1)))
+        EXPECT_TRUE(
+            textos[0].contains(QStringLiteral(". %1 registros gravados; a próxima coleta continua do NSR %2.")
+                                   .arg(Quantidade)
+                                   .arg(Quantidade + 1)))
             << textos[0].toStdString();
         EXPECT_EQ(diferencas(r.id, r.memoria.registros), QString());
         EXPECT_TRUE(arquivosAFD().filter(QStringLiteral("AFD%1").arg(r.id)).isEmpty())
@@ -273,10 +290,11 @@ TEST_F(TfmColetaREPUmaColetaTest, OutroRelogioNoEnderecoNaoColetaNada)
         r.memoria.registros.clear();
         r.memoria.adicionaMarcacoes(Quantidade + 10, QStringLiteral("099999999999"));
 
-        EXPECT_EQ(coletaPelaJanela(r.id),
-                  QStringList{QStringLiteral("Falha ao comunicar com equipamento. Mensagem: o relógio não tem o "
-                                             "registro NSR %1 gravado: coleta não realizada")
-                                  .arg(Quantidade)});
+        EXPECT_EQ(
+            coletaPelaJanela(r.id),
+            QStringList{QStringLiteral("Falha ao comunicar com equipamento. Mensagem: o relógio não tem o "
+                                       "registro NSR %1 gravado: coleta não realizada")
+                            .arg(Quantidade)});
         EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1").arg(r.id)),
                   QStringList{QString::number(Quantidade)});
         EXPECT_TRUE(arquivosAFD().filter(QStringLiteral("AFD%1").arg(r.id)).isEmpty());

@@ -68,8 +68,7 @@ protected:
 TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferencia)
 {
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(),
-              QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11), PedidoRR(1, 21)}));
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11), PedidoRR(1, 21)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_EQ(linhas(QStringLiteral("select distinct datahoracoleta from tbafd")),
               QStringList({Agora.toString(Qt::ISODateWithMs)}));
@@ -101,8 +100,9 @@ TEST_F(ColetaPrismaTest, LoteComErroParaACadeiaEAProximaColetaPreencheOBuraco)
 {
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 42); // the batch from NSR 11
     EXPECT_EQ(coleta(), -1);
-    EXPECT_EQ(texto_, QStringLiteral("Erro ao ler dados da MRP. 10 registros gravados; a próxima coleta continua do "
-                                     "NSR 11."));
+    EXPECT_EQ(texto_,
+              QStringLiteral("Erro ao ler dados da MRP. 10 registros gravados; a próxima coleta continua do "
+                             "NSR 11."));
     EXPECT_EQ(relogio.requisicoes().size(), 3);
     EXPECT_EQ(armazenadas(), doRelogio(1, 10));
     ASSERT_TRUE(arquivoGravado());
@@ -110,7 +110,8 @@ TEST_F(ColetaPrismaTest, LoteComErroParaACadeiaEAProximaColetaPreencheOBuraco)
 
     const qsizetype antes = relogio.requisicoes().size();
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(1, 10), PedidoRR(10, 11), PedidoRR(1, 21)}));
+    EXPECT_EQ(pedidos(antes),
+              QList<QByteArray>({"0+RQ+0+R", PedidoRR(1, 10), PedidoRR(10, 11), PedidoRR(1, 21)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(arquivoGravado());
 }
@@ -136,11 +137,33 @@ TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmELeDeNovoNaMesmaColeta)
     relogio.falhaNaRequisicao(static_cast<int>(antes) + 3, Falha::CodigoErro, 28);
     relogio.falhaNaRequisicao(static_cast<int>(antes) + 4, Falha::CodigoErro, 28); // and the one record
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(antes).mid(2, 3), QList<QByteArray>({PedidoRR(10, 11), PedidoRR(1, 11), PedidoRR(1, 11)}));
+    EXPECT_EQ(pedidos(antes).mid(2, 3),
+              QList<QByteArray>({PedidoRR(10, 11), PedidoRR(1, 11), PedidoRR(1, 11)}));
     EXPECT_GT(relogio.conexoes(), conexoes + 1) << "read again on a new connection";
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
     EXPECT_TRUE(arquivoGravado());
+}
+
+// A doubt asks for a new connection, and the clock refuses it: the run ends there, saying
+// what it stored and from which NSR the next one goes on, and the file holds what is stored.
+TEST_F(ColetaPrismaTest, NovaConexaoRecusadaEncerraAColetaDizendoOQueGuardou)
+{
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
+    relogio.falhaNaRequisicao(4, Falha::CodigoErro, 28); // and NSR 11 alone: a doubt
+    QObject::connect(&relogio, &RelogioPrismaFake::pedido, &relogio, [this] {
+        if (relogio.requisicoes().size() == 4)
+            relogio.fechaPorta();
+    });
+    EXPECT_EQ(coleta(), -1);
+    EXPECT_TRUE(texto_.startsWith(QStringLiteral("Ocorreu um erro ao conectar. 10 registros gravados; a próxima "
+                                                 "coleta continua do NSR 11")))
+        << texto_.toStdString();
+    EXPECT_EQ(relogio.requisicoes().size(), 4);
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
+    ASSERT_TRUE(arquivoGravado());
+    EXPECT_EQ(LeArquivo(coleta_.arquivo).count("\r\n"), 12);
 }
 
 // The window's employer came without a REP number and the clock no longer answers when it
@@ -157,15 +180,16 @@ TEST_F(ColetaPrismaTest, RelogioQueNaoDizONumeroREPDepoisDoUltimoLoteGravaOArqui
         banco().executar(QStringLiteral("delete from tbconfigprisma"));
         if (guardado)
             banco().executar(
-                QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330099999')")
+                QStringLiteral(
+                    "insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330099999')")
                     .arg(idColetor));
         QFile::remove(coleta_.arquivo);
         coleta_.empregador.codigoColetor.clear();
         const int inicio = static_cast<int>(relogio.requisicoes().size());
         for (int requisicao = inicio + 5; requisicao <= inicio + 9; ++requisicao) // RQ, three batches, RC
             relogio.falhaNaRequisicao(requisicao, Falha::Silencio);
-        const QString gravados =
-            QStringLiteral("TIMEOUT - Sem resposta. 21 registros gravados; a próxima coleta continua do NSR 22.");
+        const QString gravados = QStringLiteral(
+            "TIMEOUT - Sem resposta. 21 registros gravados; a próxima coleta continua do NSR 22.");
         EXPECT_EQ(coleta(), -1);
         EXPECT_EQ(relogio.comandos().mid(inicio + 4), QList<QByteArray>(5, "RC"));
         EXPECT_EQ(armazenadas(), doRelogio(1, 21));
@@ -202,7 +226,8 @@ TEST_F(ColetaPrismaTest, LacunaPreenchidaSemPedirOsArmazenadosTerminaComZeroEGra
 // before it was filled with the other clock's records.)
 TEST_F(ColetaPrismaTest, RegistroArmazenadoQueORelogioNaoTemNaoColetaNada)
 {
-    ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava({{5, "0000000053010220240915999999999999"}}));
+    ASSERT_NO_THROW(
+        GravaRegistrosAFD(conexao(), idColetor).grava({{5, "0000000053010220240915999999999999"}}));
     EXPECT_EQ(coleta(), -1);
     EXPECT_EQ(texto_, QStringLiteral("o relógio não tem o registro NSR 5 gravado: coleta não realizada"));
     EXPECT_EQ(armazenadas(), QList<QByteArray>({"0000000053010220240915999999999999"}));
