@@ -500,10 +500,11 @@ void RodadaColeta::proximaSonda(Leitura& l)
         leLugar(linha, l); // the first line met, read in its own place
 }
 
-// The check that the clock still holds the highest stored record; true when it does.
+// The check that the clock still holds the highest stored record; true when it does. "No
+// record" there contradicts nothing (a stored line beside a hole may stand a place off).
 bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    if (linha && CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha)) {
+    if (!linha || CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha)) {
         conferido_ = {};
         l.registros = retidos_ + l.registros;
         retidos_.clear();
