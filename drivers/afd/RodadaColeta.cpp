@@ -251,9 +251,11 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     qsizetype i = 0;
     int inicio = 1;
     if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
-        i = acha([this](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= prova_.nsr; });
-        if (i < linhas.size() && (linhas[i] == prova_.linha || NsrDaLinha(linhas[i]) == prova_.nsr + 1))
-            passaDoPedido_ = linhas[i] != prova_.linha;
+        // From k, the answer starts with the record (a first record listed before it aside);
+        // past k, with the line that followed it.
+        const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
+        if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
+            passaDoPedido_ = k < 0;
         prova_ = {};
         sujo_ = true; // no copy of it may reach the leap
         return;
@@ -284,14 +286,17 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
         // clock answers from k or past k (an anchor beside a hole may stand one place off).
         provaBuscada_ = true;
-        for (int raio = 2; raio > 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
+        for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
             for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
                 const std::optional<int> n = NsrDaLinha(linhas[j]);
-                bool seguidos = n && Registro(linhas[j], *n, opcoes_.semTipo);
+                bool seguidos =
+                    n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
                 for (int d = -raio; d <= raio && seguidos; ++d)
                     seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
-                if (seguidos)
+                if (seguidos && j + 1 < linhas.size()) {
                     prova_ = {*n, linhas[j]};
+                    depoisDaProva_ = linhas[j + 1];
+                }
             }
         }
     }
@@ -344,9 +349,10 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
         std::optional<int> seguinte;
         for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
             seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
-        const bool sobe = nsr && (!seguinte || *seguinte > *nsr);
-        if (sobe && alemDoUltimo(*nsr))
-            break; // a punch made since the clock announced its last NSR
+        if (std::all_of(linhas.cbegin() + i, linhas.cend(),
+                        [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); }))
+            break; // punches made since the clock announced its last NSR
+        const bool sobe = nsr && !alemDoUltimo(*nsr) && (!seguinte || *seguinte > *nsr);
         if (const std::optional<RegistroAFD> r =
                 sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
             toma(*r, l);
@@ -494,10 +500,11 @@ void RodadaColeta::proximaSonda(Leitura& l)
         leLugar(linha, l); // the first line met, read in its own place
 }
 
-// The check that the clock still holds the highest stored record; true when it does.
+// The check that the clock still holds the highest stored record; true when it does. "No
+// record" there contradicts nothing (a stored line beside a hole may stand a place off).
 bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    if (linha && CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha)) {
+    if (!linha || CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha)) {
         conferido_ = {};
         l.registros = retidos_ + l.registros;
         retidos_.clear();

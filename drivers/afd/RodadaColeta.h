@@ -186,6 +186,7 @@ private:
     QStringList leiturasConferido_;
     QList<RegistroAFD> retidos_; // taken before the check passed
     RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
+    QByteArray depoisDaProva_;          // the line after it in the answer it was found in
     bool provaBuscada_ = false;         // a whole answer was searched for such a record
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked

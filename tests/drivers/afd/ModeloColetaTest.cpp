@@ -141,11 +141,9 @@ protected:
             }
             return nullptr;
         };
-        // Where the clock answers for a hole with the record after it (a batch from the next one,
-        // a whole AFD), a bad line beside a hole shows in the hole's place: it may be refused
-        // there, or stored there when it says that NSR, and the hole recorded in the line's own
-        // place. Its bytes are kept all the same.
-        const bool buracoVisivel = m.resposta == RodadaColeta::Resposta::Lotes && m.falta != Falta::Seguinte;
+        // A bad line beside a hole (past the bad lines beside it) may show in the hole's place
+        // (a batch or a whole AFD shows no hole): refused there with its bytes, or stored there when
+        // it says that NSR, its own place then recorded as skipped.
         const auto ruim = [&](int n) { return m.linhas.count(n) && !RegistroDoLugar(m.linhas.at(n), n); };
         const auto aoLadoDeBuraco = [&](int n) {
             int antes = n - 1, depois = n + 1; // past the bad lines beside it
@@ -157,14 +155,18 @@ protected:
             const int diz = NsrDaLinha(linha).value_or(0);
             const bool guardada = recusados.contains(" - " + linha + "\n") ||
                                   (guardados.count(diz) && guardados.at(diz) == linha);
-            return !buracoVisivel && ruim(n) && guardada &&
+            return ruim(n) && guardada &&
                    ((antes >= 1 && !m.linhas.count(antes)) ||
                     (depois <= m.ultimo() && !m.linhas.count(depois)));
         };
+        // A stored line says the NSR it is stored under, and is the clock's line there or a bad line
+        // of the clock beside a hole (where the clock cannot tell the two apart).
         const auto guardadaBem = [&](int nsr) {
+            const QByteArray& linha = guardados.at(nsr);
             const auto lugar = std::find_if(m.linhas.begin(), m.linhas.end(),
-                                            [&](const auto& x) { return x.second == guardados.at(nsr); });
-            return lugar != m.linhas.end() && (lugar->first == nsr || aoLadoDeBuraco(lugar->first));
+                                            [&](const auto& x) { return x.second == linha; });
+            return NsrDaLinha(linha) == nsr && lugar != m.linhas.end() &&
+                   (lugar->first == nsr || aoLadoDeBuraco(lugar->first));
         };
         for (const auto& [nsr, linha] : guardados)
             EXPECT_TRUE(guardadaBem(nsr))
@@ -219,6 +221,7 @@ protected:
     void vive(Mundo& m, int id, const std::function<void(int, const Fim&)>& cadaRodada = {})
     {
         SCOPED_TRACE(m.descreve().toStdString());
+        const int partes = Partes();
         std::mt19937 g(m.semente);
         const bool falhas = m.perde + m.atrasa + m.duplica + m.outroComando > 0;
         const int rodadas = m.renovaNaRodada ? (falhas ? 2 : 1) : 400;
@@ -228,7 +231,7 @@ protected:
                 cadaRodada(i, fim);
             const bool ultima = i == rodadas || (!m.renovaNaRodada && fim.estado == Estado::Concluida);
             confere(m, id, fim, ultima);
-            if (ultima || ::testing::Test::HasFailure())
+            if (ultima || falhou(partes))
                 break;
         }
         // Once more: nothing new.
@@ -240,14 +243,30 @@ protected:
         EXPECT_EQ(armazenados(id), antes);
     }
 
+    static int Partes()
+    {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+    static bool falhou(int partesAntes) { return Partes() > partesAntes; }
+
     QTemporaryDir pasta;
     static inline int proximoId = 1000; // a clock of its own for each world of the suite's database
 };
 
-// Seeds that once failed: each a world of its own. (Seed 1122 still does: a whole-AFD clock
-// of 7 records that answers past k, two holes beside two bad lines and no five or three
-// consecutive NSRs to learn from.)
-const quint32 SementesQueFalharam[] = {4, 5, 8, 10, 33, 94, 132, 138, 160, 163, 192, 199, 302, 358, 87, 410};
+// Seeds that once failed: each a world of its own (1122: a whole-AFD clock of 7 records that
+// answers past k, two holes beside two bad lines, no run of consecutive NSRs to learn from).
+const quint32 SementesQueFalharam[] = {
+    4,     5,     8,     10,    33,    94,    132,   138,   160,   163,   192,   199,   302,   358,
+    87,    410,   1122,  400,   443,   556,   1577,  1587,  2020,  2135,  2291,  2412,  2466,  2473,
+    2505,  2698,  2738,  2852,  3091,  3161,  3326,  3340,  3498,  3572,  3776,  3953,  3989,  4005,
+    4031,  4245,  4311,  4408,  4595,  4967,  4976,  5089,  5188,  5408,  5567,  5719,  5918,  6192,
+    6351,  6559,  6636,  6664,  6690,  6741,  6754,  6789,  7164,  7482,  7675,  7894,  7914,  8238,
+    8271,  8302,  8330,  8366,  8375,  8466,  8833,  8993,  9091,  9212,  9536,  9612,  9804,  9867,
+    10048, 10107, 10162, 10190, 10274, 10290, 10696, 10706, 10722, 10940, 10978, 11266, 11515, 11566,
+    11578, 11858, 11968, 11981, 12039, 12174, 12328, 12382, 12388, 12396, 12419, 12600, 12983, 13000,
+    13710, 13800, 14015, 14116, 14191, 14679, 14716, 14924, 15032, 15223, 15434, 15478, 15542, 15590,
+    15727, 16067, 16527, 16554, 16563, 16805, 16900, 16927, 17149, 17524, 17587, 17734, 17823, 17825,
+    18091, 18311, 18333, 18765, 18895, 18993, 19317, 19444, 19519, 19621, 19660, 19827, 19856};
 
 } // namespace
 
@@ -270,15 +289,18 @@ TEST_F(ModeloColetaTest, MundosAleatorios)
         for (int i = 1; i <= mundos; ++i)
             sementes << quint32(i);
     }
+    QStringList falharam; // every failing seed, each reproduced alone
     for (quint32 semente : sementes) {
         Mundo m = Gera(semente);
+        const int partes = Partes();
         vive(m, proximoId++);
-        if (HasFailure()) {
+        if (falhou(partes)) {
             ADD_FAILURE() << "seed " << semente << " fails: KYV_MODELO_SEMENTE=" << semente << "\n"
                           << m.descreve().toStdString();
-            return;
+            falharam << QString::number(semente);
         }
     }
+    EXPECT_TRUE(falharam.isEmpty()) << "failing seeds: " << falharam.join(QLatin1Char(' ')).toStdString();
 }
 
 namespace {
