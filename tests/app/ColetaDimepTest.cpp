@@ -127,7 +127,8 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
 
 // A read cut short keeps the punches before the failure but the last one read (whose
 // successor, the check of its number, never came) and shows the driver's message; one
-// that fails before any punch leaves no file.
+// that fails before any punch leaves no file. A punch whose NSR is no number stops no
+// collection.
 TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverMessage)
 {
     relogio().nsrComFalha = QStringLiteral("1");
@@ -142,18 +143,23 @@ TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverM
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(armazenadas().size(), 6);
 
+    // A punch whose NSR is no number stops nothing: the punches after it are stored. (Asked
+    // again from its place, this clock leaves it out: it is no longer there to refuse.)
     relogio().nsrComFalha.clear();
     relogio().marcacoes[9].nsr = QStringLiteral("1O");
-    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( NSR inválido \"1O\" ) "));
+    mensagens.aceitaQualquer();
     coleta();
-    EXPECT_EQ(armazenadas().size(), 8);
+    ASSERT_EQ(mensagens.caixas().size(), 3) << mensagens.textos().join(u'|').toStdString();
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    EXPECT_EQ(armazenadas().size(), 11);
 
-    relogio().marcacoes[9].nsr = QStringLiteral("10");
     relogio().semComunicacao = true;
-    mensagens.espera(Tipo::Erro,
-                     QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
     EXPECT_TRUE(coleta().isEmpty());
-    EXPECT_EQ(armazenadas().size(), 8);
+    ASSERT_EQ(mensagens.caixas().size(), 4);
+    EXPECT_EQ(mensagens.caixas().at(3).tipo, Tipo::Erro);
+    EXPECT_EQ(mensagens.caixas().at(3).texto,
+              QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
+    EXPECT_EQ(armazenadas().size(), 11);
     EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());
 }
 
