@@ -54,14 +54,10 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     return {};
 }
 
-QList<QByteArray> SemVazias(const QList<QByteArray>& linhas)
+QList<QByteArray> SemVazias(QList<QByteArray> linhas)
 {
-    QList<QByteArray> cheias;
-    for (const QByteArray& l : linhas) {
-        if (!l.isEmpty())
-            cheias.append(l);
-    }
-    return cheias;
+    linhas.removeAll(QByteArray());
+    return linhas;
 }
 
 // A whole-AFD answer without its frame: the header line that opens it, the last trailer line
@@ -211,8 +207,10 @@ void RodadaColeta::encerra(const QString& motivo)
         tomados_ -= int(retidos_.size());
         retidos_.clear();
     }
-    if (duvida_)
-        gravaDuvida();
+    if (duvida_) {
+        duvida_->passaDoPedido = passaDoPedido_;
+        GravaDuvida(db_, idColetor_, duvida_);
+    }
 }
 
 QString RodadaColeta::mensagem() const
@@ -590,13 +588,6 @@ void RodadaColeta::recusaVistas(Leitura& l)
         {n, n}, vistas,
         QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
         l);
-}
-
-void RodadaColeta::gravaDuvida()
-{
-    duvida_->passaDoPedido = passaDoPedido_;
-    GravaDuvida(db_, idColetor_, duvida_);
-    duvidaGravada_ = true;
 }
 
 void RodadaColeta::apagaDuvida()

@@ -166,7 +166,6 @@ private:
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
     void recusaVistas(Leitura& l);
-    void gravaDuvida();
     void apagaDuvida();
     bool pedeSalto() const;
     Pedido pedido() const;
