@@ -35,8 +35,9 @@
 //    twice is recorded as skipped and the first line met is read in its own place.
 //    Without an announced last, "no record" at n twice ends the clock's records.
 // Five readings with no two alike refuse n with every line seen. A batch answered "no
-// record" is no reading: its NSRs are asked one by one. A leap is asked, and a probe that
-// met a line is followed, on a renewed exchange, so that no copy of a reply can confirm it.
+// record" is no reading: its NSRs are asked one by one. With a doubt open, every request that
+// reads it goes on a fresh exchange (the first of a run, else renewed), so that no copy of
+// another reply decides it; a run that begins with a doubt kept asks it first, before the check.
 //
 // Another clock. A run over stored records first reads the highest stored NSR again (the
 // batch clock: that NSR alone; the whole-AFD clock: its anchor). When the clock's record

@@ -222,7 +222,8 @@ protected:
     }
 
     // Runs a world to the runs it is promised: one with a clean transport, a faulty one and a
-    // clean one otherwise; a collector that cannot renew in a run gets a run per renewal.
+    // clean one otherwise; a collector that cannot renew in a run meets the faults in every run
+    // and gets a bounded number of runs.
     void vive(Mundo& m, int id, const std::function<void(int, const Fim&)>& cadaRodada = {})
     {
         SCOPED_TRACE(m.descreve().toStdString());
