@@ -54,14 +54,10 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     return {};
 }
 
-QList<QByteArray> SemVazias(const QList<QByteArray>& linhas)
+QList<QByteArray> SemVazias(QList<QByteArray> linhas)
 {
-    QList<QByteArray> cheias;
-    for (const QByteArray& l : linhas) {
-        if (!l.isEmpty())
-            cheias.append(l);
-    }
-    return cheias;
+    linhas.removeAll(QByteArray());
+    return linhas;
 }
 
 // A whole-AFD answer without its frame: the header line that opens it, the last trailer line
@@ -119,30 +115,38 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         estado_ = Estado::Concluida;
 }
 
+// With a doubt open every request that reads it goes on a fresh exchange (the first of a run,
+// else renewed), so that no copy of another reply is read as the doubt's; the doubt's own
+// request comes first in a run.
 std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
 {
     if (estado_ != Estado::Andando)
         return std::nullopt;
+    Pedido p = pedido();
+    p.renova = p.renova || sujo_;
+    return p;
+}
+
+RodadaColeta::Pedido RodadaColeta::pedido() const
+{
+    const bool fresco = duvida_ && respondido_;
     if (pontos())
-        return Pedido{conferido_.nsr ? conferido_.nsr : lugar_, 0, sujo_};
-    if (inteiro()) {
-        // A leap is asked from m (past k: from m - 1) once the check passed and an answer was
-        // searched for a record that tells how the clock answers (none: from k).
-        if (duvida_ && !duvida_->salto.isEmpty() && !conferido_.nsr && (passaDoPedido_ || provaBuscada_)) {
-            if (!passaDoPedido_ && prova_.nsr)
-                return Pedido{prova_.nsr, 0, sujo_};
-            return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, 0, sujo_};
-        }
-        return Pedido{desde1_ ? 0 : ancora_.nsr, 0, sujo_};
-    }
-    if (conferido_.nsr)
-        return Pedido{conferido_.nsr, 1, sujo_};
+        return {conferir() ? conferido_.nsr : lugar_, 0, fresco};
+    if (pedeSalto()) // a whole-AFD clock from m (past k: from m - 1)
+        return {passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
+                fresco};
+    if (inteiro() && prova_.nsr && !conferido_.nsr && !passaDoPedido_)
+        return {prova_.nsr, 0}; // decides nothing
+    if (inteiro())              // a doubt read first in a run: in the whole AFD, which no anchor can misplace
+        return {desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, fresco};
+    if (conferir())
+        return {conferido_.nsr, 1, fresco};
     if (duvida_)
-        return Pedido{duvida_->alvo, 1, sujo_};
+        return {duvida_->alvo, 1, fresco};
     if (lugar_ <= unicosAte_)
-        return Pedido{lugar_, 1, sujo_};
+        return {lugar_, 1};
     const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, fimDaFaixa(lugar_));
-    return Pedido{lugar_, int(fim - lugar_ + 1), sujo_};
+    return {lugar_, int(fim - lugar_ + 1)};
 }
 
 RodadaColeta::Leitura RodadaColeta::linhas(const QList<QByteArray>& linhas, bool reenviado)
@@ -174,8 +178,9 @@ RodadaColeta::Leitura RodadaColeta::recebe(const QList<QByteArray>& linhas, bool
         leInteiro(linhas, *pedido, l);
     else
         leLotes(linhas, *pedido, l);
+    respondido_ = true;
     sujo_ = sujo_ || reenviado;
-    if (estado_ == Estado::Andando && alemDoUltimo(lugar_))
+    if (estado_ == Estado::Andando && alemDoUltimo(lugar_) && !conferido_.nsr)
         estado_ = Estado::Concluida;
     return l;
 }
@@ -202,8 +207,10 @@ void RodadaColeta::encerra(const QString& motivo)
         tomados_ -= int(retidos_.size());
         retidos_.clear();
     }
-    if (duvida_)
-        gravaDuvida();
+    if (duvida_) {
+        duvida_->passaDoPedido = passaDoPedido_;
+        GravaDuvida(db_, idColetor_, duvida_);
+    }
 }
 
 QString RodadaColeta::mensagem() const
@@ -229,10 +236,10 @@ void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido
 {
     const std::optional<QByteArray> primeira =
         linhas.isEmpty() ? std::nullopt : std::optional<QByteArray>(linhas.constFirst());
-    if (conferido_.nsr)
-        confere(primeira, l);
-    else if (duvida_ && !duvida_->salto.isEmpty())
+    if (pedeSalto())
         leSalto(primeira, l);
+    else if (conferir())
+        confere(primeira, l);
     else if (duvida_ && !duvida_->vazios.empty())
         leSonda(primeira, l);
     else if (!primeira && pedido.quantidade > 1 && opcoes_.ultimoNsr)
@@ -257,13 +264,17 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
             passaDoPedido_ = k < 0;
         prova_ = {};
-        sujo_ = true; // no copy of it may reach the leap
         return;
     }
-    if (duvida_ && !duvida_->salto.isEmpty() && pedido.nsr && pedido.nsr != ancora_.nsr) {
+    if (pedeSalto()) {
         // The answer from m: its first line from the NSR asked on is the line read at m.
+        // Asked before the check, the next answer is read from the same anchor, for the check.
+        const RegistroAFD ancora = ancora_;
         i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
-        if (!leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l))
+        const bool lido = leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l);
+        if (conferido_.nsr)
+            ancora_ = ancora;
+        if (!lido || conferido_.nsr)
             return;
         inicio = ancora_.nsr + 1;
         ++i;
@@ -281,11 +292,10 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                 return;
             }
             if (ancora_.nsr == conferido_.nsr)
-                conferido_ = {}; // the anchor is the highest stored record: the same clock
+                confirma(l); // the anchor is the highest stored record: the same clock
         }
         // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
         // clock answers from k or past k (an anchor beside a hole may stand one place off).
-        provaBuscada_ = true;
         for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
             for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
                 const std::optional<int> n = NsrDaLinha(linhas[j]);
@@ -299,6 +309,8 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                 }
             }
         }
+        if (!prova_.nsr && !passaDoPedido_)
+            passaDoPedido_ = false; // none: asked from m, which never confirms a leap falsely
     }
     if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
         return;
@@ -332,7 +344,7 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 
 void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
 {
-    if (conferido_.nsr) {
+    if (conferir()) {
         const auto igual = std::find_if(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
             return CamposRegistroAFD::MesmoRegistro(x, conferido_.linha);
         });
@@ -384,7 +396,8 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
     }
     if (duvida_)
         apagaDuvida();
-    estado_ = Estado::Concluida;
+    if (!conferido_.nsr)
+        estado_ = Estado::Concluida;
 }
 
 // --- one place, read alone -----------------------------------------------------------------------
@@ -428,10 +441,9 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
     }
     const std::optional<int> m = NsrDaLinha(*linha);
     if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
-        duvida_->salto = *linha; // asked alone as m, on a renewed exchange: no reply of n reaches it
+        duvida_->salto = *linha;
         duvida_->alvo = *m;
         duvida_->leituras.clear();
-        sujo_ = true;
         return false;
     }
     decide({n, n}, {*linha}, Motivo(*linha, n, opcoes_.semTipo), l);
@@ -464,7 +476,6 @@ void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
     if (linha) {
         d.achado = d.alvo;
         d.linhaAchada = *linha;
-        sujo_ = true; // no copy of it may answer the probes below
     } else if (!repetida(linha, d.leituras)) {
         sujo_ = true;
         return;
@@ -504,10 +515,9 @@ void RodadaColeta::proximaSonda(Leitura& l)
 // record" there contradicts nothing (a stored line beside a hole may stand a place off).
 bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    if (!linha || CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha)) {
-        conferido_ = {};
-        l.registros = retidos_ + l.registros;
-        retidos_.clear();
+    if ((!linha && !inteiro() && !pontos()) ||
+        (linha && CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha))) {
+        confirma(l);
         return true;
     }
     if (!repetida(linha, leiturasConferido_) && leiturasConferido_.size() < LeiturasAteRecusar) {
@@ -519,6 +529,14 @@ bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
     retidos_.clear();
     l.avisos << mensagem();
     return false;
+}
+
+// The same clock: the records taken before the check are handed over.
+void RodadaColeta::confirma(Leitura& l)
+{
+    conferido_ = {};
+    l.registros = retidos_ + l.registros;
+    retidos_.clear();
 }
 
 // The form of a reading when it was read before; else it is kept and none.
@@ -572,13 +590,6 @@ void RodadaColeta::recusaVistas(Leitura& l)
         l);
 }
 
-void RodadaColeta::gravaDuvida()
-{
-    duvida_->passaDoPedido = passaDoPedido_;
-    GravaDuvida(db_, idColetor_, duvida_);
-    duvidaGravada_ = true;
-}
-
 void RodadaColeta::apagaDuvida()
 {
     duvida_.reset();
@@ -587,6 +598,11 @@ void RodadaColeta::apagaDuvida()
 }
 
 // --- the places -----------------------------------------------------------------------------------
+
+bool RodadaColeta::pedeSalto() const
+{
+    return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
+}
 
 int RodadaColeta::proximoLugar(int desde) const
 {

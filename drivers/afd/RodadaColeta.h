@@ -35,8 +35,9 @@
 //    twice is recorded as skipped and the first line met is read in its own place.
 //    Without an announced last, "no record" at n twice ends the clock's records.
 // Five readings with no two alike refuse n with every line seen. A batch answered "no
-// record" is no reading: its NSRs are asked one by one. A leap is asked, and a probe that
-// met a line is followed, on a renewed exchange, so that no copy of a reply can confirm it.
+// record" is no reading: its NSRs are asked one by one. With a doubt open, every request that
+// reads it goes on a fresh exchange (the first of a run, else renewed), so that no copy of
+// another reply decides it; a run that begins with a doubt kept asks it first, before the check.
 //
 // Another clock. A run over stored records first reads the highest stored NSR again (the
 // batch clock: that NSR alone; the whole-AFD clock: its anchor). When the clock's record
@@ -160,13 +161,16 @@ private:
     bool leSalto(const std::optional<QByteArray>& linha, Leitura& l);
     void leSonda(const std::optional<QByteArray>& linha, Leitura& l);
     void proximaSonda(Leitura& l);
+    void confirma(Leitura& l);
     bool confere(const std::optional<QByteArray>& linha, Leitura& l);
     static std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
     void recusaVistas(Leitura& l);
-    void gravaDuvida();
     void apagaDuvida();
+    bool pedeSalto() const;
+    Pedido pedido() const;
+    int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
     int fimDaFaixa(int nsr) const;
     int semPulados(int nsr) const;
@@ -187,12 +191,12 @@ private:
     QList<RegistroAFD> retidos_; // taken before the check passed
     RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
     QByteArray depoisDaProva_;          // the line after it in the answer it was found in
-    bool provaBuscada_ = false;         // a whole answer was searched for such a record
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
     std::optional<DuvidaColeta> duvida_;
     bool duvidaGravada_ = false;
-    bool sujo_ = false; // the exchange must be renewed before the next request
+    bool respondido_ = false; // a request of this run was answered
+    bool sujo_ = false;       // the exchange must be renewed before the next request
     int semResposta_ = 0;
     int tomados_ = 0;
     Estado estado_ = Estado::Andando;

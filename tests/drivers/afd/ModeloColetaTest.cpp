@@ -98,9 +98,14 @@ protected:
                 l = rodada.linhas(c->resposta.linhas, c->reenviado);
             gravador.grava(l.registros);
             fim.avisos << l.avisos;
+            for (const QString& a : l.avisos)
+                if (qEnvironmentVariableIsSet("KYV_MODELO_TRACO"))
+                    qInfo("  %s", qPrintable(a));
         }
         fim.estado = rodada.estado();
         fim.mensagem = rodada.mensagem();
+        if (qEnvironmentVariableIsSet("KYV_MODELO_TRACO"))
+            qInfo("fim da rodada: %d %s", int(fim.estado), qPrintable(fim.mensagem));
         return fim;
     }
 
@@ -217,16 +222,24 @@ protected:
     }
 
     // Runs a world to the runs it is promised: one with a clean transport, a faulty one and a
-    // clean one otherwise; a collector that cannot renew in a run gets a run per renewal.
+    // clean one otherwise; a collector that cannot renew in a run meets the faults in every run
+    // and gets a bounded number of runs.
     void vive(Mundo& m, int id, const std::function<void(int, const Fim&)>& cadaRodada = {})
     {
         SCOPED_TRACE(m.descreve().toStdString());
         const int partes = Partes();
         std::mt19937 g(m.semente);
         const bool falhas = m.perde + m.atrasa + m.duplica + m.outroComando > 0;
-        const int rodadas = m.renovaNaRodada ? (falhas ? 2 : 1) : 400;
+        // A collector that cannot renew meets the transport's faults in every run; each doubt is
+        // decided within a few runs of it.
+        int duvidas = int(m.defeitos.size() + m.repetidas.size()) + m.aMais + 1;
+        for (int n = 1; n <= m.ultimo(); ++n)
+            duvidas += m.linhas.count(n) ? 0 : 1;
+        const int rodadas = m.renovaNaRodada ? (falhas ? 2 : 1) : 8 * duvidas;
+        int ultimoConhecido = 0; // the last NSR the last run was told (punches made since come new)
         for (int i = 1; i <= rodadas; ++i) {
-            const Fim fim = roda(m, id, falhas && i == 1, g);
+            const Fim fim = roda(m, id, falhas && (i == 1 || !m.renovaNaRodada), g);
+            ultimoConhecido = fim.anunciado.value_or(fim.ultimoNoInicio);
             if (cadaRodada)
                 cadaRodada(i, fim);
             const bool ultima = i == rodadas || (!m.renovaNaRodada && fim.estado == Estado::Concluida);
@@ -240,7 +253,9 @@ protected:
         for (int i = 0; !m.renovaNaRodada && i < 3 && outra.estado == Estado::Encerrada; ++i)
             outra = roda(m, id, false, g); // a run per renewal
         EXPECT_EQ(outra.estado, Estado::Concluida) << outra.mensagem.toStdString();
-        EXPECT_EQ(armazenados(id), antes);
+        std::map<int, QByteArray> depois = armazenados(id);
+        depois.erase(depois.upper_bound(ultimoConhecido), depois.end());
+        EXPECT_EQ(depois, antes);
     }
 
     static int Partes()
@@ -256,17 +271,18 @@ protected:
 // Seeds that once failed: each a world of its own (1122: a whole-AFD clock of 7 records that
 // answers past k, two holes beside two bad lines, no run of consecutive NSRs to learn from).
 const quint32 SementesQueFalharam[] = {
-    4,     5,     8,     10,    33,    94,    132,   138,   160,   163,   192,   199,   302,   358,
-    87,    410,   1122,  400,   443,   556,   1577,  1587,  2020,  2135,  2291,  2412,  2466,  2473,
-    2505,  2698,  2738,  2852,  3091,  3161,  3326,  3340,  3498,  3572,  3776,  3953,  3989,  4005,
-    4031,  4245,  4311,  4408,  4595,  4967,  4976,  5089,  5188,  5408,  5567,  5719,  5918,  6192,
-    6351,  6559,  6636,  6664,  6690,  6741,  6754,  6789,  7164,  7482,  7675,  7894,  7914,  8238,
-    8271,  8302,  8330,  8366,  8375,  8466,  8833,  8993,  9091,  9212,  9536,  9612,  9804,  9867,
-    10048, 10107, 10162, 10190, 10274, 10290, 10696, 10706, 10722, 10940, 10978, 11266, 11515, 11566,
-    11578, 11858, 11968, 11981, 12039, 12174, 12328, 12382, 12388, 12396, 12419, 12600, 12983, 13000,
-    13710, 13800, 14015, 14116, 14191, 14679, 14716, 14924, 15032, 15223, 15434, 15478, 15542, 15590,
-    15727, 16067, 16527, 16554, 16563, 16805, 16900, 16927, 17149, 17524, 17587, 17734, 17823, 17825,
-    18091, 18311, 18333, 18765, 18895, 18993, 19317, 19444, 19519, 19621, 19660, 19827, 19856};
+    4,     5,     8,     10,    33,    94,    132,   138,   160,   163,   192,   199,   302,   358,   87,
+    410,   1122,  400,   443,   556,   1577,  1587,  2020,  2135,  2291,  2412,  2466,  2473,  2505,  2698,
+    2738,  2852,  3091,  3161,  3326,  3340,  3498,  3572,  3776,  3953,  3989,  4005,  4031,  4245,  4311,
+    4408,  4595,  4967,  4976,  5089,  5188,  5408,  5567,  5719,  5918,  6192,  6351,  6559,  6636,  6664,
+    6690,  6741,  6754,  6789,  7164,  7482,  7675,  7894,  7914,  8238,  8271,  8302,  8330,  8366,  8375,
+    8466,  8833,  8993,  9091,  9212,  9536,  9612,  9804,  9867,  10048, 10107, 10162, 10190, 10274, 10290,
+    10696, 10706, 10722, 10940, 10978, 11266, 11515, 11566, 11578, 11858, 11968, 11981, 12039, 12174, 12328,
+    12382, 12388, 12396, 12419, 12600, 12983, 13000, 13710, 13800, 14015, 14116, 14191, 14679, 14716, 14924,
+    15032, 15223, 15434, 15478, 15542, 15590, 15727, 16067, 16527, 16554, 16563, 16805, 16900, 16927, 17149,
+    17524, 17587, 17734, 17823, 17825, 18091, 18311, 18333, 18765, 18895, 18993, 19317, 19444, 19519, 19621,
+    19660, 19827, 19856, 228,   260,   395,   438,   649,   654,   681,   822,   1140,  1143,  1317,  1393,
+    1396,  1714,  1964,  2123,  2308,  2624,  2709,  2926};
 
 } // namespace
 
