@@ -75,11 +75,16 @@ bool LimiteAvisos::avisaRelogio(int relogio, qint64 agoraMs)
 }
 
 AvisosRecusa::AvisosRecusa(const QString& pastaSistema, qint64 janelaMs)
-    : log_(pastaSistema, true, false), limite_(janelaMs, Chaves)
+    : log_(pastaSistema, true, false), limite_(janelaMs, ChavesDaJanela(janelaMs))
 {
     relogio_.start();
     QObject::connect(&descarga_, &QTimer::timeout, [this] { descarrega(); });
     descarga_.start(static_cast<int>(std::max<qint64>(janelaMs / 10, 1)));
+}
+
+int AvisosRecusa::ChavesDaJanela(qint64 janelaMs)
+{
+    return static_cast<int>(std::clamp<qint64>(Chaves * janelaMs / JanelaMs, 1, Chaves));
 }
 
 void AvisosRecusa::avisa(const QString& chave, const QString& mensagem, int relogio)

@@ -58,8 +58,9 @@ private:
 // setting, once per key every window (ten minutes); the events held back meanwhile are
 // counted in the next line of the key. A refusal naming a registered clock is written at
 // least once a window for each clock; when the keys kept are full, the refusals of other
-// new keys held back are counted in a line of their own once a window. Shared by every
-// thread.
+// new keys held back are counted in a line of their own once a window. A shorter window
+// (a scaled time) keeps fewer keys in proportion, so as many origins a second fill them.
+// Shared by every thread.
 class AvisosRecusa
 {
 public:
@@ -73,6 +74,8 @@ public:
 
     static constexpr qint64 JanelaMs = 10 * 60 * 1000;
     static constexpr int Chaves = 4096;
+    // The keys kept for a window of `janelaMs`: Chaves for JanelaMs or longer.
+    static int ChavesDaJanela(qint64 janelaMs);
 
 private:
     LogServico log_;

@@ -5,10 +5,11 @@
 #include <QString>
 
 // A factor in (0, 1] that shortens the service's fixed delays (listening after start, the
-// seconds of the collection intervals, of the window of refusal lines and of the minute
-// between two readings of the clocks, and the identification deadline near the caps, to
-// no less than PrazoCurtoMinimoMs) so that tests see hours of cycles in seconds; the
-// program reads it from the environment variable named by `Variavel`.
+// seconds of the collection intervals, of the window of refusal lines, of the minute
+// between two readings of the clocks and of the pause when no descriptor is left, and
+// the identification deadline near the caps, to no less than PrazoCurtoMinimoMs) so that
+// tests see hours of cycles in seconds; the program reads it from the environment
+// variable named by `Variavel`.
 class EscalaTempos
 {
 public:

@@ -199,13 +199,13 @@ void TServidorRepTCP::aceita()
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return;
-        // No descriptor (or memory) left: the peers wait in the queue a moment, so that
-        // the listener does not spin meanwhile. Logged once a connection is accepted
-        // again: the log needs a descriptor too.
+        // No descriptor (or memory) left: the peers wait in the queue a moment (a second
+        // of the service), so that the listener does not spin meanwhile. Logged once a
+        // connection is accepted again: the log needs a descriptor too.
         if (naoAceitas_.isEmpty())
             naoAceitas_ = QString::fromLocal8Bit(std::strerror(errno));
         aceitacao_->setEnabled(false);
-        retomaAceitacao_.start(PausaAceitacaoMs);
+        retomaAceitacao_.start(std::max(1, PausaAceitacaoMs * tempos_.msPorSegundo / 1000));
         return;
     }
 }

@@ -181,6 +181,8 @@ public:
     // The scheduler's pass: the tasks of one pass run one after the other, with no event
     // between them.
     quint64 Passagem() const { return passagem_; }
+    // Milliseconds until the task falls due, on the connection's clock (negative: overdue).
+    qint64 Prazo(Tarefa tarefa) const { return prazos_[tarefa] - agora(); }
     BancoServico& Banco() { return banco_; }
     PortariaServico& Portaria() { return portaria_; }
 

@@ -95,4 +95,21 @@ TEST(LimiteAvisos, ChavesCheiasNaoEscondemRelogiosNemAContagem)
     EXPECT_EQ(segundos->desdeMs, 1030);
 }
 
+// A shorter window keeps fewer keys in proportion (at least one); a longer one no more.
+TEST(AvisosRecusa, ChavesProporcionaisAJanela)
+{
+    const struct
+    {
+        qint64 janelaMs;
+        int chaves;
+    } casos[] = {
+        {AvisosRecusa::JanelaMs, AvisosRecusa::Chaves},
+        {AvisosRecusa::JanelaMs * 144, AvisosRecusa::Chaves},
+        {AvisosRecusa::JanelaMs / 200, AvisosRecusa::Chaves / 200},
+        {1, 1},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(AvisosRecusa::ChavesDaJanela(c.janelaMs), c.chaves) << c.janelaMs;
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "drivers/henry/prisma/PacotePrisma.h"
 #include "service/LogServico.h"
 #include "service/QuadrosRecebidos.h"
+#include "service/TSockThread.h"
 #include "tests/service/DrennicTeste.h"
 
 #include <QDir>
@@ -140,15 +141,12 @@ TEST_F(DrennicLimitesTest, LixoSemQuadroFechaAConexao)
         },
         5000));
 
+    // Three times a minute's bound at once: however the minutes split it, and however slow
+    // this loop is, one minute gets more than its bound.
     bool caiu = false;
     QObject::connect(&relogio, &RelogioClienteFake::desconectado, [&] { caiu = true; });
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (relogio.conectado())
-                relogio.enviaBruto(lixo);
-            return caiu;
-        },
-        10000));
+    relogio.enviaBruto(QByteArray(3 * TSockThread::LixoPorMinuto, 'x'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caiu; }, 10000));
     EXPECT_TRUE(
         QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("log.txt"))))
             .contains(QStringLiteral("Relógio 00014003750000033 (conexão de 127.0.0.1) encerrado: mais de")));
@@ -242,7 +240,8 @@ TEST_F(DrennicLimitesTest, QuadroGrandeAntesDaIdentificacaoFicaNoLogSemDebug)
 // Two hundred connections from one address, each filling its own share of the debug log
 // (byte traces of frames the service never asked for, three times the share of all
 // together): together they write no more than the share of all the connections not yet
-// identified, and the clock's own log goes on.
+// identified, and the clock's own log goes on (its company's minute, its first cycle,
+// lasts 1.2 s here).
 TEST_F(DrennicLimitesTest, ConexoesDeUmEnderecoEscrevemLogLimitado)
 {
     {
@@ -250,7 +249,7 @@ TEST_F(DrennicLimitesTest, ConexoesDeUmEnderecoEscrevemLogLimitado)
         gravar(ini, Chaves::DebugCom, true);
     }
     const QByteArray nrRep = "00014003750000032";
-    cadastraRelogio(nrRep);
+    cadastraRelogioCliente(nrRep, cadastraEmpresaDeUmMinuto(QStringLiteral("EMPRESA DE UM MINUTO")));
     ASSERT_NO_FATAL_FAILURE(inicia());
     RelogioClienteFake sonda;
     sonda.calado = true;

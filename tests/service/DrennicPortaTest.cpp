@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -33,6 +34,7 @@ public:
     {
         for (int i = 0; i < quantas; ++i)
             fds_.push_back(disca());
+        ouviram_.resize(fds_.size());
     }
     ~Enxurrada()
     {
@@ -47,15 +49,18 @@ public:
     void mantem(bool redisca = true, int porVez = std::numeric_limits<int>::max())
     {
         int rediscadas = 0;
-        for (int& fd : fds_) {
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            int& fd = fds_[i];
             if (fd >= 0) {
                 char lixo[512];
                 const ssize_t n = ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                ouviram_[i] = ouviram_[i] || n > 0;
                 if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
                     continue;
                 ::close(fd);
                 ++fechadas_;
                 fd = -1;
+                ouviram_[i] = false;
             }
             if (redisca && rediscadas < porVez) {
                 fd = disca();
@@ -64,6 +69,8 @@ public:
         }
     }
     int fechadas() const { return fechadas_; }
+    // The open peers the service asked to identify (it accepted them), as of the last mantem.
+    int perguntadas() const { return static_cast<int>(std::count(ouviram_.begin(), ouviram_.end(), true)); }
 
 private:
     int disca() const
@@ -98,6 +105,7 @@ private:
     QByteArray origem_;
     quint16 porta_;
     std::vector<int> fds_;
+    std::vector<bool> ouviram_;
     int fechadas_ = 0;
 };
 
@@ -283,14 +291,74 @@ TEST_F(DrennicPortaTest, RelogioIPv6ServidoSobEnxurrada)
     EXPECT_TRUE(chama(relogio, "::1", id)) << textoLog().toStdString();
 }
 
+// The names of the hosts file drennic sees, each with its addresses, as /etc/hosts lines.
+void EscreveHosts(const QString& arquivo, const QList<std::pair<QByteArray, QList<QByteArray>>>& nomes)
+{
+    QByteArray texto = "127.0.0.1 localhost\n::1 localhost\n";
+    for (const auto& [nome, enderecos] : nomes)
+        for (const QByteArray& endereco : enderecos)
+            texto += endereco + ' ' + nome + '\n';
+    // Written in place: drennic sees this very file.
+    QFile hosts(arquivo);
+    ASSERT_TRUE(hosts.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hosts.write(texto);
+}
+
+// The opens of a file from now on (each lookup of a name opens the hosts file).
+class Aberturas
+{
+public:
+    explicit Aberturas(const QString& arquivo) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(arquivo).constData(), IN_OPEN), 0);
+    }
+    ~Aberturas() { ::close(fd_); }
+    Aberturas(const Aberturas&) = delete;
+    Aberturas& operator=(const Aberturas&) = delete;
+
+    int conta()
+    {
+        alignas(inotify_event) char eventos[4096];
+        for (ssize_t n; (n = ::read(fd_, eventos, sizeof eventos)) > 0;)
+            for (ssize_t i = 0; i < n;
+                 i += static_cast<ssize_t>(sizeof(inotify_event) +
+                                           reinterpret_cast<inotify_event*>(eventos + i)->len))
+                ++total_;
+        return total_;
+    }
+
+private:
+    int fd_;
+    int total_ = 0;
+};
+
 // A clock known by a host name ("localhost"), or by its url with ipdinamico "S", calls
 // while strangers flood: it is served at its first call, and again more than a minute
-// later (a minute of the service lasts 1.2 s here). The names are looked up before the
-// service listens and every minute, and what they were found at is a clock's address.
-// (Before, only numeric addresses were clocks'; a name counted for a minute after a
-// connection of its clock had looked it up, so the clock was a stranger at the door.)
+// later, once the service looked its names up twice more (a minute lasts 300 ms here).
+// The names are looked up before the service listens and every minute, and what they
+// were found at is a clock's address. (Before, only numeric addresses were clocks'; a
+// name counted for a minute after a connection of its clock had looked it up, so the
+// clock was a stranger at the door.)
 TEST_F(DrennicPortaTest, RelogioPorNomeServidoSobEnxurrada)
 {
+    const EscalaTempos escala(QStringLiteral("0.005"));
+    QProcessEnvironment ambiente = processo.processEnvironment();
+    ambiente.insert(QString::fromLatin1(EscalaTempos::Variavel), QString::number(escala.fator()));
+    processo.setProcessEnvironment(ambiente);
+    // With a hosts file of drennic's own its lookups are seen; else two minutes are waited.
+    if (TrocaHosts()) {
+        hosts = pasta.filePath(QStringLiteral("hosts"));
+        ASSERT_NO_FATAL_FAILURE(EscreveHosts(hosts, {}));
+    }
+    const auto minutoDepois = [&] {
+        if (hosts.isEmpty()) {
+            QTest::qWait(escala.escala(2 * 60 * 1000));
+            return;
+        }
+        Aberturas consultas(hosts);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return consultas.conta() >= 2; }, 15000));
+    };
     const struct
     {
         const char* caso;
@@ -312,14 +380,15 @@ TEST_F(DrennicPortaTest, RelogioPorNomeServidoSobEnxurrada)
         const QByteArray nrRep = "00014003750000121";
         const int id = cadastra(nrRep, c.ip, c.url);
         ASSERT_NO_FATAL_FAILURE(inicia());
-        for (const int esperaMs : {0, 3000}) {
-            QTest::qWait(esperaMs);
+        for (const bool depois : {false, true}) {
+            if (depois)
+                minutoDepois();
             Enxurradas enxurradas;
             enxurradas.abre(porta, Enderecos(0, 100), 2);
             banco().executar(QStringLiteral("delete from tbconectividade"));
             RelogioClienteFake relogio;
             relogio.nrRep = nrRep;
-            EXPECT_TRUE(chama(relogio, "127.0.0.1", id)) << esperaMs << " ms " << textoLog().toStdString();
+            EXPECT_TRUE(chama(relogio, "127.0.0.1", id)) << depois << " " << textoLog().toStdString();
             enxurradas.fecha();
         }
     }
@@ -465,7 +534,10 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
     grava(Chaves::MaximoConexoes, 300);
     ASSERT_NO_FATAL_FAILURE(inicia());
     Enxurrada enxurrada("127.0.0.2", porta, 400);
-    QTest::qWait(1000);
+    const QString recusa =
+        QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
+                       "identificação (MAXNAOIDENTIFICADOSPORIP)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textoLog().contains(recusa); }, 10000));
     enxurrada.mantem();
     RelogioClienteFake relogioReal;
     relogioReal.nrRep = "00014003750000102";
@@ -480,10 +552,7 @@ TEST_F(DrennicPortaTest, UmEnderecoNaoTomaOLimite)
     }
     EXPECT_TRUE(servido(id));
     const QString log = textoLog();
-    EXPECT_EQ(log.count(QStringLiteral("Conexão de 127.0.0.2 recusada: 75 conexões deste endereço ainda sem "
-                                       "identificação (MAXNAOIDENTIFICADOSPORIP)")),
-              1)
-        << log.toStdString();
+    EXPECT_EQ(log.count(recusa), 1) << log.toStdString();
 }
 
 // Each address has the share set; at the cap a peer from a clock's address takes a
@@ -512,7 +581,14 @@ TEST_F(DrennicPortaTest, PertoDoLimiteOPrazoDeIdentificacaoEncurta)
     // Clocks' addresses fill the cap, then take the strangers' five places.
     for (const char* origem : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
         enxurradas.push_back(std::make_unique<Enxurrada>(origem, porta, 5));
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fechadas();
+            return enxurradas[1]->perguntadas() + enxurradas[2]->perguntadas() +
+                       enxurradas[3]->perguntadas() ==
+                   15;
+        },
+        5000));
     enxurradas.push_back(std::make_unique<Enxurrada>("127.0.0.6", porta, 5));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -581,19 +657,6 @@ TEST_F(DrennicPortaTest, NomeNoCadastroEResolvido)
             EXPECT_TRUE(textoLog().contains(c.linha)) << textoLog().toStdString();
         }
     }
-}
-
-// The names of the hosts file drennic sees, each with its addresses, as /etc/hosts lines.
-void EscreveHosts(const QString& arquivo, const QList<std::pair<QByteArray, QList<QByteArray>>>& nomes)
-{
-    QByteArray texto = "127.0.0.1 localhost\n::1 localhost\n";
-    for (const auto& [nome, enderecos] : nomes)
-        for (const QByteArray& endereco : enderecos)
-            texto += endereco + ' ' + nome + '\n';
-    // Written in place: drennic sees this very file.
-    QFile hosts(arquivo);
-    ASSERT_TRUE(hosts.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    hosts.write(texto);
 }
 
 // A clock's host name answering eight addresses, silent crowds from all eight that redial
@@ -671,10 +734,7 @@ TEST_F(DrennicPortaTest, NomeQueMudaEConsultadoDeNovo)
     ASSERT_TRUE(chama(relogio, "127.0.0.21", id)) << textoLog().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(EscreveHosts(hosts, {{"movel.teste", {"127.0.0.22"}}}));
-    // Each lookup opens the hosts file.
-    const int consultas = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(consultas, 0);
-    ASSERT_GE(::inotify_add_watch(consultas, QFile::encodeName(hosts).constData(), IN_OPEN), 0);
+    Aberturas consultas(hosts);
     QElapsedTimer tempo;
     tempo.start();
     constexpr int Impostores = 60;
@@ -689,14 +749,7 @@ TEST_F(DrennicPortaTest, NomeQueMudaEConsultadoDeNovo)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return fechados == Impostores; }, 15000)) << fechados;
     const qint64 decorrido = tempo.elapsed();
-    int aberturas = 0;
-    alignas(inotify_event) char eventos[4096];
-    for (ssize_t n; (n = ::read(consultas, eventos, sizeof eventos)) > 0;)
-        for (ssize_t i = 0; i < n;
-             i +=
-             static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(eventos + i)->len))
-            ++aberturas;
-    ::close(consultas);
+    const int aberturas = consultas.conta();
     // One lookup a twelfth of a minute for the impostors, one a minute for the service's
     // own, and one for the clock below that may have begun.
     EXPECT_LE(aberturas, 2 + decorrido / 100 + decorrido / 1200) << decorrido << " ms";
@@ -733,11 +786,16 @@ TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
     ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &apertado, nullptr), 0);
     {
         Enxurrada enxurrada("127.0.0.2", porta, 30);
-        QTest::qWait(500);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size() >=
+                       static_cast<qsizetype>(apertado.rlim_cur);
+            },
+            5000));
+        // Fifty pauses of the service; a busy loop would take about the second.
         const double antes = TempoDeCpu(pid);
-        QTest::qWait(2000);
-        // A busy loop would take about the two seconds.
-        EXPECT_LT(TempoDeCpu(pid) - antes, 0.5);
+        QTest::qWait(1000);
+        EXPECT_LT(TempoDeCpu(pid) - antes, 0.25);
         const rlimit folgado{Arquivos, Arquivos};
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &folgado, nullptr), 0);
     }
@@ -750,48 +808,57 @@ TEST_F(DrennicPortaTest, LimiteAcimaDosArquivosAbertos)
 }
 
 // Impostors of one clock, each from an address of its own, fill the keys of the refusal
-// warnings: a refusal for another registered clock still reaches log.txt at once, and the
-// refusals held back are counted in one line once their window (30 s here) has passed.
+// warnings: a refusal for another registered clock, among more impostors, still reaches
+// log.txt at once, and the refusals held back are counted in one line once their window
+// has passed. A second lasts 5 ms here: the window is 3 s, and keeps 20 keys.
 TEST_F(DrennicPortaTest, AvisosCheiosNaoEscondemOutroRelogio)
 {
     const QByteArray nrRep = "00014003750000108";
     cadastra(nrRep, QStringLiteral("127.0.0.1"));
     const int idOutro = cadastra("00014003750000109", QStringLiteral("127.0.0.1"));
+    const EscalaTempos escala(QStringLiteral("0.005"));
     QProcessEnvironment ambiente = processo.processEnvironment();
-    ambiente.insert(QString::fromLatin1(EscalaTempos::Variavel), QStringLiteral("0.05"));
+    ambiente.insert(QString::fromLatin1(EscalaTempos::Variavel), QString::number(escala.fator()));
     processo.setProcessEnvironment(ambiente);
     ASSERT_NO_FATAL_FAILURE(inicia());
 
-    constexpr int Excedentes = 100;
-    constexpr int Impostores = AvisosRecusa::Chaves + Excedentes;
-    constexpr int Lote = 200;
-    for (int primeiro = 0; primeiro < Impostores; primeiro += Lote) {
+    const int chaves = AvisosRecusa::ChavesDaJanela(escala.escala(AvisosRecusa::JanelaMs));
+    ASSERT_EQ(chaves, 20);
+    // Impostors calling together, each from an address of its own; all refused.
+    int proximo = 0;
+    const auto impostores = [&](int quantos) {
         std::vector<std::unique_ptr<RelogioClienteFake>> lote;
         int fechados = 0;
-        for (int i = primeiro; i < std::min(primeiro + Lote, Impostores); ++i) {
+        for (int i = proximo; i < proximo + quantos; ++i) {
             lote.push_back(std::make_unique<RelogioClienteFake>());
             lote.back()->nrRep = nrRep;
             lote.back()->origem = QHostAddress(QStringLiteral("127.1.%1.%2").arg(i / 250).arg(i % 250 + 1));
             QObject::connect(lote.back().get(), &RelogioClienteFake::desconectado, [&] { ++fechados; });
             lote.back()->conecta(porta);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fechados == static_cast<int>(lote.size()); }, 30000))
-            << primeiro << " " << fechados;
-    }
+        proximo += quantos;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fechados == quantos; }, 15000)) << fechados;
+    };
+    // The keys, the first beyond them and some held back; the other clock's impostor;
+    // more held back, so the keys were full before and after it.
+    constexpr int Retidos = 20;
+    impostores(chaves + 1 + Retidos / 2);
     RelogioClienteFake impostor;
     impostor.nrRep = "00014003750000109";
     EXPECT_FALSE(chama(impostor, "127.0.0.2", idOutro));
+    impostores(Retidos - Retidos / 2);
 
     const QString log = textoLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Relógio 00014003750000109 recusado: conexão de 127.0.0.2")))
-        << log.right(2000).toStdString();
+        << log.toStdString();
     // One line per key kept, and one for the first beyond them.
-    EXPECT_EQ(log.count(QStringLiteral("Relógio 00014003750000108 recusado")), AvisosRecusa::Chaves + 1);
+    EXPECT_EQ(log.count(QStringLiteral("Relógio 00014003750000108 recusado")), chaves + 1)
+        << log.toStdString();
     const QRegularExpression contagem(
         QStringLiteral("Mais (\\d+) recusas desde \\d\\d:\\d\\d:\\d\\d, não escritas: "));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return contagem.match(textoLog()).hasMatch(); }, 60000))
-        << textoLog().right(2000).toStdString();
-    EXPECT_EQ(contagem.match(textoLog()).captured(1), QString::number(Excedentes - 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contagem.match(textoLog()).hasMatch(); }, 15000))
+        << textoLog().toStdString();
+    EXPECT_EQ(contagem.match(textoLog()).captured(1), QString::number(Retidos));
 }
 
 } // namespace

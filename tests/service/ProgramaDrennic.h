@@ -76,7 +76,8 @@ protected:
                 },
                 10000);
             if (escutando && processo.state() == QProcess::Running) {
-                QTest::qWait(200); // the probe has gone
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !ConexaoNaPorta(porta); }, 5000))
+                    << "the probe stays";
                 return;
             }
             erro = processo.readAllStandardError();
@@ -90,6 +91,26 @@ protected:
             gravar(ini, Chaves::PortaTcp, porta);
         }
         FAIL() << "drennic does not listen: " << erro.toStdString();
+    }
+
+    // Whether a connection to `porta` on this machine is still held by its server: open,
+    // or closed by the peer and not yet by the server.
+    static bool ConexaoNaPorta(quint16 porta)
+    {
+        for (const char* tabela : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            const QList<QByteArray> linhas = LeArquivo(QString::fromLatin1(tabela)).split('\n');
+            for (qsizetype i = 1; i < linhas.size(); ++i) {
+                const QList<QByteArray> campos = linhas[i].simplified().split(' ');
+                if (campos.size() < 4)
+                    continue;
+                const QByteArray& local = campos[1];
+                const QByteArray& estado = campos[3]; // 01 established, 03 SYN received, 08 close wait
+                if (local.mid(local.lastIndexOf(':') + 1).toUInt(nullptr, 16) == porta &&
+                    (estado == "01" || estado == "03" || estado == "08"))
+                    return true;
+            }
+        }
+        return false;
     }
 
     QStringList ArgumentosComHosts() const

@@ -342,32 +342,52 @@ TEST_F(TSockThreadTest, TarefasVencidasNaOrdemAAteE)
     }
 }
 
+// The deadlines are read on the connection's own clock, so a loaded machine that runs a
+// cycle late changes nothing the test asserts.
 TEST_F(TSockThreadTest, CiclosEspalhadosPeloIntervaloInteiroAPartirDoSegundo)
 {
     // A second lasts a millisecond: the company without a schedule has 20 minutes, 1.2 s.
-    constexpr double Intervalo = 1200;
-    constexpr double Folga = 100;
+    constexpr qint64 Intervalo = 1200;
+    constexpr qint64 Folga = 5;      // a task within this of its deadline runs with the pass
+    constexpr qint64 Arredonda = 10; // the moments of two reads of two clocks, side by side
     tempos.msPorSegundo = 1;
     tempos.espalhamento = 0.5;
     QElapsedTimer desde;
-    QList<qint64> ciclos;
+    qint64 prazoAoConectar = 0;
+    QObject::connect(&servidor, &QTcpServer::newConnection, [&] {
+        desde.start();
+        prazoAoConectar = conexao->Prazo(TSockThread::AFD);
+    });
+    struct Ciclo
+    {
+        qint64 ms;       // when it ran, since the connection
+        qint64 seuPrazo; // its deadline, from then (not above the slack: never early)
+        qint64 proximo;  // the next deadline, from then
+    };
+    QList<Ciclo> ciclos;
     for (int t = 0; t < TSockThread::TotalTarefas; ++t)
-        tarefas[t] = [&ciclos, &desde, t](TSockThread&) {
+        tarefas[t] = [&ciclos, &desde, t](TSockThread& c) {
+            // Every task of a cycle had the same deadline: E's is still this cycle's.
             if (t == TSockThread::AFD)
-                ciclos.append(desde.elapsed());
+                ciclos.append(
+                    {desde.elapsed(), c.Prazo(TSockThread::EnviarDigitais), c.Prazo(TSockThread::AFD)});
             return false;
         };
     RelogioClienteFake fake;
     fake.nrRep = NrRepSemIntervalo;
-    desde.start();
     fake.conecta(servidor.serverPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ciclos.size() >= 3; }, 10000));
     // The clock's share of the interval, from its id: half of it delays the first cycle
     // (20 s after connecting), the other half the second; the third follows one interval on.
-    const double parte = std::fmod(idSemIntervalo * 0.6180339887498949, 1.0) * Intervalo;
-    EXPECT_NEAR(static_cast<double>(ciclos[0]), 20 + parte / 2, Folga);
-    EXPECT_NEAR(static_cast<double>(ciclos[1]), 20 + Intervalo + parte, Folga);
-    EXPECT_NEAR(static_cast<double>(ciclos[2] - ciclos[1]), Intervalo, Folga);
+    const auto parte = static_cast<qint64>(std::fmod(idSemIntervalo * 0.6180339887498949, 1.0) * Intervalo);
+    EXPECT_LE(prazoAoConectar, 20); // read once the connection started, a moment after it began
+    EXPECT_NEAR(ciclos[0].ms + ciclos[0].seuPrazo, prazoAoConectar + parte / 2, Arredonda);
+    EXPECT_NEAR(ciclos[0].proximo, Intervalo + parte - parte / 2, Arredonda);
+    EXPECT_NEAR(ciclos[1].ms + ciclos[1].seuPrazo, ciclos[0].ms + ciclos[0].proximo, Arredonda);
+    EXPECT_NEAR(ciclos[1].proximo, Intervalo, Arredonda);
+    EXPECT_NEAR(ciclos[2].ms + ciclos[2].seuPrazo, ciclos[1].ms + ciclos[1].proximo, Arredonda);
+    for (const Ciclo& c : ciclos)
+        EXPECT_LE(c.seuPrazo, Folga);
 }
 
 TEST_F(TSockThreadTest, TarefasDeUmCicloNasPassagensSeguidasMesmoComRespostasLentas)
