@@ -93,8 +93,10 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
     while (q.next())
         pulados_.append({q.value(0).toInt(), q.value(1).toInt()});
-    if (pontos())
+    if (pontos()) {
         lugar_ = UltimoNsrDado(db_, idColetor_) + 1;
+        recusadas_ = LinhasRecusadas(db_, idColetor_);
+    }
     else {
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
         lugar_ = proximoLugar(1);
@@ -356,8 +358,8 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
     }
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
-        if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_))
-            continue; // sent twice; sent again from before the place
+        if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
+            continue; // sent twice; sent again from before the place; refused before, in its own place
         std::optional<int> seguinte;
         for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
             seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
@@ -570,6 +572,8 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
         arquivo.guardaLinha(linhas[i], motivo);
     if (linhas.isEmpty())
         pulados_.append(faixa);
+    for (const QByteArray& linha : linhas)
+        recusadas_.insert(linha);
     if (duvida_)
         apagaDuvida();
     lugar_ = pontos() ? faixa.fim + 1 : proximoLugar(faixa.fim + 1);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -183,6 +184,7 @@ private:
     Opcoes opcoes_;
     QList<FaixaNsr> faltantes_; // places open when the run began
     QList<FaixaNsr> pulados_;   // runs recorded as skipped: they take no line
+    QSet<QByteArray> recusadas_; // punch-only numbering: lines refused before, passed over when sent again
     int lugar_ = 1;
     int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
     RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
