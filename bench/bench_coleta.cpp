@@ -151,10 +151,12 @@ void BM_ColetaPelaJanela(benchmark::State& state)
     janela.IdColetor = id;
     janela.show();
     QCoreApplication::processEvents(); // the employer query opens once the window is on screen
-    janela.Edit1->setText(Amb->pasta.filePath(QStringLiteral("AFD%1.TXT").arg(modelo)));
+    const QString arquivo = Amb->pasta.filePath(QStringLiteral("AFD%1.TXT").arg(modelo));
+    janela.Edit1->setText(arquivo);
     for (auto _ : state) {
         state.PauseTiming();
         Executa(QStringLiteral("delete from tbafd where idcoletor = %1").arg(id));
+        QFile::remove(arquivo); // no question before replacing the file of the iteration before
         Amb->caixas.ultima.clear();
         state.ResumeTiming();
         janela.actColetar->trigger();

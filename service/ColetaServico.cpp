@@ -9,12 +9,16 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr int RegistrosPorLote = 10;
 constexpr int SemRegistros = 28;
+
+const QString SemResposta = QStringLiteral("Sem resposta do relógio");
+const QString PerguntaNoProximoCiclo = QStringLiteral("O relógio é perguntado de novo no próximo ciclo");
 
 } // namespace
 
@@ -30,29 +34,50 @@ ColetaServico::~ColetaServico() = default;
 bool ColetaServico::LeStatus()
 {
     // The cycle before was left without an answer (the silence rule).
-    if (rodada_)
-        conexao_.GravaLog(std::exchange(rodada_, {})->interrompida(QStringLiteral("Sem resposta do relógio")));
+    fechaRodada(SemResposta);
+    pediu_ = false;
+    const int lembrado = conexao_.Portaria().prazoResposta(conexao_.IdColetor());
+    if (lembrado > conexao_.PrazoRespostaMs())
+        conexao_.DefinePrazoResposta(lembrado);
     conexao_.GravaLog(QStringLiteral("Perguntando ao relógio a qtde de registros no relógio"));
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
+    if (conexao_.RequisicaoReenviada())
+        reenviada();
     return true;
 }
 
-void ColetaServico::pede()
+void ColetaServico::reenviada()
+{
+    const int atual = conexao_.PrazoRespostaMs();
+    const int prazo = std::max(atual, std::min(2 * atual, PrazoMaximoMs));
+    if (prazo == atual)
+        return;
+    conexao_.DefinePrazoResposta(prazo);
+    conexao_.Portaria().lembraPrazoResposta(conexao_.IdColetor(), prazo);
+    conexao_.GravaLogSempre(
+        QStringLiteral("Pedido repetido: o prazo de resposta do relógio passa a %1 ms").arg(prazo));
+}
+
+void ColetaServico::pede(bool renovar)
 {
     const std::optional<RodadaColeta::Pedido> pedido = rodada_->proximo();
     if (!pedido) {
-        if (rodada_->parada())
-            conexao_.GravaLog(rodada_->mensagemParada());
-        else if (rodada_->concluida())
-            nsrConhecido_ = rodada_->lugar();
         terminaCiclo();
         return;
     }
+    // A cycle is a new exchange; within it, none: the next cycle asks again.
+    if (pediu_ && (renovar || pedido->renova)) {
+        terminaCiclo(PerguntaNoProximoCiclo);
+        return;
+    }
+    pediu_ = true;
     proximoNSR_ = pedido->nsr;
     conexao_.GravaLog(QStringLiteral("Receber registros: %1").arg(proximoNSR_));
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(pedido->quantidade, pedido->nsr), qtdeRegistros_);
+    if (conexao_.RequisicaoReenviada())
+        reenviada();
 }
 
 bool ColetaServico::codigoAceito(const QByteArray& payload, bool contagem)
@@ -188,12 +213,12 @@ void ColetaServico::respostaRegistros(const QByteArray& payload)
             conexao_.GravaLog(QStringLiteral("Erro ao gravar o lote coletado - ") + e.mensagem());
         }
     }
-    pede();
+    pede(reenviado);
 }
 
 void ColetaServico::falha(const QString& mensagem)
 {
-    conexao_.GravaLog(mensagem);
+    conexao_.GravaLogSempre(mensagem);
     try {
         conexao_.Banco().registraFalha(conexao_.IdColetor(), 0, mensagem);
     } catch (const ErroSistema& e) {
@@ -214,11 +239,35 @@ void ColetaServico::semBatidas(std::optional<int> quantidade)
     }
 }
 
+void ColetaServico::fechaRodada(const QString& motivo)
+{
+    if (!rodada_)
+        return;
+    const std::unique_ptr<RodadaColeta> rodada = std::move(rodada_);
+    try {
+        if (rodada->estado() == RodadaColeta::Estado::Andando)
+            rodada->encerra(motivo.isEmpty() ? QStringLiteral("Ciclo encerrado") : motivo);
+    } catch (const ErroSistema& e) {
+        falha(QStringLiteral("Erro ao guardar a leitura em dúvida - ") + e.mensagem());
+    }
+    switch (rodada->estado()) {
+    case RodadaColeta::Estado::Concluida:
+        nsrConhecido_ = rodada->lugar();
+        break;
+    case RodadaColeta::Estado::OutroRelogio:
+        falha(rodada->mensagem());
+        break;
+    case RodadaColeta::Estado::Andando:
+    case RodadaColeta::Estado::Encerrada:
+        conexao_.GravaLogSempre(rodada->mensagem());
+        break;
+    }
+}
+
 void ColetaServico::terminaCiclo(const QString& motivo)
 {
-    if (rodada_ && !motivo.isEmpty())
-        conexao_.GravaLog(rodada_->interrompida(motivo));
-    rodada_.reset();
+    fechaRodada(motivo);
+    pediu_ = false;
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.FimDaTarefa();
 }

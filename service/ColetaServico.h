@@ -13,17 +13,19 @@ class TSockThread;
 // the records the database lacks, up to ten at a time (RR), into tbafd with the server's
 // time, keeping tbconectividade and tblogsincronizador. A cycle is one run of the
 // collection rule (RodadaColeta, the count as the clock's last NSR): it asks what the
-// run says, hands each answer in and stores what it gives. At the first doubt the cycle
-// stores what came before, logs where it stopped and ends, so that whatever the clock
-// sends before the next cycle is dropped; that cycle asks from there, and meeting the
-// same doubt decides it (the line refused in its place, or the NSRs the clock skipped),
-// logged. A batch that cannot be stored or an answer with a code other than 0 or 28
-// ends the cycle with a 'FALHA' row; a cycle left without an answer says at the next
-// one how many records it stored. The first NSR not stored is read from the database
-// when a cycle starts, except after a cycle that ended with every record up to the
-// clock's count stored while the clock still gives that count: then nothing is to
-// collect, for up to LeiturasAdiadas cycles before a read (a way back from rows deleted
-// outside).
+// run says, hands each answer in and stores what it gives; refusals and skips are logged
+// whatever the debug setting. The clock dials in, so the exchange cannot be renewed
+// within a cycle: where the run asks for a renewed request, or an answer came to a
+// request sent again, the cycle ends there and the next one asks again (the run keeps
+// its readings for it). A request sent again doubles the clock's reply deadline, up to
+// PrazoMaximoMs, for as long as the service runs. A cycle cut short (a renewal, no answer,
+// another clock's records) is logged whatever the debug setting, with what it stored and
+// where the next one goes on. A batch that cannot be stored or an answer with a code
+// other than 0 or 28 ends the cycle with a 'FALHA' row. The first NSR not stored is read
+// from the database when a cycle starts, except after a cycle that ended with every
+// record up to the clock's count stored while the clock still gives that count: then
+// nothing is to collect, for up to LeiturasAdiadas cycles before a read (a way back from
+// rows deleted outside).
 class ColetaServico
 {
 public:
@@ -35,10 +37,12 @@ public:
     int QtdeRegistros() const { return qtdeRegistros_; }
     int ProximoNSR() const { return proximoNSR_; }
     static constexpr int LeiturasAdiadas = 10;
+    static constexpr int PrazoMaximoMs = 60000;
 
 private:
-    // Sends what the run asks next, or ends the cycle when it asks nothing more.
-    void pede();
+    // Sends what the run asks next, or ends the cycle when it asks nothing more or asks
+    // for a renewed exchange (`renovar`: the answer before came to a request sent again).
+    void pede(bool renovar = false);
     void respostaStatus(const QByteArray& payload);
     void respostaRegistros(const QByteArray& payload);
     // The answer's code is 0 (or 28 on a batch, the clock's "no record"); otherwise the
@@ -50,13 +54,19 @@ private:
     void gravaQuantidade();
     // A cycle with nothing to collect; with the count the clock gave, when it gave one.
     void semBatidas(std::optional<int> quantidade = std::nullopt);
-    // Ends the cycle; a run cut short says what it stored (`motivo`: why).
+    // Ends the run: one still going ends with `motivo`; one cut short says so in the log,
+    // one that met another clock's records leaves a 'FALHA' row.
+    void fechaRodada(const QString& motivo);
+    // Ends the cycle and its run.
     void terminaCiclo(const QString& motivo = {});
+    // A request just sent again: the clock's reply deadline doubles.
+    void reenviada();
     // The first NSR not stored: the one known from the last cycle or, when unknown, read.
     int primeiroNsrFaltante();
 
     TSockThread& conexao_;
     std::unique_ptr<RodadaColeta> rodada_; // the run of the cycle in progress
+    bool pediu_ = false;                   // the run sent a request in this cycle
     std::optional<int> nsrConhecido_; // the first not stored after the last cycle, when it ended clean
     int ciclosSemLeitura_ = 0;
     int qtdeRegistros_ = 0;

@@ -73,9 +73,10 @@ void LogServico::acrescenta(const QString& numeroREP, const QByteArray& bytes) c
     ArquivoPrivado::Grava(caminho, bytes);
 }
 
-qsizetype LogServico::grava(const QString& estado, const QString& numeroREP, const QString& mensagem) const
+qsizetype LogServico::grava(const QString& estado, const QString& numeroREP, const QString& mensagem,
+                            bool sempre) const
 {
-    if (!debug_)
+    if (!debug_ && !sempre)
         return 0;
     const QByteArray bytes = linha(estado, numeroREP, mensagem);
     QMutexLocker tranca(&trancaArquivos);
@@ -83,9 +84,9 @@ qsizetype LogServico::grava(const QString& estado, const QString& numeroREP, con
     return bytes.size();
 }
 
-qsizetype LogServico::gravaAnonima(const QString& estado, const QString& mensagem) const
+qsizetype LogServico::gravaAnonima(const QString& estado, const QString& mensagem, bool sempre) const
 {
-    if (!debug_)
+    if (!debug_ && !sempre)
         return 0;
     QByteArray bytes = linha(estado, QString(), mensagem);
     const qint64 agoraMs = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -34,7 +34,8 @@ private:
 // connections not identified), mode 0600, one whole line per event: control
 // characters of the state, number and message are written escaped ("\x0a"), so text
 // from a peer can never start a line of its own. Connections that share a file never
-// interleave their lines. Nothing is opened with debug off. A file that a line would take
+// interleave their lines. With debug off only the lines written `sempre` (a stopped
+// collection, a refusal, a longer reply deadline) are. A file that a line would take
 // past its limit first becomes the previous one, its name + ".1" (one kept). The lines of
 // the connections not yet admitted share one quota.
 class LogServico
@@ -51,11 +52,12 @@ public:
     QString arquivo(const QString& numeroREP) const;
 
     // "hh:mm:ss,zzz:  - " + state + " - " + [REP number + " - "] + message; the bytes
-    // written (0 with debug off).
-    qsizetype grava(const QString& estado, const QString& numeroREP, const QString& mensagem) const;
+    // written (0 with debug off, unless `sempre`).
+    qsizetype grava(const QString& estado, const QString& numeroREP, const QString& mensagem,
+                    bool sempre = false) const;
     // A line of a connection not yet admitted, to "log.txt": past CotaAnonimos in the hour
     // such lines are dropped until the hour ends, the first replaced by one note.
-    qsizetype gravaAnonima(const QString& estado, const QString& mensagem) const;
+    qsizetype gravaAnonima(const QString& estado, const QString& mensagem, bool sempre = false) const;
     // The previous file of `arquivo`.
     static QString Anterior(const QString& arquivo) { return arquivo + QStringLiteral(".1"); }
     // The byte traces of debugcom: ">>>> " + the frame sent, or "recebendo... " + the

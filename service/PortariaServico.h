@@ -118,6 +118,19 @@ public:
     void libera(int idColetor, const TSockThread* sessao);
     int sessoes() const;
 
+    // The reply deadline a clock's requests came to (doubled after a resend, for a slow
+    // clock), kept while the service runs, whatever connection the clock calls on; 0: none.
+    int prazoResposta(int idColetor) const
+    {
+        QMutexLocker trava(&tranca_);
+        return prazos_.value(idColetor);
+    }
+    void lembraPrazoResposta(int idColetor, int ms)
+    {
+        QMutexLocker trava(&tranca_);
+        prazos_.insert(idColetor, ms);
+    }
+
 private:
     std::optional<BancoServico::Relogio> busca(BancoServico& banco, const QHash<QString, int>& indice,
                                                const QString& chave);
@@ -156,4 +169,5 @@ private:
         QString numeroREP;
     };
     QHash<int, Disputa> disputas_; // the new session waiting, by clock
+    QHash<int, int> prazos_;
 };

@@ -202,8 +202,12 @@ qint64 TSockThread::folgaMs() const
 
 void TSockThread::GravaLog(const QString& mensagem) const
 {
-    if (!log_.ativo())
-        return;
+    if (log_.ativo())
+        GravaLogSempre(mensagem);
+}
+
+void TSockThread::GravaLogSempre(const QString& mensagem) const
+{
     constexpr qsizetype Moldura = 48; // time, state and separators
     QString linha;
     switch (cota_.consome(Moldura + (admitido_ ? numeroAdmitido_.size() : 0) + mensagem.size(), agora())) {
@@ -219,9 +223,9 @@ void TSockThread::GravaLog(const QString& mensagem) const
     // Before the clock is admitted its lines go to "log.txt", whatever number it states;
     // after, to the file of its row's number, whatever number it states later.
     if (admitido_)
-        log_.grava(NomeComando(), numeroAdmitido_, linha);
+        log_.grava(NomeComando(), numeroAdmitido_, linha, true);
     else
-        log_.gravaAnonima(NomeComando(), linha);
+        log_.gravaAnonima(NomeComando(), linha, true);
 }
 
 void TSockThread::AvisaRecusa(const QString& chave, const QString& mensagem)

@@ -116,6 +116,8 @@ public:
     // RD), a code above 1 also writes the clock's 'FALHA' rows.
     QString MensagemRetorno(int codigo);
     void GravaLog(const QString& mensagem) const;
+    // The same line whatever the debug setting (a collection cycle cut short), bounded.
+    void GravaLogSempre(const QString& mensagem) const;
     // A record the collection refused or NSRs it recorded as skipped: to the debug log, and
     // to the program's log whatever the debug setting (bounded, once per `chave`).
     void AvisaRecusa(const QString& chave, const QString& mensagem);
@@ -132,6 +134,10 @@ public:
     // answer (the silence rule), and not answered since: its answer may be the late one
     // to that send.
     bool RequisicaoReenviada() const { return reenviada_; }
+    // How long a request waits for its answer (TemposServico::silencioMs at first); a new
+    // value applies to the request outstanding from now.
+    int PrazoRespostaMs() const { return timerSilencio_.interval(); }
+    void DefinePrazoResposta(int ms) { timerSilencio_.setInterval(ms); }
     // Reads the interval of the clock's company (start of an AFD cycle).
     void AbreTempoSincronismo();
     bool FiltraMesmaEmpresa() const { return filtraMesmaEmpresa_; }
@@ -178,6 +184,7 @@ public:
     // Milliseconds until the task falls due, on the connection's clock (negative: overdue).
     qint64 Prazo(Tarefa tarefa) const { return prazos_[tarefa] - agora(); }
     BancoServico& Banco() { return banco_; }
+    PortariaServico& Portaria() { return portaria_; }
 
 signals:
     void finalizada();

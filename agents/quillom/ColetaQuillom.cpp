@@ -221,6 +221,7 @@ void ColetaQuillom::coletaPrisma(ResultadoQuillom& r, int idColetor, const QStri
     }
     TrocaPrisma troca;
     troca.defineTempos(opcoes_.tempos);
+    std::optional<RodadaColeta::Estado> estado;
     if (troca.Conecta(ip, porta)) {
         ContextoPrisma contexto{
             .troca = troca,
@@ -233,11 +234,13 @@ void ColetaQuillom::coletaPrisma(ResultadoQuillom& r, int idColetor, const QStri
                 for (const QString& aviso : avisos)
                     log_(QStringLiteral("Coletor %1: %2").arg(idColetor).arg(aviso));
             }};
-        Prisma::RecebeAFD(contexto, 50, coleta, Prisma::LinhasArquivoAFD::Nenhuma);
+        estado = Prisma::RecebeAFD(contexto, 50, coleta, Prisma::LinhasArquivoAFD::Nenhuma);
     }
     troca.Desconecta();
     r.fim = ResultadoQuillom::Fim::Falha;
     r.texto = troca.TextoRetorno();
+    if (estado == RodadaColeta::Estado::OutroRelogio)
+        return; // another clock's records: nothing was stored, and no file is written
     // What was stored goes to a file whatever the outcome, also what a run that failed
     // or was killed before left behind.
     ArquivosColetor arquivos(db_, idColetor);

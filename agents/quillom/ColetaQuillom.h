@@ -38,8 +38,10 @@ struct ResultadoQuillom
 // through the Prisma record collection in batches of 50 with one send of each request,
 // stamped with the server's time; whatever the outcome, the 1510 file of the run holds
 // every stored line not yet in a file of the collector (ArquivosColetor), so that the
-// lines of a run that failed or was killed come in the next. What the clock cannot give
-// goes to PastaSistema + "prisma<idcoletor>.err" and the log, once. 7X clocks download the
+// lines of a run that failed or was killed come in the next; a clock that does not hold
+// the highest stored record (another device answers) gets no file and its run is logged.
+// What the clock cannot give goes to PastaSistema + "prisma<idcoletor>.err" and the log,
+// once. 7X clocks download the
 // AFD from the schedule's first day through the Kernel component, within a deadline; the
 // run holds the clock before the component is called.
 // After a successful run the hand-over, when set, gets the lines awaiting it, also those

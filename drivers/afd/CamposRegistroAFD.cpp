@@ -264,4 +264,44 @@ QString DataHoraInvalida(const QByteArray& linha)
     return campo ? QString::fromUtf8(campo->nome) : QString();
 }
 
+namespace {
+
+// Type, "yyyyMMddhhmm" and the PIS or CPF (empty where the type has none) of a record.
+struct Chave
+{
+    char tipo;
+    QByteArray quando;
+    QByteArray pessoa;
+    int portaria;
+};
+
+std::optional<Chave> ChaveDoRegistro(const QByteArray& linha)
+{
+    const std::optional<Layout> layout = LayoutDaLinha(linha);
+    if (!layout)
+        return std::nullopt;
+    const char tipo = linha[9];
+    Chave c{tipo, {}, {}, layout->portaria};
+    const qsizetype campo = layout->portaria == 1510 ? 22 : 34; // the field after date and time
+    if (layout->portaria == 1510)
+        c.quando = linha.mid(14, 4) + linha.mid(12, 2) + linha.mid(10, 2) + linha.mid(18, 4);
+    else
+        c.quando = linha.mid(10, 4) + linha.mid(15, 2) + linha.mid(18, 2) + linha.mid(21, 2) + linha.mid(24, 2);
+    if (tipo == '3' || (tipo == '7' && layout->portaria == 671))
+        c.pessoa = linha.mid(campo, 12);
+    else if (tipo == '5')
+        c.pessoa = linha.mid(campo + 1, 12);
+    return c;
+}
+
+} // namespace
+
+bool MesmoRegistro(const QByteArray& a, const QByteArray& b)
+{
+    const std::optional<Chave> x = ChaveDoRegistro(a), y = ChaveDoRegistro(b);
+    if (!x || !y)
+        return a == b;
+    return x->tipo == y->tipo && x->quando == y->quando && (x->portaria != y->portaria || x->pessoa == y->pessoa);
+}
+
 } // namespace CamposRegistroAFD

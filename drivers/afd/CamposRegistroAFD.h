@@ -34,4 +34,9 @@ QString Defeito(const QByteArray& linha);
 // clocks fill in their own ways (CRC-16 variants, PIS or CPF forms), are not read.
 QString DataHoraInvalida(const QByteArray& linha);
 
+// Whether two lines are the same record: the same type, date, time (to the minute) and,
+// when both are in one layout, PIS or CPF; a line of the other layout (1510 or 671) of the
+// same record matches. Lines that are no record of a known length match only byte for byte.
+bool MesmoRegistro(const QByteArray& a, const QByteArray& b);
+
 } // namespace CamposRegistroAFD

@@ -209,3 +209,19 @@ QList<QByteArray> LinhasArmazenadas(const QSqlDatabase& db, int idColetor)
         linhas.append(q.value(0).toString().toLatin1());
     return linhas;
 }
+
+RegistroAFD ArmazenadoAbaixoDe(const QSqlDatabase& db, int idColetor, int nsr)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select nsr, conteudo from tbafd where idcoletor = :pidcoletor and nsr = (select "
+                             "max(nsr) from tbafd where idcoletor = :pidcoletor2 and nsr < :pnsr)"));
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
+    q.bindValue(QStringLiteral(":pidcoletor2"), idColetor);
+    q.bindValue(QStringLiteral(":pnsr"), nsr);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Lendo o último registro armazenado"), q.lastError());
+    if (!q.next())
+        return {};
+    return {q.value(0).toInt(), q.value(1).toString().toLatin1()};
+}

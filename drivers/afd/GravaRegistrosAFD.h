@@ -54,6 +54,8 @@ private:
 // Readers of a clock's stored lines. Each throws ErroBanco.
 // Highest stored NSR, 0 when the clock has none.
 int MaiorNsrArmazenado(const QSqlDatabase& db, int idColetor);
+// The stored record with the highest NSR below `nsr`; NSR 0 when none.
+RegistroAFD ArmazenadoAbaixoDe(const QSqlDatabase& db, int idColetor, int nsr);
 // The first NSR from 1 on that is not stored nor recorded as one the clock could not
 // give (tbafdrecusado): where a collection starts, so that a batch lost before is asked
 // for again.

@@ -112,3 +112,17 @@ int UltimoNsrDado(const QSqlDatabase& db, int idColetor)
     const QList<FaixaNsr> recusadas = FaixasRecusadas(db, idColetor);
     return qMax(MaiorNsrArmazenado(db, idColetor), recusadas.isEmpty() ? 0 : recusadas.constLast().fim);
 }
+
+QSet<QByteArray> LinhasRecusadas(const QSqlDatabase& db, int idColetor)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select conteudo from tbafdrecusado where idcoletor = :pidcoletor and conteudo is not null"));
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Lendo os registros recusados do equipamento"), q.lastError());
+    QSet<QByteArray> linhas;
+    while (q.next())
+        linhas.insert(q.value(0).toString().toLatin1());
+    return linhas;
+}

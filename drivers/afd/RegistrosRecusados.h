@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -54,3 +55,5 @@ QList<FaixaNsr> FaixasRecusadas(const QSqlDatabase& db, int idColetor);
 // The last NSR the clock gave: the highest stored or recorded as one it could not give;
 // 0 when none. Throws ErroBanco.
 int UltimoNsrDado(const QSqlDatabase& db, int idColetor);
+// The lines of the clock refused as they came (their bytes, as stored). Throws ErroBanco.
+QSet<QByteArray> LinhasRecusadas(const QSqlDatabase& db, int idColetor);

@@ -2,56 +2,77 @@
 
 #include "core/db/ErroBanco.h"
 #include "core/util/Erros.h"
+#include "drivers/afd/CamposRegistroAFD.h"
+#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/RegistrosRecusados.h"
 
-#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
 namespace {
 
-constexpr int RodadasAteRecusar = 5;
+constexpr int LeiturasAteRecusar = 5;
+constexpr int SemRespostaAteEncerrar = 5;
 constexpr int Infinito = std::numeric_limits<int>::max();
+const QString SemRegistro = QStringLiteral("S");
 
-// The forms a doubt is seen in, as kept in tbafdduvida.vistos (one per line): a line as
-// "L" and its bytes in hexadecimal, "no record" as "S", a reply that does not answer the
-// request as "N". Only the first two decide.
-const QString SemRegistroVisto = QStringLiteral("S");
-const QString NaoRespondeVisto = QStringLiteral("N");
-
-QString FormaDaLinha(const QByteArray& linha)
+QString Forma(const std::optional<QByteArray>& linha)
 {
-    return QLatin1Char('L') + QString::fromLatin1(linha.toHex());
+    return linha ? QLatin1Char('L') + QString::fromLatin1(linha->toHex()) : SemRegistro;
 }
 
-std::optional<QByteArray> LinhaDaForma(const QString& forma)
+// The record of place `nsr` that `linha` is: it says `nsr` and is well-formed.
+std::optional<RegistroAFD> Registro(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
 {
-    if (!forma.startsWith(QLatin1Char('L')))
+    if (NsrDaLinha(linha) != nsr)
         return std::nullopt;
-    return QByteArray::fromHex(forma.mid(1).toLatin1());
+    try {
+        return RegistroRecebido(linha, nsr, semTipo);
+    } catch (const ErroSistema&) {
+        return std::nullopt;
+    }
 }
 
-// "O equipamento enviou ... inválido." as a clause of the stop message.
-QString Clausula(QString texto)
+QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
 {
-    while (texto.endsWith(QLatin1Char('.')))
-        texto.chop(1);
-    if (!texto.isEmpty())
-        texto[0] = texto[0].toLower();
-    return texto;
+    const std::optional<int> dito = NsrDaLinha(linha);
+    if (!dito)
+        return QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
+    if (*dito != nsr)
+        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+            .arg(nsr)
+            .arg(*dito);
+    try {
+        RegistroRecebido(linha, nsr, semTipo);
+    } catch (const ErroSistema& e) {
+        return e.mensagem();
+    }
+    return {};
 }
 
-bool Cabecalho(const QByteArray& linha)
+QList<QByteArray> SemVazias(QList<QByteArray> linhas)
 {
-    return linha.startsWith("0000000001");
+    linhas.removeAll(QByteArray());
+    return linhas;
 }
 
-bool Trailer(const QByteArray& linha)
+// A whole-AFD answer without its frame: the header line that opens it, the last trailer line
+// and what follows it (the signature).
+QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
 {
-    return linha.startsWith("999999999");
+    if (!linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
+        linhas.removeFirst();
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        if (linhas[i].startsWith("999999999")) {
+            linhas.resize(i);
+            break;
+        }
+    }
+    return linhas;
 }
 
 } // namespace
@@ -62,474 +83,529 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
     opcoes_.tamanhoLote = qMax(opcoes_.tamanhoLote, 1);
     if (opcoes_.arquivoRecusados.isEmpty())
         opcoes_.arquivoRecusados = ArquivoRecusados(idColetor_);
-    {
-        QSqlQuery q(db_);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select nsrinicial, nsrfinal, conteudo from tbafdrecusado where idcoletor = "
-                                 ":pidcoletor order by nsrinicial"));
-        q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-        if (!q.exec())
-            throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
-        while (q.next()) {
-            const FaixaNsr faixa{q.value(0).toInt(), q.value(1).toInt()};
-            if (q.value(2).isNull())
-                pulados_.append(faixa);
-            else
-                comLinha_.append(faixa);
-        }
-    }
-    if (opcoes_.numeracao == Numeracao::SoPontos)
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
+                       "conteudo is null order by nsrinicial"));
+    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
+    if (!q.exec())
+        throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
+    while (q.next())
+        pulados_.append({q.value(0).toInt(), q.value(1).toInt()});
+    if (pontos()) {
         lugar_ = UltimoNsrDado(db_, idColetor_) + 1;
+        recusadas_ = LinhasRecusadas(db_, idColetor_);
+    }
     else {
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
         lugar_ = proximoLugar(1);
     }
-    {
-        QSqlQuery q(db_);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select nsr, rodadas, vistos from tbafdduvida where idcoletor = :pidcoletor"));
-        q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-        if (!q.exec())
-            throw ErroBanco(QStringLiteral("Lendo a dúvida da última coleta"), q.lastError());
-        if (q.next()) {
-            duvida_ = Duvida{q.value(0).toInt(), q.value(1).toInt(),
-                             q.value(2).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+    conferido_ = ArmazenadoAbaixoDe(db_, idColetor_, Infinito);
+    ancora_ = conferido_.nsr < lugar_ ? conferido_ : ArmazenadoAbaixoDe(db_, idColetor_, lugar_);
+
+    if (std::optional<DuvidaColeta> d = LeDuvida(db_, idColetor_)) {
+        duvidaGravada_ = true;
+        if (d->nsr != lugar_) // decided since, by another program
+            apagaDuvida();
+        else {
+            duvida_ = d;
+            passaDoPedido_ = d->passaDoPedido;
         }
     }
-    // A doubt whose place was taken or decided since (by another program) is over.
-    if (duvida_ && duvida_->nsr < lugar_)
-        apagaDuvida();
     if (alemDoUltimo(lugar_))
-        concluida_ = true;
+        estado_ = Estado::Concluida;
 }
 
+// With a doubt open every request that reads it goes on a fresh exchange (the first of a run,
+// else renewed), so that no copy of another reply is read as the doubt's; the doubt's own
+// request comes first in a run.
 std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
 {
-    if (parada_ || concluida_)
+    if (estado_ != Estado::Andando)
         return std::nullopt;
-    switch (fase_) {
-    case Fase::Busca:
-    case Fase::Volta:
-        return Pedido{sonda_, 1};
-    case Fase::Lotes:
-        break;
-    }
-    if (lugar_ <= unicosAte_)
-        return Pedido{lugar_, 1};
-    // A batch stops short of a place stored or decided; the last asks for a whole batch, as
-    // ever: the clock sends what it has.
-    qint64 fim = qint64(lugar_) + opcoes_.tamanhoLote - 1;
-    if (const int fimFaixa = fimDaFaixa(lugar_);
-        opcoes_.numeracao == Numeracao::Continua && fimFaixa < opcoes_.ultimoNsr.value_or(Infinito))
-        fim = qMin<qint64>(fim, fimFaixa);
-    return Pedido{lugar_, int(qMax<qint64>(1, fim - lugar_ + 1))};
+    Pedido p = pedido();
+    p.renova = p.renova || sujo_;
+    return p;
 }
 
-bool RodadaColeta::concluida() const
+RodadaColeta::Pedido RodadaColeta::pedido() const
 {
-    return concluida_;
+    const bool fresco = duvida_ && respondido_;
+    if (pontos())
+        return {conferir() ? conferido_.nsr : lugar_, 0, fresco};
+    if (pedeSalto()) // a whole-AFD clock from m (past k: from m - 1)
+        return {passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
+                fresco};
+    if (inteiro() && prova_.nsr && !conferido_.nsr && !passaDoPedido_)
+        return {prova_.nsr, 0}; // decides nothing
+    if (inteiro())              // a doubt read first in a run: in the whole AFD, which no anchor can misplace
+        return {desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, fresco};
+    if (conferir())
+        return {conferido_.nsr, 1, fresco};
+    if (duvida_)
+        return {duvida_->alvo, 1, fresco};
+    if (lugar_ <= unicosAte_)
+        return {lugar_, 1};
+    const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, fimDaFaixa(lugar_));
+    return {lugar_, int(fim - lugar_ + 1)};
 }
-
-// --- reading what arrived ----------------------------------------------------------------
 
 RodadaColeta::Leitura RodadaColeta::linhas(const QList<QByteArray>& linhas, bool reenviado)
 {
-    Leitura leitura;
-    const std::optional<Pedido> pedido = proximo();
-    if (!pedido)
-        return leitura;
-    QList<QByteArray> cheias;
-    for (const QByteArray& l : linhas) {
-        if (!l.isEmpty())
-            cheias.append(l);
-    }
-    if (cheias.isEmpty())
-        return semRegistro(reenviado);
-    reenvioRecente_ = reenviado;
-    if (fase_ != Fase::Lotes)
-        return sondaRespondida(cheias.constFirst(), reenviado);
-    if (opcoes_.numeracao == Numeracao::SoPontos)
-        return lePontos(cheias);
-    leLinhas(cheias, pedido->nsr, pedido->nsr + pedido->quantidade - 1, leitura);
-    return leitura;
+    return recebe(SemVazias(linhas), reenviado);
 }
 
 RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
 {
-    Leitura leitura;
+    return recebe({}, reenviado);
+}
+
+RodadaColeta::Leitura RodadaColeta::afd(const QList<QByteArray>& linhas, bool reenviado)
+{
+    return recebe(SemMoldura(SemVazias(linhas)), reenviado);
+}
+
+RodadaColeta::Leitura RodadaColeta::recebe(const QList<QByteArray>& linhas, bool reenviado)
+{
+    Leitura l;
     const std::optional<Pedido> pedido = proximo();
     if (!pedido)
-        return leitura;
-    reenvioRecente_ = reenvioRecente_ || reenviado;
-    if (fase_ != Fase::Lotes)
-        return sondaRespondida(std::nullopt, reenviado);
-    // Without an announced last NSR, "no record" is where the clock's records end.
-    if (!opcoes_.ultimoNsr || opcoes_.numeracao == Numeracao::SoPontos) {
-        concluida_ = true;
-        return leitura;
-    }
-    if (pedido->quantidade > 1) {
-        // A clock may deny a whole batch for one hole in it: its NSRs are asked one by one.
-        unicosAte_ = pedido->nsr + pedido->quantidade - 1;
-        return leitura;
-    }
-    if (!decide(SemRegistroVisto)) {
-        paraComDuvida(SemRegistroVisto, QStringLiteral("o equipamento respondeu que não tem o registro"),
-                      leitura.avisos);
-        return leitura;
-    }
-    if (reenvioRecente_) {
-        para(QStringLiteral("o equipamento respondeu que não tem o registro a um pedido reenviado, resposta que "
-                            "pode ser de outro pedido; nada foi decidido"));
-        return leitura;
-    }
-    // Met twice: the search for the next record the clock holds.
-    origemBusca_ = lugar_;
-    vazios_ = {lugar_};
-    encontrado_ = 0;
-    linhaEncontrada_.clear();
-    fase_ = Fase::Busca;
-    sonda_ = lugar_;
-    proximaSonda(leitura);
-    return leitura;
+        return l;
+    sujo_ = false;
+    semResposta_ = 0;
+    if (pontos())
+        lePontos(linhas, l);
+    else if (inteiro())
+        leInteiro(linhas, *pedido, l);
+    else
+        leLotes(linhas, *pedido, l);
+    respondido_ = true;
+    sujo_ = sujo_ || reenviado;
+    if (estado_ == Estado::Andando && alemDoUltimo(lugar_) && !conferido_.nsr)
+        estado_ = Estado::Concluida;
+    return l;
 }
 
 void RodadaColeta::naoResponde(const QString& motivo)
 {
-    QStringList avisos;
     if (!proximo())
         return;
-    if (fase_ != Fase::Lotes) {
-        paraNaBusca(motivo);
+    sujo_ = true;
+    if (!duvida_ && !conferido_.nsr && !inteiro() && !pontos())
+        duvida_ = DuvidaColeta::em(lugar_); // asked alone
+    if (++semResposta_ >= SemRespostaAteEncerrar)
+        encerra(motivo);
+}
+
+void RodadaColeta::encerra(const QString& motivo)
+{
+    if (estado_ != Estado::Andando)
+        return;
+    estado_ = Estado::Encerrada;
+    motivo_ = motivo;
+    if (!retidos_.isEmpty()) { // taken before the check that never passed: not handed over
+        lugar_ = retidos_.constFirst().nsr;
+        tomados_ -= int(retidos_.size());
+        retidos_.clear();
+    }
+    if (duvida_) {
+        duvida_->passaDoPedido = passaDoPedido_;
+        GravaDuvida(db_, idColetor_, duvida_);
+    }
+}
+
+QString RodadaColeta::mensagem() const
+{
+    if (estado_ == Estado::OutroRelogio)
+        return QStringLiteral("o relógio não tem o registro NSR %1 gravado: coleta não realizada")
+            .arg(conferido_.nsr);
+    if (estado_ != Estado::Encerrada)
+        return {};
+    QString texto = motivo_.trimmed();
+    while (texto.endsWith(QLatin1Char('.')))
+        texto.chop(1);
+    return QStringLiteral("%1. %2 registros gravados; a próxima coleta continua do NSR %3%4.")
+        .arg(texto)
+        .arg(tomados_)
+        .arg(lugar_ == Infinito ? opcoes_.ultimoNsr.value_or(0) + 1 : lugar_)
+        .arg(duvida_ ? QStringLiteral(", que ficou em dúvida") : QString());
+}
+
+// --- reading the answers ----------------------------------------------------------------------
+
+void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
+{
+    const std::optional<QByteArray> primeira =
+        linhas.isEmpty() ? std::nullopt : std::optional<QByteArray>(linhas.constFirst());
+    if (pedeSalto())
+        leSalto(primeira, l);
+    else if (conferir())
+        confere(primeira, l);
+    else if (duvida_ && !duvida_->vazios.empty())
+        leSonda(primeira, l);
+    else if (!primeira && pedido.quantidade > 1 && opcoes_.ultimoNsr)
+        unicosAte_ = pedido.nsr + pedido.quantidade - 1; // a clock may deny a batch for one hole in it
+    else if (!primeira)
+        leLugar(std::nullopt, l);
+    else
+        le(linhas, pedido.nsr, pedido.nsr + pedido.quantidade - 1, l);
+}
+
+void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
+{
+    const auto acha = [&linhas](auto&& criterio) {
+        return std::find_if(linhas.cbegin(), linhas.cend(), criterio) - linhas.cbegin();
+    };
+    qsizetype i = 0;
+    int inicio = 1;
+    if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
+        // From k, the answer starts with the record (a first record listed before it aside);
+        // past k, with the line that followed it.
+        const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
+        if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
+            passaDoPedido_ = k < 0;
+        prova_ = {};
         return;
     }
-    paraComDuvida(NaoRespondeVisto, motivo, avisos);
-}
-
-RodadaColeta::Leitura RodadaColeta::afd(const QList<QByteArray>& linhas, int inicio)
-{
-    Leitura leitura;
-    if (parada_ || concluida_)
-        return leitura;
-    QList<QByteArray> registros;
-    for (const QByteArray& l : linhas) {
-        if (l.isEmpty() || Cabecalho(l))
-            continue;
-        if (Trailer(l))
-            break; // what follows the trailer is its signature
-        registros.append(l);
-    }
-    if (opcoes_.numeracao == Numeracao::SoPontos)
-        leitura = lePontos(registros);
-    else
-        leLinhas(registros, qMax(inicio, 1), Infinito, leitura);
-    if (!parada_)
-        concluida_ = true;
-    return leitura;
-}
-
-// The lines of an answer whose first stands in place `inicio`, read up to place `ate`.
-void RodadaColeta::leLinhas(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& leitura)
-{
-    int lugar = inicio;
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        const QByteArray& bytes = linhas[i];
-        if (temUltimaLinha_ && bytes == ultimaLinha_)
-            continue; // sent twice: no record of its own
-        lugar = semPulados(lugar);
-        if (lugar > ate || alemDoUltimo(lugar))
-            return; // past the batch asked; past the last NSR: a punch made since
-        const std::optional<int> nsr = NsrDaLinha(bytes);
-        if (lugar < lugar_ || !faltante(lugar)) {
-            // A place stored or decided before: the line passes, when it is that place's.
-            if (nsr != lugar && !recusadoComLinha(lugar)) {
-                naoResponde(QStringLiteral("a resposta pedida a partir do NSR %1 traz no lugar do NSR %2, já "
-                                           "armazenado, o registro numerado %3")
-                                .arg(inicio)
-                                .arg(lugar)
-                                .arg(nsr ? QString::number(*nsr) : QStringLiteral("sem NSR")));
+    if (pedeSalto()) {
+        // The answer from m: its first line from the NSR asked on is the line read at m.
+        // Asked before the check, the next answer is read from the same anchor, for the check.
+        const RegistroAFD ancora = ancora_;
+        i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
+        const bool lido = leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l);
+        if (conferido_.nsr)
+            ancora_ = ancora;
+        if (!lido || conferido_.nsr)
+            return;
+        inicio = ancora_.nsr + 1;
+        ++i;
+    } else {
+        if (pedido.nsr > 0) {
+            i = acha(
+                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
+            inicio = ancora_.nsr;
+            if (i == linhas.size()) { // past k: its first line must say the NSR after it
+                inicio = semPulados(ancora_.nsr + 1);
+                i = linhas.isEmpty() || NsrDaLinha(linhas.constFirst()) != inicio ? linhas.size() : 0;
+            }
+            if (i == linhas.size()) {
+                desde1_ = true; // neither: asked again whole
                 return;
             }
-            ultimaLinha_ = bytes;
-            temUltimaLinha_ = true;
-            ++lugar;
-            continue;
+            if (ancora_.nsr == conferido_.nsr)
+                confirma(l); // the anchor is the highest stored record: the same clock
         }
-        // Place n = lugar_.
-        QString motivo;
-        if (nsr == lugar) {
-            try {
-                toma(RegistroRecebido(bytes, lugar, opcoes_.semTipo), leitura);
-                ++lugar;
-                continue;
-            } catch (const ErroSistema& e) {
-                motivo = e.mensagem();
+        // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
+        // clock answers from k or past k (an anchor beside a hole may stand one place off).
+        for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
+            for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
+                const std::optional<int> n = NsrDaLinha(linhas[j]);
+                bool seguidos =
+                    n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
+                for (int d = -raio; d <= raio && seguidos; ++d)
+                    seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
+                if (seguidos && j + 1 < linhas.size()) {
+                    prova_ = {*n, linhas[j]};
+                    depoisDaProva_ = linhas[j + 1];
+                }
             }
-        } else if (!nsr)
-            motivo = QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(lugar);
-        else
-            motivo = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.").arg(lugar).arg(*nsr);
-        const QString forma = FormaDaLinha(bytes);
-        if (!decide(forma)) {
-            paraComDuvida(forma, motivo, leitura.avisos);
-            return;
         }
-        // Seen here twice: a leap that the next line confirms is a run the clock's numbering
-        // skipped; anything else is refused in this place.
-        const std::optional<int> seguinte = i + 1 < linhas.size() ? NsrDaLinha(linhas[i + 1]) : std::nullopt;
-        if (nsr && *nsr > lugar && seguinte && *seguinte == *nsr + 1 && !alemDoUltimo(*nsr) &&
-            fimDaFaixa(lugar) >= *nsr - 1) {
-            decidido({lugar, *nsr - 1}, {}, QStringLiteral("o equipamento pulou o NSR na sua numeração"),
-                     leitura.avisos);
-            lugar = *nsr;
-            ate = Infinito; // the answer goes on in the clock's numbering, past the batch asked
-            --i;            // the line, read again in its place
-            continue;
-        }
-        decidido({lugar, lugar}, bytes, motivo, leitura.avisos);
-        ++lugar;
+        if (!prova_.nsr && !passaDoPedido_)
+            passaDoPedido_ = false; // none: asked from m, which never confirms a leap falsely
     }
+    if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
+        return;
+    // The answer is the clock's whole rest: no line for the next place is "no record" there.
+    if (conferido_.nsr)
+        confere(std::nullopt, l);
+    else
+        leLugar(std::nullopt, l);
 }
 
-RodadaColeta::Leitura RodadaColeta::lePontos(const QList<QByteArray>& linhas)
+// Reads the lines of an answer whose first line stands in place `inicio`, up to place `ate`;
+// true when every line was read.
+bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l)
 {
-    Leitura leitura;
-    int anterior = 0; // the NSR of the line read before
-    for (const QByteArray& bytes : linhas) {
-        if (temUltimaLinha_ && bytes == ultimaLinha_)
+    int p = inicio;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (i > 0 && linhas[i] == linhas[i - 1])
+            continue; // sent twice: no place of its own
+        p = semPulados(p);
+        if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
+            return false; // past the batch; past the last NSR: a punch made since
+        if (p == conferido_.nsr) {
+            if (!confere(linhas[i], l))
+                return false;
+        } else if (p == lugar_ && ((duvida_ && !duvida_->salto.isEmpty()) || !leLugar(linhas[i], l)))
+            return false; // a leap is read in the answer from its own NSR
+        ++p;              // a place stored or decided before takes its line
+    }
+    return true;
+}
+
+void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
+{
+    if (conferir()) {
+        const auto igual = std::find_if(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
+            return CamposRegistroAFD::MesmoRegistro(x, conferido_.linha);
+        });
+        confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
+                : linhas.isEmpty()     ? std::nullopt
+                                       : std::optional<QByteArray>(linhas.constFirst()),
+                l);
+        return; // the punches are read from the place on: no line refused before comes again
+    }
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const std::optional<int> nsr = NsrDaLinha(linhas[i]);
+        if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
+            continue; // sent twice; sent again from before the place; refused before, in its own place
+        std::optional<int> seguinte;
+        for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
+            seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
+        if (std::all_of(linhas.cbegin() + i, linhas.cend(),
+                        [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); }))
+            break; // punches made since the clock announced its last NSR
+        const bool sobe = nsr && !alemDoUltimo(*nsr) && (!seguinte || *seguinte > *nsr);
+        if (const std::optional<RegistroAFD> r =
+                sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
+            toma(*r, l);
             continue;
-        const std::optional<int> nsr = NsrDaLinha(bytes);
-        const bool sobe = nsr && *nsr > anterior;
-        if (sobe && *nsr < lugar_) {
-            anterior = *nsr;
-            continue; // what the clock sends again from before the last NSR given
         }
-        if (sobe && alemDoUltimo(*nsr))
-            break; // a punch made since the clock announced its last NSR
-        QString motivo;
-        if (sobe) {
-            anterior = *nsr;
-            try {
-                toma(RegistroRecebido(bytes, lugar_, opcoes_.semTipo), leitura);
-                continue;
-            } catch (const ErroSistema& e) {
-                motivo = e.mensagem();
+        if (!duvida_)
+            duvida_ = DuvidaColeta::em(lugar_);
+        if (!repetida(linhas[i], duvida_->leituras)) {
+            if (duvida_->leituras.size() < LeiturasAteRecusar) {
+                sujo_ = true;
+                return;
             }
-        } else if (!nsr)
-            motivo = QStringLiteral("O equipamento enviou depois do NSR %1 uma linha sem NSR válido.").arg(lugar_ - 1);
-        else
-            motivo = QStringLiteral("O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
+            recusaVistas(l);
+            continue;
+        }
+        decide({lugar_, lugar_}, {linhas[i]},
+               nsr && !sobe
+                   ? QStringLiteral(
+                         "O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
                          .arg(lugar_ - 1)
-                         .arg(*nsr);
-        const QString forma = FormaDaLinha(bytes);
-        if (!decide(forma)) {
-            paraComDuvida(forma, motivo, leitura.avisos);
-            return leitura;
-        }
-        decidido({lugar_, lugar_}, bytes, motivo, leitura.avisos);
-        anterior = qMax(anterior, lugar_ - 1);
+                         .arg(*nsr)
+                   : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
+               l);
     }
-    return leitura;
+    // Read to the clock's end: an open doubt whose line is gone twice is over.
+    if (duvida_ && !repetida(std::nullopt, duvida_->leituras)) {
+        sujo_ = true;
+        return;
+    }
+    if (duvida_)
+        apagaDuvida();
+    if (!conferido_.nsr)
+        estado_ = Estado::Concluida;
 }
 
-// --- the search for the next record the clock holds ------------------------------------------
+// --- one place, read alone -----------------------------------------------------------------------
 
-RodadaColeta::Leitura RodadaColeta::sondaRespondida(const std::optional<QByteArray>& linha, bool reenviado)
+// A reading of place n (lugar_); true when n was taken or decided and the answer goes on.
+bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    Leitura leitura;
-    if (reenviado) {
-        paraNaBusca(QStringLiteral("o pedido do NSR %1 foi reenviado durante a busca do registro seguinte, e uma "
-                                   "resposta sem registro pode ser de outro pedido; nada foi decidido")
-                        .arg(sonda_));
-        return leitura;
+    const int n = lugar_;
+    if (alemDoUltimo(n)) {
+        estado_ = Estado::Concluida;
+        return false;
+    }
+    if (const std::optional<RegistroAFD> r = linha ? Registro(*linha, n, opcoes_.semTipo) : std::nullopt) {
+        toma(*r, l);
+        return true;
+    }
+    if (!duvida_)
+        duvida_ = DuvidaColeta::em(n);
+    if (!repetida(linha, duvida_->leituras)) {
+        if (duvida_->leituras.size() < LeiturasAteRecusar) {
+            sujo_ = true;
+            return false;
+        }
+        recusaVistas(l);
+        return true;
+    }
+    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
+        apagaDuvida();
+        estado_ = Estado::Concluida;
+        return false;
+    }
+    if (!linha && inteiro()) { // the clock's whole rest, twice: the announced NSRs it lacks
+        decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
+        return false;
     }
     if (!linha) {
-        vazios_.insert(sonda_);
-        proximaSonda(leitura);
-        return leitura;
+        duvida_->vazios = {n};
+        duvida_->leituras.clear();
+        proximaSonda(l);
+        return false;
     }
-    if (NsrDaLinha(*linha) != sonda_) {
-        paraNaBusca(QStringLiteral("procurando o registro seguinte, o equipamento enviou para o NSR %1 %2")
-                        .arg(sonda_)
-                        .arg(NsrDaLinha(*linha) ? QStringLiteral("o registro numerado %1").arg(*NsrDaLinha(*linha))
-                                                : QStringLiteral("uma linha sem NSR válido")));
-        return leitura;
+    const std::optional<int> m = NsrDaLinha(*linha);
+    if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
+        duvida_->salto = *linha;
+        duvida_->alvo = *m;
+        duvida_->leituras.clear();
+        return false;
     }
-    if (fase_ == Fase::Busca) {
-        encontrado_ = sonda_;
-        linhaEncontrada_ = *linha;
-        fase_ = Fase::Volta;
-        sonda_ = origemBusca_;
-        proximaSonda(leitura);
-        return leitura;
-    }
-    encontrado_ = sonda_; // Volta: the first record past the place
-    linhaEncontrada_ = *linha;
-    pula(leitura);
-    return leitura;
+    decide({n, n}, {*linha}, Motivo(*linha, n, opcoes_.semTipo), l);
+    return true;
 }
 
-void RodadaColeta::proximaSonda(Leitura& leitura)
+// A reading of m, the NSR a line read twice at n says: the same line shows that the clock
+// skipped n..m-1; anything else read twice refuses the line in place n.
+bool RodadaColeta::leSalto(const std::optional<QByteArray>& linha, Leitura& l)
 {
-    // The search keeps within the run of places: the record after it is one the clock holds.
-    const int fimFaixa = fimDaFaixa(origemBusca_);
-    const int ultimo = qMin(opcoes_.ultimoNsr.value_or(Infinito), fimFaixa);
-    if (fase_ == Fase::Busca) {
-        const qint64 proxima =
-            sonda_ == origemBusca_ ? qint64(origemBusca_) + 1 : qint64(origemBusca_) + 2 * (qint64(sonda_) - origemBusca_);
-        if (sonda_ >= ultimo) {
-            if (fimFaixa < opcoes_.ultimoNsr.value_or(Infinito)) {
-                encontrado_ = fimFaixa + 1;
-                linhaEncontrada_.clear();
-                fase_ = Fase::Volta;
-                sonda_ = origemBusca_;
-                proximaSonda(leitura);
-                return;
-            }
-            paraNaBusca(QStringLiteral("o equipamento respondeu que não tem o registro, nem nenhum até o NSR %1, "
-                                       "o último que anunciou")
-                            .arg(ultimo));
+    const int n = duvida_->nsr, m = duvida_->alvo;
+    const QByteArray salto = duvida_->salto;
+    if (linha == salto) {
+        decide({n, m - 1}, {}, QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
+        toma(*Registro(salto, m, opcoes_.semTipo), l);
+        return true;
+    }
+    if (!repetida(linha, duvida_->leituras) && duvida_->leituras.size() < LeiturasAteRecusar) {
+        sujo_ = true;
+        return false;
+    }
+    decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
+    return false;
+}
+
+// A reading of a probe of the search for the first NSR past n that the clock answers.
+void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
+{
+    DuvidaColeta& d = *duvida_;
+    if (linha) {
+        d.achado = d.alvo;
+        d.linhaAchada = *linha;
+    } else if (!repetida(linha, d.leituras)) {
+        sujo_ = true;
+        return;
+    } else
+        d.vazios.insert(d.alvo);
+    d.leituras.clear();
+    proximaSonda(l);
+}
+
+void RodadaColeta::proximaSonda(Leitura& l)
+{
+    DuvidaColeta& d = *duvida_;
+    const int n = d.nsr;
+    const int limite = fimDaFaixa(n);
+    if (!d.achado) {
+        if (const int ultima = *d.vazios.rbegin(); ultima < limite) {
+            d.alvo = int(qMin<qint64>(limite, n + qMax<qint64>(1, 2 * (qint64(ultima) - n))));
             return;
         }
-        sonda_ = int(qMin<qint64>(proxima, ultimo));
+        d.achado = limite + 1; // none answered up to the end of the run of places
+    }
+    int q = n + 1; // the NSRs not asked below the first that answered
+    for (auto it = d.vazios.upper_bound(n); it != d.vazios.end() && *it == q; ++it)
+        ++q;
+    if (q < d.achado) {
+        d.alvo = q;
         return;
     }
-    // Volta: the NSRs below the one found that were not asked, in order.
-    int s = sonda_ + 1;
-    while (s < encontrado_ && vazios_.count(s))
-        ++s;
-    if (s >= encontrado_) {
-        pula(leitura);
-        return;
+    const int achado = d.achado;
+    const QByteArray linha = d.linhaAchada;
+    decide({n, achado - 1}, {}, QStringLiteral("O equipamento respondeu que não tem estes registros."), l);
+    if (!linha.isEmpty() && lugar_ == achado)
+        leLugar(linha, l); // the first line met, read in its own place
+}
+
+// The check that the clock still holds the highest stored record; true when it does. "No
+// record" there contradicts nothing (a stored line beside a hole may stand a place off).
+bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
+{
+    if ((!linha && !inteiro() && !pontos()) ||
+        (linha && CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha))) {
+        confirma(l);
+        return true;
     }
-    sonda_ = s;
+    if (!repetida(linha, leiturasConferido_) && leiturasConferido_.size() < LeiturasAteRecusar) {
+        sujo_ = true;
+        return false;
+    }
+    estado_ = Estado::OutroRelogio;
+    tomados_ -= int(retidos_.size());
+    retidos_.clear();
+    l.avisos << mensagem();
+    return false;
 }
 
-void RodadaColeta::pula(Leitura& leitura)
+// The same clock: the records taken before the check are handed over.
+void RodadaColeta::confirma(Leitura& l)
 {
-    fase_ = Fase::Lotes;
-    unicosAte_ = 0;
-    const FaixaNsr faixa{origemBusca_, encontrado_ - 1};
-    decidido(faixa, {}, QStringLiteral("o equipamento respondeu que não tem o registro"), leitura.avisos);
-    // The record found stands in its place now: read, not asked again (the same request
-    // would bring the same bytes, which an exchange may take for a twin).
-    if (!linhaEncontrada_.isEmpty() && lugar_ == encontrado_)
-        leLinhas({std::exchange(linhaEncontrada_, {})}, encontrado_, encontrado_, leitura);
+    conferido_ = {};
+    l.registros = retidos_ + l.registros;
+    retidos_.clear();
 }
 
-// --- places, doubts and decisions ------------------------------------------------------------
-
-void RodadaColeta::toma(const RegistroAFD& r, Leitura& leitura)
+// The form of a reading when it was read before; else it is kept and none.
+std::optional<QString> RodadaColeta::repetida(const std::optional<QByteArray>& linha, QStringList& leituras)
 {
-    leitura.registros.append(r);
+    const QString forma = Forma(linha);
+    if (leituras.contains(forma))
+        return forma;
+    leituras.append(forma);
+    return std::nullopt;
+}
+
+// --- places taken and decided --------------------------------------------------------------------
+
+void RodadaColeta::toma(const RegistroAFD& r, Leitura& l)
+{
+    (conferido_.nsr ? retidos_ : l.registros).append(r);
     ++tomados_;
-    ultimaLinha_ = r.linha;
-    temUltimaLinha_ = true;
-    if (duvida_ && duvida_->nsr == r.nsr)
+    ancora_ = r;
+    if (duvida_)
         apagaDuvida();
-    avanca(r.nsr + 1);
+    lugar_ = pontos() ? r.nsr + 1 : proximoLugar(r.nsr + 1);
 }
 
-void RodadaColeta::decidido(const FaixaNsr& faixa, const QByteArray& linha, const QString& motivo,
-                            QStringList& avisos)
+void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo,
+                          Leitura& l)
 {
-    avisos << RegistrosRecusados(db_, idColetor_, opcoes_.arquivoRecusados).anota({{faixa, linha, motivo}});
-    if (linha.isEmpty())
-        pulados_.append(faixa);
-    else
-        comLinha_.append(faixa);
-    if (duvida_ && duvida_->nsr >= faixa.inicio && duvida_->nsr <= faixa.fim)
-        apagaDuvida();
-    avanca(faixa.fim + 1);
-}
-
-void RodadaColeta::avanca(int desde)
-{
-    lugar_ = opcoes_.numeracao == Numeracao::SoPontos ? desde : proximoLugar(desde);
-    if (alemDoUltimo(lugar_))
-        concluida_ = true;
-}
-
-bool RodadaColeta::decide(const QString& forma) const
-{
-    return duvida_ && duvida_->nsr == lugar_ && forma != NaoRespondeVisto && duvida_->vistos.contains(forma);
-}
-
-void RodadaColeta::para(const QString& motivo)
-{
-    parada_ = Parada{lugar_, motivo};
-}
-
-void RodadaColeta::paraNaBusca(const QString& motivo)
-{
-    fase_ = Fase::Lotes;
-    lugar_ = origemBusca_;
-    if (duvida_ && duvida_->nsr == lugar_) {
-        ++duvida_->rodadas;
-        gravaDuvida();
-    }
-    para(motivo);
-}
-
-void RodadaColeta::paraComDuvida(const QString& forma, const QString& motivo, QStringList& avisos)
-{
-    if (!duvida_ || duvida_->nsr != lugar_)
-        duvida_ = Duvida{lugar_, 0, {}};
-    ++duvida_->rodadas;
-    if (!duvida_->vistos.contains(forma) && duvida_->vistos.size() < RodadasAteRecusar)
-        duvida_->vistos.append(forma);
-    if (duvida_->rodadas < RodadasAteRecusar) {
-        gravaDuvida();
-        para(motivo);
-        return;
-    }
-    // Asked five times and never the same: refused, with every line seen kept.
-    QList<QByteArray> vistas;
-    for (const QString& v : std::as_const(duvida_->vistos)) {
-        if (const std::optional<QByteArray> l = LinhaDaForma(v))
-            vistas.append(*l);
-    }
-    const QString porque =
-        QStringLiteral("%1 coletas pararam neste NSR, cada uma com uma resposta diferente (a última: %2).")
-            .arg(duvida_->rodadas)
-            .arg(Clausula(motivo));
-    const int nsr = lugar_;
-    const QByteArray primeira = vistas.isEmpty() ? QByteArray() : vistas.takeLast();
-    // A row with no line would read as a run the clock skipped; "no record" never seen
-    // in another form is kept as a line-less refusal all the same.
-    decidido({nsr, nsr}, primeira, porque, avisos);
     RegistrosRecusados arquivo(db_, idColetor_, opcoes_.arquivoRecusados);
-    for (const QByteArray& l : std::as_const(vistas))
-        arquivo.guardaLinha(l, porque);
+    l.avisos << arquivo.anota({{faixa, linhas.value(0), motivo}});
+    for (qsizetype i = 1; i < linhas.size(); ++i)
+        arquivo.guardaLinha(linhas[i], motivo);
+    if (linhas.isEmpty())
+        pulados_.append(faixa);
+    for (const QByteArray& linha : linhas)
+        recusadas_.insert(linha);
+    if (duvida_)
+        apagaDuvida();
+    lugar_ = pontos() ? faixa.fim + 1 : proximoLugar(faixa.fim + 1);
 }
 
-void RodadaColeta::gravaDuvida()
+// Five readings, no two alike: the place is refused with every line seen there.
+void RodadaColeta::recusaVistas(Leitura& l)
 {
-    QSqlQuery apaga(db_);
-    apaga.prepare(QStringLiteral("delete from tbafdduvida where idcoletor = :pidcoletor"));
-    apaga.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!apaga.exec())
-        throw ErroBanco(QStringLiteral("Gravando a dúvida da coleta"), apaga.lastError());
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
-                             "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    q.bindValue(QStringLiteral(":pnsr"), duvida_->nsr);
-    q.bindValue(QStringLiteral(":prodadas"), duvida_->rodadas);
-    q.bindValue(QStringLiteral(":pvistos"), duvida_->vistos.join(QLatin1Char('\n')));
-    q.bindValue(QStringLiteral(":pdatahora"), QDateTime::currentDateTime());
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Gravando a dúvida da coleta"), q.lastError());
+    QList<QByteArray> vistas;
+    for (const QString& forma : std::as_const(duvida_->leituras)) {
+        if (forma != SemRegistro)
+            vistas.append(QByteArray::fromHex(forma.mid(1).toLatin1()));
+    }
+    const int n = duvida_->nsr;
+    decide(
+        {n, n}, vistas,
+        QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
+        l);
 }
 
 void RodadaColeta::apagaDuvida()
 {
     duvida_.reset();
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("delete from tbafdduvida where idcoletor = :pidcoletor"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Apagando a dúvida da coleta"), q.lastError());
+    if (std::exchange(duvidaGravada_, false))
+        GravaDuvida(db_, idColetor_, std::nullopt);
+}
+
+// --- the places -----------------------------------------------------------------------------------
+
+bool RodadaColeta::pedeSalto() const
+{
+    return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
 }
 
 int RodadaColeta::proximoLugar(int desde) const
@@ -541,6 +617,7 @@ int RodadaColeta::proximoLugar(int desde) const
     return Infinito;
 }
 
+// The end of the run of open places that holds `nsr`.
 int RodadaColeta::fimDaFaixa(int nsr) const
 {
     for (const FaixaNsr& f : faltantes_) {
@@ -548,26 +625,6 @@ int RodadaColeta::fimDaFaixa(int nsr) const
             return f.fim;
     }
     return nsr;
-}
-
-bool RodadaColeta::faltante(int nsr) const
-{
-    if (opcoes_.numeracao == Numeracao::SoPontos)
-        return true;
-    for (const FaixaNsr& f : faltantes_) {
-        if (f.inicio <= nsr && nsr <= f.fim)
-            return !recusadoComLinha(nsr) && semPulados(nsr) == nsr;
-    }
-    return false;
-}
-
-bool RodadaColeta::recusadoComLinha(int nsr) const
-{
-    for (const FaixaNsr& f : comLinha_) {
-        if (f.inicio <= nsr && nsr <= f.fim)
-            return true;
-    }
-    return false;
 }
 
 int RodadaColeta::semPulados(int nsr) const
@@ -587,27 +644,4 @@ int RodadaColeta::semPulados(int nsr) const
 bool RodadaColeta::alemDoUltimo(int nsr) const
 {
     return nsr == Infinito || (opcoes_.ultimoNsr && nsr > *opcoes_.ultimoNsr);
-}
-
-// --- messages -------------------------------------------------------------------------------
-
-QString RodadaColeta::mensagemParada() const
-{
-    if (!parada_)
-        return {};
-    return QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: %3; a próxima coleta pergunta de novo.")
-        .arg(tomados_)
-        .arg(parada_->nsr)
-        .arg(Clausula(parada_->motivo));
-}
-
-QString RodadaColeta::interrompida(const QString& motivo) const
-{
-    QString texto = motivo.trimmed();
-    while (texto.endsWith(QLatin1Char('.')))
-        texto.chop(1);
-    return QStringLiteral("%1. %2 registros gravados; a próxima coleta continua do NSR %3.")
-        .arg(texto)
-        .arg(tomados_)
-        .arg(lugar_ == Infinito ? (opcoes_.ultimoNsr.value_or(0) + 1) : lugar_);
 }

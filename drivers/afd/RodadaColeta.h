@@ -1,213 +1,206 @@
 #pragma once
 
+#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <set>
 
 // One run of the collection of a clock's AFD records: the one place where what a clock
 // sent becomes a stored record, a refused one or a run of NSRs its numbering skipped.
 //
 // Places. The next place n is the first NSR neither stored (tbafd) nor decided
-// (tbafdrecusado). A line is taken as NSR n only when it says n, is a well-formed record
-// of its layout and stands in place n: the first line of an answer to "records from n"
-// stands in place n, each next line in the place after; lines past the count asked are
-// not read. A line byte for byte equal to the line taken just before it (sent twice)
-// takes no place. Where the clock announced
-// its last NSR for this collection, a line standing past it is a punch made during the
-// collection: it is left for the next run, without a word.
+// (tbafdrecusado). NSR n is taken only from a line that says n, is a well-formed record
+// (RegistroRecebido) and stands in place n of an answer that starts where it was asked,
+// within the announced last NSR. A line byte-equal to the line before it in the same
+// answer takes no place; a line past the announced last is a punch made since: left for
+// the next run. Places recorded as skipped take no line of an answer; stored and refused
+// ones take theirs.
 //
-// Doubts. Anything else met at place n is a doubt: "no record" (code 113, an empty batch,
-// Prisma's 28 with records missing) for a one-record request at n, a line whose number is
-// not n, a line that is no well-formed record, a reply that does not answer the request
-// as sent. At the first doubt the run stops: what it took before n is handed over, and
-// the collector ends its connection (or cycle) so that no late reply reaches another
-// request; the next run asks from n on a fresh one. The doubt waits in tbafdduvida, one
-// row per clock (the NSR, the runs stopped there, each distinct form seen there), shared
-// by every program that collects the clock.
+// Doubts. Anything else met at n ("no record" for n alone, a line saying another NSR, a
+// line that is no record, a reply that does not answer) is a reading of a doubt at n: the
+// next request renews the exchange and asks n alone. The first form read twice decides:
+//  - a well-formed line saying m > n (within the announced last): m is asked alone; the
+//    same line again as m shows that the clock's numbering skipped n..m-1 (one row, no
+//    bytes) and it is taken as m; anything else read twice there refuses it in place n;
+//  - any other line: refused in place n, its bytes kept;
+//  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
+//    the NSRs not asked below the first that answered; every NSR that said "no record"
+//    twice is recorded as skipped and the first line met is read in its own place.
+//    Without an announced last, "no record" at n twice ends the clock's records.
+// Five readings with no two alike refuse n with every line seen. A batch answered "no
+// record" is no reading: its NSRs are asked one by one. With a doubt open, every request that
+// reads it goes on a fresh exchange (the first of a run, else renewed), so that no copy of
+// another reply decides it; a run that begins with a doubt kept asks it first, before the check.
 //
-// Decisions. Only a run that meets at n a form already seen there decides, once:
-//  - a line (the same bytes): a line that says m > n followed in the same answer by a
-//    line saying m + 1 shows that the clock's numbering skipped n to m - 1 (within the
-//    announced last NSR): those NSRs are recorded as skipped in one row and the line is
-//    taken in place m; any other line is refused in place n (bytes to the refused-record
-//    file and tbafdrecusado, told once);
-//  - "no record": the NSRs from n to the one before the next record the clock holds are
-//    recorded as skipped in one row. That record is searched for one record at a time:
-//    n + 1, n + 2, n + 4, ... up to the announced last NSR (a place stored or decided
-//    past n ends the search there: that record the clock holds), then the NSRs below the
-//    one found that were not asked, in order; the record found is read in its place and
-//    the run goes on past it. A search
-//    that meets anything but "no record" or a line saying the NSR asked, that finds
-//    nothing, or in which a request was resent (a late "no record" carries no NSR and
-//    could answer another probe), decides nothing: the run stops there.
-// A doubt met again in another form counts a run; the fifth run stopped at n refuses n
-// with every line seen there kept, and goes on. Taking or deciding place n drops the
-// doubt row. Without an announced last NSR, "no record" ends the run: the clock's records
-// end there.
+// Another clock. A run over stored records first reads the highest stored NSR again (the
+// batch clock: that NSR alone; the whole-AFD clock: its anchor). When the clock's record
+// there differs in type, date, time or PIS/CPF, read twice, the run stores nothing.
 //
-// A run that fails otherwise (no reply, the connection lost) keeps what it took and
-// decides nothing; interrompida() gives its message.
+// Whole-AFD answers (Resposta::AfdInteiro) are asked from the highest taken NSR (the
+// anchor) and placed by their first line equal to the anchor's record, or else by their
+// first line saying the NSR after it (a clock that answers past the NSR asked). An answer
+// with neither is asked again whole and read from place 1. A leap m is asked from m (past
+// k: from m - 1), once a record amid consecutive NSRs, asked from, showed how the clock
+// answers (an anchor beside a hole may stand a place off). The frame of an answer
+// is its first line when it is a header (NSR field 000000000) and its last trailer line
+// (999999999) with what follows it; a header or trailer anywhere else is a line like any
+// other. An answer that ends before a place is "no record" there; then the places to the
+// announced last are skipped once it is read twice (the answer is the clock's whole rest).
 //
-// Use: proximo() says what to ask; the collector sends it and hands in what arrived for
-// it (linhas(), semRegistro() or naoResponde()); it stores the records each call returns,
-// records the notices, and asks proximo() again until it gives none: then the run ended
-// (concluida()) or stopped (parada()). A clock that sends its whole AFD at once hands it
-// to afd() instead. Not thread-safe; one object per run. Every call that touches the
-// database throws ErroBanco (ErroArquivo for the refused-record file); the run is then
-// over: store what was handed over before and report the failure.
+// Punch-only numbering (Numeracao::SoPontos, Dimep): every answer runs from the NSR asked
+// to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
+// within the announced last and the punch after it rises over it too (or it is the last);
+// one that breaks the rise is a doubt at the place after the last NSR given, read again,
+// then refused there with its bytes. Nothing is recorded as skipped. The check of the
+// highest stored record takes a request of its own.
+//
+// The readings of an open doubt wait in tbafdduvida (one row per clock) when the run ends
+// before it is decided, so that a collector that cannot renew in a run (drennic ends its
+// cycle) goes on at the next run.
+//
+// Use: ask proximo(); renew the exchange first when it says so; send it; hand in what came
+// (linhas(), semRegistro(), afd(), naoResponde()); store the records each call returns and
+// log its notices; repeat until proximo() gives none, or call encerra() when the clock
+// stops answering. Not thread-safe; one object per run. Calls that touch the database
+// throw ErroBanco (ErroArquivo for the refused-record file): the run is then over.
 class RodadaColeta
 {
 public:
-    // How the clock numbers its records. Continua: every NSR is a record the clock can
-    // send (Henry family, Control iD, iDClass). SoPontos: the clock sends its punches only
-    // and the NSRs between them are its other records (Dimep): a line is taken when it is
-    // well-formed and says an NSR at or above the place (one past the last NSR stored or
-    // decided) and within the announced last; lines below the place are passed over while
-    // their NSRs rise (sent again); a line whose NSR does not rise over the line before it
-    // is a doubt at the place. Nothing is ever recorded as skipped.
     enum class Numeracao
     {
         Continua,
-        SoPontos,
+        SoPontos, // the clock numbers every record but sends its punches only (Dimep)
+    };
+    enum class Resposta
+    {
+        Lotes,      // "k records from n" (or n alone)
+        AfdInteiro, // "the AFD from NSR n to its end" (Control iD 671, iDClass)
     };
 
     struct Opcoes
     {
-        // The last NSR the clock announced for this collection; none where it announces
-        // none (an AFD sent whole): then no place lies past it.
-        std::optional<int> ultimoNsr;
-        int tamanhoLote = 50; // records asked per batch
+        std::optional<int> ultimoNsr; // the last NSR the clock announced for this collection
+        int tamanhoLote = 50;
         RegistroSemTipo semTipo = RegistroSemTipo::Recusado;
         Numeracao numeracao = Numeracao::Continua;
-        // The refused-record file; empty: ArquivoRecusados(idColetor).
-        QString arquivoRecusados;
+        Resposta resposta = Resposta::Lotes;
+        QString arquivoRecusados; // empty: ArquivoRecusados(idColetor)
     };
 
-    // Reads the places (NsrsFaltantes) and the clock's doubt. `db` is used for every
-    // read and write of the run. Throws ErroBanco.
+    // Reads the places, the decisions and the doubt kept by the last run. Throws ErroBanco.
     RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes);
 
-    // What to ask next: `quantidade` records from NSR `nsr` (1 for a probe of the search
-    // or for the one-record re-ask after a batch answered "no record"). None: the run has
-    // ended or stopped.
+    // What to send next: `quantidade` records from `nsr` (Lotes). AfdInteiro and SoPontos:
+    // `quantidade` 0, "everything from NSR nsr" (AfdInteiro nsr 0: the whole AFD, asked
+    // without an initial NSR). `renova`: renew the exchange BEFORE
+    // sending (a fresh connection where we dial; a serial line drained until silent; a
+    // collector that cannot calls encerra() and its next run asks again). None: the run
+    // is over (estado()).
     struct Pedido
     {
         int nsr = 0;
         int quantidade = 0;
+        bool renova = false;
         bool operator==(const Pedido&) const = default;
     };
     std::optional<Pedido> proximo() const;
 
-    // What one answer gives the collector: the records to store now, in NSR order, and the
-    // notices of what it decided (refused records, skipped NSRs), for the operator or log.
+    // Records to store now, in NSR order; notices of refusals, skips and stops, to show or
+    // log (unattended programs log them whatever the debug setting).
     struct Leitura
     {
         QList<RegistroAFD> registros;
         QStringList avisos;
     };
 
-    // The answer to proximo() with lines (the records of the reply, in order; empty lines
-    // are passed over). `reenviado`: the request was sent more than once before this
-    // answer came (the exchange says so). An answer with no line is semRegistro().
-    Leitura linhas(const QList<QByteArray>& linhas, bool reenviado);
-    // The answer to proximo() says the clock has no record (113, an empty batch, 28).
-    Leitura semRegistro(bool reenviado);
-    // What came does not answer proximo() as sent (another command, a reply a protocol
-    // layer could read but not match): a doubt at the place asked. `motivo` says what came.
+    // The answer to proximo(). `reenviado`: the request was sent more than once before this
+    // answer came; the next request then renews the exchange (and the collector doubles the
+    // clock's reply deadline, up to 60 s).
+    Leitura linhas(const QList<QByteArray>& linhas, bool reenviado); // record lines; none: semRegistro
+    Leitura semRegistro(bool reenviado);                             // 113, an empty batch, 28
+    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);    // every line of a whole-AFD answer
+    // A reply that does not answer the request as sent (another command, a frame that
+    // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
-    // A clock that sends its AFD whole (Control iD 671, iDClass): the lines of its answer,
-    // header, trailer and what follows it included, where the first record line stands in
-    // place `inicio`, the NSR the answer was asked from (1 for the whole AFD). Places
-    // stored or refused before take their line and pass it (a line that does not say such
-    // a place shows an answer that does not start where asked: a doubt at the next place);
-    // a run of NSRs recorded as skipped takes no line. Lines are read to the first doubt.
-    Leitura afd(const QList<QByteArray>& linhas, int inicio);
+    // The run ends before its end: the clock stopped answering, the connection or a renewal
+    // failed, or the collector cannot renew. Keeps the readings of an open doubt.
+    void encerra(const QString& motivo);
 
-    // Every place up to the announced last NSR is taken or decided (an AFD sent whole:
-    // its answer was read to its end without a doubt).
-    bool concluida() const;
-
-    struct Parada
+    enum class Estado
     {
-        int nsr = 0;
-        QString motivo; // why, for the message
+        Andando,
+        Concluida,   // every place up to the announced last stored or decided
+        Encerrada,   // ended before (encerra, or a clock that stopped answering)
+        OutroRelogio // the clock does not hold the highest stored record: nothing stored
     };
-    // Where the run stopped at a doubt; none while it runs, or when it ended.
-    const std::optional<Parada>& parada() const { return parada_; }
-    // "<k> registros gravados; a coleta parou no NSR <n>: <motivo>; a próxima coleta
-    // pergunta de novo." for a stopped run; empty otherwise.
-    QString mensagemParada() const;
-    // For a run that failed otherwise (`motivo`, e.g. "TIMEOUT - Sem resposta"):
-    // "<motivo>. <k> registros gravados; a próxima coleta continua do NSR <n>."
-    QString interrompida(const QString& motivo) const;
+    Estado estado() const { return estado_; }
+    bool concluida() const { return estado() == Estado::Concluida; }
+    // For the box or the log; empty while Andando and when Concluida.
+    //  Encerrada: "<motivo>. <k> registros gravados; a próxima coleta continua do NSR <n>."
+    //             (", que ficou em dúvida" before the period where a doubt is open)
+    //  OutroRelogio: "o relógio não tem o registro NSR <n> gravado: coleta não realizada"
+    QString mensagem() const;
 
-    // Records handed over by this run so far (k above).
-    int tomados() const { return tomados_; }
-    // The next place: the first NSR not taken nor decided.
-    int lugar() const { return lugar_; }
+    int tomados() const { return tomados_; } // records handed over by this run
+    int lugar() const { return lugar_; }     // first NSR neither stored nor decided
 
 private:
-    struct Duvida
-    {
-        int nsr = 0;
-        int rodadas = 0;       // runs stopped at `nsr`
-        QStringList vistos;    // each distinct form seen there
-    };
-    enum class Fase
-    {
-        Lotes, // batches (or one record at a time) from the next place
-        Busca, // probes past the place of a "no record" met twice
-        Volta, // the NSRs below the record found that were not asked, in order
-    };
-
-    void leLinhas(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& leitura);
-    Leitura lePontos(const QList<QByteArray>& linhas);
-    Leitura sondaRespondida(const std::optional<QByteArray>& linha, bool reenviado);
-    void proximaSonda(Leitura& leitura);
-    void pula(Leitura& leitura);
-    void toma(const RegistroAFD& r, Leitura& leitura);
-    void decidido(const FaixaNsr& faixa, const QByteArray& linha, const QString& motivo, QStringList& avisos);
-    void avanca(int desde);
-    bool decide(const QString& forma) const;
-    void para(const QString& motivo);
-    void paraNaBusca(const QString& motivo);
-    void paraComDuvida(const QString& forma, const QString& motivo, QStringList& avisos);
-    void gravaDuvida();
+    Leitura recebe(const QList<QByteArray>& linhas, bool reenviado);
+    void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    void lePontos(const QList<QByteArray>& linhas, Leitura& l);
+    bool le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
+    bool leLugar(const std::optional<QByteArray>& linha, Leitura& l);
+    bool leSalto(const std::optional<QByteArray>& linha, Leitura& l);
+    void leSonda(const std::optional<QByteArray>& linha, Leitura& l);
+    void proximaSonda(Leitura& l);
+    void confirma(Leitura& l);
+    bool confere(const std::optional<QByteArray>& linha, Leitura& l);
+    static std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
+    void toma(const RegistroAFD& r, Leitura& l);
+    void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
+    void recusaVistas(Leitura& l);
     void apagaDuvida();
+    bool pedeSalto() const;
+    Pedido pedido() const;
+    int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
     int fimDaFaixa(int nsr) const;
-    bool faltante(int nsr) const;
-    bool recusadoComLinha(int nsr) const;
     int semPulados(int nsr) const;
     bool alemDoUltimo(int nsr) const;
+    bool inteiro() const { return opcoes_.resposta == Resposta::AfdInteiro; }
+    bool pontos() const { return opcoes_.numeracao == Numeracao::SoPontos; }
 
     QSqlDatabase db_;
     int idColetor_;
     Opcoes opcoes_;
-    QList<FaixaNsr> faltantes_; // places neither stored nor decided when the run began
-    QList<FaixaNsr> pulados_;   // runs recorded as skipped (they take no line)
-    QList<FaixaNsr> comLinha_;  // places refused with the line that stood there
-    Fase fase_ = Fase::Lotes;
+    QList<FaixaNsr> faltantes_; // places open when the run began
+    QList<FaixaNsr> pulados_;   // runs recorded as skipped: they take no line
+    QSet<QByteArray> recusadas_; // punch-only numbering: lines refused before, passed over when sent again
     int lugar_ = 1;
-    int unicosAte_ = 0;   // after a batch answered "no record": one record at a time up to here
-    int sonda_ = 0;       // the NSR the search asked last
-    int origemBusca_ = 0; // the place of the "no record" searched past
-    int encontrado_ = 0;  // the record the search found
-    QByteArray linhaEncontrada_; // its line, as the probe brought it
-    std::set<int> vazios_; // probes answered "no record"
-    bool reenvioRecente_ = false; // a request resent since the last batch of lines
-    bool temUltimaLinha_ = false;
-    QByteArray ultimaLinha_; // the line taken (or passed in its place) last
+    int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
+    RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
+    RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
+    QStringList leiturasConferido_;
+    QList<RegistroAFD> retidos_; // taken before the check passed
+    RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
+    QByteArray depoisDaProva_;          // the line after it in the answer it was found in
+    bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
+    std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
+    std::optional<DuvidaColeta> duvida_;
+    bool duvidaGravada_ = false;
+    bool respondido_ = false; // a request of this run was answered
+    bool sujo_ = false;       // the exchange must be renewed before the next request
+    int semResposta_ = 0;
     int tomados_ = 0;
-    std::optional<Parada> parada_;
-    bool concluida_ = false;
-    std::optional<Duvida> duvida_;
+    Estado estado_ = Estado::Andando;
+    QString motivo_;
 };

@@ -204,7 +204,7 @@ bool TfIDClass::RecebeEmpregador()
     return !e.documento.trimmed().isEmpty();
 }
 
-bool TfIDClass::RecebeAFD(const QString& arquivo)
+bool TfIDClass::LeAFD(QList<QByteArray>& linhas)
 {
     try {
         status(QStringLiteral("Recebendo AFD "));
@@ -212,16 +212,27 @@ bool TfIDClass::RecebeAFD(const QString& arquivo)
         mmDados = texto.split(QStringLiteral("\r\n"));
         if (!mmDados.isEmpty() && mmDados.constLast().isEmpty())
             mmDados.removeLast();
-        QSaveFile saida(arquivo);
-        if (!saida.open(QIODevice::WriteOnly))
-            return false;
-        ArquivoPrivado::Restringe(saida, ArquivoPrivado::DonoEGrupo);
+        linhas.clear();
         for (const QString& linha : std::as_const(mmDados))
-            saida.write(linha.toLatin1() + "\r\n");
-        return saida.commit();
+            linhas << linha.toLatin1();
+        return true;
     } catch (const ErroSistema&) {
         return false;
     }
+}
+
+bool TfIDClass::RecebeAFD(const QString& arquivo)
+{
+    QList<QByteArray> linhas;
+    if (!LeAFD(linhas))
+        return false;
+    QSaveFile saida(arquivo);
+    if (!saida.open(QIODevice::WriteOnly))
+        return false;
+    ArquivoPrivado::Restringe(saida, ArquivoPrivado::DonoEGrupo);
+    for (const QByteArray& linha : std::as_const(linhas))
+        saida.write(linha + "\r\n");
+    return saida.commit();
 }
 
 bool TfIDClass::RecebeDigitais(const QString& pis)

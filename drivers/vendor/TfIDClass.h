@@ -42,6 +42,9 @@ public:
     bool RecebeEmpregador();
     // Saves the clock's AFD text into `arquivo`.
     bool RecebeAFD(const QString& arquivo);
+    // The clock's whole AFD, its lines as they came (Latin-1, without line breaks) into
+    // `linhas`, and its text into mmDados.
+    bool LeAFD(QList<QByteArray>& linhas);
     bool RecebeDigitais(const QString& pis);
     bool ExcluiDigitais(const QString& pis);
     bool EnviaDigitais(const QString& pis, const QString& digital);

@@ -11,6 +11,15 @@ namespace {
 
 const QString FormatoVerao = QStringLiteral("yyyyMMddHHmmss");
 
+// A text of the clock without the punch text's separators and control characters.
+QString SemSeparadores(const QString& texto)
+{
+    QString limpo;
+    for (const QChar c : texto)
+        limpo += c == u';' || c == u'|' || c.category() == QChar::Other_Control ? u'?' : c;
+    return limpo;
+}
+
 } // namespace
 
 TfREPDimep::TfREPDimep(QObject* pai) : QObject(pai)
@@ -183,13 +192,15 @@ bool TfREPDimep::RecebeAFD(const QString& primeiraData, const QString& ultimaDat
                 break;
             bool numerico = false;
             const long long nsr = m->nsr.trimmed().toLongLong(&numerico);
-            if (!numerico)
-                throw ErroSistema(QStringLiteral("NSR inválido \"%1\"").arg(m->nsr));
+            // An NSR that is no number goes as it came (its separators out), for the
+            // collection to refuse in its place.
+            const QString campoNsr = numerico ? QStringLiteral("%1").arg(nsr, 9, 10, QLatin1Char('0'))
+                                              : SemSeparadores(m->nsr).rightJustified(9, u'0');
             saida += QStringLiteral("%1;3;%2;%3;%4|\r")
-                         .arg(nsr, 9, 10, QLatin1Char('0'))
-                         .arg(m->dataHora.toString(QStringLiteral("ddMMyyyy")),
+                         .arg(campoNsr, m->dataHora.toString(QStringLiteral("ddMMyyyy")),
                               m->dataHora.toString(QStringLiteral("HHmm")), m->pis);
-            emit progresso(int(std::lround(double(nsr - primeiroNsr) * 100.0 / double(span))));
+            if (numerico)
+                emit progresso(int(std::lround(double(nsr - primeiroNsr) * 100.0 / double(span))));
         }
     });
 }

@@ -36,8 +36,9 @@ public:
     bool EnviaDataHora(const QDateTime& dataHora);
     // Punches from the first date (dd/mm/yyyy, to the last date's end) or, with both
     // dates empty, from `primeiroNsr` to the last, one per record:
-    // NSR(9);3;DDMMYYYY;HHMM;PIS|CR. False, keeping the lines read before, when a read
-    // fails or a punch's NSR is not a number.
+    // NSR(9);3;DDMMYYYY;HHMM;PIS|CR; an NSR that is no number as it came, its separators
+    // and control characters as "?". False, keeping the lines read before, when a read
+    // fails.
     bool RecebeAFD(const QString& primeiraData, const QString& ultimaData, int primeiroNsr, QString& saida);
     // PIS;name CR per employee.
     bool RecebeColaboradores(QString& saida);

@@ -241,47 +241,45 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, RodadaColeta& rodada, G
             return false;
         }
     };
+    // The clock stopped answering: the run ends, keeping what it took.
+    const auto para = [&](const QString& texto) {
+        TextoRetorno = texto;
+        rodada.encerra(FalhaComunicacaoTopData + texto);
+    };
     try {
         Memo1.clear();
-        // The records the run asks for, one request each, up to the clock's last (state
-        // 3, or 4 with none) or a record that comes empty; each batch read goes to the run.
-        bool fim = false;
-        while (!fim) {
-            const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo();
-            if (!pedido)
+        while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
+            if (pedido->renova && !inicia(conexao)) {
+                rodada.encerra(FalhaComunicacaoTopData + TextoRetorno);
                 break;
+            }
+            // The records asked, one request each, up to one the clock does not give.
             QList<QByteArray> linhas;
+            int valor = EstadoInner::Sucesso;
+            QString linha;
             for (int nsr = pedido->nsr; nsr < pedido->nsr + pedido->quantidade; ++nsr) {
                 if (componente_->SolicitaRegistroAFD(nsr) != 0) {
-                    TextoRetorno = TextoEstadoTopData(EstadoInner::Erro);
-                    fim = true;
+                    valor = EstadoInner::Erro;
                     break;
                 }
-                int valor = componente_->EstadoSolicitacaoRegistro();
+                valor = componente_->EstadoSolicitacaoRegistro();
                 for (int i = 0; valor < EstadoInner::Timeout && i < LeiturasPorRegistro; ++i) {
                     EsperaDriver(10);
                     repaint();
                     EsperaDriver(10);
                     valor = componente_->EstadoSolicitacaoRegistro();
                 }
-                if (valor < EstadoInner::Timeout) {
-                    TextoRetorno = TextoEstadoTopData(EstadoInner::Timeout);
-                    fim = true;
+                if (valor < EstadoInner::Timeout || valor == EstadoInner::Aguardando)
                     break;
-                }
-                QString linha;
-                if (valor == EstadoInner::Timeout || valor == EstadoInner::Repouso) {
-                    componente_->PreparaRegistro();
-                    linha = componente_->TextoRegistro();
-                    if (!linha.isEmpty()) {
-                        status(linha.left(9) + QStringLiteral("..."));
-                        Memo1 << linha;
-                        linhas << linha.toLatin1();
-                    }
-                }
-                fim = valor == EstadoInner::Repouso || valor == EstadoInner::Aguardando;
+                componente_->PreparaRegistro();
+                linha = componente_->TextoRegistro();
+                if (linha.isEmpty())
+                    break;
+                status(linha.left(9) + QStringLiteral("..."));
+                Memo1 << linha;
+                linhas << linha.toLatin1();
                 QCoreApplication::processEvents();
-                if (fim || linha.isEmpty())
+                if (valor == EstadoInner::Repouso) // the clock's last
                     break;
             }
             if (!linhas.isEmpty()) {
@@ -290,17 +288,24 @@ bool TfTopData::RecebeAFD(const ConexaoTopData& conexao, RodadaColeta& rodada, G
                 Avisos << leitura.avisos;
                 if (lote.size() >= RegistrosPorLote && !grava())
                     return false;
-            } else if (!fim) {
-                // State 2 without a text: no record where the clock has more.
+            } else if (valor == EstadoInner::Erro || valor < EstadoInner::Timeout) {
+                para(TextoEstadoTopData(valor == EstadoInner::Erro ? EstadoInner::Erro : EstadoInner::Timeout));
+            } else if (valor == EstadoInner::Aguardando) {
+                const RodadaColeta::Leitura leitura = rodada.semRegistro(false);
+                lote << leitura.registros;
+                Avisos << leitura.avisos;
+            } else {
                 rodada.naoResponde(QStringLiteral("O equipamento enviou um registro vazio."));
             }
         }
-        if (!grava())
-            return false;
-        return TextoRetorno.isEmpty();
+        return grava() && rodada.estado() != RodadaColeta::Estado::Encerrada;
     } catch (const ErroInnerRepPlus&) {
         grava();
-        TextoRetorno = QStringLiteral("Exceção");
+        try {
+            para(QStringLiteral("Exceção"));
+        } catch (const ErroSistema& e) {
+            TextoRetorno = e.mensagem();
+        }
         return false;
     } catch (const ErroSistema& e) { // what the run decided not kept
         grava();

@@ -48,11 +48,12 @@ public:
     // proximidade, nome, verificadigital (S...), pis. The state of the deletion batch
     // when there is one, else of the inclusion batch.
     bool EnviaColaboradores(const ConexaoTopData& conexao);
-    // Reads the records `rodada` asks for, one request each, up to the clock's last, and
-    // stores what it takes in `registros` in batches. False ("Erro") when a record request
-    // is refused, ("Timeout") when its state stays below 2, or with the store's text when a
-    // batch is not stored; the batches stored before stay. The notices of what the run
-    // decided are in Avisos; where it stopped at a doubt, in the run.
+    // Reads the records `rodada` asks for, one request each (a renewed one on a new
+    // connection), and stores what it takes in `registros` in batches, until the run ends.
+    // A record request refused ("Erro"), one whose state stays below 2 ("Timeout") or an
+    // error of the component ("Exceção") ends the run there (encerra, FalhaComunicacaoTopData
+    // and the text); false then, and also with the store's text when a batch is not stored;
+    // the batches stored before stay. The notices of what the run decided are in Avisos.
     bool RecebeAFD(const ConexaoTopData& conexao, RodadaColeta& rodada, GravaRegistrosAFD& registros);
     bool RecebeColaboradores(const ConexaoTopData& conexao);
     // Memo1: one line per employee with the tag pis; templates into mmDigitais.
@@ -87,6 +88,9 @@ private:
 
     std::unique_ptr<InnerRepPlus> componente_;
 };
+
+// The start of the message of a Top Data routine that failed; its text follows.
+inline const QString FalhaComunicacaoTopData = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ");
 
 // The text of a component state: 1 "Erro", 2 "Timeout", 3 "Repouso", 4 "Aguardando";
 // empty for 0 and any other.

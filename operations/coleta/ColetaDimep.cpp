@@ -65,27 +65,33 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
     opcoes.numeracao = RodadaColeta::Numeracao::SoPontos;
     if (numero && atual > 0)
         opcoes.ultimoNsr = atual;
+    RodadaColeta::Leitura leitura;
+    bool lido = true;
     std::optional<RodadaColeta> rodada;
-    std::optional<RodadaColeta::Pedido> pedido;
     try {
         rodada.emplace(db, idColetor, opcoes);
-        pedido = rodada->proximo();
-    } catch (const ErroSistema& e) {
-        return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(), {}, 0,
-                {},    {},
-                {}};
-    }
-    QString texto;
-    bool lido = true;
-    QString mensagemLeitura;
-    if (pedido) {
-        lido = driver.RecebeAFD(QString(), QString(), pedido->nsr, texto);
-        mensagemLeitura = driver.MSG;
-    }
-    RodadaColeta::Leitura leitura;
-    try {
-        if (pedido && !texto.isEmpty())
-            leitura = rodada->afd(LinhasDimep(texto), 0);
+        // Every punch from the NSR asked, as many times as the run asks (each read is a new
+        // session of the component: renewed).
+        while (const std::optional<RodadaColeta::Pedido> pedido = rodada->proximo()) {
+            QString texto;
+            lido = driver.RecebeAFD(QString(), QString(), pedido->nsr, texto);
+            QList<QByteArray> linhas = LinhasDimep(texto);
+            // A read cut short gives the punches before the failure but its last one, whose
+            // successor (the check of its number) never came.
+            if (!lido && !linhas.isEmpty())
+                linhas.removeLast();
+            if (lido || !linhas.isEmpty()) {
+                const RodadaColeta::Leitura lida =
+                    linhas.isEmpty() ? rodada->semRegistro(false) : rodada->linhas(linhas, false);
+                leitura.registros << lida.registros;
+                leitura.avisos << lida.avisos;
+            }
+            // A cut read that only served the run's check goes on with the next request.
+            if (!lido && (linhas.isEmpty() || rodada->estado() != RodadaColeta::Estado::Andando)) {
+                rodada->encerra(driver.MSG.trimmed());
+                break;
+            }
+        }
     } catch (const ErroSistema& e) {
         return {false, QStringLiteral("Falha ao gravar os registros coletados. Mensagem: ") + e.mensagem(), {}, 0,
                 {},    {},
@@ -99,6 +105,9 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         conteudo += r.linha + "\r\n";
     }
 
+    // A read that failed before any punch was taken leaves no file.
+    if (!lido && registros.isEmpty())
+        return {false, driver.MSG, {}, 0, {}, {}, leitura.avisos};
     const QString pasta = Globais::PastaSistema + QStringLiteral("COLETAMDREP");
     const QString arquivo = pasta + QStringLiteral("/") + agora.toString(QStringLiteral("yyyyMMddHHmmss")) +
                             QStringLiteral(".txt");
@@ -118,12 +127,13 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
                 {},      {},
                 leitura.avisos};
     }
-    // A run stopped at a doubt says where, in place of the success.
-    const QString parada = rodada->mensagemParada();
-    ResultadoColetaDimep resultado{lido && parada.isEmpty(),
-                                   !lido ? mensagemLeitura
-                                   : parada.isEmpty() ? QStringLiteral("Coleta finalizada!")
-                                                      : parada,
+    // A run that did not complete says so: the driver's message after a failed read, else
+    // the run's (what it stored, where the next goes on).
+    const bool completa = lido && rodada->concluida();
+    ResultadoColetaDimep resultado{completa,
+                                   completa ? QStringLiteral("Coleta finalizada!")
+                                   : lido   ? rodada->mensagem()
+                                            : driver.MSG,
                                    arquivo, int(registros.size()),
                                    {},      {},
                                    leitura.avisos};

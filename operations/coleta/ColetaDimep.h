@@ -42,18 +42,17 @@ using EntregaRHDimep =
 void EntregaColetaDimepRH(QSqlDatabase conexao, const MotorBanco& motor, const QStringList& linhas,
                           const QString& serie, ResultadoColetaDimep& resultado);
 
-// The collection of a Dimep clock: the punches from the first NSR the collection rule
-// asks for (RodadaColeta, punches only, the clock's current NSR its last), read through
-// the driver (its IP, Porta and TimeOut set), are read as one run of the rule: the ones it
-// takes go as AFD lines into tbafd (duplicates skipped) and into PastaSistema +
-// "COLETAMDREP/" + the collection stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF.
-// The NSRs between punches are the clock's other records, never gaps. The run stops at
-// the first doubt (a record that is no AFD line, a number not rising or past the current
-// NSR), which the next collection meeting the same decides (the record refused in its
-// place, its bytes kept): then the outcome says where it stopped, not success. A read that
-// fails keeps the lines read before it and gives the driver's MSG; a store that fails
-// gives its text. The lines stored go to `entrega` when given, also when a read failed
-// after some.
+// The collection of a Dimep clock as one run of the collection rule (RodadaColeta, punches
+// only, the clock's current NSR its last): every punch from each NSR the run asks, read
+// through the driver (its IP, Porta and TimeOut set; each read a new session). The punches
+// it takes go as AFD lines into tbafd (duplicates skipped) and into PastaSistema +
+// "COLETAMDREP/" + the collection stamp "yyyymmddhhnnss" + ".txt", lines ending in CR LF;
+// the NSRs between punches are the clock's other records, never gaps. A punch that is no
+// AFD line or breaks the rise of the numbering is read again and refused in its place, its
+// bytes kept; the notices go into the result. A read that fails keeps the punches before
+// it but the last one read (its successor never came) and gives the driver's MSG; one that
+// fails before any punch writes no file. A store that fails gives its text. The lines
+// stored go to `entrega` when given, also when a read failed after some.
 ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int idColetor,
                                  const EntregaRHDimep& entrega = {},
                                  const QDateTime& agora = QDateTime::currentDateTime());

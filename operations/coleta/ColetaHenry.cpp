@@ -52,6 +52,7 @@ std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD
         driver->AbreComunicacao(relogio.ip, relogio.porta, QStringLiteral("RQR"));
         driver->exec();
         avisos = driver->mmStatus();
+        avisos.removeAll(driver->TextoRetorno()); // the failure's box says it
         return driver->retorno();
     }
     if (const std::unique_ptr<TfHexa> driver = JanelaHexa(relogio.modelo, pai)) {
@@ -63,6 +64,7 @@ std::optional<Retorno> ColetaHenry(const RelogioColeta& relogio, const ColetaAFD
             QObject::connect(&driver->driver(), &DriverHexa::progresso, driver.get(), progresso);
         driver->exec();
         avisos = driver->driver().avisos();
+        avisos.removeAll(driver->retorno().texto); // the failure's box says it
         return driver->retorno();
     }
     return std::nullopt;

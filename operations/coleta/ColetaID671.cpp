@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 constexpr qsizetype RegistrosPorLote = 1000;
@@ -78,26 +80,38 @@ QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatab
     if (const QString falha = EntraID671(driver, relogio, db, idColetor, confirma); !falha.isEmpty())
         return FalhaLoginID671 + falha;
 
-    QString parada;
+    RodadaColeta::Opcoes opcoes;
+    opcoes.resposta = RodadaColeta::Resposta::AfdInteiro;
+    QString fim;
     try {
-        RodadaColeta rodada(db, idColetor, {});
-        // From the place before the first not taken, as the clock numbers: its line is
-        // passed over, and an answer that does not start where asked shows.
-        const int inicio = rodada.lugar() - 1;
-        driver.Resposta = driver.RecebeAFD(QString::number(inicio), driver.Sessao);
-        if (!driver.Resposta.Sucesso)
-            return FalhaColeta + driver.Resposta.Mensagem;
-        driver.MostraStatus(QStringLiteral("Importando para o banco de dados..."));
-        const RodadaColeta::Leitura leitura = rodada.afd(LinhasID671(driver.Resposta.Mensagem), qMax(inicio, 1));
-        avisos << leitura.avisos;
+        RodadaColeta rodada(db, idColetor, opcoes);
         GravaRegistrosAFD gravador(db, idColetor);
         const QDateTime coletadoEm = QDateTime::currentDateTime();
-        for (qsizetype de = 0; de < leitura.registros.size(); de += RegistrosPorLote)
-            gravador.grava(leitura.registros.mid(de, RegistrosPorLote), coletadoEm);
-        parada = rodada.mensagemParada();
+        while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
+            if (pedido->renova)
+                driver.RenovaConexao();
+            // NSR 0: the whole AFD, from a clock that answers from k or past k alike.
+            driver.Resposta = driver.RecebeAFD(QString::number(pedido->nsr), driver.Sessao);
+            if (!driver.Resposta.Sucesso) {
+                rodada.encerra(driver.Resposta.Mensagem);
+                break;
+            }
+            driver.MostraStatus(QStringLiteral("Importando para o banco de dados..."));
+            const RodadaColeta::Leitura leitura = rodada.afd(LinhasID671(driver.Resposta.Mensagem), false);
+            avisos << leitura.avisos;
+            for (qsizetype de = 0; de < leitura.registros.size(); de += RegistrosPorLote)
+                gravador.grava(leitura.registros.mid(de, RegistrosPorLote), coletadoEm);
+        }
+        if (!rodada.concluida())
+            fim = FalhaColeta + rodada.mensagem();
+        // Another clock's records: nothing stored, no file.
+        if (rodada.estado() == RodadaColeta::Estado::OutroRelogio)
+            return fim;
     } catch (const ErroSistema& e) {
         return FalhaColeta + e.mensagem();
     }
-    driver.GravaArquivoAFD(db, idColetor, coleta);
-    return parada;
+    // The file holds what is stored; a clock of which nothing is gets none.
+    if (!LinhasArmazenadas(db, idColetor).isEmpty())
+        driver.GravaArquivoAFD(db, idColetor, coleta);
+    return fim;
 }

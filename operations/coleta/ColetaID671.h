@@ -12,8 +12,9 @@ class IniFile;
 struct RelogioColeta;
 class QWidget;
 
-// The lines of a Control iD 671 AFD answer (the text of its UTF-8), each as its Latin-1
-// bytes without its line break.
+// The lines of a Control iD 671 AFD answer (its text, each character one byte of the
+// clock's ISO-8859-1 where the answer was not UTF-8), each as its Latin-1 bytes without
+// its line break.
 QList<QByteArray> LinhasID671(const QString& texto);
 
 // The start of the message of a failed login; the reason follows.
@@ -42,14 +43,16 @@ int TempoAFDID671Ms(const IniFile& ini);
 
 // The collection of a Control iD 671 clock, with its status window shown over `pai`: the
 // login (a certificate not confirmed yet is offered to `confirma`, pinned on yes and the
-// login done again), the AFD from the NSR before the first one not stored nor decided (an
-// answer that keeps coming may take `tempoAFDMs`), read as one run of the collection rule
-// (RodadaColeta): the records it takes stored in batches, its decisions' notices added to
-// `avisos`, and the 671 file of `coleta` from every stored record. Empty when the whole
-// answer was read; else the message for the operator: "Falha ao realizar login. " or
-// "Falha ao coletar." with the reason on the next line (no file written), or where the run
-// stopped at a doubt (the file written from what is stored). Throws ErroSistema when the
-// file cannot be written.
+// login done again), then one run of the collection rule (RodadaColeta, whole-AFD
+// answers): the AFD from each NSR the run asks (an answer that keeps coming may take
+// `tempoAFDMs`; a renewed request goes over a new connection), its lines handed to the
+// run, the records it takes stored in batches and its notices added to `avisos`. The 671
+// file of `coleta` is written from every stored record, when there is one. Empty when
+// the run completed; else the message for the operator: "Falha ao realizar login. " or
+// "Falha ao coletar." with the reason on the next line: the run's message where the
+// clock stopped answering (what was stored, where the next run goes on) or where another
+// clock's records answered (nothing stored, no file). Throws ErroSistema when the file
+// cannot be written.
 QString ColetaID671(const RelogioColeta& relogio, int idColetor, const QSqlDatabase& db,
                     const ColetaAFD& coleta, const ConfirmaCertificado& confirma, int tempoAFDMs,
                     QStringList& avisos, QWidget* pai);

@@ -9,10 +9,9 @@
 #include "drivers/vendor/TfTopData.h"
 
 #include <QCoreApplication>
-#include <functional>
-#include <QFile>
 #include <QLabel>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -30,35 +29,59 @@ MensagemColeta GravaArquivo(const std::function<void()>& grava, const QString& s
     }
 }
 
-// The records of a saved iDClass AFD file, the clock's whole AFD, read as one run of the
-// collection rule (RodadaColeta) and stored in one batch; its decisions' notices are added
-// to `avisos`, and where it stopped at a doubt is left in `parada`. An error text, empty
-// when stored.
-QString GravaArquivoIDClass(TfIDClass& driver, const QString& arquivo, int idColetor, QStringList& avisos,
-                            QString& parada)
+// What a run that did not complete says in place of the success (a failure of the file
+// before it included), and the notices of what it decided after.
+MensagemColeta FimDaRodada(MensagemColeta fim, const RodadaColeta& rodada, const QStringList& avisos)
+{
+    if (!rodada.concluida())
+        fim = {MensagemColeta::Tipo::Aviso,
+               fim.tipo == MensagemColeta::Tipo::Aviso ? fim.texto + u'\n' + rodada.mensagem() : rodada.mensagem()};
+    if (!avisos.isEmpty())
+        fim = {MensagemColeta::Tipo::Aviso, (QStringList{fim.texto} << avisos).join(u'\n').trimmed()};
+    return fim;
+}
+
+// The answer "from NSR nsr" of an iDClass clock, whose component gives only its whole AFD:
+// the lines from the nsr-th record on, as a clock that numbers its records in order gives
+// them (its header, a first line saying NSR 0, not counted). A line is never looked for by
+// the NSR it says: that line would confirm itself.
+QList<QByteArray> AfdDesdeONsr(QList<QByteArray> afd, int nsr)
+{
+    if (nsr <= 1)
+        return afd;
+    if (!afd.isEmpty() && afd.constFirst().startsWith("000000000"))
+        afd.removeFirst();
+    return afd.mid(qMin<qsizetype>(nsr - 1, afd.size()));
+}
+
+// The iDClass clock's AFD, whole, as one run of the collection rule (RodadaColeta): each
+// answer's lines to the run, the records it takes stored; a renewed request on a new
+// connection. The notices are added to `avisos`. An error text, empty when the run came to
+// its end.
+QString LeAFDIDClass(TfIDClass& driver, const QString& endereco, const RelogioColeta& relogio, int idColetor,
+                     RodadaColeta& rodada, QStringList& avisos)
 {
     const QSqlDatabase db = dmDados->banco();
-    QFile entrada(arquivo);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return QStringLiteral("não foi possível ler o arquivo %1").arg(arquivo);
-    QList<QByteArray> linhas;
-    while (!entrada.atEnd()) {
-        QByteArray linha = entrada.readLine();
-        while (linha.endsWith('\n') || linha.endsWith('\r'))
-            linha.chop(1);
-        linhas << linha;
-    }
     try {
-        RodadaColeta rodada(db, idColetor, {});
-        const RodadaColeta::Leitura leitura = rodada.afd(linhas, 1);
-        avisos << leitura.avisos;
-        for (const RegistroAFD& registro : leitura.registros) {
-            driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") +
-                                     QString::fromLatin1(registro.linha.left(9)));
-            QCoreApplication::processEvents();
+        while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
+            QList<QByteArray> linhas;
+            if (pedido->renova && !driver.AbreConexao(endereco, relogio.porta, relogio.login, relogio.senha)) {
+                rodada.encerra(QStringLiteral("Falha ao conectar com o REP"));
+                break;
+            }
+            if (!driver.LeAFD(linhas)) {
+                rodada.encerra(QStringLiteral("Falha ao coletar afd"));
+                break;
+            }
+            const RodadaColeta::Leitura leitura = rodada.afd(AfdDesdeONsr(linhas, pedido->nsr), false);
+            avisos << leitura.avisos;
+            for (const RegistroAFD& registro : leitura.registros) {
+                driver.lbStatus->setText(QStringLiteral("Inserindo no banco de dados ") +
+                                         QString::fromLatin1(registro.linha.left(9)));
+                QCoreApplication::processEvents();
+            }
+            GravaRegistrosAFD(db, idColetor).grava(leitura.registros);
         }
-        GravaRegistrosAFD(db, idColetor).grava(leitura.registros);
-        parada = rodada.mensagemParada();
         return {};
     } catch (const ErroSistema& e) {
         return e.mensagem();
@@ -86,24 +109,26 @@ MensagemColeta ColetaIDClass(const RelogioColeta& relogio, const QString& endere
     } fecha{driver};
     if (!driver.AbreConexao(endereco, relogio.porta, relogio.login, relogio.senha))
         return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao conectar com o REP")};
-    if (!driver.RecebeAFD(coleta.arquivo))
-        return {MensagemColeta::Tipo::Aviso, QStringLiteral("Falha ao coletar afd")};
+    const QSqlDatabase db = dmDados->banco();
+    RodadaColeta::Opcoes opcoes;
+    opcoes.resposta = RodadaColeta::Resposta::AfdInteiro;
+    std::optional<RodadaColeta> rodada;
     QStringList avisos;
-    QString parada;
-    if (const QString erro = GravaArquivoIDClass(driver, coleta.arquivo, idColetor, avisos, parada);
-        !erro.isEmpty())
+    try {
+        rodada.emplace(db, idColetor, opcoes);
+    } catch (const ErroSistema& e) {
+        return {MensagemColeta::Tipo::Aviso, FalhaGravacao + e.mensagem()};
+    }
+    if (const QString erro = LeAFDIDClass(driver, endereco, relogio, idColetor, *rodada, avisos); !erro.isEmpty())
         return {MensagemColeta::Tipo::Aviso, FalhaGravacao + erro};
-    MensagemColeta fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, dmDados->banco(), idColetor); },
-                                      TextoDoComponente(ComponenteFabricante::RepCid, ArquivoColetado));
+    MensagemColeta fim{MensagemColeta::Tipo::Informacao,
+                       TextoDoComponente(ComponenteFabricante::RepCid, ArquivoColetado)};
+    // The file holds what is stored: none for another clock's records, nor for a clock of
+    // which nothing is.
+    if (rodada->estado() != RodadaColeta::Estado::OutroRelogio && !LinhasArmazenadas(db, idColetor).isEmpty())
+        fim = GravaArquivo([&] { driver.GravaArquivoAFD(coleta, db, idColetor); }, fim.texto);
     driver.close();
-    // A run stopped at a doubt says so in place of the success.
-    if (!parada.isEmpty())
-        fim = {MensagemColeta::Tipo::Aviso,
-               fim.tipo == MensagemColeta::Tipo::Aviso ? fim.texto + u'\n' + parada : parada};
-    // The records the clock could not give are told with the outcome.
-    if (!avisos.isEmpty())
-        fim = {MensagemColeta::Tipo::Aviso, (QStringList{fim.texto} << avisos).join(u'\n')};
-    return fim;
+    return FimDaRodada(fim, *rodada, avisos);
 }
 
 MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& coleta, int idColetor,
@@ -121,22 +146,20 @@ MensagemColeta ColetaTopData(const RelogioColeta& relogio, const ColetaAFD& cole
     }
     const bool lido =
         driver.RecebeAFD({relogio.ip, relogio.porta, relogio.login, relogio.senha}, *rodada, registros);
-    MensagemColeta fim{MensagemColeta::Tipo::Informacao,
-                       QStringLiteral("Falha ao comunicar com equipamento. Mensagem: ") + driver.TextoRetorno};
-    if (driver.CpfRecusado)
-        fim.texto = TextoCpfRecusadoTopData(relogio.login);
-    if (lido) {
-        driver.close();
-        fim = GravaArquivo(
-            [&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); },
-            TextoDoComponente(ComponenteFabricante::InnerRepPlus, ArquivoColetado));
-        // A run stopped at a doubt says so in place of the success.
-        if (const QString parada = rodada->mensagemParada(); !parada.isEmpty())
-            fim = {MensagemColeta::Tipo::Aviso,
-                   fim.tipo == MensagemColeta::Tipo::Aviso ? fim.texto + u'\n' + parada : parada};
+    // Not connected, or what it read not stored: the run says nothing.
+    if (!lido && rodada->estado() != RodadaColeta::Estado::Encerrada) {
+        MensagemColeta falha{MensagemColeta::Tipo::Informacao, FalhaComunicacaoTopData + driver.TextoRetorno};
+        if (driver.CpfRecusado)
+            falha.texto = TextoCpfRecusadoTopData(relogio.login);
+        if (!driver.Avisos.isEmpty())
+            falha = {MensagemColeta::Tipo::Aviso, (QStringList{falha.texto} << driver.Avisos).join(u'\n').trimmed()};
+        return falha;
     }
-    // The records the clock could not give are told with the outcome.
-    if (!driver.Avisos.isEmpty())
-        fim = {MensagemColeta::Tipo::Aviso, (QStringList{fim.texto} << driver.Avisos).join(u'\n').trimmed()};
-    return fim;
+    driver.close();
+    MensagemColeta fim{MensagemColeta::Tipo::Informacao,
+                       TextoDoComponente(ComponenteFabricante::InnerRepPlus, ArquivoColetado)};
+    if (rodada->estado() != RodadaColeta::Estado::OutroRelogio && !LinhasArmazenadas(db, idColetor).isEmpty())
+        fim = GravaArquivo(
+            [&] { GravaArquivoAFD(coleta, LayoutAFD::Portaria1510, LinhasArmazenadas(db, idColetor)); }, fim.texto);
+    return FimDaRodada(fim, *rodada, driver.Avisos);
 }

@@ -13,12 +13,22 @@
 
 #include <optional>
 
-EnviaPost::EnviaPost(QObject* parent) : QObject(parent), rede_(new QNetworkAccessManager(this))
-{
-    rede_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+EnviaPost::EnviaPost(QObject* parent) : QObject(parent), rede_(novaRede()) {}
 
 EnviaPost::~EnviaPost() = default;
+
+QNetworkAccessManager* EnviaPost::novaRede()
+{
+    auto* rede = new QNetworkAccessManager(this);
+    rede->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return rede;
+}
+
+void EnviaPost::renova()
+{
+    rede_->deleteLater();
+    rede_ = novaRede();
+}
 
 QString EnviaPost::NormalizaImpressao(const QString& impressao)
 {

@@ -69,6 +69,9 @@ public:
     void defineControleCancelamento(QWidget* controle);
 
     RespostaPost envia(const QString& url, const QByteArray& corpo, Duracao duracao = Duracao::Curta);
+    // The next request goes on a new network manager, over a new connection: nothing an
+    // earlier one left on the old connection can answer it. The pin and times stay.
+    void renova();
     // Ends the request in progress and refuses every later one of this session, each
     // with no answer and the text CanceladaPeloOperador.
     void cancela();
@@ -102,6 +105,8 @@ private:
     };
 
     QString TextoInterrupcao(Interrupcao interrupcao, int prazoMs) const;
+
+    QNetworkAccessManager* novaRede();
 
     QNetworkAccessManager* rede_;
     QString pino_;

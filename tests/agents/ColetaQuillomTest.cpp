@@ -170,7 +170,8 @@ TEST_F(ColetaQuillomTest, PrismaPedeUmLoteDoPrimeiroNsrNovoEGravaOArquivoDaColet
     const ResultadoQuillom r = executa(agenda);
 
     EXPECT_EQ(r.fim, Fim::Sucesso) << r.texto.toStdString();
-    EXPECT_EQ(pedidosRR(), QStringList({"0+RQ+0+R", "0+RR+00+N]50]101"}));
+    // The highest stored record again (the same clock answers), then the new ones.
+    EXPECT_EQ(pedidosRR(), QStringList({"0+RQ+0+R", "0+RR+00+N]1]100", "0+RR+00+N]20]101"}));
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd")), QStringList({"120"}));
     EXPECT_EQ(registroDaColeta(),
               QStringList({QStringLiteral("%1|%2|S|2024-03-05 19:00:07").arg(r.idLogColeta).arg(id)}));
@@ -200,7 +201,8 @@ TEST_F(ColetaQuillomTest, LoteComErroDeixaNEAProximaColetaPreencheALacuna)
     const int antes = static_cast<int>(relogio.requisicoes().size());
     const ResultadoQuillom segunda = executa(agendamento(id));
     EXPECT_EQ(segunda.fim, Fim::Sucesso) << segunda.texto.toStdString();
-    EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]51", "0+RR+00+N]50]101"}));
+    EXPECT_EQ(pedidosRR().mid(antes),
+              QStringList({"0+RQ+0+R", "0+RR+00+N]1]50", "0+RR+00+N]50]51", "0+RR+00+N]20]101"}));
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd")), QStringList({"120"}));
     EXPECT_NE(segunda.idLogColeta, primeira.idLogColeta);
     // Every stored line is in one file of the collector: the failed run's NSR 1 to 50,
@@ -216,22 +218,13 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     const QByteArray curto = relogio.memoria.registros[60].left(29);
     relogio.memoria.registros[60] = curto;
     relogio.memoria.registros.remove(80);
-    // Each stops a run, and the next one, meeting it again, decides it.
+    // Each is read again on a new connection and decided in the run that meets it. (Each
+    // stopped a run, and the next one decided it.)
     const ResultadoQuillom primeira = executa(agendamento(id));
-    EXPECT_EQ(primeira.fim, Fim::Falha);
-    EXPECT_TRUE(primeira.texto.startsWith(QStringLiteral("59 registros gravados; a coleta parou no NSR 60: ")))
-        << primeira.texto.toStdString();
-    EXPECT_EQ(NsrsDoArquivo(primeira.caminhoAFD), Intervalo(1, 59));
-    const ResultadoQuillom segunda = executa(agendamento(id));
-    EXPECT_EQ(segunda.fim, Fim::Falha);
-    EXPECT_TRUE(segunda.texto.startsWith(QStringLiteral("19 registros gravados; a coleta parou no NSR 80: ")))
-        << segunda.texto.toStdString();
-    const ResultadoQuillom terceira = executa(agendamento(id));
-    EXPECT_EQ(terceira.fim, Fim::Sucesso) << terceira.texto.toStdString();
-    EXPECT_EQ(NsrsDoArquivo(segunda.caminhoAFD) + NsrsDoArquivo(terceira.caminhoAFD), Intervalo(61, 120, {80}));
+    EXPECT_EQ(primeira.fim, Fim::Sucesso) << primeira.texto.toStdString();
+    EXPECT_EQ(NsrsDoArquivo(primeira.caminhoAFD), Intervalo(1, 120, {60, 80}));
     const QString erros = pasta.filePath(QStringLiteral("prisma%1.err").arg(id));
     EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1) << LeArquivo(erros).toStdString();
-    log.removeIf([](const QString& l) { return l.contains(QStringLiteral("a coleta parou")); });
     EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("NSR 80")).size(), 1);
 
@@ -239,7 +232,7 @@ TEST_F(ColetaQuillomTest, RegistroRecusadoELacunaDoRelogioGuardadosUmaVezEAProxi
     const int antes = static_cast<int>(relogio.requisicoes().size());
     const ResultadoQuillom quarta = executa(agendamento(id));
     EXPECT_EQ(quarta.fim, Fim::Sucesso) << quarta.texto.toStdString();
-    EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]50]121"}));
+    EXPECT_EQ(pedidosRR().mid(antes), QStringList({"0+RQ+0+R", "0+RR+00+N]1]120", "0+RR+00+N]5]121"}));
     EXPECT_EQ(NsrsDoArquivo(quarta.caminhoAFD), Intervalo(121, 125));
     // Told once; runs of the same second say where their files went besides.
     EXPECT_EQ(log.filter(QStringLiteral("NSR 60")).size(), 1) << log.join(u'\n').toStdString();

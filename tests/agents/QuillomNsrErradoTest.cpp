@@ -2,6 +2,7 @@
 #include "tests/fakes/prisma/RelogioPrismaFake.h"
 #include "tests/support/NsrErradoTeste.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -47,23 +48,6 @@ protected:
         return valor(QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by "
                                     "nsrinicial) from tbafdrecusado where idcoletor = %1")
                          .arg(id));
-    }
-    // The first run meets the record and stops there, storing what came before it and
-    // deciding nothing; its log says where and why, and that the next run asks again.
-    void primeiraParaEm(int id, int nsr, const QString& sucessosAntes = {})
-    {
-        const QByteArray logAntes = LeArquivo(pasta.filePath(QStringLiteral("quillom.log")));
-        EXPECT_EQ(executaAgendamento(id), 1);
-        EXPECT_EQ(sucessos(id), sucessosAntes + QStringLiteral("N"));
-        EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), max(nsr)) from tbafd where idcoletor = %1")
-                            .arg(id)),
-                  QStringLiteral("%1/%1").arg(nsr - 1));
-        EXPECT_EQ(recusados(id), QString()) << "nothing decided from one reading";
-        const QString log =
-            QString::fromUtf8(LeArquivo(pasta.filePath(QStringLiteral("quillom.log"))).mid(logAntes.size()));
-        EXPECT_TRUE(log.contains(QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ").arg(nsr - 1).arg(nsr)))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("; a próxima coleta pergunta de novo."))) << log.toStdString();
     }
     QString sucessos(int id)
     {
@@ -133,10 +117,8 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
                 .arg(id);
         const QString umaRecusa = QStringLiteral("%1-%1-%2").arg(c.nsr).arg(QString::fromLatin1(errado));
 
-        primeiraParaEm(id, c.nsr);
-        EXPECT_FALSE(QFile::exists(erros));
         EXPECT_EQ(executaAgendamento(id), 0);
-        EXPECT_EQ(sucessos(id), QStringLiteral("N,S"));
+        EXPECT_EQ(sucessos(id), QStringLiteral("S"));
         EXPECT_EQ(armazenados(), QStringLiteral("%1/1/%2").arg(Quantidade - 1).arg(Quantidade));
         EXPECT_EQ(conferidos(), Quantidade - 1) << "every record under its own NSR";
         EXPECT_EQ(valor(recusados), umaRecusa);
@@ -147,20 +129,21 @@ TEST_F(QuillomNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue
         const qsizetype pedidosAntes = relogio.requisicoes().size();
         relogio.memoria.adicionaMarcacoes(Novas);
         EXPECT_EQ(executaAgendamento(id), 0);
-        EXPECT_EQ(sucessos(id), QStringLiteral("N,S,S"));
+        EXPECT_EQ(sucessos(id), QStringLiteral("S,S"));
         EXPECT_EQ(armazenados(),
                   QStringLiteral("%1/1/%2").arg(Quantidade + Novas - 1).arg(Quantidade + Novas));
         EXPECT_EQ(conferidos(), Quantidade + Novas - 1);
-        EXPECT_EQ(InicioDosPedidos(relogio, pedidosAntes), QList<int>{Quantidade + 1});
+        EXPECT_EQ(InicioDosPedidos(relogio, pedidosAntes), (QList<int>{Quantidade, Quantidade + 1}));
         EXPECT_EQ(valor(recusados), umaRecusa) << "told once, not asked again";
         EXPECT_EQ(LeArquivo(erros).count(errado), 1);
     }
 }
 
 // A record of a clock of 200 reads the NSR of the record before it, in the middle of a
-// batch of 50, as its last line or as the first line of the next batch: the first run
-// stops there; the second ends "S" with the first of the two stored under that NSR (the
-// clock's own) and the second refused in its place, kept once; no gap is recorded.
+// batch of 50, as its last line or as the first line of the next batch: the run reads it
+// again and ends "S" with the first of the two stored under that NSR (the clock's own) and
+// the second refused in its place, kept once; no gap is recorded. (The first run stopped
+// there and the second decided.)
 TEST_F(QuillomNsrErradoTest, NsrRepetidoRecusadoNoLugarQueTomou)
 {
     for (const int nsr : {75, 100, 101}) {
@@ -171,9 +154,8 @@ TEST_F(QuillomNsrErradoTest, NsrRepetidoRecusadoNoLugarQueTomou)
         const QByteArray repetido = NumeraErrado(relogio.memoria.registros, c);
         ASSERT_NE(repetido, relogio.memoria.registros[nsr - 1]);
 
-        primeiraParaEm(id, nsr);
         EXPECT_EQ(executaAgendamento(id), 0);
-        EXPECT_EQ(sucessos(id), QStringLiteral("N,S"));
+        EXPECT_EQ(sucessos(id), QStringLiteral("S"));
         EXPECT_EQ(armazenados(id), QStringLiteral("199/1/200"));
         EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, c), 199)
             << "every record under its own NSR";
@@ -218,21 +200,89 @@ TEST_F(QuillomNsrErradoTest, MarcacaoFeitaDuranteAColetaFicaParaAProxima)
     EXPECT_FALSE(LeArquivo(log).contains("recusado"));
 }
 
-// An NSR the clock's numbering skipped (the batch from it starts at the next): the first
-// run stops there; the second meets it again, records it once as skipped, and stores the
-// rest; every record the clock holds is stored once, as the clock holds it, and nothing
-// goes to the refused-record file.
-TEST_F(QuillomNsrErradoTest, NsrPuladoDecididoNaSegundaColeta)
+// An NSR the clock's numbering skipped (the batch from it starts at the next, and the clock
+// answers 28 for it alone): the run asks it again on a new connection, records it once as
+// skipped, stores the rest and ends "S"; every record the clock holds is stored once, as
+// the clock holds it, and nothing goes to the refused-record file. (The first run stopped
+// there, and a clock answering 28 at a skipped NSR stalled quillom with any resend.)
+TEST_F(QuillomNsrErradoTest, NsrPuladoDecididoNaMesmaColeta)
 {
     RelogioPrismaFake relogio;
     const int id = cadastra(relogio, 120);
     relogio.memoria.registros.remove(80);
-    primeiraParaEm(id, 80);
     EXPECT_EQ(executaAgendamento(id), 0);
-    EXPECT_EQ(sucessos(id), QStringLiteral("N,S"));
+    EXPECT_EQ(sucessos(id), QStringLiteral("S"));
     EXPECT_EQ(armazenados(id), QStringLiteral("119/1/120"));
     EXPECT_EQ(ComoNoRelogio(conexao(), id, relogio.memoria.registros, {"", 80, {}}), 119);
     EXPECT_EQ(recusados(id), QStringLiteral("80-80"));
+    EXPECT_GT(relogio.conexoes(), 1) << "read again on a new connection";
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("prisma%1.err").arg(id))));
     EXPECT_TRUE(LeArquivo(pasta.filePath(QStringLiteral("quillom.log"))).contains("O equipamento pulou o NSR 80"));
+}
+
+// Neighbours met in one run: NSR 100 skipped and the record 101 numbered 102 (the clock
+// answering 28 for 100 alone), and two records in a row each numbered as the next one
+// (55 reads 56, 56 reads 57). quillom ends "S" at once: the skip recorded, the misnumbered
+// lines refused in their places with their bytes, every other record stored once as the
+// clock has it. (Old code: the first stalled the clock for good; the second stored the
+// clock's 55 and 56 as 56 and 57, altered, and lost its 57.)
+TEST_F(QuillomNsrErradoTest, PuladoSeguidoDeNumeradoErradoEDoisSeguidosNumaColeta)
+{
+    struct Caso
+    {
+        const char* nome;
+        QList<int> pulados;
+        QList<std::pair<int, int>> numerados; // NSR, what its line says
+        QString recusados;
+    };
+    const Caso casos[] = {
+        {"100 pulado, 101 diz 102", {100}, {{101, 102}}, QStringLiteral("100-100,101-101")},
+        {"55 diz 56, 56 diz 57", {}, {{55, 56}, {56, 57}}, QStringLiteral("55-55,56-56")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RelogioPrismaFake relogio;
+        const int id = cadastra(relogio, 200);
+        QList<QByteArray> errados;
+        for (const int nsr : c.pulados)
+            relogio.memoria.registros.remove(nsr);
+        for (const auto& [nsr, diz] : c.numerados)
+            errados << NumeraErrado(relogio.memoria.registros,
+                                    {"", nsr, QByteArray::number(diz).rightJustified(9, '0')});
+        EXPECT_EQ(executaAgendamento(id), 0);
+        EXPECT_EQ(sucessos(id), QStringLiteral("S"));
+        EXPECT_EQ(armazenados(id), QStringLiteral("198/1/200"));
+        int iguais = 0;
+        for (int nsr = 1; nsr <= 200; ++nsr)
+            iguais += relogio.memoria.registros.contains(nsr) &&
+                      valor(QStringLiteral("select conteudo from tbafd where idcoletor = %1 and nsr = %2")
+                                .arg(id)
+                                .arg(nsr))
+                              .toLatin1() == relogio.memoria.registros.value(nsr);
+        EXPECT_EQ(iguais, 198) << "every stored record the clock's own";
+        EXPECT_EQ(recusados(id), c.recusados);
+        for (const QByteArray& errado : errados)
+            EXPECT_EQ(LeArquivo(pasta.filePath(QStringLiteral("prisma%1.err").arg(id)))
+                          .count(" - " + errado + "\n"),
+                      1);
+    }
+}
+
+// The highest stored record is not the clock's (another device answers at its address):
+// the run stores nothing, writes no AFD file, ends "N" and logs why.
+TEST_F(QuillomNsrErradoTest, OutroRelogioNaoColetaNadaEDizNoLog)
+{
+    RelogioPrismaFake relogio;
+    const int id = cadastra(relogio, 30);
+    EXPECT_EQ(executaAgendamento(id), 0);
+    relogio.memoria.registros.clear();
+    relogio.memoria.adicionaMarcacoes(40, QStringLiteral("099999999999"));
+    const QStringList arquivos = QDir(pasta.filePath(QStringLiteral("AFD"))).entryList(QDir::Files);
+
+    EXPECT_EQ(executaAgendamento(id), 1);
+    EXPECT_EQ(sucessos(id), QStringLiteral("S,N"));
+    EXPECT_EQ(armazenados(id), QStringLiteral("30/1/30"));
+    EXPECT_EQ(QDir(pasta.filePath(QStringLiteral("AFD"))).entryList(QDir::Files), arquivos) << "no file";
+    EXPECT_TRUE(LeArquivo(pasta.filePath(QStringLiteral("quillom.log")))
+                    .contains("o relógio não tem o registro NSR 30 gravado: coleta não realizada"));
 }

@@ -4,7 +4,10 @@
 #include "drivers/vendor/TfREPDimep.h"
 #include "platform/watchcomm/WatchCommSimulado.h"
 #include "tests/app/JanelaPrincipalTeste.h"
+#include "operations/coleta/ColetaDimep.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/BancoTarvelonTeste.h"
+#include "tests/support/ColetaConferida.h"
 #include "tests/support/MensagensRoteirizadas.h"
 
 #include <QAction>
@@ -112,36 +115,51 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
     EXPECT_FALSE(relogio().chamadas.join(u' ').contains(QStringLiteral("MarcacoesDesdeNsr")));
     EXPECT_EQ(armazenadas().size(), 12);
 
-    // A new punch is asked for from the NSR after the highest stored.
+    // A new punch is asked for from the highest stored NSR, read again first (the check
+    // that the same clock answers).
     relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
     mensagens.espera(Tipo::Informacao, QStringLiteral("Coleta finalizada! (simulado)"));
     arquivos = coleta();
     EXPECT_EQ(mensagens.pendentes(), 0);
-    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(13)")));
+    EXPECT_TRUE(relogio().chamadas.contains(QStringLiteral("MarcacoesDesdeNsr(12)")));
     EXPECT_EQ(armazenadas().size(), 13);
 }
 
+// A read cut short keeps the punches before the failure but the last one read (whose
+// successor, the check of its number, never came) and shows the driver's message; one
+// that fails before any punch leaves no file. A punch whose NSR is no number stops no
+// collection.
 TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverMessage)
 {
-    relogio().nsrComFalha = QStringLiteral("8");
+    relogio().nsrComFalha = QStringLiteral("1");
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 8 ) "));
-    coleta();
-    EXPECT_EQ(mensagens.pendentes(), 0);
-    EXPECT_EQ(armazenadas().size(), 7);
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 1 ) "));
+    EXPECT_TRUE(coleta().isEmpty());
+    EXPECT_TRUE(armazenadas().isEmpty());
 
+    relogio().nsrComFalha = QStringLiteral("8");
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 8 ) "));
+    EXPECT_EQ(coleta().size(), 1);
+    EXPECT_EQ(mensagens.pendentes(), 0);
+    EXPECT_EQ(armazenadas().size(), 6);
+
+    // A punch whose NSR is no number stops nothing: the punches after it are stored. (Asked
+    // again from its place, this clock leaves it out: it is no longer there to refuse.)
     relogio().nsrComFalha.clear();
     relogio().marcacoes[9].nsr = QStringLiteral("1O");
-    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( NSR inválido \"1O\" ) "));
+    mensagens.aceitaQualquer();
     coleta();
-    EXPECT_EQ(armazenadas().size(), 9);
+    ASSERT_EQ(mensagens.caixas().size(), 3) << mensagens.textos().join(u'|').toStdString();
+    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    EXPECT_EQ(armazenadas().size(), 11);
 
-    relogio().marcacoes[9].nsr = QStringLiteral("10");
     relogio().semComunicacao = true;
-    mensagens.espera(Tipo::Erro,
-                     QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
     EXPECT_TRUE(coleta().isEmpty());
-    EXPECT_EQ(armazenadas().size(), 9);
+    ASSERT_EQ(mensagens.caixas().size(), 4);
+    EXPECT_EQ(mensagens.caixas().at(3).tipo, Tipo::Erro);
+    EXPECT_EQ(mensagens.caixas().at(3).texto,
+              QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
+    EXPECT_EQ(armazenadas().size(), 11);
     EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());
 }
 
@@ -231,32 +249,68 @@ TEST_F(ColetaDimepTest, AMissingHrDatabaseIsShownAsTheHandOverFailure)
     EXPECT_EQ(armazenadas().size(), 12);
 }
 
-// A punch that is no AFD line stops the collection there, after the punches before it;
-// the next collection, meeting it again, keeps it as it came, tells it once and goes on.
-TEST_F(ColetaDimepTest, APunchThatIsNoAfdLineIsKeptToldOnceAndPassed)
+// A punch that is no AFD line, or whose NSR breaks the rise of the numbering (1500 in place
+// of 13), is read again in the same run and refused in its place, its bytes kept and told
+// once; every other punch is stored, the ones after it included, and the run ends
+// "Coleta finalizada!". The next collection gets the punches made since and decides
+// nothing again.
+TEST_F(ColetaDimepTest, APunchThatIsNoAfdLineOrBreaksTheRiseIsRefusedInItsPlaceAndTheRunGoesOn)
 {
-    relogio().marcacoes[4].pis = QStringLiteral("1234567890123"); // one digit too many
-    MensagensRoteirizadas mensagens;
-    mensagens.aceitaQualquer();
-    coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 1);
-    EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("4 registros gravados; a coleta parou no NSR 5: ")))
-        << mensagens.caixas().at(0).texto.toStdString();
-    EXPECT_EQ(armazenadas().size(), 4);
-    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))));
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(MarcacaoWatch&)> defeito;
+    };
+    const Caso casos[] = {
+        {"PIS com um dígito a mais", [](MarcacaoWatch& m) { m.pis = QStringLiteral("1234567890123"); }},
+        // The collection before stored it as 1500 at once and never asked for 14-19 or any
+        // later punch.
+        {"NSR 1500 no lugar do 13", [](MarcacaoWatch& m) { m.nsr = QStringLiteral("1500"); }},
+    };
+    const QString erros = pasta.filePath(QStringLiteral("recusados%1.err").arg(id));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbafdrecusado"));
+        QFile::remove(erros);
+        relogio().marcacoes.clear();
+        for (int nsr = 1; nsr <= 19; ++nsr)
+            relogio().marcacoes << MarcacaoWatch{QString::number(nsr), QDateTime(QDate(2024, 3, 2), QTime(8, nsr)),
+                                                 Pis};
+        c.defeito(relogio().marcacoes[12]);
+        // The clock's lines by place, as its punches come in AFD form.
+        QMap<int, QByteArray> noRelogio;
+        for (int nsr = 1; nsr <= 19; ++nsr) {
+            const MarcacaoWatch& m = relogio().marcacoes.at(nsr - 1);
+            noRelogio.insert(nsr, LinhasDimep(QStringLiteral("%1;3;%2;%3;%4|\r")
+                                                  .arg(m.nsr.toLongLong(), 9, 10, QLatin1Char('0'))
+                                                  .arg(m.dataHora.toString(QStringLiteral("ddMMyyyy")),
+                                                       m.dataHora.toString(QStringLiteral("HHmm")), m.pis))
+                                      .value(0));
+        }
+        MensagensRoteirizadas mensagens;
+        mensagens.aceitaQualquer();
+        const QStringList arquivos = coleta();
+        ASSERT_EQ(mensagens.caixas().size(), 2);
+        EXPECT_EQ(mensagens.caixas().at(0).tipo, Tipo::Aviso);
+        EXPECT_TRUE(mensagens.caixas().at(0).texto.startsWith(QStringLiteral("Registro de NSR 13 recusado")))
+            << mensagens.caixas().at(0).texto.toStdString();
+        EXPECT_EQ(mensagens.caixas().at(1).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+        EXPECT_EQ(armazenadas().size(), 18);
+        EXPECT_TRUE(ColetaConferida(conexao(), id, noRelogio, erros));
+        // The hand-over file holds the punches stored.
+        ASSERT_EQ(arquivos.size(), 1);
+        QFile arquivo(arquivos.at(0));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arquivo.readAll(), (armazenadas().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 
-    coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 3);
-    EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(QStringLiteral("Registro de NSR 5 recusado")))
-        << mensagens.caixas().at(1).texto.toStdString();
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
-    EXPECT_EQ(armazenadas().size(), 11);
-    EXPECT_TRUE(QFile(pasta.filePath(QStringLiteral("recusados%1.err").arg(id))).size() > 0);
-
-    relogio().marcacoes << MarcacaoWatch{QStringLiteral("13"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
-    coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 4);
-    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada! (simulado)"));
-    EXPECT_EQ(armazenadas().size(), 12);
+        relogio().marcacoes << MarcacaoWatch{QStringLiteral("20"), QDateTime(QDate(2024, 3, 3), QTime(9, 0)), Pis};
+        const QByteArray recusadosAntes = LeArquivo(erros);
+        coleta();
+        EXPECT_EQ(mensagens.textos().mid(2), QStringList{QStringLiteral("Coleta finalizada! (simulado)")});
+        EXPECT_EQ(armazenadas().size(), 19);
+        noRelogio.insert(20, "0000000203030320240900" + Pis.toLatin1());
+        EXPECT_TRUE(ColetaConferida(conexao(), id, noRelogio, erros));
+        EXPECT_EQ(LeArquivo(erros), recusadosAntes) << "told once";
+    }
 }

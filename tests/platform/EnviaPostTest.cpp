@@ -60,6 +60,14 @@ TEST_F(EnviaPostTest, ComOPinoOCorpoChegaComoFoiEnviadoEAConexaoServeAsSeguintes
     const RespostaPost contagem = post.envia(url(QStringLiteral("count_users.fcgi?session=") + sessao), "{}");
     ASSERT_EQ(contagem.estado, Estado::Resposta);
     EXPECT_EQ(contagem.corpo, R"({"count":0})");
+    EXPECT_EQ(relogio.conexoes(), 1);
+
+    // Renewed: the next request goes on a new connection, with the same pin.
+    post.renova();
+    const RespostaPost renovada = post.envia(url(QStringLiteral("count_users.fcgi?session=") + sessao), "{}");
+    ASSERT_EQ(renovada.estado, Estado::Resposta) << renovada.erro.toStdString();
+    EXPECT_EQ(renovada.corpo, R"({"count":0})");
+    EXPECT_EQ(relogio.conexoes(), 2);
 }
 
 TEST_F(EnviaPostTest, OutroCertificadoRecusadoAteOPinoMudar)

@@ -114,9 +114,9 @@ TEST_P(CicloColetaTest, ComecaNoPrimeiroNsrQueFaltaEPedeAteAQuantidade)
 INSTANTIATE_TEST_SUITE_P(Casos, CicloColetaTest,
                          testing::Values(CasoCiclo{25,
                                                    0,
-                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]10]21"},
+                                                   {"0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]5]21"},
                                                    {"OK/1/10", "OK/11/20", "OK/21/25"}},
-                                         CasoCiclo{25, 24, {"0+RR+00+N]10]25"}, {"OK/25/25"}},
+                                         CasoCiclo{25, 24, {"0+RR+00+N]1]24", "0+RR+00+N]1]25"}, {"OK/25/25"}},
                                          CasoCiclo{25, 25, {}, {"OK/SEM BATIDAS"}},
                                          CasoCiclo{0, 0, {}, {"OK/SEM BATIDAS"}}));
 
@@ -138,8 +138,9 @@ std::string NomeDoCasoRecusado(const testing::TestParamInfo<CasoRecusado>& info)
     return nomes[info.index];
 }
 
-// What the clock cannot give stops the first cycle there, with what came before stored;
-// the next cycle, meeting the same, decides it: logged once, kept as it came and passed.
+// What the clock cannot give ends the first cycle there (drennic renews the exchange by
+// the next cycle), with what came before stored; the next cycle, meeting the same, decides
+// it: logged once, kept as it came and passed.
 // The cycles after collect the later punches and never ask for it again.
 TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
 {
@@ -151,7 +152,7 @@ TEST_P(RecusadoColetaTest, GuardadoUmaVezEOsCiclosSeguem)
     caso.defeito(relogio.memoria);
     const QByteArray comoVeio = relogio.memoria.registros.value(15);
     primeiroCiclo();
-    EXPECT_TRUE(textoLog().contains(QStringLiteral("14 registros gravados; a coleta parou no NSR 15: ")))
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("14 registros gravados; a próxima coleta continua do NSR 15, que ficou em dúvida.")))
         << textoLog().toStdString();
     EXPECT_FALSE(textoLog().contains(caso.aviso)) << "decided from one reading";
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 24; }, 15000));
@@ -242,8 +243,9 @@ TEST_P(FalhaColetaTest, TerminaOCicloComFalhaEOProximoPreencheALacuna)
 INSTANTIATE_TEST_SUITE_P(Casos, FalhaColetaTest, testing::ValuesIn(CasosFalha));
 
 // A batch without any line where the count says there are records is no failure and
-// decides nothing at once: the cycle stops there with what came before stored, and the
-// next cycle asks from there again and gets them.
+// decides nothing at once: NSR 11 is asked alone, and "no record" for it ends the cycle
+// with what came before stored (drennic renews the exchange by the next cycle); the next
+// cycle asks from there again and gets them.
 TEST_F(ColetaServicoTest, LoteVazioParaOCicloEOSeguintePerguntaDeNovo)
 {
     relogio.memoria.adicionaMarcacoes(25);
@@ -251,13 +253,36 @@ TEST_F(ColetaServicoTest, LoteVazioParaOCicloEOSeguintePerguntaDeNovo)
         return p.comando == "RR" && p.dados.endsWith("]11") ? std::optional<int>(0) : std::nullopt;
     };
     primeiroCiclo();
-    EXPECT_TRUE(textoLog().contains(QStringLiteral("10 registros gravados; a coleta parou no NSR 11: ")))
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("10 registros gravados; a próxima coleta continua do NSR 11")))
         << textoLog().toStdString();
     relogio.codigoForcado = {};
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000));
     EXPECT_EQ(armazenados(), nsrs(1, 25));
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
     EXPECT_FALSE(sincronizador(QStringLiteral("status")).contains(QStringLiteral("FALHA")));
+}
+
+// A clock slower than the reply deadline: the request sent again in the next cycle doubles
+// its deadline (logged whatever the debug setting, remembered for its next connection),
+// and the clock is then read rather than asked again.
+TEST_F(ColetaServicoTest, PedidoRepetidoDobraOPrazoDeRespostaEORelogioLentoELido)
+{
+    tempos.silencioMs = 40;
+    relogio.memoria.adicionaMarcacoes(25);
+    primeiroCiclo();
+    ASSERT_EQ(armazenados(), nsrs(1, 25));
+    relogio.msAteResponder = 60; // from now on
+    relogio.memoria.adicionaMarcacoes(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 30; }, 15000)) << textoLog().toStdString();
+    EXPECT_EQ(armazenados(), nsrs(1, 30));
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("Pedido repetido: o prazo de resposta do relógio passa a 80 ms")))
+        << textoLog().toStdString();
+    // Doubled until the clock's answer comes in time, no further.
+    ASSERT_TRUE(servida);
+    EXPECT_GT(servida->PrazoRespostaMs(), 60);
+    EXPECT_LE(servida->PrazoRespostaMs(), 160) << textoLog().toStdString();
+    EXPECT_EQ(portaria->prazoResposta(idColetor), servida->PrazoRespostaMs());
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
 }
 
 TEST_F(ColetaServicoTest, CodigoDeErroNaContagemDeixaFalha)
@@ -319,7 +344,9 @@ TEST_F(ColetaServicoTest, ContagemQueMudaLeOPrimeiroQueFalta)
     const qsizetype rrAntes = pedidos("RR").size();
     relogio.memoria.adicionaMarcacoes(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 30; }, 15000));
-    EXPECT_EQ(pedidos("RR").value(rrAntes), QByteArray("0+RR+00+N]1]5")); // the one missing
+    // The highest stored read again first (the check that the same clock answers), then the
+    // one missing.
+    EXPECT_EQ(pedidos("RR").mid(rrAntes, 2), (QList<QByteArray>{"0+RR+00+N]1]25", "0+RR+00+N]1]5"}));
 }
 
 } // namespace

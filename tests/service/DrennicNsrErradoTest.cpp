@@ -72,10 +72,11 @@ TEST_F(DrennicNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEOsCiclosSegu
         EXPECT_EQ(conferidos(), Quantidade + 4);
         EXPECT_EQ(valor(recusados), umaRecusa) << "told once";
         EXPECT_EQ(LeArquivo(erros).count(errado), 1);
+        // The highest stored is read again first (the check that the same clock answers).
         for (const RelogioClienteFake::Pedido& p : relogio.pedidos.mid(pedidosAntes)) {
             if (p.payload.startsWith("0+RR+")) {
-                EXPECT_GT(p.payload.mid(p.payload.lastIndexOf(']') + 1).toInt(), Quantidade)
-                    << "asked again: " << p.payload.toStdString();
+                const int pedido = p.payload.mid(p.payload.lastIndexOf(']') + 1).toInt();
+                EXPECT_TRUE(pedido >= maior && pedido != c.nsr) << "asked again: " << p.payload.toStdString();
             }
         }
         EXPECT_EQ(

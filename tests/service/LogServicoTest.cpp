@@ -28,6 +28,13 @@ TEST(LogServico, SemDebugNenhumArquivo)
     log.grava(QStringLiteral("CMD_NUMEROREP"), QString(),
               LogServico::TextoEnviado(Prisma::MontaPacote("0+RC+00+NR_REP]MAC")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // A line written whatever the debug setting (a stopped collection) is written.
+    EXPECT_GT(log.grava(QStringLiteral("CMD_AFD"), QStringLiteral("00014003750000201"), QStringLiteral("parou"), true),
+              0);
+    EXPECT_GT(log.gravaAnonima(QStringLiteral("CMD_AFD"), QStringLiteral("sem número"), true), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("log.txt"), QStringLiteral("log00014003750000201.txt")}));
 }
 
 TEST(LogServico, ArquivoPorRelogioDentroDaPasta)

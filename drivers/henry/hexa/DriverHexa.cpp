@@ -89,6 +89,7 @@ void DriverHexa::Executa()
     mmRetorno_.clear();
     avisos_.clear();
     pediuNumeroREP_ = false;
+    renova_ = false;
     rodada_.reset();
     pendentes_.emplace(banco_, idColetor_, [this] { return agora_(); });
     const QString dados = Globais::DadosComando;
@@ -103,6 +104,8 @@ void DriverHexa::Executa()
                                                  "equipamento."));
                 break;
             }
+            if (std::exchange(renova_, false) && !sessao_.Renova())
+                break;
             const std::optional<RespostaHexa> resposta = sessao_.Envia(pedido->toLatin1());
             if (!resposta)
                 break;
@@ -119,14 +122,41 @@ void DriverHexa::Executa()
     // outcome already, so a failure here goes to the log only.
     try {
         gravaPendentes();
+        if (rodada_ && sessao_.CodigoRetorno() != 0)
+            terminaColetaIncompleta();
     } catch (const ErroSistema& e) {
         log_.GravaLog(QStringLiteral("Registros recebidos não gravados: ") + e.mensagem());
     }
     pendentes_.reset();
-    // A collection that failed otherwise than at a doubt says what it kept.
-    if (rodada_ && !rodada_->parada() && !rodada_->concluida() && sessao_.CodigoRetorno() != 0)
-        sessao_.Falha(sessao_.CodigoRetorno(), rodada_->interrompida(sessao_.TextoRetorno()));
     encerraPasso();
+}
+
+void DriverHexa::terminaColetaIncompleta()
+{
+    const QString motivo = sessao_.TextoRetorno();
+    QString falha;
+    if (rodada_->estado() == RodadaColeta::Estado::Andando)
+        rodada_->encerra(motivo);
+    if (rodada_->estado() == RodadaColeta::Estado::Encerrada)
+        falha = rodada_->mensagem();
+    else if (rodada_->concluida() && pediuNumeroREP_) // the clock stopped answering after the last batch
+        falha = Prisma::ColetaSemNumeroREP(motivo, rodada_->tomados(), ultimoNsr_ + 1);
+    if (falha.isEmpty())
+        return;
+    log_.GravaLog(falha);
+    // What is stored goes to the file whether or not the run got to its end.
+    if (coleta_) {
+        if (!NumeroREPInformado(coleta_->empregador.codigoColetor))
+            coleta_->empregador.codigoColetor =
+                Prisma::NumeroREPGuardado(banco_, QStringLiteral("tbconfighexa"), idColetor_);
+        try {
+            GravaArquivoAFD(*coleta_, layout(versaoProduto()), LinhasArmazenadas(banco_, idColetor_),
+                            agora_());
+        } catch (const ErroSistema& e) {
+            falha += QStringLiteral(" Arquivo AFD não gravado: ") + e.mensagem();
+        }
+    }
+    sessao_.Falha(sessao_.CodigoRetorno(), falha);
 }
 
 void DriverHexa::encerraPasso()
@@ -185,7 +215,7 @@ DriverHexa::Proximo DriverHexa::trataListaRetorno(const RespostaHexa& r, const Q
 DriverHexa::Proximo DriverHexa::trataConfiguracoes(const RespostaHexa& r)
 {
     log_.GravaLog(QStringLiteral("Retorno: ") + dadosParaLog(r));
-    if (std::exchange(pediuNumeroREP_, false))
+    if (pediuNumeroREP_)
         return trataNumeroREP(r);
     mmRetorno_ = LeConfiguracoes(r.dados);
     return termina(r.codigo);
@@ -235,15 +265,14 @@ DriverHexa::Proximo DriverHexa::trataStatus(const RespostaHexa& r)
 
 DriverHexa::Proximo DriverHexa::proximoLote()
 {
-    // A batch asks no NSR past the last one the clock announced.
-    if (const std::optional<RodadaColeta::Pedido> pedido = rodada_->proximo())
-        return RequisicaoRegistros(qBound(1, ultimoNsr_ - pedido->nsr + 1, pedido->quantidade), pedido->nsr);
-    if (!rodada_->parada())
+    if (const std::optional<RodadaColeta::Pedido> pedido = rodada_->proximo()) {
+        renova_ = pedido->renova;
+        return RequisicaoRegistros(pedido->quantidade, pedido->nsr);
+    }
+    if (rodada_->concluida())
         return concluiColeta();
-    // No late reply of this connection may reach a request of the next run.
     gravaPendentes();
-    sessao_.Fecha();
-    sessao_.Falha(-1, rodada_->mensagemParada());
+    sessao_.Falha(-1, rodada_->mensagem()); // another clock's records: nothing stored, no file
     return std::nullopt;
 }
 
@@ -291,6 +320,7 @@ DriverHexa::Proximo DriverHexa::concluiColeta()
 
 DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
 {
+    pediuNumeroREP_ = false;
     const QString numero = r.codigo == 0 ? Prisma::NumeroREPDaResposta(r.dados) : QString();
     if (!NumeroREPInformado(numero)) {
         QString motivo;
@@ -318,15 +348,19 @@ DriverHexa::Proximo DriverHexa::trataNumeroREP(const RespostaHexa& r)
     return gravaArquivo(versao);
 }
 
+LayoutAFD DriverHexa::layout(const QString& versao) const
+{
+    return perfil_.layoutPorVersao && versao.startsWith(u'3') ? LayoutAFD::Portaria671
+                                                              : LayoutAFD::Portaria1510;
+}
+
 DriverHexa::Proximo DriverHexa::gravaArquivo(const QString& versaoLida)
 {
     const QString versao = !perfil_.layoutPorVersao ? QString()
                            : versaoLida.isEmpty()   ? versaoProduto()
                                                     : versaoLida;
-    const LayoutAFD layout = versao.startsWith(u'3') ? LayoutAFD::Portaria671 : LayoutAFD::Portaria1510;
-    const QList<QByteArray> linhas = LinhasArmazenadas(banco_, idColetor_);
     try {
-        GravaArquivoAFD(*coleta_, layout, linhas, agora_());
+        GravaArquivoAFD(*coleta_, layout(versao), LinhasArmazenadas(banco_, idColetor_), agora_());
     } catch (const ErroSistema& e) {
         // The file failed, not the clock: no code of the protocol.
         sessao_.Falha(-1, e.mensagem());

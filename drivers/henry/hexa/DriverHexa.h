@@ -37,13 +37,15 @@ struct PerfilHexa
 // template owners or one employee's templates, "T" one per-finger template, "Q" the
 // number of fingers, "E" result only), and ends with CodigoRetorno and TextoRetorno;
 // reply lines are in mmRetorno. A collection asks what RodadaColeta says (batches of
-// RegistrosPorLote from the first NSR not stored nor decided), hands it each reply and
-// whether its request was resent, and stores the records it gives; it writes the AFD file
-// the collection window asked for, reading the REP number and the product version from
-// the clock (RC "NR_REP" and "VERSAO_PRODUTO", kept in tbconfighexa) when the window knows
-// no number. A run stopped at a doubt closes the connection, so that no late reply reaches
-// a request of the next run, and ends with -1 and the run's message. The connection and
-// the login outlive any other step.
+// RegistrosPorLote from the first NSR not stored nor decided; a new connection and login
+// first where it says so), hands it each reply and whether its request was resent, and
+// stores the records it gives; it writes the AFD file the collection window asked for,
+// reading the REP number and the product version from the clock (RC "NR_REP" and
+// "VERSAO_PRODUTO", kept in tbconfighexa) when the window knows no number. A run the clock
+// stops answering (in any step, the REP number's too) writes the file of what is stored
+// and ends with the run's message: what it stored, where the next one goes on. One that
+// meets another clock's records stores nothing and writes no file. The connection and the
+// login outlive any other step.
 class DriverHexa : public QObject
 {
     Q_OBJECT
@@ -117,6 +119,10 @@ private:
     // The file in the layout of the clock's product version: `versaoLida` from the clock,
     // or when empty the one stored in tbconfighexa.
     Proximo gravaArquivo(const QString& versaoLida = {});
+    LayoutAFD layout(const QString& versao) const;
+    // A collection the step ended before its end: the run's message, and the file of what
+    // is stored.
+    void terminaColetaIncompleta();
     // Stores the records received.
     void gravaPendentes();
     void exigeColetor() const;
@@ -146,6 +152,7 @@ private:
     int inicioColeta_ = 0; // first place of the collection
     std::optional<RodadaColeta> rodada_; // the collection running or last run
     bool pediuNumeroREP_ = false; // the RC in flight asks the REP number of a collection
+    bool renova_ = false;         // the next request goes on a new connection
     // Of the step running; a chain that stops early stores what it gathered.
     std::optional<RegistrosPendentes> pendentes_;
 };

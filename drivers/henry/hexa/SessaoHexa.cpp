@@ -24,13 +24,6 @@ QString hexa(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-// A decrypted reply ends in the zero bytes that fill its last block.
-QByteArray semPreenchimento(const QByteArray& dados)
-{
-    const qsizetype zero = dados.indexOf('\0');
-    return zero < 0 ? dados : dados.left(zero);
-}
-
 } // namespace
 
 SessaoHexa::Tempos& SessaoHexa::TemposPadrao()
@@ -98,8 +91,6 @@ bool SessaoHexa::conecta()
 {
     socket_->abort();
     autenticado_ = false;
-    loteTomado_.clear(); // no late reply of the connection before reaches this one
-    pedidoDoLote_.clear();
     if (host_.isEmpty() || porta_ < 1 || porta_ > 65535) {
         Falha(-1, QStringLiteral("Não foi possível conectar ao equipamento."));
         return false;
@@ -134,7 +125,7 @@ bool SessaoHexa::autentica()
         Falha(-1, e.mensagem());
         return false;
     }
-    const std::optional<RespostaHexa> chave = troca(PedidoChave, false, Prisma::Pedido::De(PedidoChave));
+    const std::optional<RespostaHexa> chave = troca(PedidoChave, false);
     if (!chave)
         return false;
     QByteArray pedidoLogin;
@@ -145,7 +136,7 @@ bool SessaoHexa::autentica()
         Falha(9, e.mensagem());
         return false;
     }
-    const std::optional<RespostaHexa> login = troca(pedidoLogin, false, Prisma::Pedido::De(pedidoLogin));
+    const std::optional<RespostaHexa> login = troca(pedidoLogin, false);
     if (!login)
         return false;
     log_.GravaLog(QStringLiteral("Tratando envio da autenticacao"));
@@ -192,21 +183,21 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::Envia(const QByteArray& texto)
         return std::nullopt;
     }
     log_.GravaLog(QStringLiteral("Envia dados"));
-    Prisma::Pedido pedido = Prisma::Pedido::De(texto);
-    // The same request asked again may get the same batch: only another request's is a twin.
-    if (texto != pedidoDoLote_)
-        pedido.loteAnterior = loteTomado_;
-    std::optional<RespostaHexa> resposta = troca(texto, true, pedido);
-    if (resposta && pedido.guardaLote(semPreenchimento(resposta->dados))) {
-        loteTomado_ = semPreenchimento(resposta->dados);
-        pedidoDoLote_ = texto;
-    }
-    return resposta;
+    return troca(texto, true);
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, bool cifrada,
-                                                    const Prisma::Pedido& pedido)
+bool SessaoHexa::Renova()
 {
+    if (encerrado_ || espera_.aguardando())
+        return false;
+    log_.GravaLog(QStringLiteral("Nova conexão com o equipamento"));
+    Fecha();
+    return conecta() && autentica();
+}
+
+std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, bool cifrada)
+{
+    const QByteArray comando = Prisma::Pedido::De(texto).comando;
     for (int envios = 1;; ++envios) {
         QByteArray pacote;
         try {
@@ -239,7 +230,7 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
         Fim fim = espera_.aguarda();
         // A reply to an earlier send or to another command is dropped; the wait goes on
         // within the same time-outs, over the bytes that came after it.
-        while (fim == Fim::Resposta && !(resposta = leResposta(cifrada, pedido)) && !encerrado_) {
+        while (fim == Fim::Resposta && !(resposta = leResposta(cifrada, comando)) && !encerrado_) {
             espera_.reinicia();
             examina();
             fim = espera_.aguarda();
@@ -248,8 +239,11 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
         timerPrazo_->stop();
         fase_ = Fase::Livre;
         reenviado_ = envios > 1;
-        if (fim == Fim::Resposta)
+        if (fim == Fim::Resposta) {
+            if (reenviado_)
+                dobraPrazo();
             return resposta;
+        }
         if (fim != Fim::Esgotado)
             return std::nullopt;
         log_.GravaLog(QStringLiteral("TIMEOUTRECEPCAO"));
@@ -264,7 +258,14 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::troca(const QByteArray& texto, boo
     }
 }
 
-std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const Prisma::Pedido& pedido)
+void SessaoHexa::dobraPrazo()
+{
+    const int maximo = qMax(tempos_.respostaMs, tempos_.respostaMaximaMs);
+    tempos_.respostaMs = qMin(2 * tempos_.respostaMs, maximo);
+    tempos_.prazoRespostaMs = qMax(tempos_.prazoRespostaMs, tempos_.respostaMs);
+}
+
+std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const QByteArray& comando)
 {
     if (log_.Ativo())
         log_.GravaLog(QStringLiteral("<<< ") + hexa(Prisma::MontaPacote(resposta_)));
@@ -293,9 +294,9 @@ std::optional<Hexa::RespostaHexa> SessaoHexa::leResposta(bool cifrada, const Pri
         Falha(-1, QStringLiteral("Dados retornados são inválidos!"));
         return std::nullopt;
     }
-    if (!pedido.respondidoPor(resposta->comando,
-                              pedido.nsr > 0 ? semPreenchimento(resposta->dados) : resposta->dados)) {
-        log_.GravaLog(pedido.descarte());
+    if (resposta->comando != comando) {
+        log_.GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido ") +
+                      QString::fromLatin1(comando));
         return std::nullopt;
     }
     return resposta;

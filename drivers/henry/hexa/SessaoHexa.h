@@ -42,6 +42,7 @@ public:
         int conexaoMs = 15000;       // bound of a connection attempt
         int prazoRespostaMs = 30000; // bound of one reply, however its bytes trickle in
         int pausaLoginMs = 300;      // pause after the login is accepted
+        int respostaMaximaMs = 60000; // bound of the doubled reply time-out
     };
     // Timings of the sessions created from now on.
     static Tempos& TemposPadrao();
@@ -59,10 +60,12 @@ public:
     // Starts a step: clears the last result, opens a closed connection and logs in when
     // the session is not authenticated. False when the step has ended.
     bool Inicia();
-    // Sends one request text encrypted and waits for the reply that answers it
-    // (Prisma::Pedido::De the text: its command; for RR, not the twin of the batch taken
-    // last for another request). Nothing when the step ends (no reply after the last send,
-    // a socket error, a reply that cannot be read) or had already ended.
+    // Within a step: a fresh connection and login, so that nothing on its way over the old
+    // one reaches a later request. False when the step has ended.
+    bool Renova();
+    // Sends one request text encrypted and waits for the reply of its command. Nothing
+    // when the step ends (no reply after the last send, a socket error, a reply that
+    // cannot be read) or had already ended.
     std::optional<Hexa::RespostaHexa> Envia(const QByteArray& texto);
     // Ends the step with a code and its text.
     void MensagemRetorno(int codigo);
@@ -72,7 +75,7 @@ public:
     void Fecha();
 
     // Whether the request of the last reply taken was sent more than once: a clock may
-    // answer each send, so a reply after a resend may be another send's.
+    // answer each send, so a reply of another send may still come.
     bool reenviado() const { return reenviado_; }
     bool Autenticado() const { return autenticado_; }
     bool conectada() const;
@@ -110,15 +113,15 @@ private:
     // The EA request; login and password were checked by autentica.
     QByteArray textoDeAutenticacao(const QByteArray& dadosRA);
     // Sends the text, plain or encrypted (under a new IV at every resend), and waits for
-    // the reply that answers `pedido`; a reply to an earlier send or to another command
-    // is dropped and the wait goes on.
-    std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada,
-                                            const Prisma::Pedido& pedido);
-    // The reply of the frame received; nothing when it answers another request (the
-    // session goes on) or cannot be read (the step has ended).
-    std::optional<Hexa::RespostaHexa> leResposta(bool cifrada, const Prisma::Pedido& pedido);
+    // the reply of its command; a reply of another command is dropped and the wait goes on.
+    std::optional<Hexa::RespostaHexa> troca(const QByteArray& texto, bool cifrada);
+    // The reply of the frame received; nothing when it is of another command than
+    // `comando` (the session goes on) or cannot be read (the step has ended).
+    std::optional<Hexa::RespostaHexa> leResposta(bool cifrada, const QByteArray& comando);
     // A whole frame at the start of the buffer ends the wait; the bytes after it stay.
     void examina();
+    // A slow clock: more time for every later reply.
+    void dobraPrazo();
     void encerra(int codigo);
     void aoLer();
     void aoEsgotar();
@@ -140,8 +143,6 @@ private:
     bool autenticado_ = false;
     bool invalido_ = false;
     bool reenviado_ = false;
-    QByteArray loteTomado_;   // the batch of records taken last: its late twin is no answer
-    QByteArray pedidoDoLote_; // to the request it answered
     bool encerrado_ = false;
     Retorno retorno_;
     QByteArray chaveSessao_;

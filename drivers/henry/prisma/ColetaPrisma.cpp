@@ -11,7 +11,6 @@
 #include "drivers/henry/prisma/TextosPrisma.h"
 #include "drivers/henry/prisma/TrocaPrisma.h"
 
-
 namespace Prisma {
 
 namespace {
@@ -39,23 +38,19 @@ public:
     }
 };
 
-// The REP number of the file's header: the one the window knows, else the clock's; when
-// the clock cannot be asked any more (the exchange ended), the one stored for the clock.
-std::optional<QString> NumeroREPDoArquivo(ContextoPrisma& contexto, const QString& conhecido)
+// Every answer of the run was "no events" and none gave a record.
+bool SoSemEventos(const RodadaColeta& rodada, int semEventos, int respostas)
 {
-    if (const std::optional<QString> numero = NumeroREPDaColeta(contexto, conhecido))
-        return numero;
-    const QString guardado = NumeroREPGuardado(contexto.db, contexto.familia.TabelaConfiguracao(), contexto.idColetor);
-    if (!NumeroREPInformado(guardado))
-        return std::nullopt;
-    return guardado;
+    return rodada.concluida() && rodada.tomados() == 0 && respostas > 0 && semEventos == respostas;
 }
 
 } // namespace
 
-void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, LinhasArquivoAFD linhas)
+std::optional<RodadaColeta::Estado> RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta,
+                                              LinhasArquivoAFD linhas)
 {
     TrocaPrisma& troca = contexto.troca;
+    std::optional<RodadaColeta::Estado> estado;
     Protegido(troca, [&] {
         if (tamanhoLote < 1)
             throw ErroSistema(
@@ -66,54 +61,78 @@ void RecebeAFD(ContextoPrisma& contexto, int tamanhoLote, ColetaAFD& coleta, Lin
             return;
         const int quantidade = *pedida;
 
+        RodadaColeta::Opcoes opcoes;
+        opcoes.ultimoNsr = quantidade;
+        opcoes.tamanhoLote = tamanhoLote;
+        opcoes.semTipo = contexto.familia.SemTipo();
+        opcoes.arquivoRecusados = contexto.arquivoRecusados;
+        RodadaColeta rodada(contexto.db, contexto.idColetor, opcoes);
+        int respostas = 0;
+        int semEventos = 0;
         {
             Pendentes pendentes(contexto);
-            RodadaColeta::Opcoes opcoes;
-            opcoes.ultimoNsr = quantidade;
-            opcoes.tamanhoLote = tamanhoLote;
-            opcoes.semTipo = contexto.familia.SemTipo();
-            opcoes.arquivoRecusados = contexto.arquivoRecusados;
-            RodadaColeta rodada(contexto.db, contexto.idColetor, opcoes);
             while (const std::optional<RodadaColeta::Pedido> pedido = rodada.proximo()) {
-                contexto.progresso(pedido->nsr - 1, quantidade);
-                const QByteArray requisicao = RequisicaoRR(pedido->quantidade, pedido->nsr);
-                const auto lote = Pede(troca, requisicao, Pedido::De(requisicao));
-                if (!lote) {
-                    pendentes.grava();
-                    troca.Falha(rodada.interrompida(troca.TextoRetorno()));
-                    return;
+                contexto.progresso(rodada.lugar() - 1, quantidade);
+                if (pedido->renova && !troca.Renova()) {
+                    rodada.encerra(troca.TextoRetorno());
+                    break;
                 }
-                const bool semEventos = *lote->codigo == SemEventos && contexto.familia.SemEventosGravaArquivo();
-                if (*lote->codigo != 0 && !semEventos) {
-                    pendentes.grava();
+                const auto lote = Pede(troca, RequisicaoRR(pedido->quantidade, pedido->nsr));
+                if (lote && *lote->codigo != 0 && *lote->codigo != SemEventos)
                     troca.MensagemRetorno(*lote->codigo);
-                    return;
+                if (troca.encerrada()) {
+                    rodada.encerra(troca.TextoRetorno());
+                    break;
                 }
-                const RodadaColeta::Leitura lida = semEventos
-                                                       ? rodada.semRegistro(lote->reenviada)
-                                                       : rodada.linhas(LeRegistros(lote->dados), lote->reenviada);
+                ++respostas;
+                semEventos += *lote->codigo == SemEventos;
+                const RodadaColeta::Leitura lida =
+                    *lote->codigo == SemEventos ? rodada.semRegistro(lote->reenviada)
+                                                : rodada.linhas(LeRegistros(lote->dados), lote->reenviada);
                 pendentes.recebe(lida.registros);
                 contexto.avisa(lida.avisos);
             }
             pendentes.grava();
-            if (rodada.parada()) {
-                // No late reply may reach the next run: it asks again on a new connection.
-                troca.Desconecta();
-                troca.Falha(rodada.mensagemParada());
-                return;
+        }
+        estado = rodada.estado();
+        if (rodada.estado() == RodadaColeta::Estado::OutroRelogio) {
+            troca.Falha(rodada.mensagem());
+            return;
+        }
+        if (!contexto.familia.SemEventosGravaArquivo() && SoSemEventos(rodada, semEventos, respostas)) {
+            troca.MensagemRetorno(SemEventos); // the clock has no record to give
+            return;
+        }
+        contexto.progresso(rodada.concluida() ? quantidade : rodada.lugar() - 1, quantidade);
+
+        // What is stored goes to the file whether or not the run got to its end.
+        QString falha = rodada.mensagem();
+        std::optional<QString> numero = coleta.empregador.codigoColetor;
+        if (rodada.concluida()) {
+            numero = NumeroREPDaColeta(contexto, coleta.empregador.codigoColetor);
+            if (!numero) // the clock stopped answering after the last batch
+                falha = ColetaSemNumeroREP(troca.TextoRetorno(), rodada.tomados(), quantidade + 1);
+        }
+        if (!numero || !NumeroREPInformado(*numero))
+            numero =
+                NumeroREPGuardado(contexto.db, contexto.familia.TabelaConfiguracao(), contexto.idColetor);
+        coleta.empregador.codigoColetor = *numero;
+        if (linhas == LinhasArquivoAFD::Armazenadas) {
+            try {
+                GravaArquivoAFD(coleta, contexto.familia.Layout(),
+                                LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
+            } catch (const ErroSistema& e) {
+                if (falha.isEmpty())
+                    throw;
+                falha += QStringLiteral(" Arquivo AFD não gravado: ") + e.mensagem();
             }
         }
-        contexto.progresso(quantidade, quantidade);
-
-        const std::optional<QString> numero = NumeroREPDoArquivo(contexto, coleta.empregador.codigoColetor);
-        if (!numero)
-            return;
-        coleta.empregador.codigoColetor = *numero;
-        if (linhas == LinhasArquivoAFD::Armazenadas)
-            GravaArquivoAFD(coleta, contexto.familia.Layout(),
-                            LinhasArmazenadas(contexto.db, contexto.idColetor), contexto.agora());
-        troca.MensagemRetorno(0);
+        if (falha.isEmpty())
+            troca.MensagemRetorno(0);
+        else
+            troca.Falha(falha);
     });
+    return estado;
 }
 
 } // namespace Prisma

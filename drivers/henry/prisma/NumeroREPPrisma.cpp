@@ -25,6 +25,17 @@ QString NumeroREPDaResposta(const QByteArray& dados)
     return ConfiguracaoDaResposta(dados, ChaveNumeroREP);
 }
 
+QString ColetaSemNumeroREP(const QString& motivo, int gravados, int proximoNsr)
+{
+    QString texto = motivo.trimmed();
+    while (texto.endsWith(u'.'))
+        texto.chop(1);
+    return QStringLiteral("%1. %2 registros gravados; a próxima coleta continua do NSR %3.")
+        .arg(texto)
+        .arg(gravados)
+        .arg(proximoNsr);
+}
+
 void GuardaNumeroREP(const QSqlDatabase& db, const QString& tabela, int idColetor, const QString& numero)
 {
     const QString passo = QStringLiteral("Gravando o número do REP");

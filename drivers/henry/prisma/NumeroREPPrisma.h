@@ -19,6 +19,11 @@ std::optional<QString> NumeroREPDaColeta(ContextoPrisma& contexto, const QString
 // The REP number stored for the clock in `tabela` (nr_rep); empty when none. Throws ErroBanco.
 QString NumeroREPGuardado(const QSqlDatabase& db, const QString& tabela, int idColetor);
 
+// The message of a collection that stored every record (`gravados` of them in this run)
+// but stopped when asked the REP number afterwards (`motivo`); the next run goes on from
+// `proximoNsr`.
+QString ColetaSemNumeroREP(const QString& motivo, int gravados, int proximoNsr);
+
 // The settings key of the REP number.
 inline const QString ChaveNumeroREP = QStringLiteral("NR_REP");
 // The value of setting `chave` in the data of an RC reply of the Prisma or Hexa family,

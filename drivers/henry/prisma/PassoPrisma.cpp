@@ -9,12 +9,7 @@ namespace Prisma {
 
 std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload)
 {
-    return Pede(troca, payload, Pedido::De(payload));
-}
-
-std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload, const Pedido& pedido)
-{
-    std::optional<RespostaPrisma> resposta = troca.Envia(payload, pedido);
+    std::optional<RespostaPrisma> resposta = troca.Envia(payload);
     if (resposta && !resposta->codigo) {
         troca.Falha(RespostaInvalida);
         return std::nullopt;

@@ -38,11 +38,10 @@ namespace Prisma {
 
 inline const QString RespostaInvalida = QStringLiteral("Resposta inválida do equipamento.");
 
-// One request of an operation, answered by a reply of its command (`pedido`, by default
-// Pedido::De the payload). Nothing when the exchange has ended: no reply, or a reply
-// whose result code is not a number (ended with -1 and RespostaInvalida).
+// One request of an operation, answered by a reply of its command. Nothing when the
+// exchange has ended: no reply, or a reply whose result code is not a number (ended with
+// -1 and RespostaInvalida).
 std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload);
-std::optional<RespostaPrisma> Pede(TrocaPrisma& troca, const QByteArray& payload, const Pedido& pedido);
 
 // The count the clock gives for the RQ key `chave` ("R" records, "U" users, "D"
 // templates). Nothing when the exchange has ended: no reply, or a reply with a code

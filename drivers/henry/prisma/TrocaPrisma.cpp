@@ -49,14 +49,30 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
     envio_.clear();
     recepcao_.clear();
     resposta_.clear();
-    if (host.trimmed().isEmpty() || porta < 1 || porta > 65535) {
+    host_ = host.trimmed();
+    porta_ = porta;
+    return conecta();
+}
+
+bool TrocaPrisma::Renova()
+{
+    if (encerrada_ || espera_.aguardando())
+        return false;
+    LogPrisma::GravaLog(QStringLiteral("Nova conexão com o equipamento"));
+    Desconecta();
+    return conecta();
+}
+
+bool TrocaPrisma::conecta()
+{
+    if (host_.isEmpty() || porta_ < 1 || porta_ > 65535) {
         Falha(QStringLiteral("Não foi possível conectar ao equipamento."));
         return false;
     }
     fase_ = Fase::Conectando;
     espera_.reinicia();
     timer_->start(tempos_.conexaoMs);
-    socket_->connectToHost(host.trimmed(), static_cast<quint16>(porta));
+    socket_->connectToHost(host_, static_cast<quint16>(porta_));
     const Fim fim = espera_.aguarda(entradaNaEspera_);
     timer_->stop();
     fase_ = Fase::Livre;
@@ -71,11 +87,6 @@ bool TrocaPrisma::Conecta(const QString& host, int porta)
 
 std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload)
 {
-    return Envia(payload, Pedido::De(payload));
-}
-
-std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, const Pedido& pedido)
-{
     if (encerrada_ || espera_.aguardando())
         return std::nullopt;
     try {
@@ -85,11 +96,7 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, cons
         return std::nullopt;
     }
     socket_->readAll(); // bytes left over from an earlier reply are no answer to this request
-    pedido_ = pedido;
-    // The same request asked again may bring the same bytes: a twin only matters when it
-    // reaches another request.
-    pedido_.loteAnterior = payload == requisicaoDoLote_ ? QByteArray() : loteTomado_;
-    requisicaoAtual_ = payload;
+    comando_ = Pedido::De(payload).comando;
     recepcao_.clear();
     resposta_.clear();
     pacoteInvalido_ = false;
@@ -106,6 +113,8 @@ std::optional<RespostaPrisma> TrocaPrisma::Envia(const QByteArray& payload, cons
         return std::nullopt;
     RespostaPrisma resposta = LeResposta(resposta_, digitosCodigo_);
     resposta.reenviada = enviosPasso_ > 1;
+    if (resposta.reenviada) // a slow clock, not a silent one: more time from now on
+        tempos_.respostaMs = qMin(2 * tempos_.respostaMs, qMax(tempos_.respostaMs, tempos_.respostaMaximaMs));
     return resposta;
 }
 
@@ -189,17 +198,14 @@ void TrocaPrisma::examina()
         if (LogPrisma::Ativo())
             LogPrisma::GravaLog(QStringLiteral("<<< ") + TextoParaLog(recepcao_.left(leitura.tamanho)));
         const RespostaPrisma resposta = LeResposta(leitura.payload, digitosCodigo_);
-        if (pedido_.respondidoPor(resposta.comando, resposta.dados)) {
-            if (pedido_.guardaLote(resposta.dados)) {
-                loteTomado_ = resposta.dados;
-                requisicaoDoLote_ = requisicaoAtual_;
-            }
+        if (resposta.comando == comando_) {
             timer_->stop();
             resposta_ = leitura.payload;
             espera_.termina(Fim::Resposta);
             return;
         }
-        LogPrisma::GravaLog(pedido_.descarte());
+        LogPrisma::GravaLog(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido ") +
+                            QString::fromLatin1(comando_));
         recepcao_.remove(0, leitura.tamanho);
     }
 }

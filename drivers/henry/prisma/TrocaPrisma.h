@@ -16,22 +16,24 @@ class QTimer;
 // The client side of the Prisma-family exchange over TCP, with a synchronous API: each
 // call runs a local event loop (user input excluded) until the step ends. A request is
 // written in one write; its reply must arrive whole within the reply time-out, else the
-// same frame is sent again, up to the number of sends. A frame with a wrong length,
-// ETX or checksum is no answer, nor is a reply that does not answer the request
-// (Prisma::Pedido: another command's, or the byte-for-byte twin of the batch taken last
-// for another request): it is dropped,
-// logged, and the wait goes on within the same time-out. An exchange ends with a result code and text
-// (`MensagemRetorno`): 0 success, a clock code, or -1 for a local failure (no
-// connection, a socket error, no reply).
+// same frame is sent again, up to the number of sends. A reply that comes after a resend
+// doubles the reply time-out (up to `respostaMaximaMs`) for the rest of the exchange, so
+// that a slow clock is read rather than asked again. A frame with a wrong length, ETX or checksum is no
+// answer, nor is a reply of another command: it is dropped, logged, and the wait goes on within the same
+// time-out. A reply to any send of the request answers it; the reply says whether the request went more than
+// once, and the caller renews the connection (Renova) before the next request, so that no late reply of this
+// one reaches it. An exchange ends with a result code and text (`MensagemRetorno`): 0 success, a clock code,
+// or -1 for a local failure (no connection, a socket error, no reply).
 class TrocaPrisma : public QObject
 {
     Q_OBJECT
 public:
     struct Tempos
     {
-        int respostaMs = 10000; // reply time-out of one send
-        int envios = 5;         // sends of one request before "TIMEOUT - Sem resposta"
-        int conexaoMs = 15000;  // bound of a connection attempt
+        int respostaMs = 10000;       // reply time-out of one send
+        int envios = 5;               // sends of one request before "TIMEOUT - Sem resposta"
+        int conexaoMs = 15000;        // bound of a connection attempt
+        int respostaMaximaMs = 60000; // bound of the doubled reply time-out
     };
     // Timings of the exchanges created from now on.
     static Tempos& TemposPadrao();
@@ -53,12 +55,13 @@ public:
     // Starts a new exchange (no code, text or bytes are left from the last one) and
     // connects. False when the exchange has ended: -1 and the failure's text.
     bool Conecta(const QString& host, int porta);
-    // Sends one request and waits for the reply that answers it (`pedido`; by default
-    // the request's command); the reply says whether the request was sent more than once
-    // (`reenviada`). Nothing when the exchange has ended (no reply after the last send, a
-    // socket error) or had already ended.
+    // A fresh connection to the same clock within the exchange: what is on its way over the
+    // old one is lost with it. False when the exchange has ended (-1 and the failure's text).
+    bool Renova();
+    // Sends one request and waits for the reply of its command; the reply says whether the
+    // request was sent more than once (`reenviada`). Nothing when the exchange has ended
+    // (no reply after the last send, a socket error) or had already ended.
     std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload);
-    std::optional<Prisma::RespostaPrisma> Envia(const QByteArray& payload, const Prisma::Pedido& pedido);
     // Ends the exchange with a code: its text from the table, empty for 0; -1 keeps the
     // text of the local failure.
     void MensagemRetorno(int codigo);
@@ -104,15 +107,18 @@ private:
         Encerrada
     };
 
+    bool conecta();
     bool escreve();
     void aoLer();
-    // The frames in the buffer: the first that answers the request ends the wait; one
-    // that answers another is dropped.
+    // The frames in the buffer: the first of the request's command ends the wait; one of
+    // another command is dropped.
     void examina();
     void aoEsgotar();
     void aoErro(QAbstractSocket::SocketError erro);
 
     Tempos tempos_;
+    QString host_;
+    int porta_ = 0;
     int digitosCodigo_ = 2;
     QString textoSemTabela_;
     bool recepcaoReiniciaEnvios_ = false;
@@ -128,10 +134,7 @@ private:
     bool cancelada_ = false;
     Retorno retorno_;
     QByteArray envio_;
-    Prisma::Pedido pedido_;
-    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
-    QByteArray requisicaoDoLote_; // the request it answered
-    QByteArray requisicaoAtual_;
+    QByteArray comando_; // of the request waiting for its reply
     QByteArray recepcao_;
     QByteArray resposta_;
 };

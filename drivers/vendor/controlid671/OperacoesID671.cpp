@@ -55,6 +55,11 @@ void OperacoesID671::Cancela()
     post_->cancela();
 }
 
+void OperacoesID671::RenovaConexao()
+{
+    post_->renova();
+}
+
 void OperacoesID671::MostraStatus(const QString&) {}
 
 void OperacoesID671::LoginFeito() {}

@@ -41,6 +41,8 @@ public:
     void DefineControleCancelamento(QWidget* controle);
     // Ends the request in progress; this session sends nothing more.
     void Cancela();
+    // The next request goes over a new connection (the session stays).
+    void RenovaConexao();
 
     TRespostaControlid671 AbreConexao(const QString& ip, const QString& login, const QString& senha);
     TRespostaControlid671 EnviaColaboradores(const QByteArray& usuarios, const QString& sessao);

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -126,7 +127,9 @@ TRespostaControlid671 RegraAFD(const RespostaPost& resposta)
     }
     if (ErroHttp(resposta))
         return Falha(resposta.statusHttp, TextoHttp(resposta));
-    return {true, QString::fromUtf8(resposta.corpo), 0};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8(resposta.corpo);
+    return {true, utf8.hasError() ? QString::fromLatin1(resposta.corpo) : texto, 0};
 }
 
 } // namespace Controlid671

@@ -34,8 +34,9 @@ TRespostaControlid671 RegraLogin(const RespostaPost& resposta);
 TRespostaControlid671 RegraLeitura(const RespostaPost& resposta);
 // Writes: success only for exactly "{}"; any other answer without an error "saida inválida".
 TRespostaControlid671 RegraEscrita(const RespostaPost& resposta);
-// AFD: success with the answer decoded from UTF-8, unless it is an HTTP error (its code) or
-// a JSON error object (its code and text).
+// AFD: success with the answer decoded from UTF-8, or read as ISO-8859-1 when it is not
+// valid UTF-8 (so each character is the clock's byte), unless it is an HTTP error (its
+// code) or a JSON error object (its code and text).
 TRespostaControlid671 RegraAFD(const RespostaPost& resposta);
 
 } // namespace Controlid671

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 using Falha = RelogioPrismaFake::Falha;
@@ -355,29 +357,61 @@ TEST_F(TrocaPrismaTest, LogDeRegistrosSemPisEArquivosSoDoDono)
     }
 }
 
-// A reply says whether its request went more than once; the same request asked again gets
-// the same batch (a twin only matters for another request), while that batch, late, is no
-// answer to the next request.
-TEST_F(TrocaPrismaTest, RespostaDizSeOPedidoFoiReenviadoEOGemeoSoValeParaOMesmoPedido)
+// A reply says whether its request went more than once. The clock that answered only
+// after a resend gets twice the time from then on (up to the bound), and a renewed
+// connection leaves the late reply of the other send behind: the next request is read at
+// its first send, with its own records. (A late reply was dropped only when its bytes
+// equalled the batch taken last; the same batch asked again was waited for in vain.)
+TEST_F(TrocaPrismaTest, RespostaAposReenvioDobraOPrazoEANovaConexaoDeixaAAtrasadaParaTras)
 {
-    relogio.memoria.adicionaMarcacoes(5);
+    relogio.memoria.adicionaMarcacoes(7);
     TrocaPrisma troca;
+    troca.defineTempos({100, 5, 5000, 300});
     conecta(troca);
     const auto primeira = troca.Envia("0+RR+00+N]2]1");
     ASSERT_TRUE(primeira);
     EXPECT_FALSE(primeira->reenviada);
+    EXPECT_EQ(troca.tempos().respostaMs, 100);
     const auto deNovo = troca.Envia("0+RR+00+N]2]1");
-    ASSERT_TRUE(deNovo) << "the same request, the same bytes";
+    ASSERT_TRUE(deNovo) << "the same request, the same bytes: an answer all the same";
     EXPECT_EQ(deNovo->dados, primeira->dados);
 
     relogio.atrasoMs = 130; // past the 100 ms of a send: answered after the resend
     const auto atrasada = troca.Envia("0+RR+00+N]2]3");
     ASSERT_TRUE(atrasada);
     EXPECT_TRUE(atrasada->reenviada);
-    // The resend's reply (the same batch) reaches the next request: dropped, and that one
-    // is answered in its turn.
+    EXPECT_TRUE(atrasada->dados.contains("000000003"));
+    EXPECT_EQ(troca.tempos().respostaMs, 200);
+
+    const int conexoes = relogio.conexoes();
+    ASSERT_TRUE(troca.Renova()) << troca.TextoRetorno().toStdString();
+    EXPECT_EQ(relogio.conexoes(), conexoes + 1);
+    const qsizetype enviados = relogio.requisicoes().size();
     const auto seguinte = troca.Envia("0+RR+00+N]2]5");
     ASSERT_TRUE(seguinte) << troca.TextoRetorno().toStdString();
-    EXPECT_NE(seguinte->dados, atrasada->dados);
+    EXPECT_FALSE(seguinte->reenviada) << "read within the doubled time";
     EXPECT_TRUE(seguinte->dados.contains("000000005"));
+    EXPECT_FALSE(seguinte->dados.contains("000000003"));
+    EXPECT_EQ(relogio.requisicoes().size(), enviados + 1);
+
+    // Slower still: the time doubles once more, and stops at the bound.
+    relogio.atrasoMs = 230;
+    const auto lenta = troca.Envia("0+RR+00+N]2]7");
+    ASSERT_TRUE(lenta && lenta->reenviada);
+    EXPECT_EQ(troca.tempos().respostaMs, 300);
+}
+
+// A renewal that cannot connect ends the exchange with the failure, and nothing is sent.
+TEST_F(TrocaPrismaTest, RenovacaoQueNaoConectaEncerraATroca)
+{
+    auto outro = std::make_unique<RelogioPrismaFake>();
+    TrocaPrisma troca;
+    ASSERT_TRUE(troca.Conecta(Loopback, outro->porta()));
+    ASSERT_TRUE(troca.Envia("0+RH+0"));
+    outro.reset(); // the clock is gone: its port refuses
+    EXPECT_FALSE(troca.Renova());
+    EXPECT_TRUE(troca.encerrada());
+    EXPECT_EQ(troca.CodigoRetorno(), -1);
+    EXPECT_EQ(troca.TextoRetorno(), QStringLiteral("Ocorreu um erro ao conectar"));
+    EXPECT_FALSE(troca.Envia("0+RH+0"));
 }

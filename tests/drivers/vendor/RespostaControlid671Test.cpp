@@ -68,6 +68,8 @@ TEST(RespostaControlid671, RegrasDeResposta)
          QStringLiteral("O relógio respondeu com o status HTTP 500.")},
         {"afd ok", RegraAFD, Resposta("000000002 linha\r\n"), true, 0, QStringLiteral("000000002 linha\r\n")},
         {"afd texto UTF-8", RegraAFD, Resposta("JOS\xc3\x89"), true, 0, QStringLiteral("JOSÉ")},
+        // Not UTF-8: each byte is the character of ISO-8859-1 (it was "JOS?").
+        {"afd texto ISO-8859-1", RegraAFD, Resposta("JOS\xc9 \xc7\xc3O"), true, 0, QStringLiteral("JOSÉ ÇÃO")},
         {"afd vazio", RegraAFD, Resposta(""), true, 0, QString()},
         {"afd objeto de erro", RegraAFD, Resposta(R"({"code":1,"error":"Sessão inválida"})", 401), false, 1,
          erroSessao},

@@ -75,7 +75,7 @@ TEST_F(TfREPDimepTest, ADateRangeFromADayWithoutMidnight)
     EXPECT_EQ(saida, QStringLiteral("000000002;3;04112018;0800;%1|\r").arg(Pis));
 }
 
-TEST_F(TfREPDimepTest, AFailedReadOrAnNsrThatIsNotANumberKeepsTheLinesBeforeAndGivesFalse)
+TEST_F(TfREPDimepTest, AFailedReadKeepsTheLinesBeforeAndGivesFalseAnNsrThatIsNotANumberGoesAsItCame)
 {
     for (int nsr = 1; nsr <= 12; ++nsr)
         marca(QString::number(nsr), QDateTime(QDate(2024, 3, 2), QTime(8, nsr)));
@@ -88,9 +88,11 @@ TEST_F(TfREPDimepTest, AFailedReadOrAnNsrThatIsNotANumberKeepsTheLinesBeforeAndG
 
     relogio.nsrComFalha.clear();
     relogio.marcacoes[4].nsr = QStringLiteral("5A");
-    EXPECT_FALSE(driver.RecebeAFD(QString(), QString(), 1, saida));
-    EXPECT_EQ(saida.count(u'\r'), 4);
-    EXPECT_TRUE(driver.MSG.contains(QStringLiteral("5A")));
+    relogio.marcacoes[5].nsr = QStringLiteral("6;|");
+    EXPECT_TRUE(driver.RecebeAFD(QString(), QString(), 1, saida));
+    EXPECT_EQ(saida.count(u'\r'), 12);
+    EXPECT_TRUE(saida.contains(QStringLiteral("|\r00000005A;3;02032024;0805;")));
+    EXPECT_TRUE(saida.contains(QStringLiteral("|\r0000006??;3;02032024;0806;")));
 }
 
 TEST_F(TfREPDimepTest, ProgressGoesFromZeroToAHundredOverTheSpanOfTheLastConfiguration)

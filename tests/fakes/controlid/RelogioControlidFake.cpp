@@ -94,6 +94,7 @@ void RelogioControlidFake::aceita()
     while (QTcpSocket* conexao = servidor_.nextPendingConnection()) {
         auto* socket = qobject_cast<QSslSocket*>(conexao);
         socket->setParent(this);
+        ++conexoes_;
         buffers_.insert(socket, {});
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { le(socket); });
         connect(socket, &QSslSocket::disconnected, this, [this, socket] {
@@ -267,7 +268,7 @@ QByteArray RelogioControlidFake::afd(const QJsonObject& pedido) const
     const int inicial = pedido.value(QStringLiteral("initial_nsr")).toInt(0);
     // The clock's file: its header, the records from the initial NSR on, its trailer.
     QByteArray texto = "0000000001112345678000199" + QByteArray(14, '0') + "EMPRESA DO RELOGIO LTDA\r\n";
-    for (auto it = registros.lowerBound(inicial); it != registros.cend(); ++it)
-        texto += QString::fromLatin1(it.value()).toUtf8() + "\r\n";
+    for (auto it = registros.lowerBound(afdSemOInicial ? inicial + 1 : inicial); it != registros.cend(); ++it)
+        texto += (afdEmLatin1 ? it.value() : QString::fromLatin1(it.value()).toUtf8()) + "\r\n";
     return texto + "999999999000000000000000000000000000000000009\r\n";
 }

@@ -58,6 +58,10 @@ public:
     QJsonObject dataHora;
     QString numeroSerie = QStringLiteral("00014003750000123");
     QMap<int, QByteArray> registros; // 671 AFD lines by NSR, as stored (Latin-1); sent as UTF-8
+    // The AFD's records go as stored, ISO-8859-1, as some firmware sends them.
+    bool afdEmLatin1 = false;
+    // "From NSR k" is answered from the record after k, as some firmware does.
+    bool afdSemOInicial = false;
     QHash<QString, Roteiro> roteiro; // by endpoint
     // How an endpoint's answer goes when no script drips it: its head at once, then its
     // body `pedaco` bytes at a time, `intervaloMs` apart; with `paraApos` at 0 or more the
@@ -73,6 +77,8 @@ public:
     QHash<QString, Roteiro> roteiroAposPrimeira;
 
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
+    // Connections accepted so far.
+    int conexoes() const { return conexoes_; }
     void esqueceRequisicoes() { requisicoes_.clear(); }
     // The endpoints requested, in order.
     QStringList endpoints() const;
@@ -90,4 +96,5 @@ private:
     CertificadoFake certificado_;
     QHash<QSslSocket*, QByteArray> buffers_;
     QList<Requisicao> requisicoes_;
+    int conexoes_ = 0;
 };

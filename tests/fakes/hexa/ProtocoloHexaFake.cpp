@@ -25,8 +25,6 @@ ProtocoloPrismaFake::Resposta ProtocoloHexaFake::trata(const Pedido& pedido)
     const QByteArray& d = pedido.dados;
     if (pedido.comando == "RR")
         return leRegistros(d);
-    if (pedido.comando == "RQ" && d == "R" && ultimoAnunciado)
-        return {0, "R]" + QByteArray::number(*ultimoAnunciado)};
     if (pedido.comando == "RU")
         return leUsuarios(d);
     const bool porDedo =

@@ -22,8 +22,6 @@ public:
     bool digitaisPorDedo = true;
     // An RR from an NSR the memory lacks is answered with an empty batch instead of code 113.
     bool loteVazioSemRegistro = false;
-    // The last NSR RQ R announces in place of the memory's highest.
-    std::optional<int> ultimoAnunciado;
 
 protected:
     Resposta trata(const Pedido& pedido) override;

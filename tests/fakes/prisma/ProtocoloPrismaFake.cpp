@@ -176,7 +176,8 @@ ProtocoloPrismaFake::Resposta ProtocoloPrismaFake::leStatus(const QByteArray& da
     else if (dados == "U")
         valor = QString::number(memoria_.colaboradores.size());
     else if (dados == "R") // the count of a clock that numbers its records: its last NSR
-        valor = QString::number(memoria_.registros.isEmpty() ? 0 : memoria_.registros.lastKey());
+        valor = QString::number(
+            ultimoAnunciado.value_or(memoria_.registros.isEmpty() ? 0 : memoria_.registros.lastKey()));
     else if (memoria_.status.contains(texto(dados)))
         valor = memoria_.status.value(texto(dados));
     else

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 // The clock's side of the Prisma-family command set over its memory: one request
 // payload in, one reply payload out ("01+" command "+" code "+" data). Requests are
 // checked as a clock would: message number, return field and the layout of the data.
@@ -32,6 +34,8 @@ public:
     int digitosCodigo = 2;
     // What an RC reply's data carries before its first item ("+" on some clocks).
     QByteArray antesDasConfiguracoes;
+    // The last NSR RQ R announces in place of the memory's highest.
+    std::optional<int> ultimoAnunciado;
 
     static Pedido lePedido(const QByteArray& payload);
     QByteArray montaResposta(const QByteArray& comando, const Resposta& resposta) const;

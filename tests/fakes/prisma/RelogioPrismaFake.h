@@ -57,6 +57,9 @@ public:
     void falhaSempre(Falha falha, int codigo = 0);
     void limpaFalhas();
 
+    // Stops listening: a new connection is refused, the open ones go on.
+    void fechaPorta() { servidor_.close(); }
+
     const QList<Requisicao>& requisicoes() const { return requisicoes_; }
     QList<QByteArray> comandos() const;
     int conexoes() const { return conexoes_; }

@@ -128,10 +128,11 @@ TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeRefere
     EXPECT_EQ(janela.ProgressBar1->value(), janela.ProgressBar1->maximum());
 
     EXPECT_EQ(CertificadoFixado(conexao(), id), relogio.impressao());
-    EXPECT_EQ(relogio.endpoints(),
+    EXPECT_EQ(relogio.endpoints().mid(0, 2),
               (QStringList{QStringLiteral("login.fcgi"), QStringLiteral("get_afd.fcgi")}));
     EXPECT_EQ(relogio.requisicoes()[0].corpo, R"({"login":"rep","password":"1234"})");
-    EXPECT_EQ(relogio.requisicoes()[1].corpo, R"({"initial_nsr":0})");
+    EXPECT_EQ(relogio.requisicoes()[1].corpo, R"({"initial_nsr":0})"); // the whole AFD
+    const qsizetype primeira = relogio.requisicoes().size();
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(25));
     const QByteArray referencia = LeArquivo(ArquivoReferencia(__FILE__, "afd-coleta-ci671.txt"));
     ASSERT_FALSE(referencia.isEmpty());
@@ -143,7 +144,8 @@ TEST_F(ColetaID671Test, PrimeiraColetaConfirmaOCertificadoEGravaOArquivoDeRefere
     fim.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado!"));
     coleta(janela, QStringLiteral("CI671-2.TXT"));
     EXPECT_EQ(fim.pendentes(), 0);
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":25})");
+    ASSERT_GT(relogio.requisicoes().size(), primeira + 1);
+    EXPECT_EQ(relogio.requisicoes().at(primeira + 1).corpo, R"({"initial_nsr":25})");
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperados(30));
     EXPECT_EQ(LeArquivo(janela.Edit1->text()).count("\r\n"), 32);
 }
@@ -241,12 +243,11 @@ TEST_F(ColetaID671Test, InsercaoRecusadaPeloBancoEncerraAColetaSemArquivo)
     EXPECT_FALSE(QFile::exists(janela.Edit1->text()));
 }
 
-// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: the first
-// run stops at 11, the next refuses it in its place (told once) and stops at 21, the third
-// refuses that one and ends "Arquivo coletado!"; every other record is stored under its
-// own NSR. The next collection asks from the last NSR the clock really gave and gets the
-// punches added meanwhile.
-TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
+// Record 11 reads the far NSR 099999999 and record 21 is cut to 20 characters: one run
+// reads each again on a new connection, refuses it in its place (told once, its bytes
+// kept) and ends "Arquivo coletado!"; every other record is stored under its own NSR. The
+// next collection asks from the highest stored NSR and gets the punches added meanwhile.
+TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarNaMesmaColeta)
 {
     FixaCertificado(conexao(), id, relogio.impressao());
     relogio.registros = Registros(40);
@@ -261,26 +262,13 @@ TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
         "select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) from tbafdrecusado "
         "where idcoletor = %1");
 
-    QStringList textos = coletaPelaJanela(id);
-    ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("10 registros gravados; a coleta parou no NSR 11: ")))
-        << textos[0].toStdString();
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":0})");
-    EXPECT_EQ(valor(armazenados), QStringLiteral("10/1/10"));
-
-    textos = coletaPelaJanela(id);
+    const QStringList textos = coletaPelaJanela(id);
     ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
     EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 11 recusado: "))) << textos[0].toStdString();
-    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("9 registros gravados; a coleta parou no NSR 21: ")))
-        << textos[1].toStdString();
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":10})");
-    EXPECT_EQ(valor(armazenados), QStringLiteral("19/1/20"));
-
-    textos = coletaPelaJanela(id);
-    ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Registro de NSR 21 recusado: "))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("\nRegistro de NSR 21 recusado: "))) << textos[0].toStdString();
     EXPECT_EQ(textos[1], QStringLiteral("Arquivo coletado!"));
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":20})");
+    EXPECT_EQ(relogio.requisicoes().at(1).corpo, R"({"initial_nsr":0})");
+    EXPECT_GT(relogio.conexoes(), 1) << "read again on a new connection";
     EXPECT_EQ(valor(armazenados), QStringLiteral("38/1/40"));
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21"));
     EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
@@ -288,8 +276,9 @@ TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
     const QMap<int, QByteArray> mais = Registros(45);
     for (int nsr = 41; nsr <= 45; ++nsr)
         relogio.registros.insert(nsr, mais.value(nsr));
+    relogio.esqueceRequisicoes();
     EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
-    EXPECT_EQ(relogio.requisicoes().constLast().corpo, R"({"initial_nsr":40})");
+    EXPECT_EQ(relogio.requisicoes().value(1).corpo, R"({"initial_nsr":40})"); // the highest stored
     EXPECT_EQ(valor(armazenados), QStringLiteral("43/1/45"));
     EXPECT_EQ(valor(recusados), QStringLiteral("11-11,21-21")) << "told once";
     EXPECT_EQ(LeArquivo(erros).count(longe), 1);
@@ -299,76 +288,79 @@ TEST_F(ColetaID671Test, RegistroLongeOuCortadoRecusadoNoSeuLugarEAColetaSegue)
 
 namespace {
 
-// A clock whose lines, by place, break the numbering somewhere, and the runs of
-// "Coletar" it takes: the NSR each run stops at (0: the run ends "Arquivo coletado!").
+// A clock whose answers break the numbering or the text somewhere.
 struct CasoDuvidaID671
 {
     const char* nome;
-    std::function<void(QMap<int, QByteArray>&)> defeito;
-    QList<int> paradas;
+    std::function<void(RelogioControlidFake&)> defeito;
 };
 
 } // namespace
 
-// A line that is not the clock's record of its place stops the run there: what came
-// before is stored, the box says where it stopped and that the next run asks again, and
-// nothing after it is read. The next run that meets the same line there refuses it in
-// that place (its bytes kept) and goes on. After the last run every record in its place
-// is stored once as the clock holds it, and nothing is stored under a number it does not
-// carry. Punches made afterwards are asked for and stored.
-TEST_F(ColetaID671Test, LinhaForaDoSeuLugarParaAColetaEAProximaDecide)
+// One run decides every doubt (each line read again on a new connection): it ends
+// "Arquivo coletado!" with every record in its place stored once as the clock holds it,
+// every other line refused in its place with its bytes, every NSR the clock's numbering
+// skipped recorded as skipped, and nothing stored under a number it does not carry. The
+// next run asks from the highest stored NSR, gets the punches made afterwards and decides
+// nothing again.
+TEST_F(ColetaID671Test, LinhaForaDoSeuLugarDecididaNaMesmaColeta)
 {
     const auto troca = [](QMap<int, QByteArray>& r, int a, int b) { std::swap(r[a], r[b]); };
     const CasoDuvidaID671 casos[] = {
-        // The old collection stored record 20 as 21, a gap at 20, and the clock's 21 was
-        // refused.
-        {"registro numerado como o seguinte", [](QMap<int, QByteArray>& r) { r[20].replace(0, 9, "000000021"); },
-         {20, 0}},
-        // The old collection stored 40 as 75 and recorded 40-74 as skipped: the real
-        // punches 41-74 were never asked for.
-        {"último registro que salta", [](QMap<int, QByteArray>& r) { r[40].replace(0, 9, "000000075"); },
-         {40, 0}},
-        // The old collection made a gap of one and dropped the other's bytes.
-        {"dois registros trocados", [&](QMap<int, QByteArray>& r) { troca(r, 20, 21); }, {20, 21, 0}},
-        // The old collection lost 40 without a word.
-        {"39 e 40 trocados no fim", [&](QMap<int, QByteArray>& r) { troca(r, 39, 40); }, {39, 40, 0}},
+        // The collection before stopped at 20 and decided it on the next run.
+        {"registro numerado como o seguinte", [](RelogioControlidFake& f) { f.registros[20].replace(0, 9, "000000021"); }},
+        {"último registro que salta", [](RelogioControlidFake& f) { f.registros[40].replace(0, 9, "000000075"); }},
+        {"dois registros trocados", [&](RelogioControlidFake& f) { troca(f.registros, 20, 21); }},
+        {"39 e 40 trocados no fim", [&](RelogioControlidFake& f) { troca(f.registros, 39, 40); }},
+        // The collection before stored the clock's 20 and 21 as 21 and 22 and recorded 20
+        // as skipped.
+        {"dois seguidos numerados como o seguinte",
+         [](RelogioControlidFake& f) {
+             f.registros[20].replace(0, 9, "000000021");
+             f.registros[21].replace(0, 9, "000000022");
+         }},
+        // The collection before refused the clock's 40 under 39, then recorded 40 as skipped.
+        {"numeração salta 39 antes do último", [](RelogioControlidFake& f) { f.registros.remove(39); }},
+        // The collection before passed the clock's 41 as the line of the refused 40 and
+        // recorded 41 as skipped.
+        {"último registro lê 39", [](RelogioControlidFake& f) { f.registros[40].replace(0, 9, "000000039"); }},
+        // The collection before stored 29 of 40 and said "Arquivo coletado!", every run.
+        {"trailer e header dentro da resposta",
+         [](RelogioControlidFake& f) {
+             f.registros[30] = "999999999000000000000000000000000000000000009";
+             f.registros[35] = "0000000001112345678000199" + QByteArray(14, '0') + "EMPRESA DO RELOGIO LTDA";
+         }},
+        // The collection before stored the accented name of record 25 as "?".
+        {"AFD em ISO-8859-1", [](RelogioControlidFake& f) { f.afdEmLatin1 = true; }},
+        // The collection before failed four runs once records were stored, then refused
+        // 41 without bytes, left 42-45 unstored and said "Arquivo coletado!".
+        {"responde depois do NSR pedido", [](RelogioControlidFake& f) { f.afdSemOInicial = true; }},
     };
     FixaCertificado(conexao(), id, relogio.impressao());
     const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(id);
+    const auto semFalha = [](const QStringList& textos) {
+        return textos.filter(QStringLiteral("Falha")).isEmpty() && textos.filter(QStringLiteral("gravados")).isEmpty();
+    };
     for (const CasoDuvidaID671& c : casos) {
         SCOPED_TRACE(c.nome);
         banco().executar(QStringLiteral("delete from tbafd"));
         banco().executar(QStringLiteral("delete from tbafdrecusado"));
+        banco().executar(QStringLiteral("delete from tbafdduvida"));
         QFile::remove(erros);
+        relogio.afdEmLatin1 = relogio.afdSemOInicial = false;
         relogio.registros = Registros(40);
-        c.defeito(relogio.registros);
-        for (const int parada : c.paradas) {
-            SCOPED_TRACE(parada);
-            const QStringList textos = coletaPelaJanela(id);
-            const QString texto = textos.join(u'|');
-            if (parada == 0) {
-                EXPECT_EQ(textos.constLast(), QStringLiteral("Arquivo coletado!")) << texto.toStdString();
-                EXPECT_FALSE(texto.contains(QStringLiteral("a coleta parou"))) << texto.toStdString();
-                continue;
-            }
-            EXPECT_TRUE(texto.contains(QStringLiteral("registros gravados; a coleta parou no NSR %1: ").arg(parada)))
-                << texto.toStdString();
-            EXPECT_TRUE(texto.contains(QStringLiteral("a próxima coleta pergunta de novo"))) << texto.toStdString();
-            EXPECT_FALSE(texto.contains(QStringLiteral("Arquivo coletado!"))) << texto.toStdString();
-            // Nothing from the place it stopped at on is stored.
-            EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafd where idcoletor = %1 and nsr >= %2")
-                                         .arg(id)
-                                         .arg(parada)),
-                      QStringList{QStringLiteral("0")});
-        }
+        c.defeito(relogio);
+        QStringList textos = coletaPelaJanela(id);
+        EXPECT_EQ(textos.constLast(), QStringLiteral("Arquivo coletado!")) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(semFalha(textos)) << textos.join(u'|').toStdString();
         EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
 
-        // Punches made afterwards are asked for and stored; nothing is decided again.
         const QMap<int, QByteArray> mais = Registros(45);
         for (int nsr = 41; nsr <= 45; ++nsr)
             relogio.registros.insert(nsr, mais.value(nsr));
         const QByteArray arquivoAntes = LeArquivo(erros);
-        EXPECT_EQ(coletaPelaJanela(id).constLast(), QStringLiteral("Arquivo coletado!"));
+        textos = coletaPelaJanela(id);
+        EXPECT_EQ(textos, QStringList{QStringLiteral("Arquivo coletado!")}) << textos.join(u'|').toStdString();
         EXPECT_TRUE(ColetaConferida(conexao(), id, relogio.registros, erros));
         EXPECT_EQ(LeArquivo(erros), arquivoAntes) << "told once";
     }

@@ -118,3 +118,48 @@ QStringList ColetaREPTeste::coletaPelaJanela(int idColetor)
     }
     return textos;
 }
+
+QString ColetaREPTeste::diferencas(int idColetor, const QMap<int, QByteArray>& esperados)
+{
+    QMap<int, QByteArray> linhas;
+    for (const QString& linha :
+         banco().linhas(QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1")
+                            .arg(idColetor))) {
+        const qsizetype barra = linha.indexOf(u'|');
+        linhas.insert(linha.left(barra).toInt(), linha.mid(barra + 1).toLatin1());
+    }
+    QStringList faltam, sobram, outras;
+    for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
+        if (!linhas.contains(it.key()))
+            faltam << QString::number(it.key());
+        else if (linhas.value(it.key()) != it.value())
+            outras << QString::number(it.key());
+    }
+    for (auto it = linhas.cbegin(); it != linhas.cend(); ++it) {
+        if (!esperados.contains(it.key()))
+            sobram << QString::number(it.key());
+    }
+    QStringList partes;
+    if (!faltam.isEmpty())
+        partes << QStringLiteral("%1 missing (%2)").arg(faltam.size()).arg(faltam.join(u' '));
+    if (!sobram.isEmpty())
+        partes << QStringLiteral("%1 extra (%2)").arg(sobram.size()).arg(sobram.join(u' '));
+    if (!outras.isEmpty())
+        partes << QStringLiteral("%1 not the clock's (%2)").arg(outras.size()).arg(outras.join(u' '));
+    return partes.join(QStringLiteral("; "));
+}
+
+QString ColetaREPTeste::recusados(int idColetor)
+{
+    return banco()
+        .linhas(
+            QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) "
+                           "from tbafdrecusado where idcoletor = %1")
+                .arg(idColetor))
+        .value(0);
+}
+
+QByteArray ColetaREPTeste::arquivoRecusados(int idColetor) const
+{
+    return LeArquivo(caminho(QStringLiteral("recusados%1.err").arg(idColetor)));
+}

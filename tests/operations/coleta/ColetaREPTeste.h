@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,6 +42,14 @@ protected:
     // test's folder; the texts of the boxes it showed (every one answered), after the
     // question before replacing the file of an earlier collection (answered "Sim").
     QStringList coletaPelaJanela(int idColetor);
+
+    // The NSRs where the lines stored for the clock differ from `esperados`: missing, extra
+    // or other bytes; empty when they are the same.
+    QString diferencas(int idColetor, const QMap<int, QByteArray>& esperados);
+    // The NSR runs of tbafdrecusado ("55-55,100-100"), in order.
+    QString recusados(int idColetor);
+    // The refused-record file of the clock.
+    QByteArray arquivoRecusados(int idColetor) const;
 
     QTemporaryDir pasta;
     std::unique_ptr<TdmDados> dm;

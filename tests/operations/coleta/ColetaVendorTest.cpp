@@ -132,7 +132,10 @@ TEST_F(ColetaVendorTest, CollectsTheRecordsIntoTbafdAndTheGoldenFileThenOnlyTheN
         if (qstrcmp(modelo, "TOPD") == 0) {
             EXPECT_TRUE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(21)")));
         }
-        EXPECT_FALSE(inner.chamadas.contains(QStringLiteral("SolicitaRegistroAFD(20)")));
+        // 20, the highest stored, is read again once: the check that the same clock answers.
+        if (qstrcmp(modelo, "TOPD") == 0) {
+            EXPECT_EQ(inner.chamadas.count(QStringLiteral("SolicitaRegistroAFD(20)")), 1);
+        }
         repCid.registros = inner.registros = Registros(20);
         EXPECT_EQ(primeira.size(), 20);
     }
@@ -150,34 +153,48 @@ TEST_F(ColetaVendorTest, ARefusedIDClassConnectionWarnsAndWritesNoFile)
 
     repCid.recusaConexao = false;
     repCid.falha = QStringLiteral("LeAFD");
-    mensagens.espera(Tipo::Aviso, QStringLiteral("Falha ao coletar afd"));
+    // Nothing stored: no file; the box says where the next run goes on.
+    mensagens.espera(Tipo::Aviso,
+                     QStringLiteral("Falha ao coletar afd. 0 registros gravados; a próxima coleta continua do NSR 1."));
     EXPECT_FALSE(QFile::exists(coleta(id)));
 }
 
+// A clock that stops answering (a request stuck below 2, refused, or an error of the
+// component) ends the run: the box says how many records it stored and from which NSR the
+// next run goes on, and the file holds what is stored. The next run completes.
 TEST_F(ColetaVendorTest, ATopDataRequestStuckBelowTwoKeepsEarlierRowsAndTheNextRunCompletes)
 {
     const int id = relogio(QStringLiteral("TOPD"));
     TfTopData::LeiturasPorRegistro = 3;
+    const QString arquivo = caminho(QStringLiteral("AFD-%1.txt").arg(id));
+    const auto encerrada = [](const char* motivo, int gravados, int proximo) {
+        return FalhaComunicacao + QString::fromUtf8(motivo) +
+               QStringLiteral(". %1 registros gravados; a próxima coleta continua do NSR %2.").arg(gravados).arg(proximo);
+    };
     inner.nsrPreso = 8;
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Timeout"));
-    EXPECT_FALSE(QFile::exists(coleta(id)));
+    mensagens.espera(Tipo::Aviso, encerrada("Timeout", 7, 8));
+    EXPECT_EQ(coleta(id), arquivo);
+    EXPECT_EQ(LeArquivo(arquivo).count("\r\n"), 7 + 2);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(7));
     EXPECT_EQ(inner.chamadas.first(), QStringLiteral("Conecta"));
     EXPECT_EQ(inner.chamadas.at(1), QStringLiteral("SolicitaRegistroAFD(1)")); // record 1 first
 
+    QFile::remove(arquivo); // no question to replace it
     inner.nsrPreso = 0;
     inner.nsrRecusado = 12;
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Erro"));
-    EXPECT_FALSE(QFile::exists(coleta(id)));
+    mensagens.espera(Tipo::Aviso, encerrada("Erro", 4, 12));
+    coleta(id);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(11));
 
+    QFile::remove(arquivo);
     inner.nsrRecusado = 0;
     inner.falha = QStringLiteral("TextoRegistro");
-    mensagens.espera(Tipo::Informacao, FalhaComunicacao + QStringLiteral("Exceção"));
-    EXPECT_FALSE(QFile::exists(coleta(id)));
+    mensagens.espera(Tipo::Aviso, encerrada("Exceção", 0, 12));
+    coleta(id);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(11));
 
+    QFile::remove(arquivo);
     inner.falha.clear();
     mensagens.espera(Tipo::Informacao, QStringLiteral("Arquivo coletado! (simulado)"));
     EXPECT_TRUE(QFile::exists(coleta(id)));
@@ -200,8 +217,8 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_TRUE(inner.chamadas.isEmpty()) << inner.chamadas.join(u' ').toStdString();
 
-    // A record without NSR stops the run there, after the records before it; the next run,
-    // meeting it again, keeps it as it came, tells it with the outcome and reads on.
+    // A record without NSR is read again on a new connection and, the same twice, kept as
+    // it came and told with the outcome; the run reads on to the end.
     banco().executar(
         QStringLiteral("update tbcoletor set loginhexa = '52998224725' where idcoletor = %1").arg(id));
     TfTopData::RegistrosPorLote = 3;
@@ -211,18 +228,8 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
     ASSERT_EQ(mensagens.caixas().size(), 2);
     EXPECT_EQ(mensagens.caixas().at(1).tipo, Tipo::Aviso);
     EXPECT_TRUE(mensagens.caixas().at(1).texto.startsWith(
-        QStringLiteral("4 registros gravados; a coleta parou no NSR 5: ")))
-        << mensagens.caixas().at(1).texto.toStdString();
-    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(4));
-    EXPECT_TRUE(FaixasRecusadas(conexao(), id).isEmpty());
-
-    QFile::remove(caminho(QStringLiteral("AFD-%1.txt").arg(id))); // no question to replace it
-    EXPECT_TRUE(QFile::exists(coleta(id)));
-    ASSERT_EQ(mensagens.caixas().size(), 3);
-    EXPECT_EQ(mensagens.caixas().at(2).tipo, Tipo::Aviso);
-    EXPECT_TRUE(mensagens.caixas().at(2).texto.startsWith(
         QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 5 recusado: ")))
-        << mensagens.caixas().at(2).texto.toStdString();
+        << mensagens.caixas().at(1).texto.toStdString();
     QList<QByteArray> esperadas = Registros(20);
     esperadas.removeAt(4);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas);
@@ -232,9 +239,9 @@ TEST_F(ColetaVendorTest, ATopDataLoginThatIsNotACpfStopsAndABadRecordIsKeptAndPa
 } // namespace
 
 // An iDClass file whose record 8 is dated 32/13 and whose last record reads a far NSR:
-// the first run stops at 8, the next refuses it in its place and stops at 20, the third
-// refuses that one; each is told once with the outcome and the others are stored. The
-// next collection gets the punches added meanwhile.
+// one run reads each again on a new connection and refuses it in its place; each is told
+// once with the outcome and the others are stored. The next collection gets the punches
+// added meanwhile.
 TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsPlace)
 {
     const int id = relogio(QStringLiteral("CLASS"));
@@ -251,17 +258,10 @@ TEST_F(ColetaVendorTest, AnIDClassRecordDatedWronglyOrNumberedFarIsRefusedInItsP
         EXPECT_EQ(mensagens.caixas().value(0).tipo, Tipo::Aviso);
         return mensagens.caixas().value(0).texto;
     };
-    QString texto = coletaComTexto();
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("7 registros gravados; a coleta parou no NSR 8: ")))
+    const QString texto = coletaComTexto();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 8 recusado: ")))
         << texto.toStdString();
-    EXPECT_EQ(LinhasArmazenadas(conexao(), id), Registros(7));
-    texto = coletaComTexto();
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("11 registros gravados; a coleta parou no NSR 20: ")))
-        << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("\nRegistro de NSR 8 recusado: "))) << texto.toStdString();
-    texto = coletaComTexto();
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Arquivo coletado! (simulado)\nRegistro de NSR 20 recusado: ")))
-        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("\nRegistro de NSR 20 recusado: "))) << texto.toStdString();
     QList<QByteArray> esperadas = Registros(19);
     esperadas.removeAt(7);
     EXPECT_EQ(LinhasArmazenadas(conexao(), id), esperadas);

@@ -62,18 +62,6 @@ protected:
         };
     }
 
-    // The lines stored for the clock, by NSR.
-    QMap<int, QByteArray> armazenados(int id)
-    {
-        QMap<int, QByteArray> linhas;
-        for (const QString& linha : banco().linhas(
-                 QStringLiteral("select concat(nsr, '|', conteudo) from tbafd where idcoletor = %1")
-                     .arg(id))) {
-            const qsizetype barra = linha.indexOf(u'|');
-            linhas.insert(linha.left(barra).toInt(), linha.mid(barra + 1).toLatin1());
-        }
-        return linhas;
-    }
     // The clock's records from 1 to `ate` but the NSRs in `fora`.
     QMap<int, QByteArray> doRelogio(int ate, const QList<int>& fora = {}) const
     {
@@ -84,58 +72,6 @@ protected:
         }
         return linhas;
     }
-    // The NSRs where the stored lines differ from `esperados`: missing, extra or other bytes;
-    // empty when they are the same.
-    QString diferencas(int id, const QMap<int, QByteArray>& esperados)
-    {
-        const QMap<int, QByteArray> linhas = armazenados(id);
-        QStringList faltam, sobram, outras;
-        for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
-            if (!linhas.contains(it.key()))
-                faltam << QString::number(it.key());
-            else if (linhas.value(it.key()) != it.value())
-                outras << QString::number(it.key());
-        }
-        for (auto it = linhas.cbegin(); it != linhas.cend(); ++it) {
-            if (!esperados.contains(it.key()))
-                sobram << QString::number(it.key());
-        }
-        QStringList partes;
-        if (!faltam.isEmpty())
-            partes << QStringLiteral("%1 missing (%2)").arg(faltam.size()).arg(faltam.join(u' '));
-        if (!sobram.isEmpty())
-            partes << QStringLiteral("%1 extra (%2)").arg(sobram.size()).arg(sobram.join(u' '));
-        if (!outras.isEmpty())
-            partes << QStringLiteral("%1 not the clock's (%2)").arg(outras.size()).arg(outras.join(u' '));
-        return partes.join(QStringLiteral("; "));
-    }
-    QString recusados(int id)
-    {
-        return banco()
-            .linhas(QStringLiteral(
-                        "select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by nsrinicial) "
-                        "from tbafdrecusado where idcoletor = %1")
-                        .arg(id))
-            .value(0);
-    }
-    QByteArray arquivoRecusados(int id)
-    {
-        return LeArquivo(caminho(QStringLiteral("recusados%1.err").arg(id)));
-    }
-
-    // The box of a run that stopped at a doubt: what it stored, where it stopped.
-    static void parou(const QStringList& textos, int gravados, int nsr)
-    {
-        const QString gravou =
-            QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ").arg(gravados).arg(nsr);
-        const QString fim = QStringLiteral("; a próxima coleta pergunta de novo.");
-        EXPECT_TRUE(std::any_of(textos.cbegin(), textos.cend(),
-                                [&](const QString& t) { return t.contains(gravou) && t.endsWith(fim); }))
-            << "expected \"" << gravou.toStdString() << "…" << fim.toStdString()
-            << "\" in: " << textos.join(u'|').toStdString();
-        EXPECT_FALSE(textos.contains(QStringLiteral("Arquivo coletado!")));
-    }
-
     RelogioHexaFake relogio;
 };
 
@@ -143,11 +79,10 @@ protected:
 
 // Skipped NSRs answered "no record" (113 or an empty batch), and during the search for the
 // next record the clock holds a probe's reply comes only after the probe was sent again:
-// the first run stops at the skipped NSR, the second meets it again but decides nothing from
-// an answer after a resend, the third records the skipped NSRs once and collects the rest.
-// (Read as the answer to the next probe, the late "no record" had every later record
-// refused or recorded as skipped for good.)
-TEST_F(TfmColetaREPDuvidaHexaTest, NaoHaRegistroAtrasadoNaBuscaNaoDecideNada)
+// the reply to the resend is read, the next request goes on a new connection (the late
+// reply is lost with the old one), and one collection records the skipped NSRs once and
+// collects the rest. (The search stopped at the resent probe, collection after collection.)
+TEST_F(TfmColetaREPDuvidaHexaTest, NaoHaRegistroAtrasadoNaBuscaNaoAlcancaOutroPedido)
 {
     struct Caso
     {
@@ -164,19 +99,14 @@ TEST_F(TfmColetaREPDuvidaHexaTest, NaoHaRegistroAtrasadoNaBuscaNaoDecideNada)
             const int id = novo(c.modelo, c.pulados, vazio);
             const int n = c.pulados.first();
             relogio.adiaResposta(sondaApos(n), 2);
-
-            parou(coletaPelaJanela(id), n - 1, n);
-            EXPECT_EQ(diferencas(id, doRelogio(n - 1)), QString());
-            EXPECT_EQ(recusados(id), QString());
-
-            parou(coletaPelaJanela(id), 0, n);
-            EXPECT_NE(relogio.adiamento(), Adiamento::Armado) << "a probe was answered late";
-            EXPECT_EQ(diferencas(id, doRelogio(n - 1)), QString());
-            EXPECT_EQ(recusados(id), QString()) << "nothing decided from an answer after a resend";
+            const int conexoes = relogio.conexoes();
 
             const QStringList textos = coletaPelaJanela(id);
             EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
                 << textos.join(u'|').toStdString();
+            EXPECT_EQ(relogio.adiamento(), Adiamento::Descartado)
+                << "the late reply stayed on the old connection";
+            EXPECT_GT(relogio.conexoes(), conexoes + 1);
             EXPECT_EQ(diferencas(id, doRelogio(Quantidade)), QString());
             EXPECT_EQ(recusados(id), QStringLiteral("%1-%2").arg(n).arg(c.pulados.last()));
             EXPECT_TRUE(arquivoRecusados(id).isEmpty());
@@ -188,33 +118,27 @@ TEST_F(TfmColetaREPDuvidaHexaTest, NaoHaRegistroAtrasadoNaBuscaNaoDecideNada)
     }
 }
 
-// A batch older than the one taken last arrives while the next request waits (the clock
-// answered a request that was sent again, and the next ones, in parallel): the run stores
-// what came before it and stops there; the next run, on a new connection, collects the
-// rest; nothing is refused. (Read as data, the old batch had every later record refused.)
-TEST_F(TfmColetaREPDuvidaHexaTest, LoteForaDeOrdemParaAColetaSemRecusarNada)
+// A batch whose reply comes only after its request was sent again: the reply to the resend
+// is read, the late one is lost with the connection the next request no longer uses, and
+// one collection stores everything, refusing nothing. (A late batch stopped the collection,
+// and the next one collected the rest.)
+TEST_F(TfmColetaREPDuvidaHexaTest, LoteAtrasadoNaoAlcancaOPedidoSeguinte)
 {
     struct Caso
     {
         const char* modelo;
         int adiado; // the batch whose reply comes late
-        int parada; // the NSR asked when it comes
     };
-    const Caso casos[] = {{"HEXA", 51, 71}, {"SFADV", 51, 53}};
+    const Caso casos[] = {{"HEXA", 51}, {"SFADV", 51}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.modelo);
         const int id = novo(c.modelo);
-        // After the resend of its own request, the request after it, and then the late one.
         relogio.adiaResposta(loteEm(c.adiado), 3);
-
-        parou(coletaPelaJanela(id), c.parada - 1, c.parada);
-        EXPECT_EQ(relogio.adiamento(), Adiamento::Enviado);
-        EXPECT_EQ(diferencas(id, doRelogio(c.parada - 1)), QString());
-        EXPECT_EQ(recusados(id), QString());
         const int conexoes = relogio.conexoes();
 
         EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
-        EXPECT_GT(relogio.conexoes(), conexoes);
+        EXPECT_EQ(relogio.adiamento(), Adiamento::Descartado);
+        EXPECT_GT(relogio.conexoes(), conexoes + 1);
         EXPECT_EQ(diferencas(id, doRelogio(Quantidade)), QString());
         EXPECT_EQ(recusados(id), QString());
         EXPECT_TRUE(arquivoRecusados(id).isEmpty());
@@ -224,21 +148,16 @@ TEST_F(TfmColetaREPDuvidaHexaTest, LoteForaDeOrdemParaAColetaSemRecusarNada)
     }
 }
 
-// Record 55 reads NSR 56: the first run stores 1 to 54 and stops at 55; the second meets
-// the same bytes there, refuses them in place 55 (kept in the refused-record file) and
-// stores the clock's own 56 and the rest. (It was stored as 56, 55 recorded as a gap of the
-// clock, and the clock's true 56 went to the refused-record file or nowhere.)
-TEST_F(TfmColetaREPDuvidaHexaTest, RegistroComONsrDoSeguinteRecusadoNoSeuLugarNaSegundaColeta)
+// Record 55 reads NSR 56: asking 56 alone brings the clock's own 56, so 55 is refused in
+// its place (kept in the refused-record file) and the clock's own 56 and the rest are
+// stored, in one collection. (It was stored as 56, 55 recorded as a gap of the clock, and
+// the clock's true 56 went to the refused-record file or nowhere.)
+TEST_F(TfmColetaREPDuvidaHexaTest, RegistroComONsrDoSeguinteRecusadoNoSeuLugar)
 {
     for (const char* modelo : {"HEXA", "SFADV", "COMPAC"}) {
         SCOPED_TRACE(modelo);
         const int id = novo(modelo);
         const QByteArray errado = NumeraErrado(relogio.memoria.registros, {"", 55, "000000056"});
-
-        parou(coletaPelaJanela(id), 54, 55);
-        EXPECT_EQ(diferencas(id, doRelogio(54)), QString());
-        EXPECT_EQ(recusados(id), QString());
-        EXPECT_TRUE(arquivoRecusados(id).isEmpty());
 
         const QStringList textos = coletaPelaJanela(id);
         EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))

@@ -46,26 +46,6 @@ protected:
 
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
 
-    // The collection decides nothing from one reading: the first collection stops at the
-    // record, keeping every record before it and deciding nothing; the second meets the
-    // same record and decides.
-    void primeiraParaNoRegistro(const Relogio& r, int nsr)
-    {
-        const QStringList textos = coletaPelaJanela(r.id);
-        ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-        EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Falha ao comunicar com equipamento. Mensagem: %1 registros "
-                                                        "gravados; a coleta parou no NSR %2: ")
-                                             .arg(nsr - 1)
-                                             .arg(nsr)))
-            << textos[0].toStdString();
-        EXPECT_TRUE(textos[0].endsWith(QStringLiteral("; a próxima coleta pergunta de novo.")));
-        EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), max(nsr)) from tbafd where idcoletor = %1"),
-                        r.id),
-                  QStringLiteral("%1/%1").arg(nsr - 1));
-        EXPECT_EQ(valor(QStringLiteral("select count(*) from tbafdrecusado where idcoletor = %1"), r.id),
-                  QStringLiteral("0"));
-    }
-
     RelogioPrismaFake prisma;
     RelogioHexaFake hexa;
 };
@@ -73,10 +53,10 @@ protected:
 } // namespace
 
 // One record carries a wrong NSR (in the middle of a batch, the last of a batch, past
-// the count or within it, or 999999999): the second collection ends "Arquivo coletado!", the operator is told once
-// of the record refused as the NSR whose place it took, every other record is stored under its own NSR and
-// nothing past the clock's count is recorded; the next collection gets the punches added meanwhile and asks
-// nothing again.
+// the count or within it, or 999999999): read again in the same collection, which ends "Arquivo coletado!";
+// the operator is told once of the record refused as the NSR whose place it took, every other record is
+// stored under its own NSR and nothing past the clock's count is recorded; the next collection gets the
+// punches added meanwhile and asks nothing again. (The first collection stopped there; the second decided.)
 TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColetaSegue)
 {
     const CasoNsrErrado casos[] = {
@@ -96,7 +76,6 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
             const QString recusados = QStringLiteral("select group_concat(concat_ws('-', nsrinicial, "
                                                      "nsrfinal)) from tbafdrecusado where idcoletor = %1");
 
-            primeiraParaNoRegistro(r, c.nsr);
             const QStringList textos = coletaPelaJanela(r.id);
             ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
             EXPECT_TRUE(textos[0].startsWith(
@@ -121,22 +100,19 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroComNsrErradoRecusadoNoSeuLugarEAColeta
     }
 }
 
-// Record 55 reads NSR 56 (the next record's): the first collection stops at 55, storing 1
-// to 54; the second refuses 55, its bytes kept once in the refused-record file, and stores
-// the clock's own 56 and every record after it. (It was stored as 56, 55 recorded as a gap
-// of the clock, and the clock's true 56 went only to the refused-record file.) After the
-// last collection every record the clock holds well-formed is stored once, as the clock
-// holds it.
-TEST_F(TfmColetaREPNsrErradoTest, RegistroComONumeroDoSeguinteRecusadoNaSegundaColeta)
+// Record 55 reads NSR 56 (the next record's): asking 56 alone brings the clock's own 56,
+// so the collection refuses 55, its bytes kept once in the refused-record file, and stores
+// the clock's own 56 and every record after it, in one collection. (The first collection
+// stopped at 55 and the second decided.) Every record the clock holds well-formed is
+// stored once, as the clock holds it.
+TEST_F(TfmColetaREPNsrErradoTest, RegistroComONumeroDoSeguinteRecusadoNaMesmaColeta)
 {
-    for (const char* modelo : {"PRISMA"}) {
+    for (const char* modelo : {"PRISMA", "HEXA", "SFADV"}) {
         SCOPED_TRACE(modelo);
         const Relogio r = novo(modelo);
         const CasoNsrErrado c{"o número do seguinte", 55, "000000056"};
         const QByteArray errado = NumeraErrado(r.memoria.registros, c);
         const QString erros = Globais::PastaSistema + QStringLiteral("recusados%1.err").arg(r.id);
-        primeiraParaNoRegistro(r, c.nsr);
-        EXPECT_FALSE(QFile::exists(erros));
 
         const QStringList textos = coletaPelaJanela(r.id);
         ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
@@ -175,7 +151,7 @@ struct RegistroEstragado
 
 // A record that reads the NSR of the record before it (in the middle of a batch of ten, as
 // its last line or as the first of the next), or that is of no AFD type or dated 32/13: the
-// first collection stops there; the second refuses it in its place and tells it once, every
+// collection reads it again and refuses it in its place and tells it once, every
 // other record is stored under its own NSR (the stored one is the clock's own), no gap is
 // recorded, and the file holds what is stored; the next collection gets the punches added
 // meanwhile. On SF Advance, one record a batch, the repeated record is a batch of its own.
@@ -210,7 +186,6 @@ TEST_F(TfmColetaREPNsrErradoTest, RegistroRepetidoOuComCamposInvalidosRecusadoNo
             };
 
             QString aviso = c.aviso;
-            primeiraParaNoRegistro(r, c.nsr);
             if (aviso.startsWith(QStringLiteral("O equipamento o numerou ")))
                 aviso = QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
                             .arg(c.nsr)

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
 
 // Hexa and SF Advance clocks (ten records per batch, and one) of 120 punch records on the
@@ -53,27 +51,11 @@ protected:
         return textos;
     }
 
-    // Whether the texts are those of a run that stopped at a doubt at `nsr`.
-    static bool parouEm(const QStringList& textos, int nsr)
-    {
-        static const QRegularExpression parada(
-            QStringLiteral("^Falha ao comunicar com equipamento\\. Mensagem: \\d+ registros gravados; a coleta "
-                           "parou no NSR (\\d+): .*; a próxima coleta pergunta de novo\\.$"));
-        const QRegularExpressionMatch m = parada.match(textos.value(textos.size() - 1));
-        return m.hasMatch() && m.captured(1).toInt() == nsr;
-    }
-
     QString valor(const QString& sql, int id) { return banco().linhas(sql.arg(id)).value(0); }
     QString armazenados(int id)
     {
         return valor(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), max(nsr)) from tbafd "
                                     "where idcoletor = %1"),
-                     id);
-    }
-    QString recusados(int id)
-    {
-        return valor(QStringLiteral("select group_concat(concat_ws('-', nsrinicial, nsrfinal) order by "
-                                    "nsrinicial) from tbafdrecusado where idcoletor = %1"),
                      id);
     }
 
@@ -83,11 +65,11 @@ protected:
 } // namespace
 
 // An NSR the clock's numbering skipped, within the count it announced, answered "no
-// record": the first collection stops there, keeping what came before; the next meets the
-// same "no record", asks past it for the next record the clock holds, records the NSRs
-// between once and goes on (a second run of skipped NSRs further on takes more
-// collections); the collection after gets the punches made meanwhile and never asks for
-// them again.
+// record": the collection asks it again on a new connection, meets the same "no record",
+// asks past it for the next record the clock holds, records the NSRs between once and goes
+// on, in one collection however many runs of skipped NSRs there are; the collection after
+// gets the punches made meanwhile and never asks for them again. (The first collection
+// stopped at each run of skipped NSRs, the next decided it.)
 TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSegue)
 {
     struct Caso
@@ -95,16 +77,15 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
         const char* nome;
         QList<int> pulados;
         QStringList faixas; // as recorded
-        QList<int> paradas; // where the collections before the last one stop
     };
     QList<int> serie;
     for (int nsr = 61; nsr <= 80; ++nsr)
         serie << nsr;
     const Caso casos[] = {
-        {"um NSR no começo de um lote", {61}, {QStringLiteral("61-61")}, {61}},
-        {"vinte NSRs seguidos", serie, {QStringLiteral("61-80")}, {61}},
-        {"dois NSRs perto um do outro", {61, 63}, {QStringLiteral("61-61"), QStringLiteral("63-63")}, {61, 63}},
-        {"o primeiro NSR", {1}, {QStringLiteral("1-1")}, {1}},
+        {"um NSR no começo de um lote", {61}, {QStringLiteral("61-61")}},
+        {"vinte NSRs seguidos", serie, {QStringLiteral("61-80")}},
+        {"dois NSRs perto um do outro", {61, 63}, {QStringLiteral("61-61"), QStringLiteral("63-63")}},
+        {"o primeiro NSR", {1}, {QStringLiteral("1-1")}},
     };
     for (const char* modelo : {"HEXA", "SFADV"}) {
         for (const bool vazio : {false, true}) {
@@ -121,18 +102,10 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
                                            : QStringLiteral("os NSRs %1 a %2").arg(pontas[0], pontas[1]));
                 }
 
-                QStringList vistos;
                 QList<int> pedidos;
-                for (const int nsr : c.paradas) {
-                    const QStringList textos = coleta(id, &pedidos);
-                    EXPECT_TRUE(parouEm(textos, nsr)) << nsr << ": " << textos.join(u'|').toStdString();
-                    vistos << textos.mid(0, textos.size() - 1);
-                }
                 const QStringList textos = coleta(id, &pedidos);
-                EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
-                    << textos.join(u'|').toStdString();
-                vistos << textos.mid(0, textos.size() - 1);
-                EXPECT_EQ(vistos.join(u'\n'), avisos.join(u'\n')) << "each run of skipped NSRs told once";
+                EXPECT_EQ(textos, (QStringList{avisos.join(u'\n'), QStringLiteral("Arquivo coletado!")}))
+                    << "each run of skipped NSRs told once";
                 const int validos = Quantidade - int(c.pulados.size());
                 EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%2").arg(validos).arg(Quantidade));
                 EXPECT_EQ(recusados(id), c.faixas.join(u','));
@@ -143,7 +116,8 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
                 relogio.memoria.adicionaMarcacoes(4);
                 EXPECT_EQ(coleta(id, &pedidos), QStringList{QStringLiteral("Arquivo coletado!")});
                 ASSERT_FALSE(pedidos.isEmpty());
-                EXPECT_EQ(pedidos.first(), Quantidade + 1) << "no skipped NSR asked again";
+                EXPECT_EQ(pedidos.mid(0, 2), (QList<int>{Quantidade, Quantidade + 1}))
+                    << "no skipped NSR asked again";
                 EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%2").arg(validos + 4).arg(Quantidade + 4));
                 EXPECT_EQ(recusados(id), c.faixas.join(u','));
             }
@@ -151,39 +125,32 @@ TEST_F(TfmColetaREPNsrPuladoTest, NsrPuladoPeloRelogioRegistradoUmaVezEAColetaSe
     }
 }
 
-// A clock that says it lacks every NSR from one on to the last it announced: the first
-// collection stops there; the second, meeting the same "no record", searches up to the
-// announced last NSR in a few requests, finds nothing and records nothing as skipped; the
-// next one, once the clock gives them, collects everything.
-TEST_F(TfmColetaREPNsrPuladoTest, RelogioSemNenhumRegistroAteOFimParaSemPularNada)
+// A clock that announces more NSRs than it holds, and says it lacks every NSR from one past
+// its last record to the last it announced: the collection asks the first of them again on
+// a new connection, searches up to the announced last NSR, finds nothing, records them as
+// skipped (the clock's own numbering says so, twice) and ends "Arquivo
+// coletado!" with the file. (No collection of such a clock ever completed: no file, ever.)
+TEST_F(TfmColetaREPNsrPuladoTest, RelogioQueAnunciaMaisDoQueTemCompletaNumaColeta)
 {
-    constexpr int Anunciado = 1000;
-    for (const char* modelo : {"HEXA", "SFADV"}) {
-        for (const bool vazio : {false, true}) {
-            SCOPED_TRACE(std::string(modelo) + (vazio ? ", lote vazio" : ", código 113"));
-            relogio.protocolo.loteVazioSemRegistro = vazio;
-            const int id = novo(modelo);
-            relogio.protocolo.ultimoAnunciado = Anunciado;
+    for (const int anunciado : {Quantidade + 1, Quantidade + 10}) {
+        for (const char* modelo : {"HEXA", "SFADV"}) {
+            for (const bool vazio : {false, true}) {
+                SCOPED_TRACE(std::string(modelo) + (vazio ? ", lote vazio, " : ", código 113, ") +
+                             std::to_string(anunciado));
+                relogio.protocolo.loteVazioSemRegistro = vazio;
+                const int id = novo(modelo);
+                relogio.protocolo.ultimoAnunciado = anunciado;
 
-            QList<int> pedidos;
-            for (int vez = 1; vez <= 2; ++vez) {
-                SCOPED_TRACE(vez);
+                QList<int> pedidos;
                 const QStringList textos = coleta(id, &pedidos);
-                EXPECT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-                EXPECT_TRUE(parouEm(textos, Quantidade + 1)) << textos.join(u'|').toStdString();
+                EXPECT_EQ(textos.value(textos.size() - 1), QStringLiteral("Arquivo coletado!"))
+                    << textos.join(u'|').toStdString();
                 EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%1").arg(Quantidade));
-                EXPECT_EQ(recusados(id), QString());
-                EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("AFD%1.TXT").arg(id))));
+                EXPECT_EQ(recusados(id), QStringLiteral("%1-%2").arg(Quantidade + 1).arg(anunciado));
+                EXPECT_TRUE(QFile::exists(caminho(QStringLiteral("AFD%1.TXT").arg(id))));
+                for (const int nsr : pedidos)
+                    EXPECT_LE(nsr, anunciado) << "nothing past the announced last NSR";
             }
-            const QList<int> busca = pedidos.mid(pedidos.lastIndexOf(Quantidade + 1) + 1);
-            EXPECT_LE(busca.size(), 2 + std::log2(Anunciado - Quantidade - 1));
-            EXPECT_EQ(busca.value(busca.size() - 1), Anunciado);
-
-            relogio.protocolo.ultimoAnunciado.reset();
-            relogio.memoria.adicionaMarcacoes(4);
-            EXPECT_EQ(coleta(id), QStringList{QStringLiteral("Arquivo coletado!")});
-            EXPECT_EQ(armazenados(id), QStringLiteral("%1/%1/%1").arg(Quantidade + 4));
-            EXPECT_EQ(recusados(id), QString());
         }
     }
 }

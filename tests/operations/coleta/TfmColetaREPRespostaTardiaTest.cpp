@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         ColetaREPTeste::SetUp();
-        prismaSalvos = std::exchange(TrocaPrisma::TemposPadrao(), {EsperaMs, 5, 5000});
-        hexaSalvos = std::exchange(SessaoHexa::TemposPadrao(), {EsperaMs, 5, 2000, 5000, 0});
+        prismaSalvos = std::exchange(TrocaPrisma::TemposPadrao(), {EsperaMs, 5, 5000, 4 * EsperaMs});
+        hexaSalvos = std::exchange(SessaoHexa::TemposPadrao(), {EsperaMs, 5, 2000, 5000, 0, 4 * EsperaMs});
         // Batches of 10 records, so that each collection asks many times; the Hexa reply
         // time-out is the setting's.
         gravar(dm->ArquivoIni, Chaves::NumRegistroHexa, 10);
@@ -117,12 +117,12 @@ TEST_F(TfmColetaREPRespostaTardiaTest, RespostaAposOReenvioNaoETomadaPorOutroPed
 }
 
 // A slow Prisma clock that answers each request once, just after it was sent again, one
-// request at a time: it falls behind with every resend, and each collection stores a few
-// batches before a request gets no answer. Every collection's box says how many records it
-// stored and from which NSR the next one goes on; the collections store every record once,
-// as the clock has it, refuse nothing, and the last one ends "Arquivo coletado!" with the
-// file of every record. (Each ended "TIMEOUT - Sem resposta", saying nothing of what it kept.)
-TEST_F(TfmColetaREPRespostaTardiaTest, RelogioLentoGuardaOQueRecebeECadaColetaDizOndeContinua)
+// request at a time: the reply after the resend doubles the time the collection gives the
+// clock, and the next request goes on a new connection, so that it is read at its first
+// send. One collection stores every record once, as the clock has it, refuses nothing and
+// ends "Arquivo coletado!" with the file of every record. (Each collection fell further
+// behind stale replies and ended "TIMEOUT - Sem resposta" after a few batches.)
+TEST_F(TfmColetaREPRespostaTardiaTest, RelogioLentoELidoNumaSoColeta)
 {
     constexpr int Registros = 90;
     gravar(dm->ArquivoIni, Chaves::NumRegistro, 10);
@@ -132,28 +132,9 @@ TEST_F(TfmColetaREPRespostaTardiaTest, RelogioLentoGuardaOQueRecebeECadaColetaDi
     prisma.serial = true;
     const int id = insereRelogio(QStringLiteral("PRISMA"), QStringLiteral("127.0.0.1"), prisma.porta());
     vinculaEmpresa(id, QStringLiteral("tbconfigprisma"));
-    const QString quantos = QStringLiteral("select count(*) from tbafd where idcoletor = %1");
 
-    QStringList textos;
-    int coletas = 0;
-    int antes = 0;
-    do {
-        SCOPED_TRACE(coletas + 1);
-        ASSERT_LT(++coletas, 10) << "the collections never end";
-        textos = coletaPelaJanela(id);
-        ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-        const int agora = valor(quantos, id).toInt();
-        if (textos[0] != QStringLiteral("Arquivo coletado!")) {
-            EXPECT_GT(agora, antes) << "every collection stores what it got";
-            EXPECT_EQ(textos[0], QStringLiteral("Falha ao comunicar com equipamento. Mensagem: TIMEOUT - Sem "
-                                                "resposta. %1 registros gravados; a próxima coleta continua do "
-                                                "NSR %2.")
-                                     .arg(agora - antes)
-                                     .arg(agora + 1));
-        }
-        antes = agora;
-    } while (textos[0] != QStringLiteral("Arquivo coletado!"));
-    EXPECT_GT(coletas, 1);
+    EXPECT_EQ(coletaPelaJanela(id), QStringList{QStringLiteral("Arquivo coletado!")});
+    EXPECT_EQ(prisma.conexoes(), 2) << "renewed once, after the one resend";
     EXPECT_EQ(valor(QStringLiteral("select concat_ws('/', count(*), count(distinct nsr), min(nsr), max(nsr)) from "
                                    "tbafd where idcoletor = %1"),
                     id),

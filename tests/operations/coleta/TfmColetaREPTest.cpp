@@ -634,6 +634,9 @@ TEST_F(TfmColetaREPMilharesTest, ColetaDepoisDeLacunasPedeSoOsNsrsQueFaltam)
 
         const QList<QByteArray> textos = r.pedidos().mid(textosAntes.size());
         QList<int> pedidos = NsrsPedidos(textos);
+        // First the highest stored record again: the same clock answers.
+        ASSERT_FALSE(pedidos.isEmpty());
+        EXPECT_EQ(pedidos.takeFirst(), 260);
         for (const int nsr : pedidos)
             EXPECT_FALSE(guardados.contains(nsr)) << "NSR " << nsr << " stored and asked for again";
         // Every missing NSR asked for once; the last batch may ask past the clock's count.
@@ -651,9 +654,10 @@ TEST_F(TfmColetaREPMilharesTest, ColetaDepoisDeLacunasPedeSoOsNsrsQueFaltam)
     }
 }
 
-// A record the clock sends short and an NSR missing from its numbering: the operator is
-// told once, with the file that keeps the bytes, when a collection meets each a second
-// time; the next collection gets the new punches without asking for them.
+// A record the clock sends short and an NSR missing from its numbering: the collection
+// that meets them reads each again and tells the operator once, with the file that keeps
+// the bytes; the next collection gets the new punches without asking for them. (Each
+// stopped a collection, and the next one decided it.)
 TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaSegue)
 {
     constexpr int Quantidade = 120;
@@ -690,20 +694,8 @@ TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaS
                                      .arg(erros);
         const QString pulado = QStringLiteral("O equipamento pulou o NSR 80 na sua numeração; não será pedido de novo.");
         QStringList textos;
-        // Each doubt stops a collection and the next one, meeting it again, decides it.
-        const QString parou = QStringLiteral("Falha ao comunicar com equipamento. Mensagem: %1 registros gravados; a "
-                                             "coleta parou no NSR %2: ");
         coletaVendo(textos);
-        ASSERT_EQ(textos.size(), 1) << textos.join(u'|').toStdString();
-        EXPECT_TRUE(textos[0].startsWith(parou.arg(59).arg(60))) << textos[0].toStdString();
-        EXPECT_EQ(armazenados(r.id), 59);
-        coletaVendo(textos);
-        ASSERT_EQ(textos.size(), 2) << textos.join(u'|').toStdString();
-        EXPECT_EQ(textos[0], recusado);
-        EXPECT_EQ(textos[1], parou.arg(19).arg(80) + QStringLiteral("o equipamento enviou no lugar do NSR 80 o registro "
-                                                                    "numerado 81; a próxima coleta pergunta de novo."));
-        coletaVendo(textos);
-        EXPECT_EQ(textos, (QStringList{pulado, QStringLiteral("Arquivo coletado!")}));
+        EXPECT_EQ(textos, (QStringList{recusado + u'\n' + pulado, QStringLiteral("Arquivo coletado!")}));
         EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
         EXPECT_EQ(armazenados(r.id), Quantidade - 2);
 
@@ -714,7 +706,8 @@ TEST_F(TfmColetaREPMilharesTest, RecusadoELacunaDoRelogioAvisadosUmaVezEAColetaS
             relogio.memoria.adicionaMarcacoes(4);
         coletaVendo(textos);
         EXPECT_EQ(textos, QStringList{QStringLiteral("Arquivo coletado!")});
-        EXPECT_EQ(NsrsPedidos(r.pedidos().mid(textosAntes.size())).first(), Quantidade + 1);
+        EXPECT_EQ(NsrsPedidos(r.pedidos().mid(textosAntes.size())).mid(0, 2),
+                  (QList<int>{Quantidade, Quantidade + 1}));
         EXPECT_EQ(armazenados(r.id), Quantidade + 2);
         EXPECT_EQ(LeArquivo(erros).count(" - " + curto + "\n"), 1);
     }

@@ -153,7 +153,8 @@ TEST_F(DriverHexaTest, LoteComErroParaAColetaEAProximaPreencheOQueFaltou)
     EXPECT_EQ(driver.TextoRetorno(), QStringLiteral("Timeout de comunicação com MRP. 20 registros gravados; a "
                                                     "próxima coleta continua do NSR 21."));
     EXPECT_EQ(registrosArmazenados(), 20) << "the first 20 lines were stored before the failure";
-    EXPECT_FALSE(QFile::exists(arquivo()));
+    ASSERT_TRUE(QFile::exists(arquivo())) << "the file of what is stored";
+    EXPECT_EQ(LeArquivo(arquivo()).count("\r\n"), 22);
 
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos("RR").last(), "01+RR+00+N+5]21");
@@ -178,10 +179,10 @@ TEST_F(DriverHexaTest, RegistroQueORelogioNegaUmaVezEColetadoSemPular)
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }
 
-// What the clock cannot give stops the first collection where it stands, closing the
-// connection, and is decided when the next one meets it again: recorded once and passed;
-// the collection after gets the new punches without asking for it.
-TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaSegundaColeta)
+// What the clock cannot give is read again in the same collection, on a new connection,
+// and decided there: recorded once and passed; the collection after gets the new punches
+// without asking for it. (The first collection stopped there and the second decided.)
+TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaMesmaColeta)
 {
     const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
     const auto restaura = qScopeGuard([&] { Globais::PastaSistema = pastaAnterior; });
@@ -189,15 +190,13 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaSegundaColeta)
     {
         const char* nome;
         std::function<void(MemoriaHexa&)> defeito;
-        QString motivo; // of the first collection's stop
-        QString aviso;  // of the second: how it starts
+        QString aviso;  // how it starts
         bool arquivo;   // the notice names the refused-record file
     };
     const Caso casos[] = {
         {"registro que o relógio pula", [](MemoriaHexa& m) { m.registrosOmitidos = {15}; },
-         QStringLiteral("o equipamento enviou no lugar do NSR 15 o registro numerado 16"),
          QStringLiteral("O equipamento pulou o NSR 15 na sua numeração; não será pedido de novo."), false},
-        {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); }, QString(),
+        {"registro curto", [](MemoriaHexa& m) { m.registros[15] = m.registros[15].left(10); },
          QStringLiteral("Registro de NSR 15 recusado: "), true},
     };
     for (const Caso& caso : casos) {
@@ -208,19 +207,9 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaSegundaColeta)
         relogio.memoria.registrosOmitidos.clear();
         relogio.memoria.adicionaMarcacoes(25);
         caso.defeito(relogio.memoria);
-        EXPECT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), -1);
-        EXPECT_TRUE(driver.TextoRetorno().startsWith(
-            QStringLiteral("14 registros gravados; a coleta parou no NSR 15: ") + caso.motivo))
-            << driver.TextoRetorno().toStdString();
-        EXPECT_TRUE(driver.TextoRetorno().endsWith(QStringLiteral("; a próxima coleta pergunta de novo.")));
-        EXPECT_FALSE(driver.sessao().conectada()) << "a doubt ends the connection";
-        EXPECT_TRUE(driver.avisos().isEmpty());
-        EXPECT_EQ(registrosArmazenados(), 14);
-        EXPECT_FALSE(QFile::exists(arquivo()));
-
         const int conexoes = relogio.conexoes();
         ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-        EXPECT_EQ(relogio.conexoes(), conexoes + 1);
+        EXPECT_GT(relogio.conexoes(), conexoes) << "read again on a new connection";
         ASSERT_EQ(driver.avisos().size(), 1);
         EXPECT_TRUE(driver.avisos()[0].startsWith(caso.aviso)) << driver.avisos()[0].toStdString();
         if (caso.arquivo) {
@@ -235,7 +224,9 @@ TEST_F(DriverHexaTest, RegistroQueFaltaOuForaDoTamanhoDecididoNaSegundaColeta)
 
         relogio.memoria.adicionaMarcacoes(3);
         ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-        EXPECT_EQ(pedidos("RR").last(), "01+RR+00+N+3]26") << "NSR 15 is not asked for again";
+        EXPECT_EQ(pedidos("RR").mid(pedidos("RR").size() - 2),
+                  (QList<QByteArray>{"01+RR+00+N+1]25", "01+RR+00+N+3]26"}))
+            << "NSR 15 is not asked for again";
         EXPECT_TRUE(driver.avisos().isEmpty());
         EXPECT_EQ(registrosArmazenados(), 27);
     }
@@ -293,7 +284,8 @@ TEST_F(DriverHexaTest, ColetaComecaNoPrimeiroNsrQueFaltaEPulaOsJaArmazenados)
     armazena(1, 10);
     armazena(16, 25);
     ASSERT_EQ(passo(RequisicaoStatus(u'R'), QStringLiteral("R")), 0) << driver.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos("RR"), (QList<QByteArray>{"01+RR+00+N+5]11"})); // 11 to 15 only
+    // The highest stored record again (the same clock answers), then 11 to 15 only.
+    EXPECT_EQ(pedidos("RR"), (QList<QByteArray>{"01+RR+00+N+1]25", "01+RR+00+N+5]11"}));
     EXPECT_EQ(registrosArmazenados(), 25);
     EXPECT_EQ(LeArquivo(arquivo()), LeArquivo(ArquivoReferencia(__FILE__, "afd1510-hexa.txt")));
 }

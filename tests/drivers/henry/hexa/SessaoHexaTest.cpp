@@ -293,16 +293,29 @@ TEST_F(SessaoHexaTest, LogNaoGuardaLoginSenhaChaveNemPis)
     EXPECT_EQ(log.Memo1().size(), conteudo.count('\n'));
 }
 
-// A reply taken after the request went again is told as such: it may be another send's.
-TEST_F(SessaoHexaTest, DizSeARespostaVeioDepoisDeUmReenvio)
+// A reply taken after the request went again is told as such: another send's reply may
+// still come. The time of every later reply doubles (up to the bound), and a renewal logs
+// in again on a new connection under a new session key.
+TEST_F(SessaoHexaTest, DizSeARespostaVeioDepoisDeUmReenvioDobraOPrazoERenova)
 {
     respostaRapida();
+    sessao.tempos().respostaMaximaMs = 100;
     relogio.falhaNaRequisicao(4, FalhaHexa::Silencio); // RA, EA, RH, RE
     ASSERT_TRUE(passo("01+RH+00")) << sessao.TextoRetorno().toStdString();
     EXPECT_FALSE(sessao.reenviado());
+    EXPECT_EQ(sessao.tempos().respostaMs, 40);
     ASSERT_TRUE(sessao.Envia("01+RE+00")) << sessao.TextoRetorno().toStdString();
     EXPECT_TRUE(sessao.reenviado());
+    EXPECT_EQ(sessao.tempos().respostaMs, 80);
+    ASSERT_TRUE(sessao.Renova()) << sessao.TextoRetorno().toStdString();
     ASSERT_TRUE(sessao.Envia("01+RH+00"));
     EXPECT_FALSE(sessao.reenviado());
-    EXPECT_EQ(relogio.comandos(), (Comandos{"RA", "EA", "RH", "RE", "RE", "RH"}));
+    EXPECT_EQ(relogio.comandos(), (Comandos{"RA", "EA", "RH", "RE", "RE", "RA", "EA", "RH"}));
+    EXPECT_EQ(relogio.conexoes(), 2);
+    ASSERT_EQ(relogio.chavesSessao().size(), 2);
+    EXPECT_NE(relogio.chavesSessao()[0], relogio.chavesSessao()[1]);
+
+    relogio.falhaNaRequisicao(9, FalhaHexa::Silencio);
+    ASSERT_TRUE(sessao.Envia("01+RE+00"));
+    EXPECT_EQ(sessao.tempos().respostaMs, 100) << "doubled up to the bound";
 }

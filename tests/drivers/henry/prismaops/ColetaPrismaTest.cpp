@@ -68,8 +68,7 @@ protected:
 TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferencia)
 {
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(),
-              QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11), PedidoRR(10, 21)}));
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1), PedidoRR(10, 11), PedidoRR(1, 21)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_EQ(linhas(QStringLiteral("select distinct datahoracoleta from tbafd")),
               QStringList({Agora.toString(Qt::ISODateWithMs)}));
@@ -77,11 +76,12 @@ TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferenc
     ASSERT_FALSE(esperado.isEmpty());
     EXPECT_EQ(LeArquivo(coleta_.arquivo), esperado);
 
-    // The next collection asks only for what is new, and the file holds everything.
+    // The next collection reads the highest stored record again (the same clock answers),
+    // then asks only for what is new, and the file holds everything.
     relogio.memoria.adicionaMarcacoes(4, QStringLiteral("012345678900"));
     const qsizetype antes = relogio.requisicoes().size();
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 22)}));
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(1, 21), PedidoRR(4, 22)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 25));
     EXPECT_TRUE(LeArquivo(coleta_.arquivo).contains(doRelogio(25, 25).first() + "\r\n999999999"));
 
@@ -93,31 +93,39 @@ TEST_F(ColetaPrismaTest, LotesGravamCadaRegistroUmaVezEOArquivoIgualAoDeReferenc
     EXPECT_TRUE(arquivoGravado());
 }
 
+// A batch answered with an error code ends the run: it says what it stored and where the
+// next one goes on, and the file holds what is stored. (It said only the code's text and
+// wrote no file.)
 TEST_F(ColetaPrismaTest, LoteComErroParaACadeiaEAProximaColetaPreencheOBuraco)
 {
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 42); // the batch from NSR 11
-    EXPECT_EQ(coleta(), 42);
-    EXPECT_EQ(texto_, QStringLiteral("Erro ao ler dados da MRP"));
+    EXPECT_EQ(coleta(), -1);
+    EXPECT_EQ(texto_,
+              QStringLiteral("Erro ao ler dados da MRP. 10 registros gravados; a próxima coleta continua do "
+                             "NSR 11."));
     EXPECT_EQ(relogio.requisicoes().size(), 3);
     EXPECT_EQ(armazenadas(), doRelogio(1, 10));
-    EXPECT_FALSE(arquivoGravado());
+    ASSERT_TRUE(arquivoGravado());
+    EXPECT_EQ(LeArquivo(coleta_.arquivo).count("\r\n"), 12);
 
     const qsizetype antes = relogio.requisicoes().size();
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 11), PedidoRR(10, 21)}));
+    EXPECT_EQ(pedidos(antes),
+              QList<QByteArray>({"0+RQ+0+R", PedidoRR(1, 10), PedidoRR(10, 11), PedidoRR(1, 21)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(arquivoGravado());
 }
 
 // "No events" (28) for a batch within the announced count: its NSRs are asked one at a
-// time. Said again for the one record at the place, it stops the run there, deciding
-// nothing: the next run asks again.
-TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmEParaSemDecidir)
+// time. Said once more for the one record at the place, the record is read again on a new
+// connection in the same run: stored, nothing decided. (The run stopped there and the next
+// one asked again.)
+TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmELeDeNovoNaMesmaColeta)
 {
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
     EXPECT_EQ(pedidos().mid(2, 3), QList<QByteArray>({PedidoRR(10, 11), PedidoRR(1, 11), PedidoRR(1, 12)}));
-    EXPECT_EQ(pedidos().constLast(), PedidoRR(10, 21));
+    EXPECT_EQ(pedidos().constLast(), PedidoRR(1, 21));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
     EXPECT_TRUE(arquivoGravado());
@@ -125,38 +133,78 @@ TEST_F(ColetaPrismaTest, SemEventosNumLotePedeUmAUmEParaSemDecidir)
     banco().executar(QStringLiteral("delete from tbafd"));
     QFile::remove(coleta_.arquivo);
     const qsizetype antes = relogio.requisicoes().size();
+    const int conexoes = relogio.conexoes();
     relogio.falhaNaRequisicao(static_cast<int>(antes) + 3, Falha::CodigoErro, 28);
     relogio.falhaNaRequisicao(static_cast<int>(antes) + 4, Falha::CodigoErro, 28); // and the one record
-    EXPECT_EQ(coleta(), -1);
-    EXPECT_EQ(texto_, QStringLiteral("10 registros gravados; a coleta parou no NSR 11: o equipamento respondeu que "
-                                     "não tem o registro; a próxima coleta pergunta de novo."));
-    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
-    EXPECT_FALSE(arquivoGravado());
-
-    const qsizetype depois = relogio.requisicoes().size();
     ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(depois).value(1), PedidoRR(10, 11));
+    EXPECT_EQ(pedidos(antes).mid(2, 3),
+              QList<QByteArray>({PedidoRR(10, 11), PedidoRR(1, 11), PedidoRR(1, 11)}));
+    EXPECT_GT(relogio.conexoes(), conexoes + 1) << "read again on a new connection";
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
     EXPECT_TRUE(arquivoGravado());
 }
 
-// The window's employer came without a REP number and the clock no longer answers when it
-// is asked for it after the last batch: the file is written from what is stored with the
-// REP number stored for the clock, and the collection ends with 0. (It ended "TIMEOUT - Sem
-// resposta" with no file, although every record was stored.)
-TEST_F(ColetaPrismaTest, ArquivoGravadoComONumeroREPGuardadoQuandoORelogioNaoORepete)
+// A doubt asks for a new connection, and the clock refuses it: the run ends there, saying
+// what it stored and from which NSR the next one goes on, and the file holds what is stored.
+TEST_F(ColetaPrismaTest, NovaConexaoRecusadaEncerraAColetaDizendoOQueGuardou)
 {
-    banco().executar(QStringLiteral("insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330099999')")
-                         .arg(idColetor));
-    coleta_.empregador.codigoColetor.clear();
-    for (int requisicao = 5; requisicao <= 9; ++requisicao) // RQ, three batches, then RC and its resends
-        relogio.falhaNaRequisicao(requisicao, Falha::Silencio);
-    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(relogio.comandos().mid(4), QList<QByteArray>(5, "RC"));
-    EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+    relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
+    relogio.falhaNaRequisicao(4, Falha::CodigoErro, 28); // and NSR 11 alone: a doubt
+    QObject::connect(&relogio, &RelogioPrismaFake::pedido, &relogio, [this] {
+        if (relogio.requisicoes().size() == 4)
+            relogio.fechaPorta();
+    });
+    EXPECT_EQ(coleta(), -1);
+    EXPECT_TRUE(texto_.startsWith(QStringLiteral("Ocorreu um erro ao conectar. 10 registros gravados; a próxima "
+                                                 "coleta continua do NSR 11")))
+        << texto_.toStdString();
+    EXPECT_EQ(relogio.requisicoes().size(), 4);
+    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
     ASSERT_TRUE(arquivoGravado());
-    EXPECT_EQ(LeArquivo(coleta_.arquivo).mid(187, 17), "00004004330099999");
+    EXPECT_EQ(LeArquivo(coleta_.arquivo).count("\r\n"), 12);
+}
+
+// The window's employer came without a REP number and the clock no longer answers when it
+// is asked for it after the last batch: the file is written from what is stored, with the
+// REP number stored for the clock, and the run says what it stored and where
+// the next one goes on; without any REP number no header can be written, and it says so.
+// (It ended with 0 as if complete; without a stored number it said only "TIMEOUT - Sem
+// resposta".)
+TEST_F(ColetaPrismaTest, RelogioQueNaoDizONumeroREPDepoisDoUltimoLoteGravaOArquivoEDizOQueGuardou)
+{
+    for (const bool guardado : {true, false}) {
+        SCOPED_TRACE(guardado ? "número guardado" : "sem número");
+        banco().executar(QStringLiteral("delete from tbafd"));
+        banco().executar(QStringLiteral("delete from tbconfigprisma"));
+        if (guardado)
+            banco().executar(
+                QStringLiteral(
+                    "insert into tbconfigprisma (idcoletor, nr_rep) values (%1, '00004004330099999')")
+                    .arg(idColetor));
+        QFile::remove(coleta_.arquivo);
+        coleta_.empregador.codigoColetor.clear();
+        const int inicio = static_cast<int>(relogio.requisicoes().size());
+        for (int requisicao = inicio + 5; requisicao <= inicio + 9; ++requisicao) // RQ, three batches, RC
+            relogio.falhaNaRequisicao(requisicao, Falha::Silencio);
+        const QString gravados = QStringLiteral(
+            "TIMEOUT - Sem resposta. 21 registros gravados; a próxima coleta continua do NSR 22.");
+        EXPECT_EQ(coleta(), -1);
+        EXPECT_EQ(relogio.comandos().mid(inicio + 4), QList<QByteArray>(5, "RC"));
+        EXPECT_EQ(armazenadas(), doRelogio(1, 21));
+        if (guardado) {
+            EXPECT_EQ(texto_, gravados);
+            ASSERT_TRUE(arquivoGravado());
+            EXPECT_EQ(LeArquivo(coleta_.arquivo).mid(187, 17), "00004004330099999");
+            EXPECT_EQ(LeArquivo(coleta_.arquivo).count("\r\n"), 23);
+        } else { // a header needs a REP number: the box says so
+            EXPECT_TRUE(texto_.startsWith(gravados + QStringLiteral(" Arquivo AFD não gravado: ")))
+                << texto_.toStdString();
+            EXPECT_FALSE(arquivoGravado());
+        }
+        relogio.limpaFalhas();
+    }
 }
 
 TEST_F(ColetaPrismaTest, LacunaPreenchidaSemPedirOsArmazenadosTerminaComZeroEGravaOArquivo)
@@ -168,26 +216,30 @@ TEST_F(ColetaPrismaTest, LacunaPreenchidaSemPedirOsArmazenadosTerminaComZeroEGra
         depois.append({nsr, relogio.memoria.registros.value(nsr)});
     ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava(depois));
     EXPECT_EQ(coleta(), 0) << texto_.toStdString();
-    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 1)}));
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(1, 21), PedidoRR(10, 1)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(arquivoGravado());
 }
 
-TEST_F(ColetaPrismaTest, RegistroJaArmazenadoEPulado)
+// The highest stored record is not the clock's (another device answers at its address, or
+// its memory was replaced): the run stores nothing, writes no file and says so. (The gap
+// before it was filled with the other clock's records.)
+TEST_F(ColetaPrismaTest, RegistroArmazenadoQueORelogioNaoTemNaoColetaNada)
 {
-    ASSERT_NO_THROW(GravaRegistrosAFD(conexao(), idColetor).grava({{5, "0000000053JA ARMAZENADO"}}));
-    // The gap before it is asked for; the batch that brings NSR 5 again keeps the stored line.
-    ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-    QList<QByteArray> esperadas = doRelogio(1, 21);
-    esperadas[4] = "0000000053JA ARMAZENADO";
-    EXPECT_EQ(armazenadas(), esperadas);
+    ASSERT_NO_THROW(
+        GravaRegistrosAFD(conexao(), idColetor).grava({{5, "0000000053010220240915999999999999"}}));
+    EXPECT_EQ(coleta(), -1);
+    EXPECT_EQ(texto_, QStringLiteral("o relógio não tem o registro NSR 5 gravado: coleta não realizada"));
+    EXPECT_EQ(armazenadas(), QList<QByteArray>({"0000000053010220240915999999999999"}));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
+    EXPECT_FALSE(arquivoGravado());
 }
 
-// What the clock cannot give stops the first run at its place, keeping what came before;
-// the second run meets it again and decides: the line is kept as it came, or the NSR the
-// clock's numbering skipped is recorded, once, and the run goes on to the end. The next
-// collection collects the new punches without asking for it.
-TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioParaEADecideNaSegundaColeta)
+// What the clock cannot give is read again, renewed, in the same run and decided there: the
+// line is kept as it came, or the NSR the clock's numbering skipped is recorded, once, and
+// the run goes on to the end. The next collection collects the new punches without asking
+// for it. (The first run stopped there and the second decided.)
+TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioDecididoNaMesmaColeta)
 {
     struct Caso
     {
@@ -224,16 +276,6 @@ TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioParaEADecideNaSegund
         caso.defeito(relogio.memoria);
         const QByteArray comoVeio = relogio.memoria.registros.value(caso.nsr);
 
-        EXPECT_EQ(coleta(), -1);
-        EXPECT_TRUE(texto_.startsWith(QStringLiteral("%1 registros gravados; a coleta parou no NSR %2: ")
-                                          .arg(caso.nsr - 1)
-                                          .arg(caso.nsr)))
-            << texto_.toStdString();
-        EXPECT_EQ(armazenadas(), doRelogio(1, caso.nsr - 1));
-        EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty()) << "nothing decided from one reading";
-        EXPECT_FALSE(QFile::exists(erros));
-        EXPECT_FALSE(arquivoGravado());
-
         EXPECT_EQ(coleta(), 0) << texto_.toStdString();
         QList<QByteArray> esperadas = doRelogio(1, 21);
         esperadas.removeAt(caso.nsr - 1);
@@ -253,7 +295,7 @@ TEST_F(ColetaPrismaTest, RegistroRecusadoOuQueFaltaNoRelogioParaEADecideNaSegund
         const qsizetype antes = relogio.requisicoes().size();
         const QByteArray errosAntes = LeArquivo(erros);
         ASSERT_EQ(coleta(), 0) << texto_.toStdString();
-        EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(10, 22)}));
+        EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", PedidoRR(1, 21), PedidoRR(3, 22)}));
         EXPECT_EQ(armazenadas().mid(20), doRelogio(22, 24));
         EXPECT_EQ(LeArquivo(erros), errosAntes) << "kept once";
     }
@@ -266,7 +308,7 @@ TEST_F(ColetaPrismaTest, JanelaColetaComOLoteDoArquivoIni)
     janela.Coleta = coleta_;
     EXPECT_EQ(executa(janela, QStringLiteral("RQR")), QDialog::Accepted)
         << janela.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(8, 1), PedidoRR(8, 9), PedidoRR(8, 17)}));
+    EXPECT_EQ(pedidos(), QList<QByteArray>({"0+RQ+0+R", PedidoRR(8, 1), PedidoRR(8, 9), PedidoRR(5, 17)}));
     EXPECT_EQ(armazenadas(), doRelogio(1, 21));
     EXPECT_TRUE(arquivoGravado());
     const auto* itens = janela.findChild<QProgressBar*>(QStringLiteral("pbItens"));

@@ -95,7 +95,7 @@ TEST_F(ColetaSuperfacilTest, JanelaEscolheOLayoutPeloModelo)
     TfmSuperFacilREP janela;
     ASSERT_EQ(coleta(janela, false), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(pedidos(),
-              QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]10]21"}));
+              QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]1", "0+RR+00+N]10]11", "0+RR+00+N]2]21"}));
     EXPECT_EQ(cabecalho().size(), 232);
     EXPECT_TRUE(cabecalho().startsWith("0000000001112345678000199000000000000EMPRESA DE TESTE LTDA"));
 
@@ -105,9 +105,9 @@ TEST_F(ColetaSuperfacilTest, JanelaEscolheOLayoutPeloModelo)
     EXPECT_EQ(armazenadas(), doRelogio(1, 22));
 }
 
-// A record that is no record of its type stops the first run at its place; the second,
-// meeting it again, keeps it as it came, tells it once and goes past it; the next one does
-// not ask for it again.
+// A record that is no record of its type is read again, renewed, in the same run, kept as it
+// came, told once and passed; the next run does not ask for it again. (The first run
+// stopped there and the second decided.)
 TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
 {
     const QString pastaAnterior = std::exchange(Globais::PastaSistema, pasta.path() + u'/');
@@ -115,12 +115,6 @@ TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
     relogio.memoria.registros[15].chop(4); // without its CRC
     const QByteArray comoVeio = relogio.memoria.registros[15];
     TfmSuperFacilREP janela;
-    ASSERT_EQ(coleta(janela), QDialog::Rejected);
-    EXPECT_EQ(janela.TextoRetorno(),
-              QStringLiteral("14 registros gravados; a coleta parou no NSR 15: o equipamento enviou o registro de "
-                             "NSR 15 com 46 caracteres; um registro do tipo 3 tem 34 (Portaria 1510) ou 50 (Portaria "
-                             "671); a próxima coleta pergunta de novo."));
-    EXPECT_EQ(armazenadas(), doRelogio(1, 14));
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
     EXPECT_EQ(janela.mmStatus(),
               QStringList{QStringLiteral("Registro de NSR 15 recusado: O equipamento enviou o registro de NSR 15 com 46 "
@@ -137,27 +131,42 @@ TEST_F(ColetaSuperfacilTest, RegistroForaDoTamanhoDoTipoGuardadoEPassado)
     relogio.memoria.adicionaMarcacoes(1);
     const qsizetype antes = relogio.requisicoes().size();
     ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]23"}));
+    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]1]22", "0+RR+00+N]1]23"}));
     EXPECT_TRUE(janela.mmStatus().isEmpty());
 }
 
-TEST_F(ColetaSuperfacilTest, SemEventosTerminaComOCodigoESemArquivo)
+// "No events" (28) for a batch the clock holds records of is "no record": its NSRs are
+// asked one by one and collected in the same run. (The family ended the exchange on 28:
+// the run stopped with "Equipamento não possui eventos" and the rule never saw it.) A
+// skipped NSR answered 28 is recorded as skipped in one run; a clock that answers 28 to
+// everything has no record to give: "Equipamento não possui eventos" and no file.
+TEST_F(ColetaSuperfacilTest, SemEventosENaoHaRegistroEOSemEventosDeVerdade)
 {
     relogio.falhaNaRequisicao(3, Falha::CodigoErro, 28); // the batch from NSR 11
     TfmSuperFacilREP janela;
+    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
+    EXPECT_TRUE(FaixasRecusadas(conexao(), idColetor).isEmpty());
+    EXPECT_TRUE(QFile::exists(coleta_.arquivo));
+
+    relogio.memoria.adicionaMarcacoes(10);
+    relogio.memoria.registros.remove(27);
+    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
+    QList<QByteArray> esperadas = doRelogio(1, 32);
+    esperadas.removeAt(26);
+    EXPECT_EQ(armazenadas(), esperadas);
+    EXPECT_EQ(FaixasRecusadas(conexao(), idColetor), (QList<FaixaNsr>{{27, 27}}));
+
+    for (const char* tabela : {"tbafd", "tbafdrecusado", "tbafdduvida"})
+        banco().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+    QFile::remove(coleta_.arquivo);
+    relogio.memoria.registros.clear();
+    relogio.protocolo.ultimoAnunciado = 3;
     EXPECT_EQ(coleta(janela), QDialog::Rejected);
     EXPECT_EQ(janela.CodigoRetorno(), 28);
     EXPECT_EQ(janela.TextoRetorno(), QStringLiteral("Equipamento não possui eventos"));
-    EXPECT_EQ(relogio.requisicoes().size(), 3);
-    EXPECT_EQ(armazenadas(), doRelogio(1, 10));
+    EXPECT_TRUE(armazenadas().isEmpty());
     EXPECT_FALSE(QFile::exists(coleta_.arquivo));
-
-    // The next collection resumes from the first missing record.
-    const qsizetype antes = relogio.requisicoes().size();
-    ASSERT_EQ(coleta(janela), QDialog::Accepted) << janela.TextoRetorno().toStdString();
-    EXPECT_EQ(pedidos(antes), QList<QByteArray>({"0+RQ+0+R", "0+RR+00+N]10]11", "0+RR+00+N]10]21"}));
-    EXPECT_EQ(armazenadas(), doRelogio(1, 22));
-    EXPECT_TRUE(QFile::exists(coleta_.arquivo));
 }
 
 TEST_F(ColetaSuperfacilTest, CodigoLetrasNoLoteMostraErro7)
@@ -172,6 +181,6 @@ TEST_F(ColetaSuperfacilTest, CodigoLetrasNoLoteMostraErro7)
                                                     "próxima coleta continua do NSR 11."));
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(armazenadas(), doRelogio(1, 10));
-    EXPECT_FALSE(QFile::exists(coleta_.arquivo));
+    EXPECT_TRUE(QFile::exists(coleta_.arquivo)) << "the file of what is stored";
     EXPECT_EQ(PrimeiroNsrFaltante(conexao(), idColetor), 11);
 }
