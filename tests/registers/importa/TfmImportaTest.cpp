@@ -85,6 +85,16 @@ protected:
     QPointer<TfmImporta> janela;
 };
 
+// A line of a layout of name (40), matrícula (20), PIS (20) and CPF (11).
+QString linha(const char* nome, const char* matricula, const char* pis, const char* cpf)
+{
+    return LinhaFixa({{QLatin1String(nome), 40},
+                      {QLatin1String(matricula), 20},
+                      {QLatin1String(pis), 20},
+                      {QLatin1String(cpf), 11}}) +
+           u'\n';
+}
+
 } // namespace
 
 TEST_F(TfmImportaTest, ColunasDoSistemaIniEPosicaoDoNomeSoComDigitos)
@@ -253,13 +263,6 @@ TEST_F(TfmImportaTest, PisDeUmColaboradorECpfDeOutroRecusada)
     cadastraMesmaMatricula();
     cadastra(QStringLiteral("5"), QStringLiteral("ANA"), QStringLiteral("012345678900"),
              QStringLiteral("11111111111"), 2);
-    const auto linha = [](const char* nome, const char* matricula, const char* pis, const char* cpf) {
-        return LinhaFixa({{QLatin1String(nome), 40},
-                          {QLatin1String(matricula), 20},
-                          {QLatin1String(pis), 20},
-                          {QLatin1String(cpf), 11}}) +
-               u'\n';
-    };
     const QString caminho = arquivo((linha("ANA SOUZA", "2", "12345678900", "22222222222") +
                                      linha("ANA", "7", "12345678900", "11111111111") +
                                      linha("EVA", "8", "12034567899", "111.111.111-11"))
@@ -294,13 +297,6 @@ TEST_F(TfmImportaTest, MatriculaDeUmColaboradorEPisOuCpfDeOutroRecusada)
              QStringLiteral("11111111111"), 2);
     cadastra(QStringLiteral("9"), QStringLiteral("BRUNO"), QStringLiteral("012034567811"),
              QStringLiteral("33333333333"), 1);
-    const auto linha = [](const char* nome, const char* matricula, const char* pis, const char* cpf) {
-        return LinhaFixa({{QLatin1String(nome), 40},
-                          {QLatin1String(matricula), 20},
-                          {QLatin1String(pis), 20},
-                          {QLatin1String(cpf), 11}}) +
-               u'\n';
-    };
     const QString caminho = arquivo((linha("BRUNO", "9", "12345678900", "") + linha("ANA", "5", "12345678900", "") +
                                      linha("BRUNO", "9", "", "22222222222") +
                                      linha("BRUNO", "9", "12034567890", "33333333333"))
