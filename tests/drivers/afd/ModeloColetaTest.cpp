@@ -445,12 +445,13 @@ TEST_F(ModeloColetaTest, CasosDasRevisoes)
 // clock with the stored record in the other layout is still the same clock.
 TEST_F(ModeloColetaTest, OutroRelogioNaoGravaNada)
 {
-    for (const auto& [nome, ajusta] :
+    for (const auto& caso :
          std::initializer_list<std::pair<const char*, std::function<void(Mundo&)>>>{
              {"lotes", [](Mundo&) {}},
              {"AFD inteiro", Inteiro},
              {"só pontos", [](Mundo& m) { m.numeracao = RodadaColeta::Numeracao::SoPontos; }}}) {
-        SCOPED_TRACE(nome);
+        SCOPED_TRACE(caso.first);
+        const std::function<void(Mundo&)>& ajusta = caso.second;
         const int id = proximoId++;
         Mundo m = Relogio(30, {}, {}, ajusta);
         std::mt19937 g(1);
