@@ -20,8 +20,8 @@ const QByteArray ComandoLote = QByteArrayLiteral("RR");
 
 const QString SemResposta = QStringLiteral("Sem resposta do relógio");
 const QString PerguntaNoProximoCiclo = QStringLiteral("O relógio é perguntado de novo no próximo ciclo");
-const QString LotesNaoPedidos = QStringLiteral(
-    "Chegaram lotes de registros não pedidos desde o último ciclo; o relógio é perguntado de novo no próximo ciclo");
+const QString LotesNaoPedidos = QStringLiteral("Chegaram lotes de registros não pedidos desde o último "
+                                               "ciclo; o relógio é perguntado de novo no próximo ciclo");
 
 } // namespace
 

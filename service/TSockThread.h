@@ -247,8 +247,8 @@ private:
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
     std::map<QByteArray, quint64> naoPedidas_; // by command asked: its frames dropped
-    QByteArray requisicao_;                   // the payload of the request outstanding
-    QList<QByteArray> semResposta_;           // requests given up without an answer, the latest last
+    QByteArray requisicao_;                    // the payload of the request outstanding
+    QList<QByteArray> semResposta_;            // requests given up without an answer, the latest last
     bool reenviada_ = false;
     bool ativa_ = true;
     bool encerrada_ = false;

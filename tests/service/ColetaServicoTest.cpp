@@ -1,7 +1,9 @@
 #include "tests/service/ConexaoServicoTeste.h"
 
 #include "core/Globais.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "service/ColetaServico.h"
+#include "tests/support/ColetaConferida.h"
 
 #include <QScopeGuard>
 
@@ -284,6 +286,59 @@ TEST_F(ColetaServicoTest, PedidoRepetidoDobraOPrazoDeRespostaEORelogioLentoELido
     EXPECT_EQ(portaria->prazoResposta(idColetor), servida->PrazoRespostaMs());
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
 }
+
+namespace {
+
+// How many batches (RR) the clock was asked between its `n`-th count (RQ) and the next.
+int LotesNoCiclo(const RelogioClienteFake& relogio, int n)
+{
+    int contagens = 0;
+    int lotes = 0;
+    for (const RelogioClienteFake::Pedido& p : relogio.pedidos) {
+        const QByteArray comando = p.payload.mid(2, 2);
+        contagens += comando == "RQ";
+        lotes += contagens == n && comando == "RR";
+    }
+    return lotes;
+}
+
+// The clock's first answer of `comando` comes after the reply deadline, the others at once.
+class RespostaDevidaTest : public ColetaServicoTest, public testing::WithParamInterface<const char*>
+{
+};
+
+} // namespace
+
+// An answer owed to an earlier request must not answer the first batch of a cycle, which
+// decides doubts: a count asked again (its answer may be the one owed to the count given
+// up) ends its cycle before any batch, and a batch answer that came after its request was
+// given up ends the next cycle at its count and doubles the clock's deadline. The cycle
+// after asks again; every record is stored once as the clock holds it, nothing is refused.
+// (Before, both cycles went on to ask batches.)
+TEST_P(RespostaDevidaTest, NaoRespondeOPrimeiroLoteDoCiclo)
+{
+    const QByteArray comando = GetParam();
+    tempos.silencioMs = 60;
+    relogio.memoria.adicionaMarcacoes(25);
+    bool atrasou = false;
+    relogio.atraso = [&](const ProtocoloPrismaFake::Pedido& p) {
+        return p.comando == comando && !std::exchange(atrasou, true) ? 150 : 0;
+    };
+    conecta();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000)) << textoLog().toStdString();
+    EXPECT_TRUE(ColetaConferida(TesteComBanco::conexao(), idColetor, relogio.memoria.registros,
+                                ArquivoRecusados(idColetor), RegistroSemTipo::Aceito));
+    // The cycle after the one whose request was given up asks no batch; the next does.
+    EXPECT_EQ(LotesNoCiclo(relogio, 2), 0) << textoLog().toStdString();
+    EXPECT_GT(LotesNoCiclo(relogio, 3), 0) << textoLog().toStdString();
+    EXPECT_TRUE(textoLog().contains(comando == "RQ"
+                                        ? QStringLiteral("O relógio é perguntado de novo no próximo ciclo")
+                                        : QStringLiteral("Chegaram lotes de registros não pedidos")))
+        << textoLog().toStdString();
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Atrasos, RespostaDevidaTest, testing::Values("RQ", "RR"));
 
 TEST_F(ColetaServicoTest, CodigoDeErroNaContagemDeixaFalha)
 {

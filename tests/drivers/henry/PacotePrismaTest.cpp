@@ -154,8 +154,8 @@ TEST(PacotePrisma, LeRespostaPorPosicao)
 TEST(PacotePrisma, PedidoPeloComando)
 {
     const std::pair<QByteArray, QByteArray> casos[] = {
-        {"0+RQ+00+R", "RQ"},       {"0+RR+00+N]10]11", "RR"}, {"01+RR+00+N+10]21", "RR"},
-        {"01+RH+00", "RH"},        {"0+RC+00+NR_REP]MAC", "RC"}, {"0+EU+00+1+I[", "EU"},
+        {"0+RQ+00+R", "RQ"}, {"0+RR+00+N]10]11", "RR"},    {"01+RR+00+N+10]21", "RR"},
+        {"01+RH+00", "RH"},  {"0+RC+00+NR_REP]MAC", "RC"}, {"0+EU+00+1+I[", "EU"},
     };
     for (const auto& [requisicao, comando] : casos)
         EXPECT_EQ(Prisma::Pedido::De(requisicao).comando, comando) << requisicao.toStdString();
