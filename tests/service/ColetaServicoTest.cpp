@@ -339,8 +339,9 @@ TEST_P(RespostaDevidaTest, NaoRespondeOPrimeiroLoteDoCiclo)
     // The cycle after the one whose request was given up asks no batch, and says why.
     EXPECT_EQ(LotesNoCiclo(relogio, 2), 0) << textoLog().toStdString();
     const QString log = textoLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("O relógio é perguntado de novo no próximo ciclo. 0 registros")) ||
-                log.contains(QStringLiteral("Chegaram lotes de registros não pedidos desde o último ciclo")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("O relógio é perguntado de novo no próximo ciclo. 0 registros")) ||
+        log.contains(QStringLiteral("Chegaram lotes de registros não pedidos desde o último ciclo")))
         << log.toStdString();
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
 }
