@@ -19,6 +19,7 @@ constexpr int SemRegistros = 28;
 const QByteArray ComandoLote = QByteArrayLiteral("RR");
 
 const QString SemResposta = QStringLiteral("Sem resposta do relógio");
+const QString PedidoRepetido = QStringLiteral("Pedido repetido");
 const QString PerguntaNoProximoCiclo = QStringLiteral("O relógio é perguntado de novo no próximo ciclo");
 const QString LotesNaoPedidos = QStringLiteral("Chegaram lotes de registros não pedidos desde o último "
                                                "ciclo; o relógio é perguntado de novo no próximo ciclo");
@@ -46,11 +47,11 @@ bool ColetaServico::LeStatus()
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
     if (conexao_.RequisicaoReenviada())
-        dobraPrazo();
+        dobraPrazo(PedidoRepetido);
     return true;
 }
 
-void ColetaServico::dobraPrazo()
+void ColetaServico::dobraPrazo(const QString& causa)
 {
     const int atual = conexao_.PrazoRespostaMs();
     const int prazo = std::max(atual, std::min(2 * atual, PrazoMaximoMs));
@@ -59,7 +60,7 @@ void ColetaServico::dobraPrazo()
     conexao_.DefinePrazoResposta(prazo);
     conexao_.Portaria().lembraPrazoResposta(conexao_.IdColetor(), prazo);
     conexao_.GravaLogSempre(
-        QStringLiteral("Pedido repetido: o prazo de resposta do relógio passa a %1 ms").arg(prazo));
+        QStringLiteral("%1: o prazo de resposta do relógio passa a %2 ms").arg(causa).arg(prazo));
 }
 
 void ColetaServico::pede(bool renovar)
@@ -80,7 +81,7 @@ void ColetaServico::pede(bool renovar)
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(pedido->quantidade, pedido->nsr));
     if (conexao_.RequisicaoReenviada())
-        dobraPrazo();
+        dobraPrazo(PedidoRepetido);
 }
 
 bool ColetaServico::codigoAceito(const QByteArray& payload, bool contagem)
@@ -151,7 +152,7 @@ void ColetaServico::respostaStatus(const QByteArray& payload)
         if (conexao_.RequisicaoReenviada()) {
             terminaCiclo(PerguntaNoProximoCiclo);
         } else if (conexao_.NaoPedidas(ComandoLote) != lotesNaoPedidos_) {
-            dobraPrazo(); // a batch answered late: a slow clock
+            dobraPrazo(QStringLiteral("Lote de registros não pedido"));
             terminaCiclo(LotesNaoPedidos);
         } else {
             pede();

@@ -62,8 +62,9 @@ private:
     void fechaRodada(const QString& motivo);
     // Ends the cycle and its run.
     void terminaCiclo(const QString& motivo = {});
-    // A request just sent again, or a batch answered late: the clock's reply deadline doubles.
-    void dobraPrazo();
+    // A request just sent again, or a batch that came unasked (`causa`, logged): the clock's
+    // reply deadline doubles.
+    void dobraPrazo(const QString& causa);
     // The first NSR not stored: the one known from the last cycle or, when unknown, read.
     int primeiroNsrFaltante();
 
