@@ -16,9 +16,13 @@ namespace {
 
 constexpr int RegistrosPorLote = 10;
 constexpr int SemRegistros = 28;
+const QByteArray ComandoLote = QByteArrayLiteral("RR");
 
 const QString SemResposta = QStringLiteral("Sem resposta do relógio");
+const QString PedidoRepetido = QStringLiteral("Pedido repetido");
 const QString PerguntaNoProximoCiclo = QStringLiteral("O relógio é perguntado de novo no próximo ciclo");
+const QString LotesNaoPedidos = QStringLiteral("Chegaram lotes de registros não pedidos desde o último "
+                                               "ciclo; o relógio é perguntado de novo no próximo ciclo");
 
 } // namespace
 
@@ -43,11 +47,11 @@ bool ColetaServico::LeStatus()
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.EnviaRequisicao(CMD_STATUS, QByteArrayLiteral("0+RQ+0+R"));
     if (conexao_.RequisicaoReenviada())
-        reenviada();
+        dobraPrazo(PedidoRepetido);
     return true;
 }
 
-void ColetaServico::reenviada()
+void ColetaServico::dobraPrazo(const QString& causa)
 {
     const int atual = conexao_.PrazoRespostaMs();
     const int prazo = std::max(atual, std::min(2 * atual, PrazoMaximoMs));
@@ -56,7 +60,7 @@ void ColetaServico::reenviada()
     conexao_.DefinePrazoResposta(prazo);
     conexao_.Portaria().lembraPrazoResposta(conexao_.IdColetor(), prazo);
     conexao_.GravaLogSempre(
-        QStringLiteral("Pedido repetido: o prazo de resposta do relógio passa a %1 ms").arg(prazo));
+        QStringLiteral("%1: o prazo de resposta do relógio passa a %2 ms").arg(causa).arg(prazo));
 }
 
 void ColetaServico::pede(bool renovar)
@@ -75,9 +79,9 @@ void ColetaServico::pede(bool renovar)
     proximoNSR_ = pedido->nsr;
     conexao_.GravaLog(QStringLiteral("Receber registros: %1").arg(proximoNSR_));
     conexao_.AdiaPrazo(TSockThread::AFD);
-    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(pedido->quantidade, pedido->nsr), qtdeRegistros_);
+    conexao_.EnviaRequisicao(CMD_COLETA, Prisma::RequisicaoRR(pedido->quantidade, pedido->nsr));
     if (conexao_.RequisicaoReenviada())
-        reenviada();
+        dobraPrazo(PedidoRepetido);
 }
 
 bool ColetaServico::codigoAceito(const QByteArray& payload, bool contagem)
@@ -142,7 +146,17 @@ void ColetaServico::respostaStatus(const QByteArray& payload)
     }
     if (rodada_) {
         gravaQuantidade();
-        pede();
+        // The first batch of a cycle is a fresh exchange only when nothing sent before can
+        // still answer it: the count was asked once, and no batch came unasked since the
+        // last cycle (the clock answers in order, so what it owed came before the count).
+        if (conexao_.RequisicaoReenviada()) {
+            terminaCiclo(PerguntaNoProximoCiclo);
+        } else if (conexao_.NaoPedidas(ComandoLote) != lotesNaoPedidos_) {
+            dobraPrazo(QStringLiteral("Lote de registros não pedido"));
+            terminaCiclo(LotesNaoPedidos);
+        } else {
+            pede();
+        }
         return;
     }
     conexao_.GravaLog(QStringLiteral("Sem registros de NSR para coletar"));
@@ -268,6 +282,7 @@ void ColetaServico::terminaCiclo(const QString& motivo)
 {
     fechaRodada(motivo);
     pediu_ = false;
+    lotesNaoPedidos_ = conexao_.NaoPedidas(ComandoLote);
     conexao_.AdiaPrazo(TSockThread::AFD);
     conexao_.FimDaTarefa();
 }

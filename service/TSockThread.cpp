@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -257,10 +258,8 @@ void TSockThread::GravaLogUsuario(int idColaborador, const QString& acao, bool o
     }
 }
 
-void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, int ultimoNsr)
+void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload)
 {
-    if (comando == CMD_STATUS)
-        loteTomado_.clear(); // a new cycle may ask the same batch again
     if (comando == CMD_STATUS || comando == CMD_COLETA || comando == CMD_RECEBEDIGITAL)
         registraFalhas_ = true;
     else if (comando == CMD_NUMEROREP || comando == CMD_ENVIAFUNC || comando == CMD_LEDH)
@@ -268,8 +267,8 @@ void TSockThread::EnviaRequisicao(Comando comando, const QByteArray& payload, in
     comandoAtual_ = comando;
     requisicao_ = payload;
     reenviada_ = semResposta_.contains(payload);
-    pedido_ = Prisma::Pedido::De(payload, ultimoNsr);
-    pedido_.loteAnterior = loteTomado_;
+    pedido_ = Prisma::Pedido::De(payload);
+    naoPedidas_.try_emplace(pedido_.comando, 0);
     recepcao_.limpa();
     const QByteArray quadro = Prisma::MontaPacote(payload);
     if (log_.debugCom())
@@ -390,19 +389,14 @@ void TSockThread::trataQuadro(const QByteArray& payload, const QByteArray& quadr
 {
     if (log_.debugCom())
         GravaLog(LogServico::TextoRecebido(quadro));
-    if (comandoAtual_ == CMD_RECEBESINAL || payload.mid(3, 2) != pedido_.comando) {
+    const QByteArray comando = payload.mid(3, 2);
+    if (comandoAtual_ == CMD_RECEBESINAL || comando != pedido_.comando) {
         GravaLog(QStringLiteral("********************COMANDO NÃO PREVISTO!!!"));
+        if (const auto pedida = naoPedidas_.find(comando); pedida != naoPedidas_.end())
+            ++pedida->second;
         cabeLixo(quadro.size());
         return;
     }
-    const QByteArray dados = Prisma::LeResposta(payload, DigitosCodigo).dados;
-    if (!pedido_.respondidoPor(pedido_.comando, dados)) {
-        GravaLog(pedido_.descarte());
-        cabeLixo(quadro.size()); // not the answer asked
-        return;
-    }
-    if (pedido_.guardaLote(dados))
-        loteTomado_ = dados;
     calada_ = false;
     if (sondando_)
         fimDaSonda(true);

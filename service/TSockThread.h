@@ -18,7 +18,7 @@
 
 #include <array>
 #include <functional>
-#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -126,10 +126,17 @@ public:
     void GravaLogUsuario(int idColaborador, const QString& acao, bool ok, const QString& motivo);
     QString NomeComando() const { return ::NomeComando(comandoAtual_); }
     // Sends a request payload; `comando` is the state until its answer or the silence.
-    // The answer is the frame that answers the request (Prisma::Pedido::De the payload,
-    // `ultimoNsr` the clock's count for RR); any other is dropped.
-    void EnviaRequisicao(Comando comando, const QByteArray& payload,
-                         int ultimoNsr = std::numeric_limits<int>::max());
+    // The answer is the first frame of the request's command (Prisma::Pedido::De the
+    // payload); any other is dropped.
+    void EnviaRequisicao(Comando comando, const QByteArray& payload);
+    // Frames of the command `comando` (as in a request text: "RR") dropped so far because
+    // no request of that command was waiting: late or repeated answers. Counted for the
+    // commands this connection has asked.
+    quint64 NaoPedidas(const QByteArray& comando) const
+    {
+        const auto pedida = naoPedidas_.find(comando);
+        return pedida == naoPedidas_.end() ? 0 : pedida->second;
+    }
     // The request outstanding was sent before on this connection and given up without an
     // answer (the silence rule), and not answered since: its answer may be the late one
     // to that send.
@@ -239,9 +246,9 @@ private:
     QuadrosRecebidos recepcao_;
     int comandoAtual_ = CMD_RECEBESINAL;
     Prisma::Pedido pedido_;
-    QByteArray loteTomado_; // the batch of records taken last: its late twin is no answer
-    QByteArray requisicao_;                   // the payload of the request outstanding
-    QList<QByteArray> semResposta_;           // requests given up without an answer, the latest last
+    std::map<QByteArray, quint64> naoPedidas_; // by command asked: its frames dropped
+    QByteArray requisicao_;                    // the payload of the request outstanding
+    QList<QByteArray> semResposta_;            // requests given up without an answer, the latest last
     bool reenviada_ = false;
     bool ativa_ = true;
     bool encerrada_ = false;

@@ -1,7 +1,9 @@
 #include "tests/service/ConexaoServicoTeste.h"
 
 #include "core/Globais.h"
+#include "drivers/afd/RegistrosRecusados.h"
 #include "service/ColetaServico.h"
+#include "tests/support/ColetaConferida.h"
 
 #include <QScopeGuard>
 
@@ -284,6 +286,72 @@ TEST_F(ColetaServicoTest, PedidoRepetidoDobraOPrazoDeRespostaEORelogioLentoELido
     EXPECT_EQ(portaria->prazoResposta(idColetor), servida->PrazoRespostaMs());
     EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
 }
+
+namespace {
+
+// How many batches (RR) the clock was asked between its `n`-th count (RQ) and the next.
+int LotesNoCiclo(const RelogioClienteFake& relogio, int n)
+{
+    int contagens = 0;
+    int lotes = 0;
+    for (const RelogioClienteFake::Pedido& p : relogio.pedidos) {
+        const QByteArray comando = p.payload.mid(2, 2);
+        contagens += comando == "RQ";
+        lotes += contagens == n && comando == "RR";
+    }
+    return lotes;
+}
+
+// The clock's first answer of a command comes `ms` late, the others at once, in order (the
+// reply deadline is 60 ms and a cycle starts 300 ms after the one before: 150 ms arrives
+// between two cycles, 350 ms in the next one).
+struct Atraso
+{
+    const char* comando;
+    int ms;
+};
+
+class RespostaDevidaTest : public ColetaServicoTest, public testing::WithParamInterface<Atraso>
+{
+};
+
+} // namespace
+
+// An answer owed to an earlier request must not answer the first batch of a cycle, which
+// decides doubts: a count asked again (its answer may be the one owed to the count given
+// up) ends its cycle before any batch, and a batch answer that came after its request was
+// given up ends the next cycle at its count and doubles the clock's deadline. The cycle
+// after asks again; every record is stored once as the clock holds it, nothing is refused.
+// (Before, the cycle after asked its batches at once.)
+TEST_P(RespostaDevidaTest, NaoRespondeOPrimeiroLoteDoCiclo)
+{
+    const QByteArray comando = GetParam().comando;
+    tempos.silencioMs = 60;
+    relogio.memoria.adicionaMarcacoes(25);
+    bool atrasou = false;
+    relogio.atraso = [&](const ProtocoloPrismaFake::Pedido& p) {
+        return p.comando == comando && !std::exchange(atrasou, true) ? GetParam().ms : 0;
+    };
+    conecta();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return armazenados().size() == 25; }, 15000)) << textoLog().toStdString();
+    EXPECT_TRUE(ColetaConferida(TesteComBanco::conexao(), idColetor, relogio.memoria.registros,
+                                ArquivoRecusados(idColetor), RegistroSemTipo::Aceito));
+    // The cycle after the one whose request was given up asks no batch, and says why.
+    EXPECT_EQ(LotesNoCiclo(relogio, 2), 0) << textoLog().toStdString();
+    const QString log = textoLog();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("O relógio é perguntado de novo no próximo ciclo. 0 registros")) ||
+        log.contains(QStringLiteral("Chegaram lotes de registros não pedidos desde o último ciclo")))
+        << log.toStdString();
+    EXPECT_EQ(banco().linhas(QStringLiteral("select count(*) from tbafdrecusado")), QStringList{QStringLiteral("0")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Atrasos, RespostaDevidaTest,
+                         testing::Values(Atraso{"RQ", 150}, Atraso{"RQ", 350}, Atraso{"RR", 150},
+                                         Atraso{"RR", 350}),
+                         [](const testing::TestParamInfo<Atraso>& a) {
+                             return a.param.comando + std::to_string(a.param.ms);
+                         });
 
 TEST_F(ColetaServicoTest, CodigoDeErroNaContagemDeixaFalha)
 {

@@ -6,27 +6,26 @@ class RespostaRepetidaTest : public ConexaoServicoTeste
 {
 };
 
-// A clock resending its answer to the first batch of records, slowly (well within the
-// bytes it may send a minute), when asked the next batch: the copies are no answer, so
-// the request is given up at the silence deadline as when the clock says nothing. (Each
+// A clock resending its answer to the count, slowly (well within the bytes it may send a
+// minute), once asked it again, and then silent: the copies answer nothing else, so the
+// request waiting is given up at the silence deadline as when the clock says nothing. (Each
 // copy put the deadline off, and the connection waited for ever.)
 TEST_F(RespostaRepetidaTest, CopiasNaoAdiamOSilencio)
 {
     tempos.silencioMs = 300;
     relogio.memoria.adicionaMarcacoes(30);
-    relogio.respostaRepetida = "RR";
+    relogio.respostaRepetida = "RQ";
     relogio.msEntreRepeticoes = 50;
     conecta();
-    ASSERT_TRUE(esperaPedidos("RR", 2));
+    ASSERT_TRUE(esperaPedidos("RQ", 2));
+    relogio.calado = true;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return textoLog().contains(QStringLiteral("Resetando comunicação, pois não obteve resposta"));
         },
         5000))
         << textoLog().right(2000).toStdString();
-    EXPECT_TRUE(
-        textoLog().contains(QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido RR a partir do "
-                                           "NSR 11")));
+    EXPECT_TRUE(textoLog().contains(QStringLiteral("COMANDO NÃO PREVISTO")));
     EXPECT_TRUE(relogio.conectado());
 }
 

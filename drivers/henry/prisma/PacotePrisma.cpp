@@ -1,10 +1,6 @@
 #include "drivers/henry/prisma/PacotePrisma.h"
 
 #include "core/util/Erros.h"
-#include "drivers/afd/RegistroRecebido.h"
-#include "drivers/henry/prisma/ComandosPrisma.h"
-
-#include <algorithm>
 
 namespace Prisma {
 
@@ -96,42 +92,13 @@ RespostaPrisma LeResposta(const QByteArray& payload, int digitosCodigo)
     return resposta;
 }
 
-Pedido Pedido::De(const QByteArray& requisicao, int ultimoNsr)
+Pedido Pedido::De(const QByteArray& requisicao)
 {
     Pedido pedido;
     const qsizetype mais = requisicao.indexOf('+');
     const qsizetype seguinte = mais < 0 ? -1 : requisicao.indexOf('+', mais + 1);
     pedido.comando = requisicao.mid(mais + 1, seguinte < 0 ? -1 : seguinte - mais - 1);
-    if (pedido.comando == "RR") {
-        pedido.nsr = requisicao.mid(requisicao.lastIndexOf(']') + 1).toInt();
-        pedido.ultimoNsr = ultimoNsr;
-    }
     return pedido;
-}
-
-bool Pedido::respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const
-{
-    if (comandoResposta != comando)
-        return false;
-    return !(guardaLote(dados) && dados == loteAnterior);
-}
-
-bool Pedido::guardaLote(const QByteArray& dados) const
-{
-    if (nsr <= 0)
-        return false;
-    const QList<QByteArray> linhas = LeRegistros(dados);
-    // Hexa-family replies may end with zeros: a line of blanks and zeros is no record.
-    return std::any_of(linhas.cbegin(), linhas.cend(), [](const QByteArray& l) {
-        return std::any_of(l.cbegin(), l.cend(), [](char c) { return c != '\0' && !QChar::isSpace(uchar(c)); });
-    });
-}
-
-QString Pedido::descarte() const
-{
-    return QStringLiteral("RESPOSTA DESCARTADA: não responde ao pedido %1%2")
-        .arg(QString::fromLatin1(comando),
-             nsr > 0 ? QStringLiteral(" a partir do NSR %1 (repete o lote tomado por último)").arg(nsr) : QString());
 }
 
 } // namespace Prisma

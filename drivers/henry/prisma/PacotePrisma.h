@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <limits>
 #include <optional>
 
 // The Prisma-family frame, shared by the drivers, the collector and the clock service:
@@ -64,28 +63,17 @@ struct RespostaPrisma
 RespostaPrisma LeResposta(const QByteArray& payload, int digitosCodigo = 2);
 
 // The request a reply must answer, the one rule of every exchange that resends or
-// waits: a reply answers it only when it carries the request's command. A batch of
-// records (RR) whose data is byte for byte the batch the exchange took last is the late
-// twin of a resent request and answers nothing; a reply that carries no record line
-// ("no record") is never taken for a twin. Nothing else is guessed here: whether the
-// lines are those asked is for the collection's reader (RodadaColeta) to say.
+// waits: a reply answers it only when it carries the request's command. Nothing else is
+// guessed here: whether the lines are those asked is for the collection's reader
+// (RodadaColeta) to say, and a late reply of an earlier send is kept away by renewing the
+// exchange, never by its bytes.
 struct Pedido
 {
     QByteArray comando;
-    int nsr = 0;                                     // RR: the first NSR asked
-    int ultimoNsr = std::numeric_limits<int>::max(); // RR: not used for matching; kept for callers
-    QByteArray loteAnterior;                         // RR: the data of the batch the exchange took last
 
     // The request of a request text ("0+RR+00+N]10]21", "01+RR+00+N+10]21"): its command,
-    // between the first and the second "+", and for RR the NSR after the last "]".
-    static Pedido De(const QByteArray& requisicao, int ultimoNsr = std::numeric_limits<int>::max());
-
-    bool respondidoPor(const QByteArray& comandoResposta, const QByteArray& dados) const;
-    // Whether a reply taken for this request is a batch of records whose twin must be
-    // dropped later: an RR reply holding a record line.
-    bool guardaLote(const QByteArray& dados) const;
-    // For the logs: why a reply was dropped.
-    QString descarte() const;
+    // between the first and the second "+".
+    static Pedido De(const QByteArray& requisicao);
 };
 
 } // namespace Prisma

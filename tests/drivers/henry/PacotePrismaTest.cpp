@@ -149,56 +149,14 @@ TEST(PacotePrisma, LeRespostaPorPosicao)
     }
 }
 
-// What answers a request: its command; a batch byte for byte equal to the batch taken last
-// is its late twin and answers nothing. Nothing else is guessed: lines below the NSR asked,
-// a repeated or wrong number, are the collection run's to read. A reply without a record
-// line ("no record", a Hexa reply of zero fill) is never a twin.
-TEST(PacotePrisma, RespostaSoDoPedidoQueResponde)
+// What answers a request: its command, between the first and the second "+" of the
+// request text, whatever the index before it or the data after it.
+TEST(PacotePrisma, PedidoPeloComando)
 {
-    const auto lote = [](std::initializer_list<int> nsrs) {
-        QByteArray dados = "N]";
-        for (const int nsr : nsrs)
-            dados += QByteArray::number(nsr).rightJustified(9, '0') + "3010120241200012345678901\r\n";
-        return dados;
+    const std::pair<QByteArray, QByteArray> casos[] = {
+        {"0+RQ+00+R", "RQ"}, {"0+RR+00+N]10]11", "RR"},    {"01+RR+00+N+10]21", "RR"},
+        {"01+RH+00", "RH"},  {"0+RC+00+NR_REP]MAC", "RC"}, {"0+EU+00+1+I[", "EU"},
     };
-    const QByteArray outroRegistro = "000000010" "3010120241200099999999999\r\n";
-    struct Caso
-    {
-        const char* nome;
-        QByteArray requisicao;
-        QByteArray comando; // of the reply
-        QByteArray dados;
-        bool responde;
-        QByteArray anterior = {}; // the batch the exchange took last
-    };
-    const Caso casos[] = {
-        {"same command", "0+RQ+00+R", "RQ", "R]120", true},
-        {"another command", "0+RQ+00+R", "RR", lote({1, 2}), false},
-        {"Hexa request", "01+RH+00", "RH", {}, true},
-        {"the batch asked", "0+RR+00+N]10]11", "RR", lote({11, 12, 13}), true},
-        {"past a gap of the clock", "0+RR+00+N]10]11", "RR", lote({15, 16}), true},
-        {"the batch before, taken last", "0+RR+00+N]10]11", "RR", lote({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), false,
-         lote({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
-        {"the batch before, its last line past a gap", "0+RR+00+N]10]10", "RR", lote({1, 2, 3, 4, 15}),
-         false, lote({1, 2, 3, 4, 15})},
-        {"earlier numbers the exchange never took", "0+RR+00+N]10]11", "RR", lote({1, 2, 3}), true,
-         lote({4, 5, 6, 7, 8, 9, 10})},
-        {"a repeated NSR heading the batch", "0+RR+00+N]10]11", "RR", lote({10, 12, 13, 14}), true},
-        {"only numbers past the count", "0+RR+00+N]10]11", "RR", lote({999999999, 999999999}), true},
-        {"no records (a code)", "0+RR+00+N]10]11", "RR", {}, true},
-        {"one line, the record taken last", "01+RR+00+N+1]11", "RR", lote({10}), false, lote({10})},
-        // A clock whose counter failed to step: record 11 reads 10, and is refused in its place.
-        {"one line, another punch numbered as the record before", "01+RR+00+N+1]11", "RR",
-         "N]" + outroRegistro, true, lote({10})},
-        {"one line below the NSR asked, first of the exchange", "01+RR+00+N+1]11", "RR", lote({10}), true},
-        {"no record after no record", "01+RR+00+N+1]11", "RR", "N]", true, "N]"},
-        {"zero fill after zero fill", "01+RR+00+N+1]11", "RR", QByteArray("N]\0\0\0", 5), true,
-         QByteArray("N]\0\0\0", 5)},
-    };
-    for (const Caso& c : casos) {
-        Prisma::Pedido pedido = Prisma::Pedido::De(c.requisicao, 120);
-        pedido.loteAnterior = c.anterior;
-        EXPECT_EQ(pedido.respondidoPor(c.comando, c.dados), c.responde) << c.nome;
-    }
-    EXPECT_EQ(Prisma::Pedido::De("01+RR+00+N+10]21").nsr, 21);
+    for (const auto& [requisicao, comando] : casos)
+        EXPECT_EQ(Prisma::Pedido::De(requisicao).comando, comando) << requisicao.toStdString();
 }

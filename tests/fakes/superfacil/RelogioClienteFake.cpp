@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QHostAddress>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -69,6 +71,9 @@ RelogioClienteFake::RelogioClienteFake(QObject* parent)
     connect(&socket_, &QTcpSocket::disconnected, this, &RelogioClienteFake::desconectado);
     connect(&pingos_, &QTimer::timeout, this, &RelogioClienteFake::pingaByte);
     connect(&repeticoes_, &QTimer::timeout, this, &RelogioClienteFake::repete);
+    saida_.setSingleShot(true);
+    saida_.setTimerType(Qt::PreciseTimer);
+    connect(&saida_, &QTimer::timeout, this, &RelogioClienteFake::enviaDevidas);
     connect(&socket_, &QTcpSocket::disconnected, &repeticoes_, &QTimer::stop);
 }
 
@@ -82,6 +87,8 @@ RelogioClienteFake::~RelogioClienteFake()
 void RelogioClienteFake::conecta(quint16 porta, const QHostAddress& servidor)
 {
     desdeConexao_.start();
+    devidas_.clear(); // lost with the connection they were owed on
+    saida_.stop();
     if (!origem.isNull())
         socket_.bind(origem);
     socket_.connectToHost(servidor, porta);
@@ -133,8 +140,12 @@ void RelogioClienteFake::responde(const QByteArray& payload)
         --checksumsErrados;
         quadro[quadro.size() - 2] = static_cast<char>(quadro[quadro.size() - 2] ^ 0x5A);
     }
-    if (msAteResponder > 0 && !bytePorByte) {
-        QTimer::singleShot(msAteResponder, Qt::PreciseTimer, this, [this, quadro] { socket_.write(quadro); });
+    const int espera = atraso ? atraso(ProtocoloPrismaFake::lePedido(payload)) : msAteResponder;
+    if ((espera > 0 || !devidas_.isEmpty()) && !bytePorByte) {
+        const qint64 agora = desdeConexao_.elapsed();
+        devidas_.append({std::max(agora + espera, devidas_.isEmpty() ? 0 : devidas_.constLast().ms), quadro});
+        if (!saida_.isActive())
+            saida_.start(static_cast<int>(std::max<qint64>(devidas_.constFirst().ms - agora, 0)));
         return;
     }
     if (!bytePorByte) {
@@ -144,6 +155,15 @@ void RelogioClienteFake::responde(const QByteArray& payload)
     pendentes_ += quadro;
     if (!pingos_.isActive())
         pingos_.start(msEntreBytes);
+}
+
+void RelogioClienteFake::enviaDevidas()
+{
+    const qint64 agora = desdeConexao_.elapsed();
+    while (!devidas_.isEmpty() && devidas_.constFirst().ms <= agora)
+        socket_.write(devidas_.takeFirst().quadro);
+    if (!devidas_.isEmpty())
+        saida_.start(static_cast<int>(devidas_.constFirst().ms - agora));
 }
 
 void RelogioClienteFake::pingaByte()

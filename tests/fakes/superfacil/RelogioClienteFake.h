@@ -48,6 +48,9 @@ public:
     bool bytePorByte = false; // one byte every msEntreBytes
     int msEntreBytes = 2;
     int msAteResponder = 0; // each whole answer waits this long
+    // How long the answer to a request waits (none: msAteResponder). Answers still go in
+    // the order of their requests, as a clock answers one after the other.
+    std::function<int(const ProtocoloPrismaFake::Pedido&)> atraso;
     bool calado = false;
     // A command whose next answer goes twice, as to a request sent twice: at once, and
     // late, just before the answer to the next request of that command.
@@ -80,6 +83,7 @@ private:
     void responde(const QByteArray& payload);
     void pingaByte();
     void repete();
+    void enviaDevidas();
 
     std::unique_ptr<ProtocoloPrismaFake> protocolo_;
     QTcpSocket socket_;
@@ -90,4 +94,11 @@ private:
     QTimer pingos_;
     QByteArray repetida_; // the answer sent again and again (respostaRepetida)
     QTimer repeticoes_;
+    struct Devida
+    {
+        qint64 ms; // since connecting: when it goes
+        QByteArray quadro;
+    };
+    QList<Devida> devidas_; // delayed answers, in the order of their requests
+    QTimer saida_;
 };
