@@ -1,11 +1,13 @@
 #include "drivers/afd/RodadaColeta.h"
 
-#include "core/db/ErroBanco.h"
+#include "core/db/ServicosBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/CamposRegistroAFD.h"
-#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/RegistrosRecusados.h"
 
+#include <QDataStream>
+#include <QDateTime>
+#include <QIODevice>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -18,24 +20,6 @@ namespace {
 constexpr int LeiturasAteRecusar = 5;
 constexpr int SemRespostaAteEncerrar = 5;
 constexpr int Infinito = std::numeric_limits<int>::max();
-const QString SemRegistro = QStringLiteral("S");
-
-QString Forma(const std::optional<QByteArray>& linha)
-{
-    return linha ? QLatin1Char('L') + QString::fromLatin1(linha->toHex()) : SemRegistro;
-}
-
-// The record of place `nsr` that `linha` is: it says `nsr` and is well-formed.
-std::optional<RegistroAFD> Registro(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
-{
-    if (NsrDaLinha(linha) != nsr)
-        return std::nullopt;
-    try {
-        return RegistroRecebido(linha, nsr, semTipo);
-    } catch (const ErroSistema&) {
-        return std::nullopt;
-    }
-}
 
 QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
 {
@@ -54,16 +38,11 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     return {};
 }
 
-QList<QByteArray> SemVazias(QList<QByteArray> linhas)
-{
-    linhas.removeAll(QByteArray());
-    return linhas;
-}
-
 // A whole-AFD answer without its frame: the header line that opens it, the last trailer line
 // and what follows it (the signature).
 QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
 {
+    linhas.removeAll(QByteArray());
     if (!linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
         linhas.removeFirst();
     for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
@@ -83,36 +62,34 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
     opcoes_.tamanhoLote = qMax(opcoes_.tamanhoLote, 1);
     if (opcoes_.arquivoRecusados.isEmpty())
         opcoes_.arquivoRecusados = ArquivoRecusados(idColetor_);
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
-                       "conteudo is null order by nsrinicial"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
+    QSqlQuery q =
+        ExecutaSQL(db_, QStringLiteral("Lendo os NSRs que o equipamento não deu"),
+                   QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = "
+                                  ":pidcoletor and conteudo is null order by nsrinicial"),
+                   {{"pidcoletor", idColetor_}});
     while (q.next())
         pulados_.append({q.value(0).toInt(), q.value(1).toInt()});
-    if (pontos()) {
-        lugar_ = UltimoNsrDado(db_, idColetor_) + 1;
+    if (pontos())
         recusadas_ = LinhasRecusadas(db_, idColetor_);
-    }
-    else {
+    else
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
-        lugar_ = proximoLugar(1);
-    }
+    lugar_ = pontos() ? UltimoNsrDado(db_, idColetor_) + 1 : proximoLugar(1);
     conferido_ = ArmazenadoAbaixoDe(db_, idColetor_, Infinito);
     ancora_ = conferido_.nsr < lugar_ ? conferido_ : ArmazenadoAbaixoDe(db_, idColetor_, lugar_);
 
-    if (std::optional<DuvidaColeta> d = LeDuvida(db_, idColetor_)) {
-        duvidaGravada_ = true;
-        if (d->nsr != lugar_) // decided since, by another program
-            apagaDuvida();
-        else {
-            duvida_ = d;
-            passaDoPedido_ = d->passaDoPedido;
-        }
-    }
+    q = ExecutaSQL(db_, QStringLiteral("Lendo a dúvida da última coleta"),
+                   QStringLiteral("select nsr, vistos from tbafdduvida where idcoletor = :pidcoletor"),
+                   {{"pidcoletor", idColetor_}});
+    if (q.next() && q.value(0).toInt() == lugar_) {
+        Duvida d(lugar_);
+        QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
+        qint8 passa = -1;
+        s >> d.alvo >> d.salto >> d.vazios >> d.achado >> d.linhaAchada >> d.leituras >> passa;
+        duvida_ = s.status() == QDataStream::Ok ? d : Duvida(lugar_); // unreadable: read again
+        if (s.status() == QDataStream::Ok && passa >= 0)
+            passaDoPedido_ = passa == 1;
+    } else if (q.isValid())
+        guardaDuvida(); // decided since, by another program
     if (alemDoUltimo(lugar_))
         estado_ = Estado::Concluida;
 }
@@ -153,7 +130,7 @@ RodadaColeta::Pedido RodadaColeta::pedido() const
 
 RodadaColeta::Leitura RodadaColeta::linhas(const QList<QByteArray>& linhas, bool reenviado)
 {
-    return recebe(SemVazias(linhas), reenviado);
+    return recebe(linhas, reenviado);
 }
 
 RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
@@ -163,15 +140,16 @@ RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
 
 RodadaColeta::Leitura RodadaColeta::afd(const QList<QByteArray>& linhas, bool reenviado)
 {
-    return recebe(SemMoldura(SemVazias(linhas)), reenviado);
+    return recebe(SemMoldura(linhas), reenviado);
 }
 
-RodadaColeta::Leitura RodadaColeta::recebe(const QList<QByteArray>& linhas, bool reenviado)
+RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenviado)
 {
     Leitura l;
     const std::optional<Pedido> pedido = proximo();
     if (!pedido)
         return l;
+    linhas.removeAll(QByteArray()); // an empty line means "no record" below
     sujo_ = false;
     semResposta_ = 0;
     if (pontos())
@@ -193,7 +171,7 @@ void RodadaColeta::naoResponde(const QString& motivo)
         return;
     sujo_ = true;
     if (!duvida_ && !conferido_.nsr && !inteiro() && !pontos())
-        duvida_ = DuvidaColeta::em(lugar_); // asked alone
+        duvida_.emplace(lugar_); // asked alone
     if (++semResposta_ >= SemRespostaAteEncerrar)
         encerra(motivo);
 }
@@ -209,10 +187,8 @@ void RodadaColeta::encerra(const QString& motivo)
         tomados_ -= int(retidos_.size());
         retidos_.clear();
     }
-    if (duvida_) {
-        duvida_->passaDoPedido = passaDoPedido_;
-        GravaDuvida(db_, idColetor_, duvida_);
-    }
+    if (duvida_)
+        guardaDuvida();
 }
 
 QString RodadaColeta::mensagem() const
@@ -236,18 +212,17 @@ QString RodadaColeta::mensagem() const
 
 void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
 {
-    const std::optional<QByteArray> primeira =
-        linhas.isEmpty() ? std::nullopt : std::optional<QByteArray>(linhas.constFirst());
+    const QByteArray primeira = linhas.value(0);
     if (pedeSalto())
         leSalto(primeira, l);
     else if (conferir())
         confere(primeira, l);
-    else if (duvida_ && !duvida_->vazios.empty())
+    else if (duvida_ && !duvida_->vazios.isEmpty())
         leSonda(primeira, l);
-    else if (!primeira && pedido.quantidade > 1 && opcoes_.ultimoNsr)
+    else if (primeira.isEmpty() && pedido.quantidade > 1 && opcoes_.ultimoNsr)
         unicosAte_ = pedido.nsr + pedido.quantidade - 1; // a clock may deny a batch for one hole in it
-    else if (!primeira)
-        leLugar(std::nullopt, l);
+    else if (primeira.isEmpty())
+        leDuvida({}, l);
     else
         le(linhas, pedido.nsr, pedido.nsr + pedido.quantidade - 1, l);
 }
@@ -257,8 +232,6 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     const auto acha = [&linhas](auto&& criterio) {
         return std::find_if(linhas.cbegin(), linhas.cend(), criterio) - linhas.cbegin();
     };
-    qsizetype i = 0;
-    int inicio = 1;
     if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
         // From k, the answer starts with the record (a first record listed before it aside);
         // past k, with the line that followed it.
@@ -268,12 +241,14 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         prova_ = {};
         return;
     }
+    qsizetype i = 0;
+    int inicio = 1;
     if (pedeSalto()) {
         // The answer from m: its first line from the NSR asked on is the line read at m.
         // Asked before the check, the next answer is read from the same anchor, for the check.
         const RegistroAFD ancora = ancora_;
         i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
-        const bool lido = leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l);
+        const bool lido = leSalto(linhas.value(i), l);
         if (conferido_.nsr)
             ancora_ = ancora;
         if (!lido || conferido_.nsr)
@@ -287,7 +262,7 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
             inicio = ancora_.nsr;
             if (i == linhas.size()) { // past k: its first line must say the NSR after it
                 inicio = semPulados(ancora_.nsr + 1);
-                i = linhas.isEmpty() || NsrDaLinha(linhas.constFirst()) != inicio ? linhas.size() : 0;
+                i = NsrDaLinha(linhas.value(0)) == inicio ? 0 : linhas.size();
             }
             if (i == linhas.size()) {
                 desde1_ = true; // neither: asked again whole
@@ -296,31 +271,38 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
             if (ancora_.nsr == conferido_.nsr)
                 confirma(l); // the anchor is the highest stored record: the same clock
         }
-        // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
-        // clock answers from k or past k (an anchor beside a hole may stand one place off).
-        for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
-            for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
-                const std::optional<int> n = NsrDaLinha(linhas[j]);
-                bool seguidos =
-                    n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
-                for (int d = -raio; d <= raio && seguidos; ++d)
-                    seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
-                if (seguidos && j + 1 < linhas.size()) {
-                    prova_ = {*n, linhas[j]};
-                    depoisDaProva_ = linhas[j + 1];
-                }
-            }
-        }
-        if (!prova_.nsr && !passaDoPedido_)
-            passaDoPedido_ = false; // none: asked from m, which never confirms a leap falsely
+        if (!passaDoPedido_ && !prova_.nsr)
+            buscaProva(linhas, i, !pedido.nsr);
     }
     if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
         return;
     // The answer is the clock's whole rest: no line for the next place is "no record" there.
     if (conferido_.nsr)
-        confere(std::nullopt, l);
+        confere({}, l);
     else
-        leLugar(std::nullopt, l);
+        leDuvida({}, l);
+}
+
+// A record amid five (else three) consecutive NSRs from line `inicio` on: asked from, it tells
+// whether the clock answers from k or past k (an anchor beside a hole may stand one place off).
+// Without one (and in a whole AFD, none in its own place), the clock is taken to answer from k:
+// asked from m, which never confirms a leap falsely.
+void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1)
+{
+    for (int raio = 2; raio >= 0 && !prova_.nsr; --raio) {
+        for (qsizetype j = inicio + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
+            const std::optional<int> n = NsrDaLinha(linhas[j]);
+            bool seguidos = n && registro(linhas[j], *n) && (raio || (desde1 && *n == j + 1));
+            for (int d = -raio; d <= raio && seguidos; ++d)
+                seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
+            if (seguidos && j + 1 < linhas.size()) {
+                prova_ = {*n, linhas[j]};
+                depoisDaProva_ = linhas[j + 1];
+            }
+        }
+    }
+    if (!prova_.nsr)
+        passaDoPedido_ = false;
 }
 
 // Reads the lines of an answer whose first line stands in place `inicio`, up to place `ate`;
@@ -346,56 +328,32 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 
 void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
 {
-    if (conferir()) {
+    if (conferir()) { // a request of its own
         const auto igual = std::find_if(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
             return CamposRegistroAFD::MesmoRegistro(x, conferido_.linha);
         });
-        confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
-                : linhas.isEmpty()     ? std::nullopt
-                                       : std::optional<QByteArray>(linhas.constFirst()),
-                l);
+        confere(igual != linhas.cend() ? *igual : linhas.value(0), l);
         return; // the punches are read from the place on: no line refused before comes again
     }
+    const auto alem = [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); };
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
         if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
             continue; // sent twice; sent again from before the place; refused before, in its own place
+        if (std::all_of(linhas.cbegin() + i, linhas.cend(), alem))
+            break; // punches made since the clock announced its last NSR
         std::optional<int> seguinte;
         for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
             seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
-        if (std::all_of(linhas.cbegin() + i, linhas.cend(),
-                        [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); }))
-            break; // punches made since the clock announced its last NSR
         const bool sobe = nsr && !alemDoUltimo(*nsr) && (!seguinte || *seguinte > *nsr);
-        if (const std::optional<RegistroAFD> r =
-                sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
+        if (const std::optional<RegistroAFD> r = sobe ? registro(linhas[i], *nsr) : std::nullopt)
             toma(*r, l);
-            continue;
-        }
-        if (!duvida_)
-            duvida_ = DuvidaColeta::em(lugar_);
-        if (!repetida(linhas[i], duvida_->leituras)) {
-            if (duvida_->leituras.size() < LeiturasAteRecusar) {
-                sujo_ = true;
-                return;
-            }
-            recusaVistas(l);
-            continue;
-        }
-        decide({lugar_, lugar_}, {linhas[i]},
-               nsr && !sobe
-                   ? QStringLiteral(
-                         "O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
-                         .arg(lugar_ - 1)
-                         .arg(*nsr)
-                   : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
-               l);
+        else if (!leDuvida(linhas[i], l))
+            return;
     }
     // Read to the clock's end: an open doubt whose line is gone twice is over.
-    if (duvida_ && !repetida(std::nullopt, duvida_->leituras)) {
-        sujo_ = true;
+    if (duvida_ && leitura({}, duvida_->leituras) == Vez::Primeira)
         return;
-    }
     if (duvida_)
         apagaDuvida();
     if (!conferido_.nsr)
@@ -404,103 +362,108 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
 
 // --- one place, read alone -----------------------------------------------------------------------
 
-// A reading of place n (lugar_); true when n was taken or decided and the answer goes on.
-bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
+// A line at place n (lugar_); true when n was taken or decided and the answer goes on.
+bool RodadaColeta::leLugar(const QByteArray& linha, Leitura& l)
+{
+    if (const std::optional<RegistroAFD> r = registro(linha, lugar_)) {
+        toma(*r, l);
+        return true;
+    }
+    return leDuvida(linha, l);
+}
+
+// A reading of place n that is no record of n (empty: "no record"); true when n was decided
+// and the answer goes on.
+bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
 {
     const int n = lugar_;
     if (alemDoUltimo(n)) {
         estado_ = Estado::Concluida;
         return false;
     }
-    if (const std::optional<RegistroAFD> r = linha ? Registro(*linha, n, opcoes_.semTipo) : std::nullopt) {
-        toma(*r, l);
-        return true;
-    }
     if (!duvida_)
-        duvida_ = DuvidaColeta::em(n);
-    if (!repetida(linha, duvida_->leituras)) {
-        if (duvida_->leituras.size() < LeiturasAteRecusar) {
-            sujo_ = true;
-            return false;
-        }
-        recusaVistas(l);
+        duvida_.emplace(n);
+    Duvida& d = *duvida_;
+    switch (leitura(linha, d.leituras)) {
+    case Vez::Primeira:
+        return false;
+    case Vez::Quinta: { // five readings, no two alike: refused with every line seen
+        QList<QByteArray> vistas = d.leituras;
+        vistas.removeAll(QByteArray());
+        decide({n, n}, vistas,
+               QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(d.leituras.size()).arg(n),
+               l);
         return true;
     }
-    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
+    case Vez::Segunda:
+        break;
+    }
+    const std::optional<int> m = NsrDaLinha(linha);
+    if (linha.isEmpty() && !opcoes_.ultimoNsr) { // the clock's records end here
         apagaDuvida();
         estado_ = Estado::Concluida;
-        return false;
-    }
-    if (!linha && inteiro()) { // the clock's whole rest, twice: the announced NSRs it lacks
+    } else if (linha.isEmpty() && inteiro()) // the clock's whole rest, twice: the announced NSRs it lacks
         decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
-        return false;
-    }
-    if (!linha) {
-        duvida_->vazios = {n};
-        duvida_->leituras.clear();
+    else if (linha.isEmpty()) {
+        d.vazios = {n};
+        d.leituras.clear();
         proximaSonda(l);
-        return false;
+    } else if (m && *m > n && *m <= fimDaFaixa(n) && registro(linha, *m)) {
+        d.salto = linha;
+        d.alvo = *m;
+        d.leituras.clear();
+    } else {
+        decide({n, n}, {linha}, Motivo(linha, n, opcoes_.semTipo), l);
+        return true;
     }
-    const std::optional<int> m = NsrDaLinha(*linha);
-    if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
-        duvida_->salto = *linha;
-        duvida_->alvo = *m;
-        duvida_->leituras.clear();
-        return false;
-    }
-    decide({n, n}, {*linha}, Motivo(*linha, n, opcoes_.semTipo), l);
-    return true;
+    return false;
 }
 
 // A reading of m, the NSR a line read twice at n says: the same line shows that the clock
 // skipped n..m-1; anything else read twice refuses the line in place n.
-bool RodadaColeta::leSalto(const std::optional<QByteArray>& linha, Leitura& l)
+bool RodadaColeta::leSalto(const QByteArray& linha, Leitura& l)
 {
     const int n = duvida_->nsr, m = duvida_->alvo;
     const QByteArray salto = duvida_->salto;
     if (linha == salto) {
         decide({n, m - 1}, {}, QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
-        toma(*Registro(salto, m, opcoes_.semTipo), l);
+        toma(*registro(salto, m), l);
         return true;
     }
-    if (!repetida(linha, duvida_->leituras) && duvida_->leituras.size() < LeiturasAteRecusar) {
-        sujo_ = true;
-        return false;
-    }
-    decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
+    if (leitura(linha, duvida_->leituras) != Vez::Primeira)
+        decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
     return false;
 }
 
 // A reading of a probe of the search for the first NSR past n that the clock answers.
-void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
+void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
 {
-    DuvidaColeta& d = *duvida_;
-    if (linha) {
+    Duvida& d = *duvida_;
+    if (!linha.isEmpty()) {
         d.achado = d.alvo;
-        d.linhaAchada = *linha;
-    } else if (!repetida(linha, d.leituras)) {
-        sujo_ = true;
+        d.linhaAchada = linha;
+    } else if (leitura(linha, d.leituras) == Vez::Primeira)
         return;
-    } else
-        d.vazios.insert(d.alvo);
+    else
+        d.vazios.append(d.alvo);
     d.leituras.clear();
     proximaSonda(l);
 }
 
 void RodadaColeta::proximaSonda(Leitura& l)
 {
-    DuvidaColeta& d = *duvida_;
+    Duvida& d = *duvida_;
     const int n = d.nsr;
     const int limite = fimDaFaixa(n);
     if (!d.achado) {
-        if (const int ultima = *d.vazios.rbegin(); ultima < limite) {
+        if (const int ultima = *std::max_element(d.vazios.cbegin(), d.vazios.cend()); ultima < limite) {
             d.alvo = int(qMin<qint64>(limite, n + qMax<qint64>(1, 2 * (qint64(ultima) - n))));
             return;
         }
         d.achado = limite + 1; // none answered up to the end of the run of places
     }
     int q = n + 1; // the NSRs not asked below the first that answered
-    for (auto it = d.vazios.upper_bound(n); it != d.vazios.end() && *it == q; ++it)
+    while (d.vazios.contains(q))
         ++q;
     if (q < d.achado) {
         d.alvo = q;
@@ -515,17 +478,15 @@ void RodadaColeta::proximaSonda(Leitura& l)
 
 // The check that the clock still holds the highest stored record; true when it does. "No
 // record" there contradicts nothing (a stored line beside a hole may stand a place off).
-bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
+bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
 {
-    if ((!linha && !inteiro() && !pontos()) ||
-        (linha && CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha))) {
+    if (linha.isEmpty() ? !inteiro() && !pontos()
+                        : CamposRegistroAFD::MesmoRegistro(linha, conferido_.linha)) {
         confirma(l);
         return true;
     }
-    if (!repetida(linha, leiturasConferido_) && leiturasConferido_.size() < LeiturasAteRecusar) {
-        sujo_ = true;
+    if (leitura(linha, leiturasConferido_) == Vez::Primeira)
         return false;
-    }
     estado_ = Estado::OutroRelogio;
     tomados_ -= int(retidos_.size());
     retidos_.clear();
@@ -541,14 +502,17 @@ void RodadaColeta::confirma(Leitura& l)
     retidos_.clear();
 }
 
-// The form of a reading when it was read before; else it is kept and none.
-std::optional<QString> RodadaColeta::repetida(const std::optional<QByteArray>& linha, QStringList& leituras)
+// Keeps a reading of a doubt. Read for the first time (and fewer than five): it is read again,
+// on a renewed exchange.
+RodadaColeta::Vez RodadaColeta::leitura(const QByteArray& linha, QList<QByteArray>& leituras)
 {
-    const QString forma = Forma(linha);
-    if (leituras.contains(forma))
-        return forma;
-    leituras.append(forma);
-    return std::nullopt;
+    if (leituras.contains(linha))
+        return Vez::Segunda;
+    leituras.append(linha);
+    if (leituras.size() >= LeiturasAteRecusar)
+        return Vez::Quinta;
+    sujo_ = true;
+    return Vez::Primeira;
 }
 
 // --- places taken and decided --------------------------------------------------------------------
@@ -560,7 +524,7 @@ void RodadaColeta::toma(const RegistroAFD& r, Leitura& l)
     ancora_ = r;
     if (duvida_)
         apagaDuvida();
-    lugar_ = pontos() ? r.nsr + 1 : proximoLugar(r.nsr + 1);
+    lugar_ = proximoLugar(r.nsr + 1);
 }
 
 void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo,
@@ -570,38 +534,59 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
     l.avisos << arquivo.anota({{faixa, linhas.value(0), motivo}});
     for (qsizetype i = 1; i < linhas.size(); ++i)
         arquivo.guardaLinha(linhas[i], motivo);
-    if (linhas.isEmpty())
-        pulados_.append(faixa);
+    if (linhas.isEmpty()) {
+        const auto antes = [](const FaixaNsr& a, const FaixaNsr& b) { return a.inicio < b.inicio; };
+        pulados_.insert(std::upper_bound(pulados_.begin(), pulados_.end(), faixa, antes), faixa);
+    }
     for (const QByteArray& linha : linhas)
         recusadas_.insert(linha);
     if (duvida_)
         apagaDuvida();
-    lugar_ = pontos() ? faixa.fim + 1 : proximoLugar(faixa.fim + 1);
-}
-
-// Five readings, no two alike: the place is refused with every line seen there.
-void RodadaColeta::recusaVistas(Leitura& l)
-{
-    QList<QByteArray> vistas;
-    for (const QString& forma : std::as_const(duvida_->leituras)) {
-        if (forma != SemRegistro)
-            vistas.append(QByteArray::fromHex(forma.mid(1).toLatin1()));
-    }
-    const int n = duvida_->nsr;
-    decide(
-        {n, n}, vistas,
-        QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
-        l);
+    lugar_ = proximoLugar(faixa.fim + 1);
 }
 
 void RodadaColeta::apagaDuvida()
 {
     duvida_.reset();
-    if (std::exchange(duvidaGravada_, false))
-        GravaDuvida(db_, idColetor_, std::nullopt);
+    guardaDuvida();
+}
+
+// Replaces the clock's row in tbafdduvida with the open doubt (none: drops it).
+void RodadaColeta::guardaDuvida()
+{
+    ExecutaSQL(db_, QStringLiteral("Apagando a dúvida da coleta"),
+               QStringLiteral("delete from tbafdduvida where idcoletor = :pidcoletor"),
+               {{"pidcoletor", idColetor_}});
+    if (!duvida_)
+        return;
+    const Duvida& d = *duvida_;
+    QByteArray vistos;
+    QDataStream s(&vistos, QIODevice::WriteOnly);
+    s << d.alvo << d.salto << d.vazios << d.achado << d.linhaAchada << d.leituras
+      << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1);
+    ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
+               QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
+                              "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"),
+               {{"pidcoletor", idColetor_},
+                {"pnsr", d.nsr},
+                {"prodadas", int(d.leituras.size())},
+                {"pvistos", QString::fromLatin1(vistos.toHex())},
+                {"pdatahora", QDateTime::currentDateTime()}});
 }
 
 // --- the places -----------------------------------------------------------------------------------
+
+// The record of place `nsr` that `linha` is: it says `nsr` and is well-formed.
+std::optional<RegistroAFD> RodadaColeta::registro(const QByteArray& linha, int nsr) const
+{
+    if (NsrDaLinha(linha) != nsr)
+        return std::nullopt;
+    try {
+        return RegistroRecebido(linha, nsr, opcoes_.semTipo);
+    } catch (const ErroSistema&) {
+        return std::nullopt;
+    }
+}
 
 bool RodadaColeta::pedeSalto() const
 {
@@ -610,33 +595,27 @@ bool RodadaColeta::pedeSalto() const
 
 int RodadaColeta::proximoLugar(int desde) const
 {
-    for (const FaixaNsr& f : faltantes_) {
-        if (f.fim >= desde)
-            return qMax(f.inicio, desde);
-    }
-    return Infinito;
+    if (pontos())
+        return desde;
+    const auto f = std::find_if(faltantes_.cbegin(), faltantes_.cend(),
+                                [desde](const FaixaNsr& x) { return x.fim >= desde; });
+    return f == faltantes_.cend() ? Infinito : qMax(f->inicio, desde);
 }
 
 // The end of the run of open places that holds `nsr`.
 int RodadaColeta::fimDaFaixa(int nsr) const
 {
-    for (const FaixaNsr& f : faltantes_) {
-        if (f.inicio <= nsr && nsr <= f.fim)
-            return f.fim;
-    }
-    return nsr;
+    const auto f = std::find_if(faltantes_.cbegin(), faltantes_.cend(),
+                                [nsr](const FaixaNsr& x) { return x.inicio <= nsr && nsr <= x.fim; });
+    return f == faltantes_.cend() ? nsr : f->fim;
 }
 
+// Past the runs recorded as skipped (in order) that hold `nsr`.
 int RodadaColeta::semPulados(int nsr) const
 {
-    for (bool mudou = true; mudou;) {
-        mudou = false;
-        for (const FaixaNsr& f : pulados_) {
-            if (f.inicio <= nsr && nsr <= f.fim) {
-                nsr = f.fim == Infinito ? Infinito : f.fim + 1;
-                mudou = true;
-            }
-        }
+    for (const FaixaNsr& f : pulados_) {
+        if (f.inicio <= nsr && nsr <= f.fim)
+            nsr = f.fim == Infinito ? Infinito : f.fim + 1;
     }
     return nsr;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 
@@ -62,9 +61,9 @@
 // then refused there with its bytes. Nothing is recorded as skipped. The check of the
 // highest stored record takes a request of its own.
 //
-// The readings of an open doubt wait in tbafdduvida (one row per clock) when the run ends
-// before it is decided, so that a collector that cannot renew in a run (drennic ends its
-// cycle) goes on at the next run.
+// The readings of an open doubt wait in tbafdduvida (one row per clock, in a QDataStream)
+// when the run ends before it is decided, so that a collector that cannot renew in a run
+// (drennic ends its cycle) goes on at the next run.
 //
 // Use: ask proximo(); renew the exchange first when it says so; send it; hand in what came
 // (linhas(), semRegistro(), afd(), naoResponde()); store the records each call returns and
@@ -153,22 +152,44 @@ public:
     int lugar() const { return lugar_; }     // first NSR neither stored nor decided
 
 private:
-    Leitura recebe(const QList<QByteArray>& linhas, bool reenviado);
+    // The doubt read at the first open place.
+    struct Duvida
+    {
+        explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
+        int nsr;
+        int alvo = 0;      // the NSR asked alone now
+        QByteArray salto;  // a line saying alvo read twice at nsr
+        QList<int> vazios; // NSRs that said "no record" twice
+        int achado = 0;    // the first NSR of the search that answered, and its line
+        QByteArray linhaAchada;
+        QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
+    };
+    enum class Vez // a reading of a doubt is read for the first time, a second time, or is the fifth
+    {
+        Primeira,
+        Segunda,
+        Quinta,
+    };
+
+    Leitura recebe(QList<QByteArray> linhas, bool reenviado);
     void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
     void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    void buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1);
     void lePontos(const QList<QByteArray>& linhas, Leitura& l);
     bool le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
-    bool leLugar(const std::optional<QByteArray>& linha, Leitura& l);
-    bool leSalto(const std::optional<QByteArray>& linha, Leitura& l);
-    void leSonda(const std::optional<QByteArray>& linha, Leitura& l);
+    bool leLugar(const QByteArray& linha, Leitura& l);
+    bool leDuvida(const QByteArray& linha, Leitura& l);
+    bool leSalto(const QByteArray& linha, Leitura& l);
+    void leSonda(const QByteArray& linha, Leitura& l);
     void proximaSonda(Leitura& l);
+    bool confere(const QByteArray& linha, Leitura& l);
     void confirma(Leitura& l);
-    bool confere(const std::optional<QByteArray>& linha, Leitura& l);
-    static std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
+    Vez leitura(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
-    void recusaVistas(Leitura& l);
     void apagaDuvida();
+    void guardaDuvida();
+    std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
     bool pedeSalto() const;
     Pedido pedido() const;
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
@@ -182,21 +203,21 @@ private:
     QSqlDatabase db_;
     int idColetor_;
     Opcoes opcoes_;
-    QList<FaixaNsr> faltantes_; // places open when the run began
-    QList<FaixaNsr> pulados_;   // runs recorded as skipped: they take no line
+    QList<FaixaNsr> faltantes_;  // places open when the run began
+    QList<FaixaNsr> pulados_;    // runs recorded as skipped, in order: they take no line
     QSet<QByteArray> recusadas_; // punch-only numbering: lines refused before, passed over when sent again
     int lugar_ = 1;
     int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
     RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
     RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
-    QStringList leiturasConferido_;
+    QList<QByteArray> leiturasConferido_;
     QList<RegistroAFD> retidos_; // taken before the check passed
-    RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
+    RegistroAFD prova_; // a record amid a run of consecutive NSRs, asked from when no anchor tells how the
+                        // clock answers
     QByteArray depoisDaProva_;          // the line after it in the answer it was found in
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
-    std::optional<DuvidaColeta> duvida_;
-    bool duvidaGravada_ = false;
+    std::optional<Duvida> duvida_;
     bool respondido_ = false; // a request of this run was answered
     bool sujo_ = false;       // the exchange must be renewed before the next request
     int semResposta_ = 0;
