@@ -45,12 +45,10 @@ QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
     linhas.removeAll(QByteArray());
     if (!linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
         linhas.removeFirst();
-    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
-        if (linhas[i].startsWith("999999999")) {
-            linhas.resize(i);
-            break;
-        }
-    }
+    const auto trailer = std::find_if(linhas.crbegin(), linhas.crend(),
+                                      [](const QByteArray& x) { return x.startsWith("999999999"); });
+    if (trailer != linhas.crend())
+        linhas.resize(linhas.crend() - trailer - 1);
     return linhas;
 }
 
@@ -84,7 +82,7 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         Duvida d(lugar_);
         QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
         qint8 passa = -1;
-        s >> d.alvo >> d.salto >> d.vazios >> d.achado >> d.linhaAchada >> d.leituras >> passa;
+        s >> d.alvo >> d.salto >> d.busca >> d.leituras >> passa;
         duvida_ = s.status() == QDataStream::Ok ? d : Duvida(lugar_); // unreadable: read again
         if (s.status() == QDataStream::Ok && passa >= 0)
             passaDoPedido_ = passa == 1;
@@ -101,41 +99,20 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
 {
     if (estado_ != Estado::Andando)
         return std::nullopt;
-    Pedido p = pedido();
-    p.renova = p.renova || sujo_;
-    return p;
-}
-
-RodadaColeta::Pedido RodadaColeta::pedido() const
-{
-    const bool fresco = duvida_ && respondido_;
+    const bool renova = sujo_ || (duvida_ && respondido_);
     if (pontos())
-        return {conferir() ? conferido_.nsr : lugar_, 0, fresco};
+        return Pedido{conferir() ? conferido_.nsr : lugar_, 0, renova};
     if (pedeSalto()) // a whole-AFD clock from m (past k: from m - 1)
-        return {passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
-                fresco};
+        return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
+                      renova};
     if (inteiro() && prova_.nsr && !conferido_.nsr && !passaDoPedido_)
-        return {prova_.nsr, 0}; // decides nothing
-    if (inteiro())              // a doubt read first in a run: in the whole AFD, which no anchor can misplace
-        return {desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, fresco};
-    if (conferir())
-        return {conferido_.nsr, 1, fresco};
-    if (duvida_)
-        return {duvida_->alvo, 1, fresco};
-    if (lugar_ <= unicosAte_)
-        return {lugar_, 1};
+        return Pedido{prova_.nsr, 0, sujo_}; // decides nothing
+    if (inteiro()) // a doubt read first in a run: in the whole AFD, which no anchor can misplace
+        return Pedido{desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, renova};
+    if (conferir() || duvida_)
+        return Pedido{conferir() ? conferido_.nsr : duvida_->alvo, 1, renova};
     const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, fimDaFaixa(lugar_));
-    return {lugar_, int(fim - lugar_ + 1)};
-}
-
-RodadaColeta::Leitura RodadaColeta::linhas(const QList<QByteArray>& linhas, bool reenviado)
-{
-    return recebe(linhas, reenviado);
-}
-
-RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
-{
-    return recebe({}, reenviado);
+    return Pedido{lugar_, lugar_ <= unicosAte_ ? 1 : int(fim - lugar_ + 1), renova};
 }
 
 RodadaColeta::Leitura RodadaColeta::afd(const QList<QByteArray>& linhas, bool reenviado)
@@ -217,7 +194,7 @@ void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido
         leSalto(primeira, l);
     else if (conferir())
         confere(primeira, l);
-    else if (duvida_ && !duvida_->vazios.isEmpty())
+    else if (duvida_ && duvida_->busca)
         leSonda(primeira, l);
     else if (primeira.isEmpty() && pedido.quantidade > 1 && opcoes_.ultimoNsr)
         unicosAte_ = pedido.nsr + pedido.quantidade - 1; // a clock may deny a batch for one hole in it
@@ -269,7 +246,7 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                 return;
             }
             if (ancora_.nsr == conferido_.nsr)
-                confirma(l); // the anchor is the highest stored record: the same clock
+                confere(ancora_.linha, l); // the anchor is the highest stored record: the same clock
         }
         if (!passaDoPedido_ && !prova_.nsr)
             buscaProva(linhas, i, !pedido.nsr);
@@ -405,9 +382,8 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     } else if (linha.isEmpty() && inteiro()) // the clock's whole rest, twice: the announced NSRs it lacks
         decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
     else if (linha.isEmpty()) {
-        d.vazios = {n};
-        d.leituras.clear();
-        proximaSonda(l);
+        d.busca = true;
+        leSonda(linha, l);
     } else if (m && *m > n && *m <= fimDaFaixa(n) && registro(linha, *m)) {
         d.salto = linha;
         d.alvo = *m;
@@ -435,45 +411,23 @@ bool RodadaColeta::leSalto(const QByteArray& linha, Leitura& l)
     return false;
 }
 
-// A reading of a probe of the search for the first NSR past n that the clock answers.
+// A reading of the search past n, one NSR at a time, for the first NSR the clock answers:
+// each before it said "no record" twice, and its line is read in its own place.
 void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
 {
     Duvida& d = *duvida_;
-    if (!linha.isEmpty()) {
-        d.achado = d.alvo;
-        d.linhaAchada = linha;
-    } else if (leitura(linha, d.leituras) == Vez::Primeira)
+    const int n = d.nsr, q = d.alvo;
+    if (linha.isEmpty() && leitura(linha, d.leituras) == Vez::Primeira)
         return;
-    else
-        d.vazios.append(d.alvo);
-    d.leituras.clear();
-    proximaSonda(l);
-}
-
-void RodadaColeta::proximaSonda(Leitura& l)
-{
-    Duvida& d = *duvida_;
-    const int n = d.nsr;
-    const int limite = fimDaFaixa(n);
-    if (!d.achado) {
-        if (const int ultima = *std::max_element(d.vazios.cbegin(), d.vazios.cend()); ultima < limite) {
-            d.alvo = int(qMin<qint64>(limite, n + qMax<qint64>(1, 2 * (qint64(ultima) - n))));
-            return;
-        }
-        d.achado = limite + 1; // none answered up to the end of the run of places
-    }
-    int q = n + 1; // the NSRs not asked below the first that answered
-    while (d.vazios.contains(q))
-        ++q;
-    if (q < d.achado) {
-        d.alvo = q;
+    if (linha.isEmpty() && q < fimDaFaixa(n)) {
+        d.alvo = q + 1;
+        d.leituras.clear();
         return;
     }
-    const int achado = d.achado;
-    const QByteArray linha = d.linhaAchada;
-    decide({n, achado - 1}, {}, QStringLiteral("O equipamento respondeu que não tem estes registros."), l);
-    if (!linha.isEmpty() && lugar_ == achado)
-        leLugar(linha, l); // the first line met, read in its own place
+    decide({n, linha.isEmpty() ? q : q - 1}, {},
+           QStringLiteral("O equipamento respondeu que não tem estes registros."), l);
+    if (!linha.isEmpty())
+        leLugar(linha, l);
 }
 
 // The check that the clock still holds the highest stored record; true when it does. "No
@@ -482,7 +436,9 @@ bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
 {
     if (linha.isEmpty() ? !inteiro() && !pontos()
                         : CamposRegistroAFD::MesmoRegistro(linha, conferido_.linha)) {
-        confirma(l);
+        conferido_ = {}; // the same clock: the records taken before the check are handed over
+        l.registros = retidos_ + l.registros;
+        retidos_.clear();
         return true;
     }
     if (leitura(linha, leiturasConferido_) == Vez::Primeira)
@@ -492,14 +448,6 @@ bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
     retidos_.clear();
     l.avisos << mensagem();
     return false;
-}
-
-// The same clock: the records taken before the check are handed over.
-void RodadaColeta::confirma(Leitura& l)
-{
-    conferido_ = {};
-    l.registros = retidos_ + l.registros;
-    retidos_.clear();
 }
 
 // Keeps a reading of a doubt. Read for the first time (and fewer than five): it is read again,
@@ -562,8 +510,7 @@ void RodadaColeta::guardaDuvida()
     const Duvida& d = *duvida_;
     QByteArray vistos;
     QDataStream s(&vistos, QIODevice::WriteOnly);
-    s << d.alvo << d.salto << d.vazios << d.achado << d.linhaAchada << d.leituras
-      << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1);
+    s << d.alvo << d.salto << d.busca << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1);
     ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
                QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
                               "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"),

@@ -123,9 +123,10 @@ public:
     // The answer to proximo(). `reenviado`: the request was sent more than once before this
     // answer came; the next request then renews the exchange (and the collector doubles the
     // clock's reply deadline, up to 60 s).
-    Leitura linhas(const QList<QByteArray>& linhas, bool reenviado); // record lines; none: semRegistro
-    Leitura semRegistro(bool reenviado);                             // 113, an empty batch, 28
-    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);    // every line of a whole-AFD answer
+    // Record lines (none: semRegistro); "no record" (113, an empty batch, 28).
+    Leitura linhas(const QList<QByteArray>& linhas, bool reenviado) { return recebe(linhas, reenviado); }
+    Leitura semRegistro(bool reenviado) { return recebe({}, reenviado); }
+    Leitura afd(const QList<QByteArray>& linhas, bool reenviado); // every line of a whole-AFD answer
     // A reply that does not answer the request as sent (another command, a frame that
     // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
@@ -157,11 +158,9 @@ private:
     {
         explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
         int nsr;
-        int alvo = 0;      // the NSR asked alone now
-        QByteArray salto;  // a line saying alvo read twice at nsr
-        QList<int> vazios; // NSRs that said "no record" twice
-        int achado = 0;    // the first NSR of the search that answered, and its line
-        QByteArray linhaAchada;
+        int alvo = 0;               // the NSR asked alone now
+        QByteArray salto;           // a line saying alvo read twice at nsr
+        bool busca = false;         // alvo is a probe of the search past nsr
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
     enum class Vez // a reading of a doubt is read for the first time, a second time, or is the fifth
@@ -181,9 +180,7 @@ private:
     bool leDuvida(const QByteArray& linha, Leitura& l);
     bool leSalto(const QByteArray& linha, Leitura& l);
     void leSonda(const QByteArray& linha, Leitura& l);
-    void proximaSonda(Leitura& l);
     bool confere(const QByteArray& linha, Leitura& l);
-    void confirma(Leitura& l);
     Vez leitura(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
@@ -191,7 +188,6 @@ private:
     void guardaDuvida();
     std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
     bool pedeSalto() const;
-    Pedido pedido() const;
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
     int fimDaFaixa(int nsr) const;
