@@ -155,7 +155,7 @@ void RodadaColeta::naoResponde(const QString& motivo)
 
 void RodadaColeta::encerra(const QString& motivo)
 {
-    if (estado_ != Estado::Andando)
+    if (estado_ != Estado::Andando && estado_ != Estado::Concluida)
         return;
     estado_ = Estado::Encerrada;
     motivo_ = motivo;

@@ -131,7 +131,8 @@ public:
     // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
     // The run ends before its end: the clock stopped answering, the connection or a renewal
-    // failed, or the collector cannot renew. Keeps the readings of an open doubt.
+    // failed, or the collector cannot renew; also a run taken as complete from an answer the
+    // collector knows was cut short. Keeps the readings of an open doubt.
     void encerra(const QString& motivo);
 
     enum class Estado

@@ -105,9 +105,15 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
         conteudo += r.linha + "\r\n";
     }
 
+    // A run that did not complete says so: the run's message (the driver's, what it stored,
+    // where the next goes on), else the driver's.
+    const bool completa = lido && rodada->concluida();
+    const QString mensagem = completa                        ? QStringLiteral("Coleta finalizada!")
+                             : !rodada->mensagem().isEmpty() ? rodada->mensagem()
+                                                             : driver.MSG;
     // A read that failed before any punch was taken leaves no file.
     if (!lido && registros.isEmpty())
-        return {false, driver.MSG, {}, 0, {}, {}, leitura.avisos};
+        return {false, mensagem, {}, 0, {}, {}, leitura.avisos};
     const QString pasta = Globais::PastaSistema + QStringLiteral("COLETAMDREP");
     const QString arquivo = pasta + QStringLiteral("/") + agora.toString(QStringLiteral("yyyyMMddHHmmss")) +
                             QStringLiteral(".txt");
@@ -127,16 +133,7 @@ ResultadoColetaDimep ColetaDimep(TfREPDimep& driver, const QSqlDatabase& db, int
                 {},      {},
                 leitura.avisos};
     }
-    // A run that did not complete says so: the driver's message after a failed read, else
-    // the run's (what it stored, where the next goes on).
-    const bool completa = lido && rodada->concluida();
-    ResultadoColetaDimep resultado{completa,
-                                   completa ? QStringLiteral("Coleta finalizada!")
-                                   : lido   ? rodada->mensagem()
-                                            : driver.MSG,
-                                   arquivo, int(registros.size()),
-                                   {},      {},
-                                   leitura.avisos};
+    ResultadoColetaDimep resultado{completa, mensagem, arquivo, int(registros.size()), {}, {}, leitura.avisos};
     // Stored lines are never read again: the HR product gets them now, even after a failed read.
     if (entrega && (lido || !linhas.isEmpty()))
         entrega(linhas, serie, resultado);

@@ -126,19 +126,21 @@ TEST_F(ColetaDimepTest, StoresEveryNewPunchAsAnAfdLineAndWritesTheFile)
 }
 
 // A read cut short keeps the punches before the failure but the last one read (whose
-// successor, the check of its number, never came) and shows the driver's message; one
-// that fails before any punch leaves no file. A punch whose NSR is no number stops no
-// collection.
-TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndShowsTheDriverMessage)
+// successor, the check of its number, never came) and shows the driver's message with what
+// was stored and where the next collection goes on; one that fails before any punch leaves
+// no file. A punch whose NSR is no number stops no collection.
+TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndSaysWhatItStored)
 {
     relogio().nsrComFalha = QStringLiteral("1");
     MensagensRoteirizadas mensagens;
-    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 1 ) "));
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 1 ). 0 registros "
+                                                "gravados; a próxima coleta continua do NSR 1."));
     EXPECT_TRUE(coleta().isEmpty());
     EXPECT_TRUE(armazenadas().isEmpty());
 
     relogio().nsrComFalha = QStringLiteral("8");
-    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 8 ) "));
+    mensagens.espera(Tipo::Erro, QStringLiteral("Erro inquiryMRP ( Falha ao ler a marcação 8 ). 6 registros "
+                                                "gravados; a próxima coleta continua do NSR 7."));
     EXPECT_EQ(coleta().size(), 1);
     EXPECT_EQ(mensagens.pendentes(), 0);
     EXPECT_EQ(armazenadas().size(), 6);
