@@ -38,20 +38,6 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     return {};
 }
 
-// A whole-AFD answer without its frame: the header line that opens it, the last trailer line
-// and what follows it (the signature).
-QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
-{
-    linhas.removeAll(QByteArray());
-    if (!linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
-        linhas.removeFirst();
-    const auto trailer = std::find_if(linhas.crbegin(), linhas.crend(),
-                                      [](const QByteArray& x) { return x.startsWith("999999999"); });
-    if (trailer != linhas.crend())
-        linhas.resize(linhas.crend() - trailer - 1);
-    return linhas;
-}
-
 } // namespace
 
 RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
@@ -79,12 +65,13 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
                    QStringLiteral("select nsr, vistos from tbafdduvida where idcoletor = :pidcoletor"),
                    {{"pidcoletor", idColetor_}});
     if (q.next() && q.value(0).toInt() == lugar_) {
-        Duvida d(lugar_);
+        Duvida& d = duvida_.emplace(lugar_);
         QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
         qint8 passa = -1;
         s >> d.alvo >> d.salto >> d.busca >> d.leituras >> passa;
-        duvida_ = s.status() == QDataStream::Ok ? d : Duvida(lugar_); // unreadable: read again
-        if (s.status() == QDataStream::Ok && passa >= 0)
+        if (s.status() != QDataStream::Ok)
+            duvida_.emplace(lugar_); // unreadable: read again
+        else if (passa >= 0)
             passaDoPedido_ = passa == 1;
     } else if (q.isValid())
         guardaDuvida(); // decided since, by another program
@@ -115,11 +102,6 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
     return Pedido{lugar_, lugar_ <= unicosAte_ ? 1 : int(fim - lugar_ + 1), renova};
 }
 
-RodadaColeta::Leitura RodadaColeta::afd(const QList<QByteArray>& linhas, bool reenviado)
-{
-    return recebe(SemMoldura(linhas), reenviado);
-}
-
 RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenviado)
 {
     Leitura l;
@@ -127,6 +109,14 @@ RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenvi
     if (!pedido)
         return l;
     linhas.removeAll(QByteArray()); // an empty line means "no record" below
+    // A whole AFD's frame: the header line that opens it, the last trailer line and what
+    // follows it (the signature).
+    const auto trailer = std::find_if(linhas.crbegin(), linhas.crend(),
+                                      [](const QByteArray& x) { return x.startsWith("999999999"); });
+    if (inteiro() && trailer != linhas.crend())
+        linhas.resize(linhas.crend() - trailer - 1);
+    if (inteiro() && !linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
+        linhas.removeFirst();
     sujo_ = false;
     semResposta_ = 0;
     if (pontos())
@@ -296,9 +286,13 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
         if (p == conferido_.nsr) {
             if (!confere(linhas[i], l))
                 return false;
-        } else if (p == lugar_ && ((duvida_ && !duvida_->salto.isEmpty()) || !leLugar(linhas[i], l)))
+        } else if (p == lugar_ && duvida_ && !duvida_->salto.isEmpty())
             return false; // a leap is read in the answer from its own NSR
-        ++p;              // a place stored or decided before takes its line
+        else if (const std::optional<RegistroAFD> r = p == lugar_ ? registro(linhas[i], p) : std::nullopt)
+            toma(*r, l);
+        else if (p == lugar_ && !leDuvida(linhas[i], l))
+            return false;
+        ++p; // a place stored or decided before takes its line
     }
     return true;
 }
@@ -338,16 +332,6 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
 }
 
 // --- one place, read alone -----------------------------------------------------------------------
-
-// A line at place n (lugar_); true when n was taken or decided and the answer goes on.
-bool RodadaColeta::leLugar(const QByteArray& linha, Leitura& l)
-{
-    if (const std::optional<RegistroAFD> r = registro(linha, lugar_)) {
-        toma(*r, l);
-        return true;
-    }
-    return leDuvida(linha, l);
-}
 
 // A reading of place n that is no record of n (empty: "no record"); true when n was decided
 // and the answer goes on.
@@ -426,8 +410,7 @@ void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
     }
     decide({n, linha.isEmpty() ? q : q - 1}, {},
            QStringLiteral("O equipamento respondeu que não tem estes registros."), l);
-    if (!linha.isEmpty())
-        leLugar(linha, l);
+    le({linha}, q, q, l); // the first line met, read in its own place
 }
 
 // The check that the clock still holds the highest stored record; true when it does. "No

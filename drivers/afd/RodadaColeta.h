@@ -126,7 +126,8 @@ public:
     // Record lines (none: semRegistro); "no record" (113, an empty batch, 28).
     Leitura linhas(const QList<QByteArray>& linhas, bool reenviado) { return recebe(linhas, reenviado); }
     Leitura semRegistro(bool reenviado) { return recebe({}, reenviado); }
-    Leitura afd(const QList<QByteArray>& linhas, bool reenviado); // every line of a whole-AFD answer
+    // Every line of a whole-AFD answer, its frame included.
+    Leitura afd(const QList<QByteArray>& linhas, bool reenviado) { return recebe(linhas, reenviado); }
     // A reply that does not answer the request as sent (another command, a frame that
     // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
@@ -164,11 +165,12 @@ private:
         bool busca = false;         // alvo is a probe of the search past nsr
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
-    enum class Vez // a reading of a doubt is read for the first time, a second time, or is the fifth
+    // A reading of a doubt is read for the first time, a second time, or is the fifth.
+    enum class Vez
     {
         Primeira,
         Segunda,
-        Quinta,
+        Quinta
     };
 
     Leitura recebe(QList<QByteArray> linhas, bool reenviado);
@@ -177,7 +179,6 @@ private:
     void buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1);
     void lePontos(const QList<QByteArray>& linhas, Leitura& l);
     bool le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
-    bool leLugar(const QByteArray& linha, Leitura& l);
     bool leDuvida(const QByteArray& linha, Leitura& l);
     bool leSalto(const QByteArray& linha, Leitura& l);
     void leSonda(const QByteArray& linha, Leitura& l);
