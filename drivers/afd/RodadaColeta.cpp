@@ -12,14 +12,12 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace {
 
 constexpr int LeiturasAteRecusar = 5;
 constexpr int SemRespostaAteEncerrar = 5;
-constexpr int Infinito = std::numeric_limits<int>::max();
 
 QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
 {
@@ -518,11 +516,6 @@ std::optional<RegistroAFD> RodadaColeta::registro(const QByteArray& linha, int n
     }
 }
 
-bool RodadaColeta::pedeSalto() const
-{
-    return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
-}
-
 int RodadaColeta::proximoLugar(int desde) const
 {
     if (pontos())
@@ -548,9 +541,4 @@ int RodadaColeta::semPulados(int nsr) const
             nsr = f.fim == Infinito ? Infinito : f.fim + 1;
     }
     return nsr;
-}
-
-bool RodadaColeta::alemDoUltimo(int nsr) const
-{
-    return nsr == Infinito || (opcoes_.ultimoNsr && nsr > *opcoes_.ultimoNsr);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 // One run of the collection of a clock's AFD records: the one place where what a clock
@@ -155,6 +156,7 @@ public:
     int lugar() const { return lugar_; }     // first NSR neither stored nor decided
 
 private:
+    static constexpr int Infinito = std::numeric_limits<int>::max();
     // The doubt read at the first open place.
     struct Duvida
     {
@@ -189,12 +191,18 @@ private:
     void apagaDuvida();
     void guardaDuvida();
     std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
-    bool pedeSalto() const;
+    bool pedeSalto() const
+    {
+        return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
+    }
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
     int fimDaFaixa(int nsr) const;
     int semPulados(int nsr) const;
-    bool alemDoUltimo(int nsr) const;
+    bool alemDoUltimo(int nsr) const
+    {
+        return nsr == Infinito || (opcoes_.ultimoNsr && nsr > *opcoes_.ultimoNsr);
+    }
     bool inteiro() const { return opcoes_.resposta == Resposta::AfdInteiro; }
     bool pontos() const { return opcoes_.numeracao == Numeracao::SoPontos; }
 
