@@ -329,8 +329,12 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 {
     int p = inicio;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        if (i > 0 && linhas[i] == linhas[i - 1])
-            continue; // sent twice: no place of its own
+        // Sent twice: no place of its own, unless it is no record and the line after it does not
+        // say the place (two equal lines of the clock: two header lines).
+        if (i > 0 && linhas[i] == linhas[i - 1] &&
+            (Registro(linhas[i], NsrDaLinha(linhas[i]).value_or(0), opcoes_.semTipo) ||
+             i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+            continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
             return false; // past the batch; past the last NSR: a punch made since
