@@ -446,7 +446,8 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
         return false;
     }
     const std::optional<int> m = NsrDaLinha(*linha);
-    if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
+    if (m && *m > n && (*m <= fimDaFaixa(n) || fimDaFaixa(n) == opcoes_.ultimoNsr) &&
+        Registro(*linha, *m, opcoes_.semTipo)) { // past the announced last: a punch made since
         duvida_->salto = *linha;
         duvida_->alvo = *m;
         duvida_->leituras.clear();
@@ -463,8 +464,10 @@ bool RodadaColeta::leSalto(const std::optional<QByteArray>& linha, Leitura& l)
     const int n = duvida_->nsr, m = duvida_->alvo;
     const QByteArray salto = duvida_->salto;
     if (linha == salto) {
-        decide({n, m - 1}, {}, QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
-        toma(*Registro(salto, m, opcoes_.semTipo), l);
+        decide({n, qMin(m - 1, opcoes_.ultimoNsr.value_or(m))}, {},
+               QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
+        if (!alemDoUltimo(m))
+            toma(*Registro(salto, m, opcoes_.semTipo), l);
         return true;
     }
     if (!repetida(linha, duvida_->leituras) && duvida_->leituras.size() < LeiturasAteRecusar) {

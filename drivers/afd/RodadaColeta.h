@@ -28,9 +28,11 @@
 // Doubts. Anything else met at n ("no record" for n alone, a line saying another NSR, a
 // line that is no record, a reply that does not answer) is a reading of a doubt at n: the
 // next request renews the exchange and asks n alone. The first form read twice decides:
-//  - a well-formed line saying m > n (within the announced last): m is asked alone; the
-//    same line again as m shows that the clock's numbering skipped n..m-1 (one row, no
-//    bytes) and it is taken as m; anything else read twice there refuses it in place n;
+//  - a well-formed line saying m > n (within the announced last, or past it when every place
+//    from n on is open: a punch made since): m is asked alone; the same line again as m
+//    shows that the clock's numbering skipped n..m-1 (one row, no bytes, to the announced
+//    last) and it is taken as m (within the announced last); anything else read twice there
+//    refuses it in place n;
 //  - any other line: refused in place n, its bytes kept;
 //  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
 //    the NSRs not asked below the first that answered; every NSR that said "no record"
