@@ -265,6 +265,8 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
         if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
             passaDoPedido_ = k < 0;
+        else if (duvida_ && duvida_->salto == prova_.linha)
+            passaDoPedido_ = false; // asked from m, which never confirms a leap falsely
         prova_ = {};
         return;
     }
@@ -311,10 +313,18 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                 }
             }
         }
-        if (!prova_.nsr && !passaDoPedido_)
-            passaDoPedido_ = false; // none: asked from m, which never confirms a leap falsely
     }
-    if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
+    const bool leu = le(linhas.mid(i), inicio, Infinito, l);
+    if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
+        // None: the leap's line, asked from its NSR, tells (the last line: asked from m).
+        const qsizetype s = linhas.indexOf(duvida_->salto);
+        if (s >= 0 && s + 1 < linhas.size()) {
+            prova_ = {duvida_->alvo, duvida_->salto};
+            depoisDaProva_ = linhas[s + 1];
+        } else
+            passaDoPedido_ = false;
+    }
+    if (!leu || estado_ != Estado::Andando)
         return;
     // The answer is the clock's whole rest: no line for the next place is "no record" there.
     if (conferido_.nsr)

@@ -51,8 +51,8 @@
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
 // with neither is asked again whole and read from place 1. A leap m is asked from m (past
-// k: from m - 1), once a record amid consecutive NSRs, asked from, showed how the clock
-// answers (an anchor beside a hole may stand a place off). The frame of an answer
+// k: from m - 1), once a record amid consecutive NSRs (else the leap's own line), asked from,
+// showed how the clock answers (an anchor beside a hole may stand a place off). The frame of an answer
 // is its first line when it is a header (NSR field 000000000) and its last trailer line
 // (999999999) with what follows it; a header or trailer anywhere else is a line like any
 // other. An answer that ends before a place is "no record" there; then the places to the
