@@ -203,6 +203,8 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
         if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
             passaDoPedido_ = k < 0;
+        else if (duvida_ && duvida_->salto == prova_.linha)
+            passaDoPedido_ = false; // asked from m, which never confirms a leap falsely
         prova_ = {};
         return;
     }
@@ -239,7 +241,17 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         if (!passaDoPedido_ && !prova_.nsr)
             buscaProva(linhas, i, !pedido.nsr);
     }
-    if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
+    const bool leu = le(linhas.mid(i), inicio, Infinito, l);
+    if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
+        // None: the leap's line, asked from its NSR, tells (the last line: asked from m).
+        const qsizetype s = linhas.indexOf(duvida_->salto);
+        if (s >= 0 && s + 1 < linhas.size()) {
+            prova_ = {duvida_->alvo, duvida_->salto};
+            depoisDaProva_ = linhas[s + 1];
+        } else
+            passaDoPedido_ = false;
+    }
+    if (!leu || estado_ != Estado::Andando)
         return;
     // The answer is the clock's whole rest: no line for the next place is "no record" there.
     if (conferido_.nsr)
@@ -250,8 +262,6 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
 
 // A record amid five (else three) consecutive NSRs from line `inicio` on: asked from, it tells
 // whether the clock answers from k or past k (an anchor beside a hole may stand one place off).
-// Without one (and in a whole AFD, none in its own place), the clock is taken to answer from k:
-// asked from m, which never confirms a leap falsely.
 void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1)
 {
     for (int raio = 2; raio >= 0 && !prova_.nsr; --raio) {
@@ -266,8 +276,6 @@ void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio,
             }
         }
     }
-    if (!prova_.nsr)
-        passaDoPedido_ = false;
 }
 
 // Reads the lines of an answer whose first line stands in place `inicio`, up to place `ate`;
@@ -276,8 +284,12 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 {
     int p = inicio;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        if (i > 0 && linhas[i] == linhas[i - 1])
-            continue; // sent twice: no place of its own
+        // Sent twice: no place of its own, unless it is no record and the line after it does not
+        // say the place (two equal lines of the clock: two header lines).
+        if (i > 0 && linhas[i] == linhas[i - 1] &&
+            (registro(linhas[i], NsrDaLinha(linhas[i]).value_or(0)) || i + 1 == linhas.size() ||
+             NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+            continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
             return false; // past the batch; past the last NSR: a punch made since
@@ -366,7 +378,8 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     else if (linha.isEmpty()) {
         d.busca = true;
         leSonda(linha, l);
-    } else if (m && *m > n && *m <= fimDaFaixa(n) && registro(linha, *m)) {
+    } else if (m && *m > n && (*m <= fimDaFaixa(n) || fimDaFaixa(n) == opcoes_.ultimoNsr) &&
+               registro(linha, *m)) { // past the announced last: a punch made since
         d.salto = linha;
         d.alvo = *m;
         d.leituras.clear();
@@ -384,8 +397,10 @@ bool RodadaColeta::leSalto(const QByteArray& linha, Leitura& l)
     const int n = duvida_->nsr, m = duvida_->alvo;
     const QByteArray salto = duvida_->salto;
     if (linha == salto) {
-        decide({n, m - 1}, {}, QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
-        toma(*registro(salto, m), l);
+        decide({n, qMin(m - 1, opcoes_.ultimoNsr.value_or(m))}, {},
+               QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
+        if (!alemDoUltimo(m))
+            toma(*registro(salto, m), l);
         return true;
     }
     if (leitura(linha, duvida_->leituras) != Vez::Primeira)

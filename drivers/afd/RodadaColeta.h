@@ -19,17 +19,20 @@
 // Places. The next place n is the first NSR neither stored (tbafd) nor decided
 // (tbafdrecusado). NSR n is taken only from a line that says n, is a well-formed record
 // (RegistroRecebido) and stands in place n of an answer that starts where it was asked,
-// within the announced last NSR. A line byte-equal to the line before it in the same
-// answer takes no place; a line past the announced last is a punch made since: left for
+// within the announced last NSR. A record byte-equal to the line before it in the same
+// answer takes no place (a line that is no record takes one unless the line after it says
+// that place); a line past the announced last is a punch made since: left for
 // the next run. Places recorded as skipped take no line of an answer; stored and refused
 // ones take theirs.
 //
 // Doubts. Anything else met at n ("no record" for n alone, a line saying another NSR, a
 // line that is no record, a reply that does not answer) is a reading of a doubt at n: the
 // next request renews the exchange and asks n alone. The first form read twice decides:
-//  - a well-formed line saying m > n (within the announced last): m is asked alone; the
-//    same line again as m shows that the clock's numbering skipped n..m-1 (one row, no
-//    bytes) and it is taken as m; anything else read twice there refuses it in place n;
+//  - a well-formed line saying m > n (within the announced last, or past it when every place
+//    from n on is open: a punch made since): m is asked alone; the same line again as m
+//    shows that the clock's numbering skipped n..m-1 (one row, no bytes, to the announced
+//    last) and it is taken as m (within the announced last); anything else read twice there
+//    refuses it in place n;
 //  - any other line: refused in place n, its bytes kept;
 //  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
 //    the NSRs not asked below the first that answered; every NSR that said "no record"
@@ -48,8 +51,8 @@
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
 // with neither is asked again whole and read from place 1. A leap m is asked from m (past
-// k: from m - 1), once a record amid consecutive NSRs, asked from, showed how the clock
-// answers (an anchor beside a hole may stand a place off). The frame of an answer
+// k: from m - 1), once a record amid consecutive NSRs (else the leap's own line), asked from,
+// showed how the clock answers (an anchor beside a hole may stand a place off). The frame of an answer
 // is its first line when it is a header (NSR field 000000000) and its last trailer line
 // (999999999) with what follows it; a header or trailer anywhere else is a line like any
 // other. An answer that ends before a place is "no record" there; then the places to the
