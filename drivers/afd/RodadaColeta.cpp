@@ -119,6 +119,8 @@ RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenvi
     semResposta_ = 0;
     if (pontos())
         lePontos(linhas, l);
+    else if (pedeSalto())
+        leSalto(linhas, pedido->nsr, l);
     else if (inteiro())
         leInteiro(linhas, *pedido, l);
     else
@@ -178,9 +180,7 @@ QString RodadaColeta::mensagem() const
 void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
 {
     const QByteArray primeira = linhas.value(0);
-    if (pedeSalto())
-        leSalto(primeira, l);
-    else if (conferir())
+    if (conferir())
         confere(primeira, l);
     else if (duvida_ && duvida_->busca)
         leSonda(primeira, l);
@@ -194,9 +194,6 @@ void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido
 
 void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
 {
-    const auto acha = [&linhas](auto&& criterio) {
-        return std::find_if(linhas.cbegin(), linhas.cend(), criterio) - linhas.cbegin();
-    };
     if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
         // From k, the answer starts with the record (a first record listed before it aside);
         // past k, with the line that followed it.
@@ -210,37 +207,25 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     }
     qsizetype i = 0;
     int inicio = 1;
-    if (pedeSalto()) {
-        // The answer from m: its first line from the NSR asked on is the line read at m.
-        // Asked before the check, the next answer is read from the same anchor, for the check.
-        const RegistroAFD ancora = ancora_;
-        i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
-        const bool lido = leSalto(linhas.value(i), l);
-        if (conferido_.nsr)
-            ancora_ = ancora;
-        if (!lido || conferido_.nsr)
-            return;
-        inicio = ancora_.nsr + 1;
-        ++i;
-    } else {
-        if (pedido.nsr > 0) {
-            i = acha(
-                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
-            inicio = ancora_.nsr;
-            if (i == linhas.size()) { // past k: its first line must say the NSR after it
-                inicio = semPulados(ancora_.nsr + 1);
-                i = NsrDaLinha(linhas.value(0)) == inicio ? 0 : linhas.size();
-            }
-            if (i == linhas.size()) {
-                desde1_ = true; // neither: asked again whole
-                return;
-            }
-            if (ancora_.nsr == conferido_.nsr)
-                confere(ancora_.linha, l); // the anchor is the highest stored record: the same clock
+    if (pedido.nsr > 0) {
+        i = std::find_if(
+                linhas.cbegin(), linhas.cend(),
+                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); }) -
+            linhas.cbegin();
+        inicio = ancora_.nsr;
+        if (i == linhas.size()) { // past k: its first line must say the NSR after it
+            inicio = semPulados(ancora_.nsr + 1);
+            i = NsrDaLinha(linhas.value(0)) == inicio ? 0 : linhas.size();
         }
-        if (!passaDoPedido_ && !prova_.nsr)
-            buscaProva(linhas, i, !pedido.nsr);
+        if (i == linhas.size()) {
+            desde1_ = true; // neither: asked again whole
+            return;
+        }
+        if (ancora_.nsr == conferido_.nsr)
+            confere(ancora_.linha, l); // the anchor is the highest stored record: the same clock
     }
+    if (!passaDoPedido_ && !prova_.nsr)
+        buscaProva(linhas, i, !pedido.nsr);
     const bool leu = le(linhas.mid(i), inicio, Infinito, l);
     if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
         // None: the leap's line, asked from its NSR, tells (the last line: asked from m).
@@ -390,22 +375,26 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     return false;
 }
 
-// A reading of m, the NSR a line read twice at n says: the same line shows that the clock
-// skipped n..m-1; anything else read twice refuses the line in place n.
-bool RodadaColeta::leSalto(const QByteArray& linha, Leitura& l)
+// The answer to m (a whole-AFD clock: from m), the NSR a line read twice at n says: its first
+// line from m on the same line shows that the clock skipped n..m-1; anything else read twice
+// refuses the line in place n.
+void RodadaColeta::leSalto(const QList<QByteArray>& linhas, int pedido, Leitura& l)
 {
     const int n = duvida_->nsr, m = duvida_->alvo;
     const QByteArray salto = duvida_->salto;
-    if (linha == salto) {
+    const auto linha = std::find_if(linhas.cbegin(), linhas.cend(), [pedido](const QByteArray& x) {
+        return NsrDaLinha(x).value_or(0) >= pedido;
+    });
+    if (linha != linhas.cend() && *linha == salto) {
+        const RegistroAFD ancora = ancora_; // asked before the check, the next answer is read from it
         decide({n, qMin(m - 1, opcoes_.ultimoNsr.value_or(m))}, {},
                QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
         if (!alemDoUltimo(m))
             toma(*registro(salto, m), l);
-        return true;
-    }
-    if (leitura(linha, duvida_->leituras) != Vez::Primeira)
+        if (conferido_.nsr)
+            ancora_ = ancora;
+    } else if (leitura(linha != linhas.cend() ? *linha : QByteArray(), duvida_->leituras) != Vez::Primeira)
         decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
-    return false;
 }
 
 // A reading of the search past n, one NSR at a time, for the first NSR the clock answers:

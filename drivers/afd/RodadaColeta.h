@@ -185,7 +185,7 @@ private:
     void lePontos(const QList<QByteArray>& linhas, Leitura& l);
     bool le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
     bool leDuvida(const QByteArray& linha, Leitura& l);
-    bool leSalto(const QByteArray& linha, Leitura& l);
+    void leSalto(const QList<QByteArray>& linhas, int pedido, Leitura& l);
     void leSonda(const QByteArray& linha, Leitura& l);
     bool confere(const QByteArray& linha, Leitura& l);
     Vez leitura(const QByteArray& linha, QList<QByteArray>& leituras);
