@@ -301,12 +301,12 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
         confere(igual != linhas.cend() ? *igual : linhas.value(0), l);
         return; // the punches are read from the place on: no line refused before comes again
     }
-    const auto alem = [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); };
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
         if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
             continue; // sent twice; sent again from before the place; refused before, in its own place
-        if (std::all_of(linhas.cbegin() + i, linhas.cend(), alem))
+        if (std::all_of(linhas.cbegin() + i, linhas.cend(),
+                        [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); }))
             break; // punches made since the clock announced its last NSR
         std::optional<int> seguinte;
         for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
@@ -320,8 +320,8 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
     // Read to the clock's end: an open doubt whose line is gone twice is over.
     if (duvida_ && leitura({}, duvida_->leituras) == Vez::Primeira)
         return;
-    if (duvida_)
-        apagaDuvida();
+    if (std::exchange(duvida_, std::nullopt))
+        guardaDuvida();
     if (!conferido_.nsr)
         estado_ = Estado::Concluida;
 }
@@ -340,10 +340,10 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     if (!duvida_)
         duvida_.emplace(n);
     Duvida& d = *duvida_;
-    switch (leitura(linha, d.leituras)) {
-    case Vez::Primeira:
+    const Vez vez = leitura(linha, d.leituras);
+    if (vez == Vez::Primeira)
         return false;
-    case Vez::Quinta: { // five readings, no two alike: refused with every line seen
+    if (vez == Vez::Quinta) { // five readings, no two alike: refused with every line seen
         QList<QByteArray> vistas = d.leituras;
         vistas.removeAll(QByteArray());
         decide({n, n}, vistas,
@@ -351,12 +351,10 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
                l);
         return true;
     }
-    case Vez::Segunda:
-        break;
-    }
     const std::optional<int> m = NsrDaLinha(linha);
     if (linha.isEmpty() && !opcoes_.ultimoNsr) { // the clock's records end here
-        apagaDuvida();
+        duvida_.reset();
+        guardaDuvida();
         estado_ = Estado::Concluida;
     } else if (linha.isEmpty() && inteiro()) // the clock's whole rest, twice: the announced NSRs it lacks
         decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
@@ -455,9 +453,7 @@ void RodadaColeta::toma(const RegistroAFD& r, Leitura& l)
     (conferido_.nsr ? retidos_ : l.registros).append(r);
     ++tomados_;
     ancora_ = r;
-    if (duvida_)
-        apagaDuvida();
-    lugar_ = proximoLugar(r.nsr + 1);
+    passa(r.nsr);
 }
 
 void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo,
@@ -473,15 +469,15 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
     }
     for (const QByteArray& linha : linhas)
         recusadas_.insert(linha);
-    if (duvida_)
-        apagaDuvida();
-    lugar_ = proximoLugar(faixa.fim + 1);
+    passa(faixa.fim);
 }
 
-void RodadaColeta::apagaDuvida()
+// Places up to `ate` taken or decided: the doubt is over.
+void RodadaColeta::passa(int ate)
 {
-    duvida_.reset();
-    guardaDuvida();
+    if (std::exchange(duvida_, std::nullopt))
+        guardaDuvida();
+    lugar_ = proximoLugar(ate + 1);
 }
 
 // Replaces the clock's row in tbafdduvida with the open doubt (none: drops it).

@@ -191,7 +191,7 @@ private:
     Vez leitura(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
-    void apagaDuvida();
+    void passa(int ate);
     void guardaDuvida();
     std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
     bool pedeSalto() const
