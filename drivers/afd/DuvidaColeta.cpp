@@ -23,7 +23,7 @@ std::optional<DuvidaColeta> LeDuvida(const QSqlDatabase& db, int idColetor)
     QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
     QList<int> vazios;
     qint8 passa = -1;
-    s >> d.alvo >> d.salto >> vazios >> d.achado >> d.linhaAchada >> d.leituras >> passa;
+    s >> d.alvo >> d.salto >> vazios >> d.achado >> d.linhaAchada >> d.leituras >> passa >> d.depoisDoSalto;
     if (s.status() != QDataStream::Ok)
         return DuvidaColeta::em(d.nsr); // unreadable: its readings start again
     d.vazios = {vazios.cbegin(), vazios.cend()};
@@ -45,7 +45,7 @@ void GravaDuvida(const QSqlDatabase& db, int idColetor, const std::optional<Duvi
     QByteArray vistos;
     QDataStream s(&vistos, QIODevice::WriteOnly);
     s << d.alvo << d.salto << QList<int>(d.vazios.cbegin(), d.vazios.cend()) << d.achado << d.linhaAchada
-      << d.leituras << qint8(d.passaDoPedido ? int(*d.passaDoPedido) : -1);
+      << d.leituras << qint8(d.passaDoPedido ? int(*d.passaDoPedido) : -1) << d.depoisDoSalto;
     q.prepare(QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
                              "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"));
     q.bindValue(QStringLiteral(":pidcoletor"), idColetor);

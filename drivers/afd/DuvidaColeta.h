@@ -21,8 +21,9 @@ struct DuvidaColeta
     QByteArray linhaAchada;
     QStringList leituras;
     std::optional<bool> passaDoPedido;
+    QByteArray depoisDoSalto; // the line after salto: the answer from alvo then tells passaDoPedido
 
-    static DuvidaColeta em(int nsr) { return {nsr, nsr, {}, {}, 0, {}, {}, {}}; }
+    static DuvidaColeta em(int nsr) { return {nsr, nsr, {}, {}, 0, {}, {}, {}, {}}; }
 };
 
 // The clock's doubt; none when it has none. Throws ErroBanco.

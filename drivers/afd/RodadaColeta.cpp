@@ -265,8 +265,6 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
         if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
             passaDoPedido_ = k < 0;
-        else if (duvida_ && duvida_->salto == prova_.linha)
-            passaDoPedido_ = false; // asked from m, which never confirms a leap falsely
         prova_ = {};
         return;
     }
@@ -274,6 +272,13 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         // The answer from m: its first line from the NSR asked on is the line read at m.
         // Asked before the check, the next answer is read from the same anchor, for the check.
         const RegistroAFD ancora = ancora_;
+        const qsizetype k = linhas.indexOf(duvida_->salto), depois = linhas.indexOf(duvida_->depoisDoSalto);
+        if (!passaDoPedido_ && (k == 0 || k == 1))
+            passaDoPedido_ = false;
+        else if (!passaDoPedido_ && (depois == 0 || depois == 1)) {
+            passaDoPedido_ = true; // asked again from m - 1
+            return;
+        }
         i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
         const bool lido = leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l);
         if (conferido_.nsr)
@@ -287,6 +292,8 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
             i = acha(
                 [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
             inicio = ancora_.nsr;
+            if (duvida_ && !conferido_.nsr && !passaDoPedido_ && (i <= 1 || i == linhas.size()))
+                passaDoPedido_ = i == linhas.size(); // asked fresh from the anchor: a clock from k sends it
             if (i == linhas.size()) { // past k: its first line must say the NSR after it
                 inicio = semPulados(ancora_.nsr + 1);
                 i = linhas.isEmpty() || NsrDaLinha(linhas.constFirst()) != inicio ? linhas.size() : 0;
@@ -299,9 +306,10 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                 confirma(l); // the anchor is the highest stored record: the same clock
         }
         // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
-        // clock answers from k or past k (an anchor beside a hole may stand one place off).
+        // clock answers from k or past k (an anchor beside a hole may stand one place off). Past
+        // the second line, where a late copy of this answer cannot pass for the answer.
         for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
-            for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
+            for (qsizetype j = qMax<qsizetype>(i + raio, 2); !prova_.nsr && j + raio < linhas.size(); ++j) {
                 const std::optional<int> n = NsrDaLinha(linhas[j]);
                 bool seguidos =
                     n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
@@ -316,12 +324,10 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     }
     const bool leu = le(linhas.mid(i), inicio, Infinito, l);
     if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
-        // None: the leap's line, asked from its NSR, tells (the last line: asked from m).
+        // None: the leap's own answer from m tells, by the line after it (the last: from m).
         const qsizetype s = linhas.indexOf(duvida_->salto);
-        if (s >= 0 && s + 1 < linhas.size()) {
-            prova_ = {duvida_->alvo, duvida_->salto};
-            depoisDaProva_ = linhas[s + 1];
-        } else
+        duvida_->depoisDoSalto = s >= 0 ? linhas.value(s + 1) : QByteArray();
+        if (duvida_->depoisDoSalto.isEmpty())
             passaDoPedido_ = false;
     }
     if (!leu || estado_ != Estado::Andando)
@@ -622,7 +628,8 @@ void RodadaColeta::apagaDuvida()
 
 bool RodadaColeta::pedeSalto() const
 {
-    return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
+    return duvida_ && !duvida_->salto.isEmpty() && !conferir() &&
+           (!inteiro() || passaDoPedido_ || !duvida_->depoisDoSalto.isEmpty());
 }
 
 int RodadaColeta::proximoLugar(int desde) const
