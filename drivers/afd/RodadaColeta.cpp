@@ -376,6 +376,19 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
                 l);
         return; // the punches are read from the place on: no line refused before comes again
     }
+    // An open doubt whose lines the clock stops sending: read again; gone twice, they are
+    // refused in its place, before any punch after them is taken.
+    if (duvida_ && std::none_of(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
+            return duvida_->leituras.contains(Forma(x));
+        })) {
+        if (!repetida(std::nullopt, duvida_->leituras)) {
+            sujo_ = true;
+            return;
+        }
+        recusaVistas(QStringLiteral("O equipamento deixou de enviar a linha lida depois do NSR %1.")
+                         .arg(duvida_->nsr - 1),
+                     l);
+    }
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
         if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
@@ -399,7 +412,7 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
                 sujo_ = true;
                 return;
             }
-            recusaVistas(l);
+            recusaVistas({}, l);
             continue;
         }
         decide({lugar_, lugar_}, {linhas[i]},
@@ -411,13 +424,6 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
                    : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
                l);
     }
-    // Read to the clock's end: an open doubt whose line is gone twice is over.
-    if (duvida_ && !repetida(std::nullopt, duvida_->leituras)) {
-        sujo_ = true;
-        return;
-    }
-    if (duvida_)
-        apagaDuvida();
     if (!conferido_.nsr)
         estado_ = Estado::Concluida;
 }
@@ -443,7 +449,7 @@ bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
             sujo_ = true;
             return false;
         }
-        recusaVistas(l);
+        recusaVistas({}, l);
         return true;
     }
     if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
@@ -602,8 +608,8 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
     lugar_ = pontos() ? faixa.fim + 1 : proximoLugar(faixa.fim + 1);
 }
 
-// Five readings, no two alike: the place is refused with every line seen there.
-void RodadaColeta::recusaVistas(Leitura& l)
+// Five readings, no two alike (or `motivo`): the place is refused with every line seen there.
+void RodadaColeta::recusaVistas(const QString& motivo, Leitura& l)
 {
     QList<QByteArray> vistas;
     for (const QString& forma : std::as_const(duvida_->leituras)) {
@@ -611,10 +617,12 @@ void RodadaColeta::recusaVistas(Leitura& l)
             vistas.append(QByteArray::fromHex(forma.mid(1).toLatin1()));
     }
     const int n = duvida_->nsr;
-    decide(
-        {n, n}, vistas,
-        QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
-        l);
+    decide({n, n}, vistas,
+           motivo.isEmpty() ? QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.")
+                                  .arg(duvida_->leituras.size())
+                                  .arg(n)
+                            : motivo,
+           l);
 }
 
 void RodadaColeta::apagaDuvida()

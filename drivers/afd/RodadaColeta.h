@@ -62,7 +62,8 @@
 // to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
 // within the announced last and the punch after it rises over it too (or it is the last);
 // one that breaks the rise is a doubt at the place after the last NSR given, read again,
-// then refused there with its bytes. Nothing is recorded as skipped. The check of the
+// then refused there with its bytes (also when the clock stops sending it: gone twice). Nothing
+// is recorded as skipped. The check of the
 // highest stored record takes a request of its own.
 //
 // The readings of an open doubt wait in tbafdduvida (one row per clock) when the run ends
@@ -170,7 +171,7 @@ private:
     static std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
-    void recusaVistas(Leitura& l);
+    void recusaVistas(const QString& motivo, Leitura& l);
     void apagaDuvida();
     bool pedeSalto() const;
     Pedido pedido() const;
