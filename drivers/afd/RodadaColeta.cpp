@@ -66,7 +66,7 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         Duvida& d = duvida_.emplace(lugar_);
         QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
         qint8 passa = -1;
-        s >> d.alvo >> d.salto >> d.busca >> d.leituras >> passa;
+        s >> d.alvo >> d.salto >> d.busca >> d.leituras >> passa >> d.depoisDoSalto;
         if (s.status() != QDataStream::Ok)
             duvida_.emplace(lugar_); // unreadable: read again
         else if (passa >= 0)
@@ -200,8 +200,6 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
         if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
             passaDoPedido_ = k < 0;
-        else if (duvida_ && duvida_->salto == prova_.linha)
-            passaDoPedido_ = false; // asked from m, which never confirms a leap falsely
         prova_ = {};
         return;
     }
@@ -213,7 +211,9 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                 [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); }) -
             linhas.cbegin();
         inicio = ancora_.nsr;
-        if (i == linhas.size()) { // past k: its first line must say the NSR after it
+        if (duvida_ && !conferido_.nsr && !passaDoPedido_ && (i <= 1 || i == linhas.size()))
+            passaDoPedido_ = i == linhas.size(); // asked fresh from the anchor: a clock from k sends it
+        if (i == linhas.size()) {                // past k: its first line must say the NSR after it
             inicio = semPulados(ancora_.nsr + 1);
             i = NsrDaLinha(linhas.value(0)) == inicio ? 0 : linhas.size();
         }
@@ -228,12 +228,10 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         buscaProva(linhas, i, !pedido.nsr);
     const bool leu = le(linhas.mid(i), inicio, Infinito, l);
     if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
-        // None: the leap's line, asked from its NSR, tells (the last line: asked from m).
+        // None: the leap's own answer from m tells, by the line after it (the last: from m).
         const qsizetype s = linhas.indexOf(duvida_->salto);
-        if (s >= 0 && s + 1 < linhas.size()) {
-            prova_ = {duvida_->alvo, duvida_->salto};
-            depoisDaProva_ = linhas[s + 1];
-        } else
+        duvida_->depoisDoSalto = s >= 0 ? linhas.value(s + 1) : QByteArray();
+        if (duvida_->depoisDoSalto.isEmpty())
             passaDoPedido_ = false;
     }
     if (!leu || estado_ != Estado::Andando)
@@ -247,10 +245,11 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
 
 // A record amid five (else three) consecutive NSRs from line `inicio` on: asked from, it tells
 // whether the clock answers from k or past k (an anchor beside a hole may stand one place off).
+// Past the second line, where a late copy of this answer cannot pass for the answer.
 void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1)
 {
     for (int raio = 2; raio >= 0 && !prova_.nsr; --raio) {
-        for (qsizetype j = inicio + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
+        for (qsizetype j = qMax<qsizetype>(inicio + raio, 2); !prova_.nsr && j + raio < linhas.size(); ++j) {
             const std::optional<int> n = NsrDaLinha(linhas[j]);
             bool seguidos = n && registro(linhas[j], *n) && (raio || (desde1 && *n == j + 1));
             for (int d = -raio; d <= raio && seguidos; ++d)
@@ -301,6 +300,16 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
         confere(igual != linhas.cend() ? *igual : linhas.value(0), l);
         return; // the punches are read from the place on: no line refused before comes again
     }
+    // An open doubt whose lines the clock stops sending: read again; gone twice, they are
+    // refused in its place, before any punch after them is taken.
+    if (duvida_ && std::none_of(linhas.cbegin(), linhas.cend(),
+                                [this](const QByteArray& x) { return duvida_->leituras.contains(x); })) {
+        if (leitura({}, duvida_->leituras) == Vez::Primeira)
+            return;
+        recusaVistas(QStringLiteral("O equipamento deixou de enviar a linha lida depois do NSR %1.")
+                         .arg(duvida_->nsr - 1),
+                     l);
+    }
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
         if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
@@ -317,11 +326,6 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
         else if (!leDuvida(linhas[i], l))
             return;
     }
-    // Read to the clock's end: an open doubt whose line is gone twice is over.
-    if (duvida_ && leitura({}, duvida_->leituras) == Vez::Primeira)
-        return;
-    if (std::exchange(duvida_, std::nullopt))
-        guardaDuvida();
     if (!conferido_.nsr)
         estado_ = Estado::Concluida;
 }
@@ -343,12 +347,9 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     const Vez vez = leitura(linha, d.leituras);
     if (vez == Vez::Primeira)
         return false;
-    if (vez == Vez::Quinta) { // five readings, no two alike: refused with every line seen
-        QList<QByteArray> vistas = d.leituras;
-        vistas.removeAll(QByteArray());
-        decide({n, n}, vistas,
-               QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(d.leituras.size()).arg(n),
-               l);
+    if (vez == Vez::Quinta) {
+        recusaVistas(
+            QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(d.leituras.size()).arg(n), l);
         return true;
     }
     const std::optional<int> m = NsrDaLinha(linha);
@@ -380,6 +381,15 @@ void RodadaColeta::leSalto(const QList<QByteArray>& linhas, int pedido, Leitura&
 {
     const int n = duvida_->nsr, m = duvida_->alvo;
     const QByteArray salto = duvida_->salto;
+    // A whole-AFD clock asked from m without a proof: the leap's line tells from k, the line
+    // after it past k (then asked again from m - 1).
+    const qsizetype k = linhas.indexOf(salto), depois = linhas.indexOf(duvida_->depoisDoSalto);
+    if (!passaDoPedido_ && (k == 0 || k == 1))
+        passaDoPedido_ = false;
+    else if (!passaDoPedido_ && (depois == 0 || depois == 1)) {
+        passaDoPedido_ = true;
+        return;
+    }
     const auto linha = std::find_if(linhas.cbegin(), linhas.cend(), [pedido](const QByteArray& x) {
         return NsrDaLinha(x).value_or(0) >= pedido;
     });
@@ -472,6 +482,14 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
     passa(faixa.fim);
 }
 
+// The place of the doubt refused with every line read there.
+void RodadaColeta::recusaVistas(const QString& motivo, Leitura& l)
+{
+    QList<QByteArray> vistas = duvida_->leituras;
+    vistas.removeAll(QByteArray());
+    decide({duvida_->nsr, duvida_->nsr}, vistas, motivo, l);
+}
+
 // Places up to `ate` taken or decided: the doubt is over.
 void RodadaColeta::passa(int ate)
 {
@@ -491,7 +509,8 @@ void RodadaColeta::guardaDuvida()
     const Duvida& d = *duvida_;
     QByteArray vistos;
     QDataStream s(&vistos, QIODevice::WriteOnly);
-    s << d.alvo << d.salto << d.busca << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1);
+    s << d.alvo << d.salto << d.busca << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1)
+      << d.depoisDoSalto;
     ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
                QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
                               "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"),

@@ -62,8 +62,9 @@
 // to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
 // within the announced last and the punch after it rises over it too (or it is the last);
 // one that breaks the rise is a doubt at the place after the last NSR given, read again,
-// then refused there with its bytes. Nothing is recorded as skipped. The check of the
-// highest stored record takes a request of its own.
+// then refused there with its bytes (also when the clock stops sending it: gone twice).
+// Nothing is recorded as skipped. The check of the highest stored record takes a request of
+// its own.
 //
 // The readings of an open doubt wait in tbafdduvida (one row per clock, in a QDataStream)
 // when the run ends before it is decided, so that a collector that cannot renew in a run
@@ -167,6 +168,7 @@ private:
         int nsr;
         int alvo = 0;               // the NSR asked alone now
         QByteArray salto;           // a line saying alvo read twice at nsr
+        QByteArray depoisDoSalto;   // the line after salto: the answer from alvo then tells passaDoPedido_
         bool busca = false;         // alvo is a probe of the search past nsr
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
@@ -191,12 +193,14 @@ private:
     Vez leitura(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
+    void recusaVistas(const QString& motivo, Leitura& l);
     void passa(int ate);
     void guardaDuvida();
     std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
     bool pedeSalto() const
     {
-        return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
+        return duvida_ && !duvida_->salto.isEmpty() && !conferir() &&
+               (!inteiro() || passaDoPedido_ || !duvida_->depoisDoSalto.isEmpty());
     }
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
