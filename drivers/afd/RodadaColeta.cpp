@@ -19,21 +19,21 @@ namespace {
 constexpr int LeiturasAteRecusar = 5;
 constexpr int SemRespostaAteEncerrar = 5;
 
+// Why `linha` is no record of place `nsr`.
 QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
 {
     const std::optional<int> dito = NsrDaLinha(linha);
-    if (!dito)
-        return QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
-    if (*dito != nsr)
-        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
-            .arg(nsr)
-            .arg(*dito);
     try {
-        RegistroRecebido(linha, nsr, semTipo);
+        if (dito == nsr)
+            RegistroRecebido(linha, nsr, semTipo);
     } catch (const ErroSistema& e) {
         return e.mensagem();
     }
-    return {};
+    return dito
+               ? QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+                     .arg(nsr)
+                     .arg(*dito)
+               : QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         Duvida& d = duvida_.emplace(lugar_);
         QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
         qint8 passa = -1;
-        s >> d.alvo >> d.salto >> d.busca >> d.leituras >> passa >> d.depoisDoSalto;
+        s >> d.alvo >> d.salto >> d.leituras >> passa >> d.depoisDoSalto;
         if (s.status() != QDataStream::Ok)
             duvida_.emplace(lugar_); // unreadable: read again
         else if (passa >= 0)
@@ -109,22 +109,32 @@ RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenvi
     linhas.removeAll(QByteArray()); // an empty line means "no record" below
     // A whole AFD's frame: the header line that opens it, the last trailer line and what
     // follows it (the signature).
-    const auto trailer = std::find_if(linhas.crbegin(), linhas.crend(),
-                                      [](const QByteArray& x) { return x.startsWith("999999999"); });
-    if (inteiro() && trailer != linhas.crend())
-        linhas.resize(linhas.crend() - trailer - 1);
+    qsizetype fim = linhas.size();
+    while (inteiro() && fim > 0 && !linhas[fim - 1].startsWith("999999999"))
+        --fim;
+    if (inteiro() && fim > 0)
+        linhas.resize(fim - 1);
     if (inteiro() && !linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
         linhas.removeFirst();
     sujo_ = false;
     semResposta_ = 0;
+    const QByteArray primeira = linhas.value(0);
     if (pontos())
         lePontos(linhas, l);
     else if (pedeSalto())
         leSalto(linhas, pedido->nsr, l);
     else if (inteiro())
         leInteiro(linhas, *pedido, l);
+    else if (conferir())
+        confere(primeira, l);
+    else if (duvida_ && duvida_->busca())
+        leSonda(primeira, l);
+    else if (primeira.isEmpty() && pedido->quantidade > 1 && opcoes_.ultimoNsr)
+        unicosAte_ = pedido->nsr + pedido->quantidade - 1; // a clock may deny a batch for one hole in it
+    else if (primeira.isEmpty())
+        leDuvida({}, l);
     else
-        leLotes(linhas, *pedido, l);
+        le(linhas, pedido->nsr, pedido->nsr + pedido->quantidade - 1, l);
     respondido_ = true;
     sujo_ = sujo_ || reenviado;
     if (estado_ == Estado::Andando && alemDoUltimo(lugar_) && !conferido_.nsr)
@@ -177,21 +187,6 @@ QString RodadaColeta::mensagem() const
 
 // --- reading the answers ----------------------------------------------------------------------
 
-void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
-{
-    const QByteArray primeira = linhas.value(0);
-    if (conferir())
-        confere(primeira, l);
-    else if (duvida_ && duvida_->busca)
-        leSonda(primeira, l);
-    else if (primeira.isEmpty() && pedido.quantidade > 1 && opcoes_.ultimoNsr)
-        unicosAte_ = pedido.nsr + pedido.quantidade - 1; // a clock may deny a batch for one hole in it
-    else if (primeira.isEmpty())
-        leDuvida({}, l);
-    else
-        le(linhas, pedido.nsr, pedido.nsr + pedido.quantidade - 1, l);
-}
-
 void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
 {
     if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
@@ -206,10 +201,8 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     qsizetype i = 0;
     int inicio = 1;
     if (pedido.nsr > 0) {
-        i = std::find_if(
-                linhas.cbegin(), linhas.cend(),
-                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); }) -
-            linhas.cbegin();
+        while (i < linhas.size() && !CamposRegistroAFD::MesmoRegistro(linhas[i], ancora_.linha))
+            ++i;
         inicio = ancora_.nsr;
         if (duvida_ && !conferido_.nsr && !passaDoPedido_ && (i <= 1 || i == linhas.size()))
             passaDoPedido_ = i == linhas.size(); // asked fresh from the anchor: a clock from k sends it
@@ -304,7 +297,7 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
     // refused in its place, before any punch after them is taken.
     if (duvida_ && std::none_of(linhas.cbegin(), linhas.cend(),
                                 [this](const QByteArray& x) { return duvida_->leituras.contains(x); })) {
-        if (leitura({}, duvida_->leituras) == Vez::Primeira)
+        if (releia({}, duvida_->leituras))
             return;
         recusaVistas(QStringLiteral("O equipamento deixou de enviar a linha lida depois do NSR %1.")
                          .arg(duvida_->nsr - 1),
@@ -344,10 +337,9 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     if (!duvida_)
         duvida_.emplace(n);
     Duvida& d = *duvida_;
-    const Vez vez = leitura(linha, d.leituras);
-    if (vez == Vez::Primeira)
+    if (releia(linha, d.leituras))
         return false;
-    if (vez == Vez::Quinta) {
+    if (d.leituras.size() >= LeiturasAteRecusar) {
         recusaVistas(
             QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(d.leituras.size()).arg(n), l);
         return true;
@@ -360,7 +352,6 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
     } else if (linha.isEmpty() && inteiro()) // the clock's whole rest, twice: the announced NSRs it lacks
         decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
     else if (linha.isEmpty()) {
-        d.busca = true;
         leSonda(linha, l);
     } else if (m && *m > n && (*m <= fimDaFaixa(n) || fimDaFaixa(n) == opcoes_.ultimoNsr) &&
                registro(linha, *m)) { // past the announced last: a punch made since
@@ -390,10 +381,10 @@ void RodadaColeta::leSalto(const QList<QByteArray>& linhas, int pedido, Leitura&
         passaDoPedido_ = true;
         return;
     }
-    const auto linha = std::find_if(linhas.cbegin(), linhas.cend(), [pedido](const QByteArray& x) {
-        return NsrDaLinha(x).value_or(0) >= pedido;
-    });
-    if (linha != linhas.cend() && *linha == salto) {
+    qsizetype i = 0; // the first line from the NSR asked on
+    while (i < linhas.size() && NsrDaLinha(linhas[i]).value_or(0) < pedido)
+        ++i;
+    if (linhas.value(i) == salto) {
         const RegistroAFD ancora = ancora_; // asked before the check, the next answer is read from it
         decide({n, qMin(m - 1, opcoes_.ultimoNsr.value_or(m))}, {},
                QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
@@ -401,7 +392,7 @@ void RodadaColeta::leSalto(const QList<QByteArray>& linhas, int pedido, Leitura&
             toma(*registro(salto, m), l);
         if (conferido_.nsr)
             ancora_ = ancora;
-    } else if (leitura(linha != linhas.cend() ? *linha : QByteArray(), duvida_->leituras) != Vez::Primeira)
+    } else if (!releia(linhas.value(i), duvida_->leituras))
         decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
 }
 
@@ -411,7 +402,7 @@ void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
 {
     Duvida& d = *duvida_;
     const int n = d.nsr, q = d.alvo;
-    if (linha.isEmpty() && leitura(linha, d.leituras) == Vez::Primeira)
+    if (linha.isEmpty() && releia(linha, d.leituras))
         return;
     if (linha.isEmpty() && q < fimDaFaixa(n)) {
         d.alvo = q + 1;
@@ -434,7 +425,7 @@ bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
         retidos_.clear();
         return true;
     }
-    if (leitura(linha, leiturasConferido_) == Vez::Primeira)
+    if (releia(linha, leiturasConferido_))
         return false;
     estado_ = Estado::OutroRelogio;
     tomados_ -= int(retidos_.size());
@@ -443,17 +434,15 @@ bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
     return false;
 }
 
-// Keeps a reading of a doubt. Read for the first time (and fewer than five): it is read again,
-// on a renewed exchange.
-RodadaColeta::Vez RodadaColeta::leitura(const QByteArray& linha, QList<QByteArray>& leituras)
+// Keeps a reading of a doubt; true when it is new and fewer than five: read again, on a renewed
+// exchange. Else it was read before (it decides) or it is the fifth, no two alike.
+bool RodadaColeta::releia(const QByteArray& linha, QList<QByteArray>& leituras)
 {
     if (leituras.contains(linha))
-        return Vez::Segunda;
+        return false;
     leituras.append(linha);
-    if (leituras.size() >= LeiturasAteRecusar)
-        return Vez::Quinta;
-    sujo_ = true;
-    return Vez::Primeira;
+    sujo_ = sujo_ || leituras.size() < LeiturasAteRecusar;
+    return leituras.size() < LeiturasAteRecusar;
 }
 
 // --- places taken and decided --------------------------------------------------------------------
@@ -509,7 +498,7 @@ void RodadaColeta::guardaDuvida()
     const Duvida& d = *duvida_;
     QByteArray vistos;
     QDataStream s(&vistos, QIODevice::WriteOnly);
-    s << d.alvo << d.salto << d.busca << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1)
+    s << d.alvo << d.salto << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1)
       << d.depoisDoSalto;
     ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
                QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "

@@ -165,23 +165,15 @@ private:
     struct Duvida
     {
         explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
+        bool busca() const { return alvo > nsr && salto.isEmpty(); } // alvo: a probe of the search past nsr
         int nsr;
         int alvo = 0;               // the NSR asked alone now
         QByteArray salto;           // a line saying alvo read twice at nsr
         QByteArray depoisDoSalto;   // the line after salto: the answer from alvo then tells passaDoPedido_
-        bool busca = false;         // alvo is a probe of the search past nsr
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
-    };
-    // A reading of a doubt is read for the first time, a second time, or is the fifth.
-    enum class Vez
-    {
-        Primeira,
-        Segunda,
-        Quinta
     };
 
     Leitura recebe(QList<QByteArray> linhas, bool reenviado);
-    void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
     void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
     void buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1);
     void lePontos(const QList<QByteArray>& linhas, Leitura& l);
@@ -190,7 +182,7 @@ private:
     void leSalto(const QList<QByteArray>& linhas, int pedido, Leitura& l);
     void leSonda(const QByteArray& linha, Leitura& l);
     bool confere(const QByteArray& linha, Leitura& l);
-    Vez leitura(const QByteArray& linha, QList<QByteArray>& leituras);
+    bool releia(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
     void recusaVistas(const QString& motivo, Leitura& l);
