@@ -167,9 +167,10 @@ private:
         explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
         bool busca() const { return alvo > nsr && salto.isEmpty(); } // alvo: a probe of the search past nsr
         int nsr;
-        int alvo = 0;               // the NSR asked alone now
-        QByteArray salto;           // a line saying alvo read twice at nsr
-        QByteArray depoisDoSalto;   // the line after salto: the answer from alvo then tells passaDoPedido_
+        int alvo = 0;     // the NSR asked alone now
+        QByteArray salto; // a line saying alvo read twice at nsr
+        QByteArray prova,
+            depois; // a leap's: a record and the line after it, asked from to learn passaDoPedido_
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
 
@@ -191,17 +192,13 @@ private:
     std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
     bool pedeSalto() const
     {
-        return duvida_ && !duvida_->salto.isEmpty() && !conferir() &&
-               (!inteiro() || passaDoPedido_ || !duvida_->depoisDoSalto.isEmpty());
+        return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
     }
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
     int fimDaFaixa(int nsr) const;
     int semPulados(int nsr) const;
-    bool alemDoUltimo(int nsr) const
-    {
-        return nsr == Infinito || (opcoes_.ultimoNsr && nsr > *opcoes_.ultimoNsr);
-    }
+    bool alemDoUltimo(int nsr) const { return nsr > opcoes_.ultimoNsr.value_or(Infinito - 1); }
     bool inteiro() const { return opcoes_.resposta == Resposta::AfdInteiro; }
     bool pontos() const { return opcoes_.numeracao == Numeracao::SoPontos; }
 
@@ -216,10 +213,7 @@ private:
     RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
     RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
     QList<QByteArray> leiturasConferido_;
-    QList<RegistroAFD> retidos_; // taken before the check passed
-    RegistroAFD prova_; // a record amid a run of consecutive NSRs, asked from when no anchor tells how the
-                        // clock answers
-    QByteArray depoisDaProva_;          // the line after it in the answer it was found in
+    QList<RegistroAFD> retidos_;        // taken before the check passed
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
     std::optional<Duvida> duvida_;
