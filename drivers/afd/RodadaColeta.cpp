@@ -54,6 +54,12 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
     return {};
 }
 
+// A header or trailer line, which says no NSR of its own.
+bool Moldura(const QByteArray& linha)
+{
+    return linha.startsWith("000000000") || linha.startsWith("999999999");
+}
+
 QList<QByteArray> SemVazias(QList<QByteArray> linhas)
 {
     linhas.removeAll(QByteArray());
@@ -345,11 +351,10 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 {
     int p = inicio;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        // Sent twice: no place of its own, unless it is no record and the line after it does not
-        // say the place (two equal lines of the clock: two header lines).
+        // Sent twice: no place of its own, unless it is a header or trailer line (the same in any
+        // place) and the line after it does not say the place.
         if (i > 0 && linhas[i] == linhas[i - 1] &&
-            (Registro(linhas[i], NsrDaLinha(linhas[i]).value_or(0), opcoes_.semTipo) ||
-             i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+            (!Moldura(linhas[i]) || i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
             continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
