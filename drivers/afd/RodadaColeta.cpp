@@ -321,9 +321,11 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
                     n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
                 for (int d = -raio; d <= raio && seguidos; ++d)
                     seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
-                if (seguidos && j + 1 < linhas.size()) {
+                const auto depois = std::find_if(linhas.cbegin() + j + 1, linhas.cend(),
+                                                 [&](const QByteArray& x) { return x != linhas[j]; });
+                if (seguidos && depois != linhas.cend()) { // the line after it, not its copy
                     prova_ = {*n, linhas[j]};
-                    depoisDaProva_ = linhas[j + 1];
+                    depoisDaProva_ = *depois;
                 }
             }
         }
