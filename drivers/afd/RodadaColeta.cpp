@@ -60,6 +60,15 @@ bool Moldura(const QByteArray& linha)
     return linha.startsWith("000000000") || linha.startsWith("999999999");
 }
 
+// The line after line `i`, past its copies (a line sent twice); empty at the end.
+QByteArray Seguinte(const QList<QByteArray>& linhas, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < linhas.size() && linhas[j] == linhas[i])
+        ++j;
+    return linhas.value(j);
+}
+
 QList<QByteArray> SemVazias(QList<QByteArray> linhas)
 {
     linhas.removeAll(QByteArray());
@@ -315,17 +324,19 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         // clock answers from k or past k (an anchor beside a hole may stand one place off). Past
         // the second line, where a late copy of this answer cannot pass for the answer.
         for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
-            for (qsizetype j = qMax<qsizetype>(i + raio, 2); !prova_.nsr && j + raio < linhas.size(); ++j) {
+            qsizetype copias = 0; // lines sent twice before j: no place of their own
+            for (qsizetype j = 1; !prova_.nsr && j + raio < linhas.size(); ++j) {
+                copias += linhas[j] == linhas[j - 1];
+                if (j < qMax<qsizetype>(i + raio, 2))
+                    continue;
                 const std::optional<int> n = NsrDaLinha(linhas[j]);
-                bool seguidos =
-                    n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
+                bool seguidos = n && Registro(linhas[j], *n, opcoes_.semTipo) &&
+                                (raio || (!pedido.nsr && *n == j + 1 - copias && linhas[j] != linhas[j - 1]));
                 for (int d = -raio; d <= raio && seguidos; ++d)
                     seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
-                const auto depois = std::find_if(linhas.cbegin() + j + 1, linhas.cend(),
-                                                 [&](const QByteArray& x) { return x != linhas[j]; });
-                if (seguidos && depois != linhas.cend()) { // the line after it, not its copy
+                if (seguidos && !Seguinte(linhas, j).isEmpty()) {
                     prova_ = {*n, linhas[j]};
-                    depoisDaProva_ = *depois;
+                    depoisDaProva_ = Seguinte(linhas, j);
                 }
             }
         }
@@ -334,7 +345,7 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
     if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
         // None: the leap's own answer from m tells, by the line after it (the last: from m).
         const qsizetype s = linhas.indexOf(duvida_->salto);
-        duvida_->depoisDoSalto = s >= 0 ? linhas.value(s + 1) : QByteArray();
+        duvida_->depoisDoSalto = s >= 0 ? Seguinte(linhas, s) : QByteArray();
         if (duvida_->depoisDoSalto.isEmpty())
             passaDoPedido_ = false;
     }
