@@ -36,6 +36,21 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
                : QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
 }
 
+// A header or trailer line, which says no NSR of its own.
+bool Moldura(const QByteArray& linha)
+{
+    return linha.startsWith("000000000") || linha.startsWith("999999999");
+}
+
+// The line after line `i`, past its copies (a line sent twice); empty at the end.
+QByteArray Seguinte(const QList<QByteArray>& linhas, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < linhas.size() && linhas[j] == linhas[i])
+        ++j;
+    return linhas.value(j);
+}
+
 } // namespace
 
 RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
@@ -223,7 +238,7 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         buscaProva(linhas, i, !pedido.nsr);
         if (duvida_->prova.isEmpty() && linhas.contains(duvida_->salto)) {
             duvida_->prova = duvida_->salto;
-            duvida_->depois = linhas.value(linhas.indexOf(duvida_->salto) + 1);
+            duvida_->depois = Seguinte(linhas, linhas.indexOf(duvida_->salto));
         }
         if (duvida_->depois.isEmpty())
             passaDoPedido_ = false;
@@ -243,15 +258,19 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
 void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1)
 {
     for (int raio = 2; raio >= 0 && duvida_->prova.isEmpty(); --raio) {
-        for (qsizetype j = qMax<qsizetype>(inicio + raio, 2);
-             duvida_->prova.isEmpty() && j + raio < linhas.size(); ++j) {
+        qsizetype copias = 0; // lines sent twice before j: no place of their own
+        for (qsizetype j = 1; duvida_->prova.isEmpty() && j + raio < linhas.size(); ++j) {
+            copias += linhas[j] == linhas[j - 1];
+            if (j < qMax<qsizetype>(inicio + raio, 2))
+                continue;
             const std::optional<int> n = NsrDaLinha(linhas[j]);
-            bool seguidos = n && registro(linhas[j], *n) && (raio || (desde1 && *n == j + 1));
+            bool seguidos = n && registro(linhas[j], *n) &&
+                            (raio || (desde1 && *n == j + 1 - copias && linhas[j] != linhas[j - 1]));
             for (int d = -raio; d <= raio && seguidos; ++d)
                 seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
-            if (seguidos && j + 1 < linhas.size()) {
+            if (seguidos && !Seguinte(linhas, j).isEmpty()) {
                 duvida_->prova = linhas[j];
-                duvida_->depois = linhas[j + 1];
+                duvida_->depois = Seguinte(linhas, j);
             }
         }
     }
@@ -263,11 +282,10 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 {
     int p = inicio;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        // Sent twice: no place of its own, unless it is no record and the line after it does not
-        // say the place (two equal lines of the clock: two header lines).
+        // Sent twice: no place of its own, unless it is a header or trailer line (the same in any
+        // place) and the line after it does not say the place.
         if (i > 0 && linhas[i] == linhas[i - 1] &&
-            (registro(linhas[i], NsrDaLinha(linhas[i]).value_or(0)) || i + 1 == linhas.size() ||
-             NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+            (!Moldura(linhas[i]) || i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
             continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)

@@ -19,9 +19,9 @@
 // Places. The next place n is the first NSR neither stored (tbafd) nor decided
 // (tbafdrecusado). NSR n is taken only from a line that says n, is a well-formed record
 // (RegistroRecebido) and stands in place n of an answer that starts where it was asked,
-// within the announced last NSR. A record byte-equal to the line before it in the same
-// answer takes no place (a line that is no record takes one unless the line after it says
-// that place); a line past the announced last is a punch made since: left for
+// within the announced last NSR. A line byte-equal to the line before it in the same
+// answer takes no place (a header or trailer line, the same in any place, takes one unless
+// the line after it says that place); a line past the announced last is a punch made since: left for
 // the next run. Places recorded as skipped take no line of an answer; stored and refused
 // ones take theirs.
 //
