@@ -81,7 +81,7 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         Duvida& d = duvida_.emplace(lugar_);
         QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
         qint8 passa = -1;
-        s >> d.alvo >> d.salto >> d.leituras >> passa >> d.prova >> d.depois;
+        s >> d.alvo >> d.salto >> d.leituras >> passa >> d.depoisDoSalto;
         if (s.status() != QDataStream::Ok)
             duvida_.emplace(lugar_); // unreadable: read again
         else if (passa >= 0)
@@ -105,8 +105,8 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
     if (pedeSalto()) // a whole-AFD clock from m (past k: from m - 1)
         return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
                       renova};
-    if (inteiro() && duvida_ && !duvida_->prova.isEmpty() && !passaDoPedido_ && !conferir())
-        return Pedido{NsrDaLinha(duvida_->prova).value_or(0), 0, renova}; // decides nothing
+    if (inteiro() && prova_.nsr && !conferido_.nsr && !passaDoPedido_)
+        return Pedido{prova_.nsr, 0, sujo_}; // decides nothing
     if (inteiro()) // a doubt read first in a run: in the whole AFD, which no anchor can misplace
         return Pedido{desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, renova};
     if (conferir() || duvida_)
@@ -204,12 +204,13 @@ QString RodadaColeta::mensagem() const
 
 void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
 {
-    if (!passaDoPedido_ && duvida_ && !duvida_->prova.isEmpty() && pedido.nsr == NsrDaLinha(duvida_->prova)) {
-        // From k, the answer starts with the proof's line (a first record listed before it
-        // aside); past k, with the line that followed it. Neither: asked from m, which never
-        // confirms a leap falsely.
-        const qsizetype k = linhas.indexOf(duvida_->prova), depois = linhas.indexOf(duvida_->depois);
-        passaDoPedido_ = k < 0 && (depois == 0 || depois == 1);
+    if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
+        // From k, the answer starts with the record (a first record listed before it aside);
+        // past k, with the line that followed it.
+        const qsizetype k = linhas.indexOf(prova_.linha), depois = linhas.indexOf(depoisDaProva_);
+        if (k == 0 || k == 1 || ((depois == 0 || depois == 1) && k < 0))
+            passaDoPedido_ = k < 0;
+        prova_ = {};
         return;
     }
     qsizetype i = 0;
@@ -231,16 +232,14 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         if (ancora_.nsr == conferido_.nsr)
             confere(ancora_.linha, l); // the anchor is the highest stored record: the same clock
     }
-    const bool leu = le(linhas.mid(i), inicio, Infinito, l);
-    if (!passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty() && duvida_->prova.isEmpty()) {
-        // A leap to confirm: how the clock answers is learnt from a proof asked from (none, the
-        // leap's own line, by the line after it; the last line: asked from m).
+    if (!passaDoPedido_ && !prova_.nsr)
         buscaProva(linhas, i, !pedido.nsr);
-        if (duvida_->prova.isEmpty() && linhas.contains(duvida_->salto)) {
-            duvida_->prova = duvida_->salto;
-            duvida_->depois = Seguinte(linhas, linhas.indexOf(duvida_->salto));
-        }
-        if (duvida_->depois.isEmpty())
+    const bool leu = le(linhas.mid(i), inicio, Infinito, l);
+    if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
+        // None: the leap's own answer from m tells, by the line after it (the last: from m).
+        const qsizetype s = linhas.indexOf(duvida_->salto);
+        duvida_->depoisDoSalto = s >= 0 ? Seguinte(linhas, s) : QByteArray();
+        if (duvida_->depoisDoSalto.isEmpty())
             passaDoPedido_ = false;
     }
     if (!leu || estado_ != Estado::Andando)
@@ -257,9 +256,9 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
 // Past the second line, where a late copy of this answer cannot pass for the answer.
 void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1)
 {
-    for (int raio = 2; raio >= 0 && duvida_->prova.isEmpty(); --raio) {
+    for (int raio = 2; raio >= 0 && !prova_.nsr; --raio) {
         qsizetype copias = 0; // lines sent twice before j: no place of their own
-        for (qsizetype j = 1; duvida_->prova.isEmpty() && j + raio < linhas.size(); ++j) {
+        for (qsizetype j = 1; !prova_.nsr && j + raio < linhas.size(); ++j) {
             copias += linhas[j] == linhas[j - 1];
             if (j < qMax<qsizetype>(inicio + raio, 2))
                 continue;
@@ -269,8 +268,8 @@ void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio,
             for (int d = -raio; d <= raio && seguidos; ++d)
                 seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
             if (seguidos && !Seguinte(linhas, j).isEmpty()) {
-                duvida_->prova = linhas[j];
-                duvida_->depois = Seguinte(linhas, j);
+                prova_ = {*n, linhas[j]};
+                depoisDaProva_ = Seguinte(linhas, j);
             }
         }
     }
@@ -392,6 +391,15 @@ void RodadaColeta::leSalto(const QList<QByteArray>& linhas, int pedido, Leitura&
 {
     const int n = duvida_->nsr, m = duvida_->alvo;
     const QByteArray salto = duvida_->salto;
+    // A whole-AFD clock asked from m without a proof: the leap's line tells from k, the line
+    // after it past k (then asked again from m - 1).
+    const qsizetype k = linhas.indexOf(salto), depois = linhas.indexOf(duvida_->depoisDoSalto);
+    if (!passaDoPedido_ && (k == 0 || k == 1))
+        passaDoPedido_ = false;
+    else if (!passaDoPedido_ && (depois == 0 || depois == 1)) {
+        passaDoPedido_ = true;
+        return;
+    }
     qsizetype i = 0; // the first line from the NSR asked on
     while (i < linhas.size() && NsrDaLinha(linhas[i]).value_or(0) < pedido)
         ++i;
@@ -509,8 +517,8 @@ void RodadaColeta::guardaDuvida()
     const Duvida& d = *duvida_;
     QByteArray vistos;
     QDataStream s(&vistos, QIODevice::WriteOnly);
-    s << d.alvo << d.salto << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1) << d.prova
-      << d.depois;
+    s << d.alvo << d.salto << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1)
+      << d.depoisDoSalto;
     ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
                QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
                               "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"),

@@ -167,10 +167,9 @@ private:
         explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
         bool busca() const { return alvo > nsr && salto.isEmpty(); } // alvo: a probe of the search past nsr
         int nsr;
-        int alvo = 0;     // the NSR asked alone now
-        QByteArray salto; // a line saying alvo read twice at nsr
-        QByteArray prova,
-            depois; // a leap's: a record and the line after it, asked from to learn passaDoPedido_
+        int alvo = 0;               // the NSR asked alone now
+        QByteArray salto;           // a line saying alvo read twice at nsr
+        QByteArray depoisDoSalto;   // the line after salto: the answer from alvo then tells passaDoPedido_
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
 
@@ -192,7 +191,8 @@ private:
     std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
     bool pedeSalto() const
     {
-        return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
+        return duvida_ && !duvida_->salto.isEmpty() && !conferir() &&
+               (!inteiro() || passaDoPedido_ || !duvida_->depoisDoSalto.isEmpty());
     }
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
     int proximoLugar(int desde) const;
@@ -214,6 +214,8 @@ private:
     RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
     QList<QByteArray> leiturasConferido_;
     QList<RegistroAFD> retidos_;        // taken before the check passed
+    RegistroAFD prova_;                 // a record amid consecutive NSRs, asked from to learn passaDoPedido_
+    QByteArray depoisDaProva_;          // the line after it in the answer it was found in
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
     std::optional<Duvida> duvida_;
