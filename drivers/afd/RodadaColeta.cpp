@@ -36,12 +36,6 @@ QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
                : QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
 }
 
-// A header or trailer line, which says no NSR of its own.
-bool Moldura(const QByteArray& linha)
-{
-    return linha.startsWith("000000000") || linha.startsWith("999999999");
-}
-
 // The line after line `i`, past its copies (a line sent twice); empty at the end.
 QByteArray Seguinte(const QList<QByteArray>& linhas, qsizetype i)
 {
@@ -70,7 +64,7 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         recusadas_ = LinhasRecusadas(db_, idColetor_);
     else
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
-    lugar_ = pontos() ? UltimoNsrDado(db_, idColetor_) + 1 : proximoLugar(1);
+    lugar_ = pontos() ? UltimoNsrDado(db_, idColetor_) + 1 : faixa(1).inicio;
     conferido_ = ArmazenadoAbaixoDe(db_, idColetor_, Infinito);
     ancora_ = conferido_.nsr < lugar_ ? conferido_ : ArmazenadoAbaixoDe(db_, idColetor_, lugar_);
 
@@ -111,7 +105,7 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
         return Pedido{desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, renova};
     if (conferir() || duvida_)
         return Pedido{conferir() ? conferido_.nsr : duvida_->alvo, 1, renova};
-    const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, fimDaFaixa(lugar_));
+    const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, faixa(lugar_).fim);
     return Pedido{lugar_, lugar_ <= unicosAte_ ? 1 : int(fim - lugar_ + 1), renova};
 }
 
@@ -142,7 +136,7 @@ RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenvi
         leInteiro(linhas, *pedido, l);
     else if (conferir())
         confere(primeira, l);
-    else if (duvida_ && duvida_->busca())
+    else if (duvida_ && duvida_->alvo > duvida_->nsr && duvida_->salto.isEmpty()) // the search
         leSonda(primeira, l);
     else if (primeira.isEmpty() && pedido->quantidade > 1 && opcoes_.ultimoNsr)
         unicosAte_ = pedido->nsr + pedido->quantidade - 1; // a clock may deny a batch for one hole in it
@@ -179,8 +173,7 @@ void RodadaColeta::encerra(const QString& motivo)
         tomados_ -= int(retidos_.size());
         retidos_.clear();
     }
-    if (duvida_)
-        guardaDuvida();
+    guardaDuvida();
 }
 
 QString RodadaColeta::mensagem() const
@@ -242,12 +235,10 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         if (duvida_->depoisDoSalto.isEmpty())
             passaDoPedido_ = false;
     }
-    if (!leu || estado_ != Estado::Andando)
-        return;
     // The answer is the clock's whole rest: no line for the next place is "no record" there.
-    if (conferido_.nsr)
+    if (leu && estado_ == Estado::Andando && conferido_.nsr)
         confere({}, l);
-    else
+    else if (leu && estado_ == Estado::Andando && !alemDoUltimo(lugar_))
         leDuvida({}, l);
 }
 
@@ -284,7 +275,8 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
         // Sent twice: no place of its own, unless it is a header or trailer line (the same in any
         // place) and the line after it does not say the place.
         if (i > 0 && linhas[i] == linhas[i - 1] &&
-            (!Moldura(linhas[i]) || i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+            ((!linhas[i].startsWith("000000000") && !linhas[i].startsWith("999999999")) ||
+             i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
             continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
@@ -349,10 +341,6 @@ void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
 bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
 {
     const int n = lugar_;
-    if (alemDoUltimo(n)) {
-        estado_ = Estado::Concluida;
-        return false;
-    }
     if (!duvida_)
         duvida_.emplace(n);
     Duvida& d = *duvida_;
@@ -369,10 +357,10 @@ bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
         guardaDuvida();
         estado_ = Estado::Concluida;
     } else if (linha.isEmpty() && inteiro()) // the clock's whole rest, twice: the announced NSRs it lacks
-        decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
+        decide({n, faixa(n).fim}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
     else if (linha.isEmpty()) {
         leSonda(linha, l);
-    } else if (m && *m > n && (*m <= fimDaFaixa(n) || fimDaFaixa(n) == opcoes_.ultimoNsr) &&
+    } else if (m && *m > n && (*m <= faixa(n).fim || faixa(n).fim == opcoes_.ultimoNsr) &&
                registro(linha, *m)) { // past the announced last: a punch made since
         d.salto = linha;
         d.alvo = *m;
@@ -423,7 +411,7 @@ void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
     const int n = d.nsr, q = d.alvo;
     if (linha.isEmpty() && releia(linha, d.leituras))
         return;
-    if (linha.isEmpty() && q < fimDaFaixa(n)) {
+    if (linha.isEmpty() && q < faixa(n).fim) {
         d.alvo = q + 1;
         d.leituras.clear();
         return;
@@ -485,8 +473,7 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
         const auto antes = [](const FaixaNsr& a, const FaixaNsr& b) { return a.inicio < b.inicio; };
         pulados_.insert(std::upper_bound(pulados_.begin(), pulados_.end(), faixa, antes), faixa);
     }
-    for (const QByteArray& linha : linhas)
-        recusadas_.insert(linha);
+    recusadas_.unite(QSet<QByteArray>(linhas.cbegin(), linhas.cend()));
     passa(faixa.fim);
 }
 
@@ -503,7 +490,7 @@ void RodadaColeta::passa(int ate)
 {
     if (std::exchange(duvida_, std::nullopt))
         guardaDuvida();
-    lugar_ = proximoLugar(ate + 1);
+    lugar_ = qMax(faixa(ate + 1).inicio, ate + 1);
 }
 
 // Replaces the clock's row in tbafdduvida with the open doubt (none: drops it).
@@ -543,21 +530,15 @@ std::optional<RegistroAFD> RodadaColeta::registro(const QByteArray& linha, int n
     }
 }
 
-int RodadaColeta::proximoLugar(int desde) const
+// The run of open places that holds `nsr`, else the first past it ({Infinito, Infinito}: none).
+// In punch-only numbering every NSR is a run of its own.
+FaixaNsr RodadaColeta::faixa(int nsr) const
 {
     if (pontos())
-        return desde;
+        return {nsr, nsr};
     const auto f = std::find_if(faltantes_.cbegin(), faltantes_.cend(),
-                                [desde](const FaixaNsr& x) { return x.fim >= desde; });
-    return f == faltantes_.cend() ? Infinito : qMax(f->inicio, desde);
-}
-
-// The end of the run of open places that holds `nsr`.
-int RodadaColeta::fimDaFaixa(int nsr) const
-{
-    const auto f = std::find_if(faltantes_.cbegin(), faltantes_.cend(),
-                                [nsr](const FaixaNsr& x) { return x.inicio <= nsr && nsr <= x.fim; });
-    return f == faltantes_.cend() ? nsr : f->fim;
+                                [nsr](const FaixaNsr& x) { return x.fim >= nsr; });
+    return f == faltantes_.cend() ? FaixaNsr{Infinito, Infinito} : *f;
 }
 
 // Past the runs recorded as skipped (in order) that hold `nsr`.

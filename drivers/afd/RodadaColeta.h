@@ -165,11 +165,10 @@ private:
     struct Duvida
     {
         explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
-        bool busca() const { return alvo > nsr && salto.isEmpty(); } // alvo: a probe of the search past nsr
         int nsr;
-        int alvo = 0;               // the NSR asked alone now
-        QByteArray salto;           // a line saying alvo read twice at nsr
-        QByteArray depoisDoSalto;   // the line after salto: the answer from alvo then tells passaDoPedido_
+        int alvo = 0;             // the NSR asked alone now (past nsr, without a leap: a probe of the search)
+        QByteArray salto;         // a line saying alvo read twice at nsr
+        QByteArray depoisDoSalto; // the line after salto: the answer from alvo then tells passaDoPedido_
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
 
@@ -195,8 +194,7 @@ private:
                (!inteiro() || passaDoPedido_ || !duvida_->depoisDoSalto.isEmpty());
     }
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
-    int proximoLugar(int desde) const;
-    int fimDaFaixa(int nsr) const;
+    FaixaNsr faixa(int nsr) const;
     int semPulados(int nsr) const;
     bool alemDoUltimo(int nsr) const { return nsr > opcoes_.ultimoNsr.value_or(Infinito - 1); }
     bool inteiro() const { return opcoes_.resposta == Resposta::AfdInteiro; }
