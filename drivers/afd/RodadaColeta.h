@@ -21,9 +21,9 @@
 // (RegistroRecebido) and stands in place n of an answer that starts where it was asked,
 // within the announced last NSR. A line byte-equal to the line before it in the same
 // answer takes no place (a header or trailer line, the same in any place, takes one unless
-// the line after it says that place); a line past the announced last is a punch made since: left for
-// the next run. Places recorded as skipped take no line of an answer; stored and refused
-// ones take theirs.
+// the line after it says that place); a line past the announced last is a punch made
+// since: left for the next run. Places recorded as skipped take no line of an answer;
+// stored and refused ones take theirs.
 //
 // Doubts. Anything else met at n ("no record" for n alone, a line saying another NSR, a
 // line that is no record, a reply that does not answer) is a reading of a doubt at n: the
@@ -34,10 +34,10 @@
 //    last) and it is taken as m (within the announced last); anything else read twice there
 //    refuses it in place n;
 //  - any other line: refused in place n, its bytes kept;
-//  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
-//    the NSRs not asked below the first that answered; every NSR that said "no record"
-//    twice is recorded as skipped and the first line met is read in its own place.
-//    Without an announced last, "no record" at n twice ends the clock's records.
+//  - "no record": the search asks n+1, n+2, ... alone, up to the end of the run of open
+//    places (the announced last); the NSRs that said "no record" twice are recorded as
+//    skipped (one row) and the first line met is read in its own place. Without an
+//    announced last, "no record" at n twice ends the clock's records.
 // Five readings with no two alike refuse n with every line seen. A batch answered "no
 // record" is no reading: its NSRs are asked one by one. With a doubt open, every request that
 // reads it goes on a fresh exchange (the first of a run, else renewed), so that no copy of
@@ -51,12 +51,13 @@
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
 // with neither is asked again whole and read from place 1. A leap m is asked from m (past
-// k: from m - 1), once a record amid consecutive NSRs (else the leap's own line), asked from,
-// showed how the clock answers (an anchor beside a hole may stand a place off). The frame of an answer
-// is its first line when it is a header (NSR field 000000000) and its last trailer line
-// (999999999) with what follows it; a header or trailer anywhere else is a line like any
-// other. An answer that ends before a place is "no record" there; then the places to the
-// announced last are skipped once it is read twice (the answer is the clock's whole rest).
+// k: from m - 1) once a record amid consecutive NSRs (else the leap's own line), asked
+// from, showed how the clock answers (an anchor beside a hole may stand a place off); a
+// leap taken, the rest is read from the new anchor. The frame of an answer is its first
+// line when it is a header (NSR field 000000000) and its last trailer line (999999999)
+// with what follows it; a header or trailer anywhere else is a line like any other. An
+// answer that ends before a place is "no record" there; then the places to the announced
+// last are skipped once it is read twice (the answer is the clock's whole rest).
 //
 // Punch-only numbering (Numeracao::SoPontos, Dimep): every answer runs from the NSR asked
 // to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
