@@ -289,7 +289,7 @@ const quint32 SementesQueFalharam[] = {
 } // namespace
 
 // Random clocks, each driven run after run: what must hold after every run, and every clock
-// decided within the runs promised. KYV_MODELO_MUNDOS sets how many (default 400);
+// decided within the runs promised. KYV_MODELO_MUNDOS sets how many (default 2000);
 // KYV_MODELO_SEMENTE runs one seed alone; KYV_MODELO_TRACO logs each request and its answer.
 TEST_F(ModeloColetaTest, MundosAleatorios)
 {
@@ -297,7 +297,7 @@ TEST_F(ModeloColetaTest, MundosAleatorios)
     const quint32 so = qEnvironmentVariable("KYV_MODELO_SEMENTE").toUInt(&numero);
     const int mundos = qEnvironmentVariableIsSet("KYV_MODELO_MUNDOS")
                            ? qEnvironmentVariableIntValue("KYV_MODELO_MUNDOS")
-                           : 400;
+                           : 2000;
     QList<quint32> sementes;
     if (numero)
         sementes << so;
