@@ -1,78 +1,48 @@
 #include "drivers/afd/RodadaColeta.h"
 
-#include "core/db/ErroBanco.h"
+#include "core/db/ServicosBanco.h"
 #include "core/util/Erros.h"
 #include "drivers/afd/CamposRegistroAFD.h"
-#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/RegistrosRecusados.h"
 
+#include <QDataStream>
+#include <QDateTime>
+#include <QIODevice>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace {
 
 constexpr int LeiturasAteRecusar = 5;
 constexpr int SemRespostaAteEncerrar = 5;
-constexpr int Infinito = std::numeric_limits<int>::max();
-const QString SemRegistro = QStringLiteral("S");
 
-QString Forma(const std::optional<QByteArray>& linha)
-{
-    return linha ? QLatin1Char('L') + QString::fromLatin1(linha->toHex()) : SemRegistro;
-}
-
-// The record of place `nsr` that `linha` is: it says `nsr` and is well-formed.
-std::optional<RegistroAFD> Registro(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
-{
-    if (NsrDaLinha(linha) != nsr)
-        return std::nullopt;
-    try {
-        return RegistroRecebido(linha, nsr, semTipo);
-    } catch (const ErroSistema&) {
-        return std::nullopt;
-    }
-}
-
+// Why `linha` is no record of place `nsr`.
 QString Motivo(const QByteArray& linha, int nsr, RegistroSemTipo semTipo)
 {
     const std::optional<int> dito = NsrDaLinha(linha);
-    if (!dito)
-        return QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
-    if (*dito != nsr)
-        return QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
-            .arg(nsr)
-            .arg(*dito);
     try {
-        RegistroRecebido(linha, nsr, semTipo);
+        if (dito == nsr)
+            RegistroRecebido(linha, nsr, semTipo);
     } catch (const ErroSistema& e) {
         return e.mensagem();
     }
-    return {};
+    return dito
+               ? QStringLiteral("O equipamento enviou no lugar do NSR %1 o registro numerado %2.")
+                     .arg(nsr)
+                     .arg(*dito)
+               : QStringLiteral("O equipamento enviou no lugar do NSR %1 uma linha sem NSR válido.").arg(nsr);
 }
 
-QList<QByteArray> SemVazias(QList<QByteArray> linhas)
+// The line after line `i`, past its copies (a line sent twice); empty at the end.
+QByteArray Seguinte(const QList<QByteArray>& linhas, qsizetype i)
 {
-    linhas.removeAll(QByteArray());
-    return linhas;
-}
-
-// A whole-AFD answer without its frame: the header line that opens it, the last trailer line
-// and what follows it (the signature).
-QList<QByteArray> SemMoldura(QList<QByteArray> linhas)
-{
-    if (!linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
-        linhas.removeFirst();
-    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
-        if (linhas[i].startsWith("999999999")) {
-            linhas.resize(i);
-            break;
-        }
-    }
-    return linhas;
+    qsizetype j = i + 1;
+    while (j < linhas.size() && linhas[j] == linhas[i])
+        ++j;
+    return linhas.value(j);
 }
 
 } // namespace
@@ -83,36 +53,35 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
     opcoes_.tamanhoLote = qMax(opcoes_.tamanhoLote, 1);
     if (opcoes_.arquivoRecusados.isEmpty())
         opcoes_.arquivoRecusados = ArquivoRecusados(idColetor_);
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = :pidcoletor and "
-                       "conteudo is null order by nsrinicial"));
-    q.bindValue(QStringLiteral(":pidcoletor"), idColetor_);
-    if (!q.exec())
-        throw ErroBanco(QStringLiteral("Lendo os NSRs que o equipamento não deu"), q.lastError());
+    QSqlQuery q =
+        ExecutaSQL(db_, QStringLiteral("Lendo os NSRs que o equipamento não deu"),
+                   QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = "
+                                  ":pidcoletor and conteudo is null order by nsrinicial"),
+                   {{"pidcoletor", idColetor_}});
     while (q.next())
         pulados_.append({q.value(0).toInt(), q.value(1).toInt()});
-    if (pontos()) {
-        lugar_ = UltimoNsrDado(db_, idColetor_) + 1;
+    if (pontos())
         recusadas_ = LinhasRecusadas(db_, idColetor_);
-    }
-    else {
+    else
         faltantes_ = NsrsFaltantes(db_, idColetor_, opcoes_.ultimoNsr.value_or(Infinito));
-        lugar_ = proximoLugar(1);
-    }
+    lugar_ = pontos() ? UltimoNsrDado(db_, idColetor_) + 1 : faixa(1).inicio;
     conferido_ = ArmazenadoAbaixoDe(db_, idColetor_, Infinito);
     ancora_ = conferido_.nsr < lugar_ ? conferido_ : ArmazenadoAbaixoDe(db_, idColetor_, lugar_);
 
-    if (std::optional<DuvidaColeta> d = LeDuvida(db_, idColetor_)) {
-        duvidaGravada_ = true;
-        if (d->nsr != lugar_) // decided since, by another program
-            apagaDuvida();
-        else {
-            duvida_ = d;
-            passaDoPedido_ = d->passaDoPedido;
-        }
-    }
+    q = ExecutaSQL(db_, QStringLiteral("Lendo a dúvida da última coleta"),
+                   QStringLiteral("select nsr, vistos from tbafdduvida where idcoletor = :pidcoletor"),
+                   {{"pidcoletor", idColetor_}});
+    if (q.next() && q.value(0).toInt() == lugar_) {
+        Duvida& d = duvida_.emplace(lugar_);
+        QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
+        qint8 passa = -1;
+        s >> d.alvo >> d.salto >> d.leituras >> passa >> d.depoisDoSalto;
+        if (s.status() != QDataStream::Ok)
+            duvida_.emplace(lugar_); // unreadable: read again
+        else if (passa >= 0)
+            passaDoPedido_ = passa == 1;
+    } else if (q.isValid())
+        guardaDuvida(); // decided since, by another program
     if (alemDoUltimo(lugar_))
         estado_ = Estado::Concluida;
 }
@@ -124,62 +93,57 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
 {
     if (estado_ != Estado::Andando)
         return std::nullopt;
-    Pedido p = pedido();
-    p.renova = p.renova || sujo_;
-    return p;
-}
-
-RodadaColeta::Pedido RodadaColeta::pedido() const
-{
-    const bool fresco = duvida_ && respondido_;
+    const bool renova = sujo_ || (duvida_ && respondido_);
     if (pontos())
-        return {conferir() ? conferido_.nsr : lugar_, 0, fresco};
+        return Pedido{conferir() ? conferido_.nsr : lugar_, 0, renova};
     if (pedeSalto()) // a whole-AFD clock from m (past k: from m - 1)
-        return {passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
-                fresco};
+        return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
+                      renova};
     if (inteiro() && prova_.nsr && !conferido_.nsr && !passaDoPedido_)
-        return {prova_.nsr, 0}; // decides nothing
-    if (inteiro())              // a doubt read first in a run: in the whole AFD, which no anchor can misplace
-        return {desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, fresco};
-    if (conferir())
-        return {conferido_.nsr, 1, fresco};
-    if (duvida_)
-        return {duvida_->alvo, 1, fresco};
-    if (lugar_ <= unicosAte_)
-        return {lugar_, 1};
-    const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, fimDaFaixa(lugar_));
-    return {lugar_, int(fim - lugar_ + 1)};
+        return Pedido{prova_.nsr, 0, sujo_}; // decides nothing
+    if (inteiro()) // a doubt read first in a run: in the whole AFD, which no anchor can misplace
+        return Pedido{desde1_ || (duvida_ && !respondido_) ? 0 : ancora_.nsr, 0, renova};
+    if (conferir() || duvida_)
+        return Pedido{conferir() ? conferido_.nsr : duvida_->alvo, 1, renova};
+    const qint64 fim = qMin<qint64>(qint64(lugar_) + opcoes_.tamanhoLote - 1, faixa(lugar_).fim);
+    return Pedido{lugar_, lugar_ <= unicosAte_ ? 1 : int(fim - lugar_ + 1), renova};
 }
 
-RodadaColeta::Leitura RodadaColeta::linhas(const QList<QByteArray>& linhas, bool reenviado)
-{
-    return recebe(SemVazias(linhas), reenviado);
-}
-
-RodadaColeta::Leitura RodadaColeta::semRegistro(bool reenviado)
-{
-    return recebe({}, reenviado);
-}
-
-RodadaColeta::Leitura RodadaColeta::afd(const QList<QByteArray>& linhas, bool reenviado)
-{
-    return recebe(SemMoldura(SemVazias(linhas)), reenviado);
-}
-
-RodadaColeta::Leitura RodadaColeta::recebe(const QList<QByteArray>& linhas, bool reenviado)
+RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenviado)
 {
     Leitura l;
     const std::optional<Pedido> pedido = proximo();
     if (!pedido)
         return l;
+    linhas.removeAll(QByteArray()); // an empty line means "no record" below
+    // A whole AFD's frame: the header line that opens it, the last trailer line and what
+    // follows it (the signature).
+    qsizetype fim = linhas.size();
+    while (inteiro() && fim > 0 && !linhas[fim - 1].startsWith("999999999"))
+        --fim;
+    if (inteiro() && fim > 0)
+        linhas.resize(fim - 1);
+    if (inteiro() && !linhas.isEmpty() && linhas.constFirst().startsWith("000000000"))
+        linhas.removeFirst();
     sujo_ = false;
     semResposta_ = 0;
+    const QByteArray primeira = linhas.value(0);
     if (pontos())
         lePontos(linhas, l);
+    else if (pedeSalto())
+        leSalto(linhas, pedido->nsr, l);
     else if (inteiro())
         leInteiro(linhas, *pedido, l);
+    else if (conferir())
+        confere(primeira, l);
+    else if (duvida_ && duvida_->alvo > duvida_->nsr && duvida_->salto.isEmpty()) // the search
+        leSonda(primeira, l);
+    else if (primeira.isEmpty() && pedido->quantidade > 1 && opcoes_.ultimoNsr)
+        unicosAte_ = pedido->nsr + pedido->quantidade - 1; // a clock may deny a batch for one hole in it
+    else if (primeira.isEmpty())
+        leDuvida({}, l);
     else
-        leLotes(linhas, *pedido, l);
+        le(linhas, pedido->nsr, pedido->nsr + pedido->quantidade - 1, l);
     respondido_ = true;
     sujo_ = sujo_ || reenviado;
     if (estado_ == Estado::Andando && alemDoUltimo(lugar_) && !conferido_.nsr)
@@ -193,7 +157,7 @@ void RodadaColeta::naoResponde(const QString& motivo)
         return;
     sujo_ = true;
     if (!duvida_ && !conferido_.nsr && !inteiro() && !pontos())
-        duvida_ = DuvidaColeta::em(lugar_); // asked alone
+        duvida_.emplace(lugar_); // asked alone
     if (++semResposta_ >= SemRespostaAteEncerrar)
         encerra(motivo);
 }
@@ -209,10 +173,7 @@ void RodadaColeta::encerra(const QString& motivo)
         tomados_ -= int(retidos_.size());
         retidos_.clear();
     }
-    if (duvida_) {
-        duvida_->passaDoPedido = passaDoPedido_;
-        GravaDuvida(db_, idColetor_, duvida_);
-    }
+    guardaDuvida();
 }
 
 QString RodadaColeta::mensagem() const
@@ -234,31 +195,8 @@ QString RodadaColeta::mensagem() const
 
 // --- reading the answers ----------------------------------------------------------------------
 
-void RodadaColeta::leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
-{
-    const std::optional<QByteArray> primeira =
-        linhas.isEmpty() ? std::nullopt : std::optional<QByteArray>(linhas.constFirst());
-    if (pedeSalto())
-        leSalto(primeira, l);
-    else if (conferir())
-        confere(primeira, l);
-    else if (duvida_ && !duvida_->vazios.empty())
-        leSonda(primeira, l);
-    else if (!primeira && pedido.quantidade > 1 && opcoes_.ultimoNsr)
-        unicosAte_ = pedido.nsr + pedido.quantidade - 1; // a clock may deny a batch for one hole in it
-    else if (!primeira)
-        leLugar(std::nullopt, l);
-    else
-        le(linhas, pedido.nsr, pedido.nsr + pedido.quantidade - 1, l);
-}
-
 void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l)
 {
-    const auto acha = [&linhas](auto&& criterio) {
-        return std::find_if(linhas.cbegin(), linhas.cend(), criterio) - linhas.cbegin();
-    };
-    qsizetype i = 0;
-    int inicio = 1;
     if (prova_.nsr && pedido.nsr == prova_.nsr && !passaDoPedido_) {
         // From k, the answer starts with the record (a first record listed before it aside);
         // past k, with the line that followed it.
@@ -268,59 +206,64 @@ void RodadaColeta::leInteiro(const QList<QByteArray>& linhas, const Pedido& pedi
         prova_ = {};
         return;
     }
-    if (pedeSalto()) {
-        // The answer from m: its first line from the NSR asked on is the line read at m.
-        // Asked before the check, the next answer is read from the same anchor, for the check.
-        const RegistroAFD ancora = ancora_;
-        i = acha([&](const QByteArray& x) { return NsrDaLinha(x).value_or(0) >= pedido.nsr; });
-        const bool lido = leSalto(i < linhas.size() ? std::optional<QByteArray>(linhas[i]) : std::nullopt, l);
-        if (conferido_.nsr)
-            ancora_ = ancora;
-        if (!lido || conferido_.nsr)
+    qsizetype i = 0;
+    int inicio = 1;
+    if (pedido.nsr > 0) {
+        while (i < linhas.size() && !CamposRegistroAFD::MesmoRegistro(linhas[i], ancora_.linha))
+            ++i;
+        inicio = ancora_.nsr;
+        if (duvida_ && !conferido_.nsr && !passaDoPedido_ && (i <= 1 || i == linhas.size()))
+            passaDoPedido_ = i == linhas.size(); // asked fresh from the anchor: a clock from k sends it
+        if (i == linhas.size()) {                // past k: its first line must say the NSR after it
+            inicio = semPulados(ancora_.nsr + 1);
+            i = NsrDaLinha(linhas.value(0)) == inicio ? 0 : linhas.size();
+        }
+        if (i == linhas.size()) {
+            desde1_ = true; // neither: asked again whole
             return;
-        inicio = ancora_.nsr + 1;
-        ++i;
-    } else {
-        if (pedido.nsr > 0) {
-            i = acha(
-                [this](const QByteArray& x) { return CamposRegistroAFD::MesmoRegistro(x, ancora_.linha); });
-            inicio = ancora_.nsr;
-            if (i == linhas.size()) { // past k: its first line must say the NSR after it
-                inicio = semPulados(ancora_.nsr + 1);
-                i = linhas.isEmpty() || NsrDaLinha(linhas.constFirst()) != inicio ? linhas.size() : 0;
-            }
-            if (i == linhas.size()) {
-                desde1_ = true; // neither: asked again whole
-                return;
-            }
-            if (ancora_.nsr == conferido_.nsr)
-                confirma(l); // the anchor is the highest stored record: the same clock
         }
-        // A record amid five (else three) consecutive NSRs: asked from, it tells whether the
-        // clock answers from k or past k (an anchor beside a hole may stand one place off).
-        for (int raio = 2; raio >= 0 && !passaDoPedido_ && !prova_.nsr; --raio) {
-            for (qsizetype j = i + raio; !prova_.nsr && j + raio < linhas.size(); ++j) {
-                const std::optional<int> n = NsrDaLinha(linhas[j]);
-                bool seguidos =
-                    n && Registro(linhas[j], *n, opcoes_.semTipo) && (raio || (!pedido.nsr && *n == j + 1));
-                for (int d = -raio; d <= raio && seguidos; ++d)
-                    seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
-                if (seguidos && j + 1 < linhas.size()) {
-                    prova_ = {*n, linhas[j]};
-                    depoisDaProva_ = linhas[j + 1];
-                }
-            }
-        }
-        if (!prova_.nsr && !passaDoPedido_)
-            passaDoPedido_ = false; // none: asked from m, which never confirms a leap falsely
+        if (ancora_.nsr == conferido_.nsr)
+            confere(ancora_.linha, l); // the anchor is the highest stored record: the same clock
     }
-    if (!le(linhas.mid(i), inicio, Infinito, l) || estado_ != Estado::Andando)
-        return;
+    if (!passaDoPedido_ && !prova_.nsr)
+        buscaProva(linhas, i, !pedido.nsr);
+    const bool leu = le(linhas.mid(i), inicio, Infinito, l);
+    if (!prova_.nsr && !passaDoPedido_ && duvida_ && !duvida_->salto.isEmpty()) {
+        // None: the leap's own answer from m tells, by the line after it (the last: from m).
+        const qsizetype s = linhas.indexOf(duvida_->salto);
+        duvida_->depoisDoSalto = s >= 0 ? Seguinte(linhas, s) : QByteArray();
+        if (duvida_->depoisDoSalto.isEmpty())
+            passaDoPedido_ = false;
+    }
     // The answer is the clock's whole rest: no line for the next place is "no record" there.
-    if (conferido_.nsr)
-        confere(std::nullopt, l);
-    else
-        leLugar(std::nullopt, l);
+    if (leu && estado_ == Estado::Andando && conferido_.nsr)
+        confere({}, l);
+    else if (leu && estado_ == Estado::Andando && !alemDoUltimo(lugar_))
+        leDuvida({}, l);
+}
+
+// A record amid five (else three) consecutive NSRs from line `inicio` on: asked from, it tells
+// whether the clock answers from k or past k (an anchor beside a hole may stand one place off).
+// Past the second line, where a late copy of this answer cannot pass for the answer.
+void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1)
+{
+    for (int raio = 2; raio >= 0 && !prova_.nsr; --raio) {
+        qsizetype copias = 0; // lines sent twice before j: no place of their own
+        for (qsizetype j = 1; !prova_.nsr && j + raio < linhas.size(); ++j) {
+            copias += linhas[j] == linhas[j - 1];
+            if (j < qMax<qsizetype>(inicio + raio, 2))
+                continue;
+            const std::optional<int> n = NsrDaLinha(linhas[j]);
+            bool seguidos = n && registro(linhas[j], *n) &&
+                            (raio || (desde1 && *n == j + 1 - copias && linhas[j] != linhas[j - 1]));
+            for (int d = -raio; d <= raio && seguidos; ++d)
+                seguidos = NsrDaLinha(linhas[j + d]) == *n + d;
+            if (seguidos && !Seguinte(linhas, j).isEmpty()) {
+                prova_ = {*n, linhas[j]};
+                depoisDaProva_ = Seguinte(linhas, j);
+            }
+        }
+    }
 }
 
 // Reads the lines of an answer whose first line stands in place `inicio`, up to place `ate`;
@@ -329,203 +272,168 @@ bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leit
 {
     int p = inicio;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        if (i > 0 && linhas[i] == linhas[i - 1])
-            continue; // sent twice: no place of its own
+        // Sent twice: no place of its own, unless it is a header or trailer line (the same in any
+        // place) and the line after it does not say the place.
+        if (i > 0 && linhas[i] == linhas[i - 1] &&
+            ((!linhas[i].startsWith("000000000") && !linhas[i].startsWith("999999999")) ||
+             i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+            continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
             return false; // past the batch; past the last NSR: a punch made since
         if (p == conferido_.nsr) {
             if (!confere(linhas[i], l))
                 return false;
-        } else if (p == lugar_ && ((duvida_ && !duvida_->salto.isEmpty()) || !leLugar(linhas[i], l)))
+        } else if (p == lugar_ && duvida_ && !duvida_->salto.isEmpty())
             return false; // a leap is read in the answer from its own NSR
-        ++p;              // a place stored or decided before takes its line
+        else if (const std::optional<RegistroAFD> r = p == lugar_ ? registro(linhas[i], p) : std::nullopt)
+            toma(*r, l);
+        else if (p == lugar_ && !leDuvida(linhas[i], l))
+            return false;
+        ++p; // a place stored or decided before takes its line
     }
     return true;
 }
 
 void RodadaColeta::lePontos(const QList<QByteArray>& linhas, Leitura& l)
 {
-    if (conferir()) {
+    if (conferir()) { // a request of its own
         const auto igual = std::find_if(linhas.cbegin(), linhas.cend(), [this](const QByteArray& x) {
             return CamposRegistroAFD::MesmoRegistro(x, conferido_.linha);
         });
-        confere(igual != linhas.cend() ? std::optional<QByteArray>(*igual)
-                : linhas.isEmpty()     ? std::nullopt
-                                       : std::optional<QByteArray>(linhas.constFirst()),
-                l);
+        confere(igual != linhas.cend() ? *igual : linhas.value(0), l);
         return; // the punches are read from the place on: no line refused before comes again
+    }
+    // An open doubt whose lines the clock stops sending: read again; gone twice, they are
+    // refused in its place, before any punch after them is taken.
+    if (duvida_ && std::none_of(linhas.cbegin(), linhas.cend(),
+                                [this](const QByteArray& x) { return duvida_->leituras.contains(x); })) {
+        if (releia({}, duvida_->leituras))
+            return;
+        recusaVistas(QStringLiteral("O equipamento deixou de enviar a linha lida depois do NSR %1.")
+                         .arg(duvida_->nsr - 1),
+                     l);
     }
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const std::optional<int> nsr = NsrDaLinha(linhas[i]);
         if ((i > 0 && linhas[i] == linhas[i - 1]) || (nsr && *nsr < lugar_) || recusadas_.contains(linhas[i]))
             continue; // sent twice; sent again from before the place; refused before, in its own place
-        std::optional<int> seguinte;
-        for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
-            seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
         if (std::all_of(linhas.cbegin() + i, linhas.cend(),
                         [this](const QByteArray& x) { return alemDoUltimo(NsrDaLinha(x).value_or(0)); }))
             break; // punches made since the clock announced its last NSR
+        std::optional<int> seguinte;
+        for (qsizetype j = i + 1; j < linhas.size() && !seguinte; ++j)
+            seguinte = linhas[j] == linhas[i] ? std::nullopt : NsrDaLinha(linhas[j]);
         const bool sobe = nsr && !alemDoUltimo(*nsr) && (!seguinte || *seguinte > *nsr);
-        if (const std::optional<RegistroAFD> r =
-                sobe ? Registro(linhas[i], *nsr, opcoes_.semTipo) : std::nullopt) {
+        if (const std::optional<RegistroAFD> r = sobe ? registro(linhas[i], *nsr) : std::nullopt)
             toma(*r, l);
-            continue;
-        }
-        if (!duvida_)
-            duvida_ = DuvidaColeta::em(lugar_);
-        if (!repetida(linhas[i], duvida_->leituras)) {
-            if (duvida_->leituras.size() < LeiturasAteRecusar) {
-                sujo_ = true;
-                return;
-            }
-            recusaVistas(l);
-            continue;
-        }
-        decide({lugar_, lugar_}, {linhas[i]},
-               nsr && !sobe
-                   ? QStringLiteral(
-                         "O equipamento enviou depois do NSR %1 o registro numerado %2, fora da ordem.")
-                         .arg(lugar_ - 1)
-                         .arg(*nsr)
-                   : Motivo(linhas[i], nsr.value_or(lugar_), opcoes_.semTipo),
-               l);
+        else if (!leDuvida(linhas[i], l))
+            return;
     }
-    // Read to the clock's end: an open doubt whose line is gone twice is over.
-    if (duvida_ && !repetida(std::nullopt, duvida_->leituras)) {
-        sujo_ = true;
-        return;
-    }
-    if (duvida_)
-        apagaDuvida();
     if (!conferido_.nsr)
         estado_ = Estado::Concluida;
 }
 
 // --- one place, read alone -----------------------------------------------------------------------
 
-// A reading of place n (lugar_); true when n was taken or decided and the answer goes on.
-bool RodadaColeta::leLugar(const std::optional<QByteArray>& linha, Leitura& l)
+// A reading of place n that is no record of n (empty: "no record"); true when n was decided
+// and the answer goes on.
+bool RodadaColeta::leDuvida(const QByteArray& linha, Leitura& l)
 {
     const int n = lugar_;
-    if (alemDoUltimo(n)) {
-        estado_ = Estado::Concluida;
-        return false;
-    }
-    if (const std::optional<RegistroAFD> r = linha ? Registro(*linha, n, opcoes_.semTipo) : std::nullopt) {
-        toma(*r, l);
-        return true;
-    }
     if (!duvida_)
-        duvida_ = DuvidaColeta::em(n);
-    if (!repetida(linha, duvida_->leituras)) {
-        if (duvida_->leituras.size() < LeiturasAteRecusar) {
-            sujo_ = true;
-            return false;
-        }
-        recusaVistas(l);
+        duvida_.emplace(n);
+    Duvida& d = *duvida_;
+    if (releia(linha, d.leituras))
+        return false;
+    if (d.leituras.size() >= LeiturasAteRecusar) {
+        recusaVistas(
+            QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(d.leituras.size()).arg(n), l);
         return true;
     }
-    if (!linha && !opcoes_.ultimoNsr) { // the clock's records end here
-        apagaDuvida();
+    const std::optional<int> m = NsrDaLinha(linha);
+    if (linha.isEmpty() && !opcoes_.ultimoNsr) { // the clock's records end here
+        duvida_.reset();
+        guardaDuvida();
         estado_ = Estado::Concluida;
-        return false;
-    }
-    if (!linha && inteiro()) { // the clock's whole rest, twice: the announced NSRs it lacks
-        decide({n, fimDaFaixa(n)}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
-        return false;
-    }
-    if (!linha) {
-        duvida_->vazios = {n};
-        duvida_->leituras.clear();
-        proximaSonda(l);
-        return false;
-    }
-    const std::optional<int> m = NsrDaLinha(*linha);
-    if (m && *m > n && *m <= fimDaFaixa(n) && Registro(*linha, *m, opcoes_.semTipo)) {
-        duvida_->salto = *linha;
-        duvida_->alvo = *m;
-        duvida_->leituras.clear();
-        return false;
-    }
-    decide({n, n}, {*linha}, Motivo(*linha, n, opcoes_.semTipo), l);
-    return true;
-}
-
-// A reading of m, the NSR a line read twice at n says: the same line shows that the clock
-// skipped n..m-1; anything else read twice refuses the line in place n.
-bool RodadaColeta::leSalto(const std::optional<QByteArray>& linha, Leitura& l)
-{
-    const int n = duvida_->nsr, m = duvida_->alvo;
-    const QByteArray salto = duvida_->salto;
-    if (linha == salto) {
-        decide({n, m - 1}, {}, QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
-        toma(*Registro(salto, m, opcoes_.semTipo), l);
+    } else if (linha.isEmpty() && inteiro()) // the clock's whole rest, twice: the announced NSRs it lacks
+        decide({n, faixa(n).fim}, {}, QStringLiteral("O equipamento não tem estes registros."), l);
+    else if (linha.isEmpty()) {
+        leSonda(linha, l);
+    } else if (m && *m > n && (*m <= faixa(n).fim || faixa(n).fim == opcoes_.ultimoNsr) &&
+               registro(linha, *m)) { // past the announced last: a punch made since
+        d.salto = linha;
+        d.alvo = *m;
+        d.leituras.clear();
+    } else {
+        decide({n, n}, {linha}, Motivo(linha, n, opcoes_.semTipo), l);
         return true;
     }
-    if (!repetida(linha, duvida_->leituras) && duvida_->leituras.size() < LeiturasAteRecusar) {
-        sujo_ = true;
-        return false;
-    }
-    decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
     return false;
 }
 
-// A reading of a probe of the search for the first NSR past n that the clock answers.
-void RodadaColeta::leSonda(const std::optional<QByteArray>& linha, Leitura& l)
+// The answer to m (a whole-AFD clock: from m), the NSR a line read twice at n says: its first
+// line from m on the same line shows that the clock skipped n..m-1; anything else read twice
+// refuses the line in place n.
+void RodadaColeta::leSalto(const QList<QByteArray>& linhas, int pedido, Leitura& l)
 {
-    DuvidaColeta& d = *duvida_;
-    if (linha) {
-        d.achado = d.alvo;
-        d.linhaAchada = *linha;
-    } else if (!repetida(linha, d.leituras)) {
-        sujo_ = true;
+    const int n = duvida_->nsr, m = duvida_->alvo;
+    const QByteArray salto = duvida_->salto;
+    // A whole-AFD clock asked from m without a proof: the leap's line tells from k, the line
+    // after it past k (then asked again from m - 1).
+    const qsizetype k = linhas.indexOf(salto), depois = linhas.indexOf(duvida_->depoisDoSalto);
+    if (!passaDoPedido_ && (k == 0 || k == 1))
+        passaDoPedido_ = false;
+    else if (!passaDoPedido_ && (depois == 0 || depois == 1)) {
+        passaDoPedido_ = true;
         return;
-    } else
-        d.vazios.insert(d.alvo);
-    d.leituras.clear();
-    proximaSonda(l);
+    }
+    qsizetype i = 0; // the first line from the NSR asked on
+    while (i < linhas.size() && NsrDaLinha(linhas[i]).value_or(0) < pedido)
+        ++i;
+    if (linhas.value(i) == salto) {
+        const RegistroAFD ancora = ancora_; // asked before the check, the next answer is read from it
+        decide({n, qMin(m - 1, opcoes_.ultimoNsr.value_or(m))}, {},
+               QStringLiteral("O equipamento pulou estes NSRs na sua numeração."), l);
+        if (!alemDoUltimo(m))
+            toma(*registro(salto, m), l);
+        if (conferido_.nsr)
+            ancora_ = ancora;
+    } else if (!releia(linhas.value(i), duvida_->leituras))
+        decide({n, n}, {salto}, Motivo(salto, n, opcoes_.semTipo), l);
 }
 
-void RodadaColeta::proximaSonda(Leitura& l)
+// A reading of the search past n, one NSR at a time, for the first NSR the clock answers:
+// each before it said "no record" twice, and its line is read in its own place.
+void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
 {
-    DuvidaColeta& d = *duvida_;
-    const int n = d.nsr;
-    const int limite = fimDaFaixa(n);
-    if (!d.achado) {
-        if (const int ultima = *d.vazios.rbegin(); ultima < limite) {
-            d.alvo = int(qMin<qint64>(limite, n + qMax<qint64>(1, 2 * (qint64(ultima) - n))));
-            return;
-        }
-        d.achado = limite + 1; // none answered up to the end of the run of places
-    }
-    int q = n + 1; // the NSRs not asked below the first that answered
-    for (auto it = d.vazios.upper_bound(n); it != d.vazios.end() && *it == q; ++it)
-        ++q;
-    if (q < d.achado) {
-        d.alvo = q;
+    Duvida& d = *duvida_;
+    const int n = d.nsr, q = d.alvo;
+    if (linha.isEmpty() && releia(linha, d.leituras))
+        return;
+    if (linha.isEmpty() && q < faixa(n).fim) {
+        d.alvo = q + 1;
+        d.leituras.clear();
         return;
     }
-    const int achado = d.achado;
-    const QByteArray linha = d.linhaAchada;
-    decide({n, achado - 1}, {}, QStringLiteral("O equipamento respondeu que não tem estes registros."), l);
-    if (!linha.isEmpty() && lugar_ == achado)
-        leLugar(linha, l); // the first line met, read in its own place
+    decide({n, linha.isEmpty() ? q : q - 1}, {},
+           QStringLiteral("O equipamento respondeu que não tem estes registros."), l);
+    le({linha}, q, q, l); // the first line met, read in its own place
 }
 
 // The check that the clock still holds the highest stored record; true when it does. "No
 // record" there contradicts nothing (a stored line beside a hole may stand a place off).
-bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
+bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
 {
-    if ((!linha && !inteiro() && !pontos()) ||
-        (linha && CamposRegistroAFD::MesmoRegistro(*linha, conferido_.linha))) {
-        confirma(l);
+    if (linha.isEmpty() ? !inteiro() && !pontos()
+                        : CamposRegistroAFD::MesmoRegistro(linha, conferido_.linha)) {
+        conferido_ = {}; // the same clock: the records taken before the check are handed over
+        l.registros = retidos_ + l.registros;
+        retidos_.clear();
         return true;
     }
-    if (!repetida(linha, leiturasConferido_) && leiturasConferido_.size() < LeiturasAteRecusar) {
-        sujo_ = true;
+    if (releia(linha, leiturasConferido_))
         return false;
-    }
     estado_ = Estado::OutroRelogio;
     tomados_ -= int(retidos_.size());
     retidos_.clear();
@@ -533,22 +441,15 @@ bool RodadaColeta::confere(const std::optional<QByteArray>& linha, Leitura& l)
     return false;
 }
 
-// The same clock: the records taken before the check are handed over.
-void RodadaColeta::confirma(Leitura& l)
+// Keeps a reading of a doubt; true when it is new and fewer than five: read again, on a renewed
+// exchange. Else it was read before (it decides) or it is the fifth, no two alike.
+bool RodadaColeta::releia(const QByteArray& linha, QList<QByteArray>& leituras)
 {
-    conferido_ = {};
-    l.registros = retidos_ + l.registros;
-    retidos_.clear();
-}
-
-// The form of a reading when it was read before; else it is kept and none.
-std::optional<QString> RodadaColeta::repetida(const std::optional<QByteArray>& linha, QStringList& leituras)
-{
-    const QString forma = Forma(linha);
-    if (leituras.contains(forma))
-        return forma;
-    leituras.append(forma);
-    return std::nullopt;
+    if (leituras.contains(linha))
+        return false;
+    leituras.append(linha);
+    sujo_ = sujo_ || leituras.size() < LeiturasAteRecusar;
+    return leituras.size() < LeiturasAteRecusar;
 }
 
 // --- places taken and decided --------------------------------------------------------------------
@@ -558,9 +459,7 @@ void RodadaColeta::toma(const RegistroAFD& r, Leitura& l)
     (conferido_.nsr ? retidos_ : l.registros).append(r);
     ++tomados_;
     ancora_ = r;
-    if (duvida_)
-        apagaDuvida();
-    lugar_ = pontos() ? r.nsr + 1 : proximoLugar(r.nsr + 1);
+    passa(r.nsr);
 }
 
 void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo,
@@ -570,78 +469,84 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
     l.avisos << arquivo.anota({{faixa, linhas.value(0), motivo}});
     for (qsizetype i = 1; i < linhas.size(); ++i)
         arquivo.guardaLinha(linhas[i], motivo);
-    if (linhas.isEmpty())
-        pulados_.append(faixa);
-    for (const QByteArray& linha : linhas)
-        recusadas_.insert(linha);
-    if (duvida_)
-        apagaDuvida();
-    lugar_ = pontos() ? faixa.fim + 1 : proximoLugar(faixa.fim + 1);
-}
-
-// Five readings, no two alike: the place is refused with every line seen there.
-void RodadaColeta::recusaVistas(Leitura& l)
-{
-    QList<QByteArray> vistas;
-    for (const QString& forma : std::as_const(duvida_->leituras)) {
-        if (forma != SemRegistro)
-            vistas.append(QByteArray::fromHex(forma.mid(1).toLatin1()));
+    if (linhas.isEmpty()) {
+        const auto antes = [](const FaixaNsr& a, const FaixaNsr& b) { return a.inicio < b.inicio; };
+        pulados_.insert(std::upper_bound(pulados_.begin(), pulados_.end(), faixa, antes), faixa);
     }
-    const int n = duvida_->nsr;
-    decide(
-        {n, n}, vistas,
-        QStringLiteral("%1 leituras do NSR %2, nenhuma igual a outra.").arg(duvida_->leituras.size()).arg(n),
-        l);
+    recusadas_.unite(QSet<QByteArray>(linhas.cbegin(), linhas.cend()));
+    passa(faixa.fim);
 }
 
-void RodadaColeta::apagaDuvida()
+// The place of the doubt refused with every line read there.
+void RodadaColeta::recusaVistas(const QString& motivo, Leitura& l)
 {
-    duvida_.reset();
-    if (std::exchange(duvidaGravada_, false))
-        GravaDuvida(db_, idColetor_, std::nullopt);
+    QList<QByteArray> vistas = duvida_->leituras;
+    vistas.removeAll(QByteArray());
+    decide({duvida_->nsr, duvida_->nsr}, vistas, motivo, l);
+}
+
+// Places up to `ate` taken or decided: the doubt is over.
+void RodadaColeta::passa(int ate)
+{
+    if (std::exchange(duvida_, std::nullopt))
+        guardaDuvida();
+    lugar_ = qMax(faixa(ate + 1).inicio, ate + 1);
+}
+
+// Replaces the clock's row in tbafdduvida with the open doubt (none: drops it).
+void RodadaColeta::guardaDuvida()
+{
+    ExecutaSQL(db_, QStringLiteral("Apagando a dúvida da coleta"),
+               QStringLiteral("delete from tbafdduvida where idcoletor = :pidcoletor"),
+               {{"pidcoletor", idColetor_}});
+    if (!duvida_)
+        return;
+    const Duvida& d = *duvida_;
+    QByteArray vistos;
+    QDataStream s(&vistos, QIODevice::WriteOnly);
+    s << d.alvo << d.salto << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1)
+      << d.depoisDoSalto;
+    ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
+               QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
+                              "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"),
+               {{"pidcoletor", idColetor_},
+                {"pnsr", d.nsr},
+                {"prodadas", int(d.leituras.size())},
+                {"pvistos", QString::fromLatin1(vistos.toHex())},
+                {"pdatahora", QDateTime::currentDateTime()}});
 }
 
 // --- the places -----------------------------------------------------------------------------------
 
-bool RodadaColeta::pedeSalto() const
+// The record of place `nsr` that `linha` is: it says `nsr` and is well-formed.
+std::optional<RegistroAFD> RodadaColeta::registro(const QByteArray& linha, int nsr) const
 {
-    return duvida_ && !duvida_->salto.isEmpty() && !conferir() && (!inteiro() || passaDoPedido_);
-}
-
-int RodadaColeta::proximoLugar(int desde) const
-{
-    for (const FaixaNsr& f : faltantes_) {
-        if (f.fim >= desde)
-            return qMax(f.inicio, desde);
+    if (NsrDaLinha(linha) != nsr)
+        return std::nullopt;
+    try {
+        return RegistroRecebido(linha, nsr, opcoes_.semTipo);
+    } catch (const ErroSistema&) {
+        return std::nullopt;
     }
-    return Infinito;
 }
 
-// The end of the run of open places that holds `nsr`.
-int RodadaColeta::fimDaFaixa(int nsr) const
+// The run of open places that holds `nsr`, else the first past it ({Infinito, Infinito}: none).
+// In punch-only numbering every NSR is a run of its own.
+FaixaNsr RodadaColeta::faixa(int nsr) const
 {
-    for (const FaixaNsr& f : faltantes_) {
-        if (f.inicio <= nsr && nsr <= f.fim)
-            return f.fim;
-    }
-    return nsr;
+    if (pontos())
+        return {nsr, nsr};
+    const auto f = std::find_if(faltantes_.cbegin(), faltantes_.cend(),
+                                [nsr](const FaixaNsr& x) { return x.fim >= nsr; });
+    return f == faltantes_.cend() ? FaixaNsr{Infinito, Infinito} : *f;
 }
 
+// Past the runs recorded as skipped (in order) that hold `nsr`.
 int RodadaColeta::semPulados(int nsr) const
 {
-    for (bool mudou = true; mudou;) {
-        mudou = false;
-        for (const FaixaNsr& f : pulados_) {
-            if (f.inicio <= nsr && nsr <= f.fim) {
-                nsr = f.fim == Infinito ? Infinito : f.fim + 1;
-                mudou = true;
-            }
-        }
+    for (const FaixaNsr& f : pulados_) {
+        if (f.inicio <= nsr && nsr <= f.fim)
+            nsr = f.fim == Infinito ? Infinito : f.fim + 1;
     }
     return nsr;
-}
-
-bool RodadaColeta::alemDoUltimo(int nsr) const
-{
-    return nsr == Infinito || (opcoes_.ultimoNsr && nsr > *opcoes_.ultimoNsr);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "drivers/afd/DuvidaColeta.h"
 #include "drivers/afd/GravaRegistrosAFD.h"
 #include "drivers/afd/RegistroRecebido.h"
 
@@ -11,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 // One run of the collection of a clock's AFD records: the one place where what a clock
@@ -20,21 +20,24 @@
 // (tbafdrecusado). NSR n is taken only from a line that says n, is a well-formed record
 // (RegistroRecebido) and stands in place n of an answer that starts where it was asked,
 // within the announced last NSR. A line byte-equal to the line before it in the same
-// answer takes no place; a line past the announced last is a punch made since: left for
-// the next run. Places recorded as skipped take no line of an answer; stored and refused
-// ones take theirs.
+// answer takes no place (a header or trailer line, the same in any place, takes one unless
+// the line after it says that place); a line past the announced last is a punch made
+// since: left for the next run. Places recorded as skipped take no line of an answer;
+// stored and refused ones take theirs.
 //
 // Doubts. Anything else met at n ("no record" for n alone, a line saying another NSR, a
 // line that is no record, a reply that does not answer) is a reading of a doubt at n: the
 // next request renews the exchange and asks n alone. The first form read twice decides:
-//  - a well-formed line saying m > n (within the announced last): m is asked alone; the
-//    same line again as m shows that the clock's numbering skipped n..m-1 (one row, no
-//    bytes) and it is taken as m; anything else read twice there refuses it in place n;
+//  - a well-formed line saying m > n (within the announced last, or past it when every place
+//    from n on is open: a punch made since): m is asked alone; the same line again as m
+//    shows that the clock's numbering skipped n..m-1 (one row, no bytes, to the announced
+//    last) and it is taken as m (within the announced last); anything else read twice there
+//    refuses it in place n;
 //  - any other line: refused in place n, its bytes kept;
-//  - "no record": the search asks n+1, n+2, n+4, ... alone up to the announced last, then
-//    the NSRs not asked below the first that answered; every NSR that said "no record"
-//    twice is recorded as skipped and the first line met is read in its own place.
-//    Without an announced last, "no record" at n twice ends the clock's records.
+//  - "no record": the search asks n+1, n+2, ... alone, up to the end of the run of open
+//    places (the announced last); the NSRs that said "no record" twice are recorded as
+//    skipped (one row) and the first line met is read in its own place. Without an
+//    announced last, "no record" at n twice ends the clock's records.
 // Five readings with no two alike refuse n with every line seen. A batch answered "no
 // record" is no reading: its NSRs are asked one by one. With a doubt open, every request that
 // reads it goes on a fresh exchange (the first of a run, else renewed), so that no copy of
@@ -48,23 +51,25 @@
 // anchor) and placed by their first line equal to the anchor's record, or else by their
 // first line saying the NSR after it (a clock that answers past the NSR asked). An answer
 // with neither is asked again whole and read from place 1. A leap m is asked from m (past
-// k: from m - 1), once a record amid consecutive NSRs, asked from, showed how the clock
-// answers (an anchor beside a hole may stand a place off). The frame of an answer
-// is its first line when it is a header (NSR field 000000000) and its last trailer line
-// (999999999) with what follows it; a header or trailer anywhere else is a line like any
-// other. An answer that ends before a place is "no record" there; then the places to the
-// announced last are skipped once it is read twice (the answer is the clock's whole rest).
+// k: from m - 1) once a record amid consecutive NSRs (else the leap's own line), asked
+// from, showed how the clock answers (an anchor beside a hole may stand a place off); a
+// leap taken, the rest is read from the new anchor. The frame of an answer is its first
+// line when it is a header (NSR field 000000000) and its last trailer line (999999999)
+// with what follows it; a header or trailer anywhere else is a line like any other. An
+// answer that ends before a place is "no record" there; then the places to the announced
+// last are skipped once it is read twice (the answer is the clock's whole rest).
 //
 // Punch-only numbering (Numeracao::SoPontos, Dimep): every answer runs from the NSR asked
 // to the clock's end. A punch is taken when its NSR rises over the last NSR given, lies
 // within the announced last and the punch after it rises over it too (or it is the last);
 // one that breaks the rise is a doubt at the place after the last NSR given, read again,
-// then refused there with its bytes. Nothing is recorded as skipped. The check of the
-// highest stored record takes a request of its own.
+// then refused there with its bytes (also when the clock stops sending it: gone twice).
+// Nothing is recorded as skipped. The check of the highest stored record takes a request of
+// its own.
 //
-// The readings of an open doubt wait in tbafdduvida (one row per clock) when the run ends
-// before it is decided, so that a collector that cannot renew in a run (drennic ends its
-// cycle) goes on at the next run.
+// The readings of an open doubt wait in tbafdduvida (one row per clock, in a QDataStream)
+// when the run ends before it is decided, so that a collector that cannot renew in a run
+// (drennic ends its cycle) goes on at the next run.
 //
 // Use: ask proximo(); renew the exchange first when it says so; send it; hand in what came
 // (linhas(), semRegistro(), afd(), naoResponde()); store the records each call returns and
@@ -124,9 +129,11 @@ public:
     // The answer to proximo(). `reenviado`: the request was sent more than once before this
     // answer came; the next request then renews the exchange (and the collector doubles the
     // clock's reply deadline, up to 60 s).
-    Leitura linhas(const QList<QByteArray>& linhas, bool reenviado); // record lines; none: semRegistro
-    Leitura semRegistro(bool reenviado);                             // 113, an empty batch, 28
-    Leitura afd(const QList<QByteArray>& linhas, bool reenviado);    // every line of a whole-AFD answer
+    // Record lines (none: semRegistro); "no record" (113, an empty batch, 28).
+    Leitura linhas(const QList<QByteArray>& linhas, bool reenviado) { return recebe(linhas, reenviado); }
+    Leitura semRegistro(bool reenviado) { return recebe({}, reenviado); }
+    // Every line of a whole-AFD answer, its frame included.
+    Leitura afd(const QList<QByteArray>& linhas, bool reenviado) { return recebe(linhas, reenviado); }
     // A reply that does not answer the request as sent (another command, a frame that
     // carries no reading): asked again, renewed; the fifth in a row ends the run.
     void naoResponde(const QString& motivo);
@@ -154,50 +161,63 @@ public:
     int lugar() const { return lugar_; }     // first NSR neither stored nor decided
 
 private:
-    Leitura recebe(const QList<QByteArray>& linhas, bool reenviado);
-    void leLotes(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    static constexpr int Infinito = std::numeric_limits<int>::max();
+    // The doubt read at the first open place.
+    struct Duvida
+    {
+        explicit Duvida(int lugar) : nsr(lugar), alvo(lugar) {}
+        int nsr;
+        int alvo = 0;             // the NSR asked alone now (past nsr, without a leap: a probe of the search)
+        QByteArray salto;         // a line saying alvo read twice at nsr
+        QByteArray depoisDoSalto; // the line after salto: the answer from alvo then tells passaDoPedido_
+        QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
+    };
+
+    Leitura recebe(QList<QByteArray> linhas, bool reenviado);
     void leInteiro(const QList<QByteArray>& linhas, const Pedido& pedido, Leitura& l);
+    void buscaProva(const QList<QByteArray>& linhas, qsizetype inicio, bool desde1);
     void lePontos(const QList<QByteArray>& linhas, Leitura& l);
     bool le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l);
-    bool leLugar(const std::optional<QByteArray>& linha, Leitura& l);
-    bool leSalto(const std::optional<QByteArray>& linha, Leitura& l);
-    void leSonda(const std::optional<QByteArray>& linha, Leitura& l);
-    void proximaSonda(Leitura& l);
-    void confirma(Leitura& l);
-    bool confere(const std::optional<QByteArray>& linha, Leitura& l);
-    static std::optional<QString> repetida(const std::optional<QByteArray>& linha, QStringList& leituras);
+    bool leDuvida(const QByteArray& linha, Leitura& l);
+    void leSalto(const QList<QByteArray>& linhas, int pedido, Leitura& l);
+    void leSonda(const QByteArray& linha, Leitura& l);
+    bool confere(const QByteArray& linha, Leitura& l);
+    bool releia(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
     void decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas, const QString& motivo, Leitura& l);
-    void recusaVistas(Leitura& l);
-    void apagaDuvida();
-    bool pedeSalto() const;
-    Pedido pedido() const;
+    void recusaVistas(const QString& motivo, Leitura& l);
+    void passa(int ate);
+    void guardaDuvida();
+    std::optional<RegistroAFD> registro(const QByteArray& linha, int nsr) const;
+    bool pedeSalto() const
+    {
+        return duvida_ && !duvida_->salto.isEmpty() && !conferir() &&
+               (!inteiro() || passaDoPedido_ || !duvida_->depoisDoSalto.isEmpty());
+    }
     int conferir() const { return duvida_ && !respondido_ ? 0 : conferido_.nsr; } // the check now due
-    int proximoLugar(int desde) const;
-    int fimDaFaixa(int nsr) const;
+    FaixaNsr faixa(int nsr) const;
     int semPulados(int nsr) const;
-    bool alemDoUltimo(int nsr) const;
+    bool alemDoUltimo(int nsr) const { return nsr > opcoes_.ultimoNsr.value_or(Infinito - 1); }
     bool inteiro() const { return opcoes_.resposta == Resposta::AfdInteiro; }
     bool pontos() const { return opcoes_.numeracao == Numeracao::SoPontos; }
 
     QSqlDatabase db_;
     int idColetor_;
     Opcoes opcoes_;
-    QList<FaixaNsr> faltantes_; // places open when the run began
-    QList<FaixaNsr> pulados_;   // runs recorded as skipped: they take no line
+    QList<FaixaNsr> faltantes_;  // places open when the run began
+    QList<FaixaNsr> pulados_;    // runs recorded as skipped, in order: they take no line
     QSet<QByteArray> recusadas_; // punch-only numbering: lines refused before, passed over when sent again
     int lugar_ = 1;
     int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
     RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
     RegistroAFD conferido_; // the highest stored record, while the run has not seen it again
-    QStringList leiturasConferido_;
-    QList<RegistroAFD> retidos_; // taken before the check passed
-    RegistroAFD prova_; // a record amid a run of three, asked from when no anchor tells how the clock answers
+    QList<QByteArray> leiturasConferido_;
+    QList<RegistroAFD> retidos_;        // taken before the check passed
+    RegistroAFD prova_;                 // a record amid consecutive NSRs, asked from to learn passaDoPedido_
     QByteArray depoisDaProva_;          // the line after it in the answer it was found in
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
-    std::optional<DuvidaColeta> duvida_;
-    bool duvidaGravada_ = false;
+    std::optional<Duvida> duvida_;
     bool respondido_ = false; // a request of this run was answered
     bool sujo_ = false;       // the exchange must be renewed before the next request
     int semResposta_ = 0;

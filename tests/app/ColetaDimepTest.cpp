@@ -146,20 +146,22 @@ TEST_F(ColetaDimepTest, AReadFailingAtAPunchKeepsTheOnesBeforeAndSaysWhatItStore
     EXPECT_EQ(armazenadas().size(), 6);
 
     // A punch whose NSR is no number stops nothing: the punches after it are stored. (Asked
-    // again from its place, this clock leaves it out: it is no longer there to refuse.)
+    // again from its place, this clock leaves it out: the line read once is refused with its
+    // bytes, in the place after the last NSR given.)
     relogio().nsrComFalha.clear();
     relogio().marcacoes[9].nsr = QStringLiteral("1O");
     mensagens.aceitaQualquer();
     coleta();
-    ASSERT_EQ(mensagens.caixas().size(), 3) << mensagens.textos().join(u'|').toStdString();
-    EXPECT_EQ(mensagens.caixas().at(2).texto, QStringLiteral("Coleta finalizada! (simulado)"));
+    ASSERT_EQ(mensagens.caixas().size(), 4) << mensagens.textos().join(u'|').toStdString();
+    EXPECT_TRUE(mensagens.caixas().at(2).texto.startsWith(QStringLiteral("Registro de NSR 10 recusado:")));
+    EXPECT_EQ(mensagens.caixas().at(3).texto, QStringLiteral("Coleta finalizada! (simulado)"));
     EXPECT_EQ(armazenadas().size(), 11);
 
     relogio().semComunicacao = true;
     EXPECT_TRUE(coleta().isEmpty());
-    ASSERT_EQ(mensagens.caixas().size(), 4);
-    EXPECT_EQ(mensagens.caixas().at(3).tipo, Tipo::Erro);
-    EXPECT_EQ(mensagens.caixas().at(3).texto,
+    ASSERT_EQ(mensagens.caixas().size(), 5);
+    EXPECT_EQ(mensagens.caixas().at(4).tipo, Tipo::Erro);
+    EXPECT_EQ(mensagens.caixas().at(4).texto,
               QStringLiteral("Erro ao ler dados do empregador ( Sem comunicação com o relógio ) "));
     EXPECT_EQ(armazenadas().size(), 11);
     EXPECT_FALSE(janela->findChild<QFrame*>(QStringLiteral("Panel10"))->isVisible());

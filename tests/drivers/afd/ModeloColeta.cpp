@@ -260,7 +260,7 @@ Mundo Gera(quint32 semente)
             m.passaDoPedido = entre(0, 1);
             // Listing its first record first, the clock answers from k (and that record is whole):
             // without an anchor, a leap read from that record's copy could not be told.
-            m.listaPrimeiro = !m.passaDoPedido && !m.defeitos.count(1) && Sorteio(g) < 0.3;
+            m.listaPrimeiro = !m.passaDoPedido && !m.defeitos.count(*nsrs.begin()) && Sorteio(g) < 0.3;
         }
     }
     for (int n : nsrs) {

@@ -530,3 +530,22 @@ TEST_F(RodadaColetaTest, SoPontosTomaNsrsCrescentes)
     EXPECT_EQ(decididos(), "22L");
     EXPECT_TRUE(LeArquivo(arquivo()).contains(" - " + LinhaNoLugar(1500) + "\n"));
 }
+
+// A punch-only clock that stops sending a line read once: the line is kept with its bytes, refused
+// in the place after the last NSR given, and the punch after it is still taken.
+TEST_F(RodadaColetaTest, SoPontosGuardaALinhaQueDeixouDeVir)
+{
+    RelogioSimulado r;
+    r.ultimo = 20;
+    for (int n : {3, 7, 9, 15})
+        r.registros[n] = LinhaNoLugar(n);
+    const RelogioSimulado semEla = r;
+    r.registros[12] = LinhaNoLugar(1500);
+    int pedidos = 0;
+    const auto deixaDeVir = [&](const RodadaColeta::Pedido& p) -> std::optional<RelogioSimulado::Resposta> {
+        return ++pedidos > 1 ? std::optional(semEla.responde(p)) : std::nullopt;
+    };
+    EXPECT_EQ(roda(r, false, {}, deixaDeVir, RodadaColeta::Numeracao::SoPontos), "3,7,9,15 | fim");
+    EXPECT_EQ(decididos(), "10L");
+    EXPECT_TRUE(LeArquivo(arquivo()).contains(" - " + LinhaNoLugar(1500) + "\n"));
+}
