@@ -53,13 +53,15 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
     opcoes_.tamanhoLote = qMax(opcoes_.tamanhoLote, 1);
     if (opcoes_.arquivoRecusados.isEmpty())
         opcoes_.arquivoRecusados = ArquivoRecusados(idColetor_);
-    QSqlQuery q =
-        ExecutaSQL(db_, QStringLiteral("Lendo os NSRs que o equipamento não deu"),
-                   QStringLiteral("select nsrinicial, nsrfinal from tbafdrecusado where idcoletor = "
-                                  ":pidcoletor and conteudo is null order by nsrinicial"),
-                   {{"pidcoletor", idColetor_}});
-    while (q.next())
-        pulados_.append({q.value(0).toInt(), q.value(1).toInt()});
+    QSqlQuery q = ExecutaSQL(db_, QStringLiteral("Lendo os NSRs que o equipamento não deu"),
+                             QStringLiteral("select nsrinicial, nsrfinal, conteudo from tbafdrecusado where "
+                                            "idcoletor = :pidcoletor order by nsrinicial"),
+                             {{"pidcoletor", idColetor_}});
+    while (q.next()) {
+        if (q.isNull(2))
+            pulados_.append({q.value(0).toInt(), q.value(1).toInt()});
+        linhaRecusada_.insert(q.value(0).toInt(), q.value(2).toString().toLatin1());
+    }
     if (pontos())
         recusadas_ = LinhasRecusadas(db_, idColetor_);
     else
@@ -75,7 +77,7 @@ RodadaColeta::RodadaColeta(QSqlDatabase db, int idColetor, Opcoes opcoes)
         Duvida& d = duvida_.emplace(lugar_);
         QDataStream s(QByteArray::fromHex(q.value(1).toString().toLatin1()));
         qint8 passa = -1;
-        s >> d.alvo >> d.salto >> d.leituras >> passa >> d.depoisDoSalto;
+        s >> d.alvo >> d.salto >> d.leituras >> passa >> d.depoisDoSalto >> d.copia;
         if (s.status() != QDataStream::Ok)
             duvida_.emplace(lugar_); // unreadable: read again
         else if (passa >= 0)
@@ -98,6 +100,9 @@ std::optional<RodadaColeta::Pedido> RodadaColeta::proximo() const
         return Pedido{conferir() ? conferido_.nsr : lugar_, 0, renova};
     if (pedeSalto()) // a whole-AFD clock from m (past k: from m - 1)
         return Pedido{passaDoPedido_.value_or(false) ? duvida_->alvo - 1 : duvida_->alvo, inteiro() ? 0 : 1,
+                      renova};
+    if (pedeCopia()) // a whole-AFD clock from the place (past k: from the place before it)
+        return Pedido{duvida_->nsr - (inteiro() && passaDoPedido_.value_or(false)), inteiro() ? 0 : 1,
                       renova};
     if (inteiro() && prova_.nsr && !conferido_.nsr && !passaDoPedido_)
         return Pedido{prova_.nsr, 0, sujo_}; // decides nothing
@@ -132,6 +137,8 @@ RodadaColeta::Leitura RodadaColeta::recebe(QList<QByteArray> linhas, bool reenvi
         lePontos(linhas, l);
     else if (pedeSalto())
         leSalto(linhas, pedido->nsr, l);
+    else if (pedeCopia())
+        leCopia(linhas, l);
     else if (inteiro())
         leInteiro(linhas, *pedido, l);
     else if (conferir())
@@ -266,21 +273,35 @@ void RodadaColeta::buscaProva(const QList<QByteArray>& linhas, qsizetype inicio,
     }
 }
 
+// Line `i`, equal to the line before it, takes no place `p`: sent twice. A header or trailer
+// line, the same in any place, takes a place refused with it before, and not an open place
+// settled as no copy's (copia_); else the open place is asked (perguntaCopia) or, where it
+// cannot be, taken unless the line after it says it.
+bool RodadaColeta::semLugar(const QList<QByteArray>& linhas, qsizetype i, int p) const
+{
+    const QByteArray& x = linhas[i];
+    return (!x.startsWith("000000000") && !x.startsWith("999999999")) ||
+           (p != lugar_ ? linhaRecusada_.value(p) != x
+                        : (copia_.nsr == p && copia_.linha == x) ||
+                              (!perguntaCopia() && i + 1 < linhas.size() && NsrDaLinha(linhas[i + 1]) == p));
+}
+
 // Reads the lines of an answer whose first line stands in place `inicio`, up to place `ate`;
 // true when every line was read.
 bool RodadaColeta::le(const QList<QByteArray>& linhas, int inicio, int ate, Leitura& l)
 {
     int p = inicio;
     for (qsizetype i = 0; i < linhas.size(); ++i) {
-        // Sent twice: no place of its own, unless it is a header or trailer line (the same in any
-        // place) and the line after it does not say the place.
-        if (i > 0 && linhas[i] == linhas[i - 1] &&
-            ((!linhas[i].startsWith("000000000") && !linhas[i].startsWith("999999999")) ||
-             i + 1 == linhas.size() || NsrDaLinha(linhas[i + 1]) == semPulados(p)))
+        const bool copia = i > 0 && linhas[i] == linhas[i - 1];
+        if (copia && semLugar(linhas, i, semPulados(p)))
             continue;
         p = semPulados(p);
         if (p > ate || alemDoUltimo(p) || estado_ != Estado::Andando)
             return false; // past the batch; past the last NSR: a punch made since
+        if (copia && p == lugar_ && perguntaCopia()) {
+            duvida_.emplace(p).copia = linhas[i];
+            return false;
+        }
         if (p == conferido_.nsr) {
             if (!confere(linhas[i], l))
                 return false;
@@ -421,6 +442,21 @@ void RodadaColeta::leSonda(const QByteArray& linha, Leitura& l)
     le({linha}, q, q, l); // the first line met, read in its own place
 }
 
+// The answer from the place of a doubt over a header or trailer line sent twice before it: sent
+// first (after the clock's first record, stored, listed before it), the line stands there too.
+void RodadaColeta::leCopia(const QList<QByteArray>& linhas, Leitura& l)
+{
+    const Duvida d = *duvida_;
+    const std::optional<int> m = NsrDaLinha(linhas.value(0));
+    const RegistroAFD antes = ArmazenadoAbaixoDe(db_, idColetor_, m && *m < d.nsr ? *m + 1 : 0);
+    const qsizetype k = linhas.indexOf(d.copia);
+    if (k == 0 || (k == 1 && antes.nsr > 0 && antes.nsr == m &&
+                   CamposRegistroAFD::MesmoRegistro(linhas[0], antes.linha)))
+        return decide({d.nsr, d.nsr}, {d.copia}, Motivo(d.copia, d.nsr, opcoes_.semTipo), l);
+    copia_ = {d.nsr, d.copia};
+    passa(lugar_ - 1); // the doubt is over, the place still open
+}
+
 // The check that the clock still holds the highest stored record; true when it does. "No
 // record" there contradicts nothing (a stored line beside a hole may stand a place off).
 bool RodadaColeta::confere(const QByteArray& linha, Leitura& l)
@@ -469,6 +505,7 @@ void RodadaColeta::decide(const FaixaNsr& faixa, const QList<QByteArray>& linhas
     l.avisos << arquivo.anota({{faixa, linhas.value(0), motivo}});
     for (qsizetype i = 1; i < linhas.size(); ++i)
         arquivo.guardaLinha(linhas[i], motivo);
+    linhaRecusada_.insert(faixa.inicio, linhas.value(0));
     if (linhas.isEmpty()) {
         const auto antes = [](const FaixaNsr& a, const FaixaNsr& b) { return a.inicio < b.inicio; };
         pulados_.insert(std::upper_bound(pulados_.begin(), pulados_.end(), faixa, antes), faixa);
@@ -505,7 +542,7 @@ void RodadaColeta::guardaDuvida()
     QByteArray vistos;
     QDataStream s(&vistos, QIODevice::WriteOnly);
     s << d.alvo << d.salto << d.leituras << qint8(passaDoPedido_ ? int(*passaDoPedido_) : -1)
-      << d.depoisDoSalto;
+      << d.depoisDoSalto << d.copia;
     ExecutaSQL(db_, QStringLiteral("Gravando a dúvida da coleta"),
                QStringLiteral("insert into tbafdduvida (idcoletor, nsr, rodadas, vistos, datahora) values "
                               "(:pidcoletor, :pnsr, :prodadas, :pvistos, :pdatahora)"),

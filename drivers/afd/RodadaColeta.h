@@ -4,6 +4,7 @@
 #include "drivers/afd/RegistroRecebido.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -20,8 +21,10 @@
 // (tbafdrecusado). NSR n is taken only from a line that says n, is a well-formed record
 // (RegistroRecebido) and stands in place n of an answer that starts where it was asked,
 // within the announced last NSR. A line byte-equal to the line before it in the same
-// answer takes no place (a header or trailer line, the same in any place, takes one unless
-// the line after it says that place); a line past the announced last is a punch made
+// answer takes no place; a header or trailer line, the same in any place, takes a place already
+// refused with it, and an open one when the clock, asked from there on a fresh exchange, sends
+// it first (a doubt at that place; a whole-AFD clock not yet known to answer from k or past k:
+// unless the line after it says that place); a line past the announced last is a punch made
 // since: left for the next run. Places recorded as skipped take no line of an answer;
 // stored and refused ones take theirs.
 //
@@ -170,6 +173,7 @@ private:
         int alvo = 0;             // the NSR asked alone now (past nsr, without a leap: a probe of the search)
         QByteArray salto;         // a line saying alvo read twice at nsr
         QByteArray depoisDoSalto; // the line after salto: the answer from alvo then tells passaDoPedido_
+        QByteArray copia; // a header or trailer line met twice before nsr: does the clock hold it at nsr too?
         QList<QByteArray> leituras; // the distinct readings of alvo; an empty one: "no record"
     };
 
@@ -181,6 +185,10 @@ private:
     bool leDuvida(const QByteArray& linha, Leitura& l);
     void leSalto(const QList<QByteArray>& linhas, int pedido, Leitura& l);
     void leSonda(const QByteArray& linha, Leitura& l);
+    void leCopia(const QList<QByteArray>& linhas, Leitura& l);
+    bool semLugar(const QList<QByteArray>& linhas, qsizetype i, int p) const;
+    bool perguntaCopia() const { return !duvida_ && (!inteiro() || passaDoPedido_); }
+    bool pedeCopia() const { return duvida_ && !duvida_->copia.isEmpty() && (inteiro() || !conferir()); }
     bool confere(const QByteArray& linha, Leitura& l);
     bool releia(const QByteArray& linha, QList<QByteArray>& leituras);
     void toma(const RegistroAFD& r, Leitura& l);
@@ -207,6 +215,7 @@ private:
     QList<FaixaNsr> faltantes_;  // places open when the run began
     QList<FaixaNsr> pulados_;    // runs recorded as skipped, in order: they take no line
     QSet<QByteArray> recusadas_; // punch-only numbering: lines refused before, passed over when sent again
+    QHash<int, QByteArray> linhaRecusada_; // the line each refused place was refused with
     int lugar_ = 1;
     int unicosAte_ = 0;     // after a batch answered "no record": one NSR at a time up to here
     RegistroAFD ancora_;    // the highest record taken below the place (nsr 0: none)
@@ -218,6 +227,7 @@ private:
     bool desde1_ = false;               // whole-AFD answers have no anchor: asked whole
     std::optional<bool> passaDoPedido_; // whole-AFD answers start past the NSR asked
     std::optional<Duvida> duvida_;
+    RegistroAFD copia_;       // a header or trailer line sent twice that takes no place at copia_.nsr
     bool respondido_ = false; // a request of this run was answered
     bool sujo_ = false;       // the exchange must be renewed before the next request
     int semResposta_ = 0;

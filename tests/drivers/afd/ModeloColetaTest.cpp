@@ -284,7 +284,7 @@ const quint32 SementesQueFalharam[] = {
     19660, 19827, 19856, 228,   260,   395,   438,   649,   654,   681,   822,   1140,  1143,  1317,  1393,
     1396,  1714,  1964,  2123,  2308,  2624,  2709,  2926,  4298,  4949,  5499,  6734,  10908, 9602,  9951,
     11388, 11829, 19469, 19544, 5045,  12072, 1206,  7084,  13755, 15213, 16311, 19142, 3040,  6517,  7160,
-    12845, 17290, 2454,  5494};
+    12845, 17290, 2454,  5494,  8813,  10067, 11072, 19986, 4877};
 
 } // namespace
 
@@ -447,8 +447,7 @@ TEST_F(ModeloColetaTest, CasosDasRevisoes)
 // clock with the stored record in the other layout is still the same clock.
 TEST_F(ModeloColetaTest, OutroRelogioNaoGravaNada)
 {
-    for (const auto& caso :
-         std::initializer_list<std::pair<const char*, std::function<void(Mundo&)>>>{
+    for (const auto& caso : std::initializer_list<std::pair<const char*, std::function<void(Mundo&)>>>{
              {"lotes", [](Mundo&) {}},
              {"AFD inteiro", Inteiro},
              {"só pontos", [](Mundo& m) { m.numeracao = RodadaColeta::Numeracao::SoPontos; }}}) {
